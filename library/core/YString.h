@@ -1,0 +1,328 @@
+// The framework's text type.
+//
+// A string has value semantics and one of three storage kinds:
+//   0  a borrowed view of a zero-terminated 8-bit literal (bytes are the characters 0..255);
+//   1  UTF-16 text held inline in the object (at most N - 1 characters plus the terminator);
+//   2  UTF-16 text in a heap block shared between copies through an atomic reference count.
+// Editing operations first make the text the string's own (copy on write).
+//
+// A string holds no pointer into itself, so arrays may move it as raw bytes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace YStringBlock
+{
+// A heap block is {int32 capacity in bytes, atomic int32 count, UTF-16 text, terminator};
+// strings point at the first character.
+char16_t* Allocate(int32_t chars);                     // sized for `chars`, count 1
+char16_t* Grow(char16_t* text, int32_t chars);         // private block: realloc when too small
+void AddRef(char16_t* text);
+void Release(char16_t* text);
+int32_t RefCount(const char16_t* text);
+int32_t Capacity(const char16_t* text);                // the block's size in bytes
+int32_t SizeFor(int32_t chars);                        // 2*chars + 10 rounded up to a power of two
+}
+
+extern const char g_YEmptyText[1];
+
+template <int N>
+class YStringT
+{
+public:
+    static_assert(N >= 2, "a string needs room for a character and its terminator");
+    enum Kind : int32_t { kLiteral = 0, kInline = 1, kHeap = 2 };
+    static constexpr int32_t kInlineRoom = N;
+
+    YStringT() : m_Length(0), m_Kind(kLiteral), m_Bytes(g_YEmptyText) {}
+
+    // A view of a string literal: no allocation, no copy. Only compile-time literals bind here;
+    // 8-bit text that does not live as long as the program goes through FromCString.
+    template <size_t M>
+    consteval YStringT(const char (&literal)[M]) : m_Length(0), m_Kind(kLiteral), m_Bytes(literal)
+    {
+        while (m_Length < int32_t(M) && literal[m_Length] != 0) ++m_Length;
+    }
+
+    YStringT(const YStringT& other) { CopyFrom(other); }
+    template <int M>
+    explicit YStringT(const YStringT<M>& other) { CopyFrom(other); }
+    YStringT(YStringT&& other) noexcept;
+    ~YStringT() { ReleaseText(); }
+
+    YStringT& operator=(const YStringT& other) { Assign(other); return *this; }
+    YStringT& operator=(YStringT&& other) noexcept;
+
+    // Construction from outside text.
+    static YStringT FromCString(const char* text);
+    static YStringT FromCString(const char* text, int32_t length);
+    static YStringT FromUTF16(const char16_t* text);
+    static YStringT FromUTF16(const char16_t* text, int32_t length);
+    template <int M>
+    static YStringT Construct(const YStringT<M>& other) { return YStringT(other); }
+    template <int M>
+    static YStringT Copy(const YStringT<M>& other) { return YStringT(other); }
+    template <int M>
+    static YStringT CopyFromString4(const YStringT<M>& other) { return YStringT(other); }
+
+    void SetLiteral(const char* text);
+    void AssignCString(const char* text);
+    template <int M>
+    void Assign(const YStringT<M>& other);
+
+    // Editing.
+    void Reserve(int32_t n);
+    template <int M>
+    void Append(const YStringT<M>& other);
+    void Append(char16_t ch);
+    void AppendUTF16(const char16_t* text, int32_t length);
+    void AppendBytes(const char* text, int32_t length);   // each byte is the character of its value
+    void Delete(int32_t position, int32_t count);
+    YStringT Mid(int32_t start, int32_t count) const;
+    YStringT Left(int32_t count) const { return Mid(0, count); }
+    YStringT Right(int32_t count) const { return Mid(m_Length - count, count); }
+    template <int M>
+    void Replace(int32_t index, int32_t count, const YStringT<M>& text);
+    int32_t ReplaceChar(char16_t from, char16_t to);
+    template <int M>
+    int32_t ReplaceAll(char16_t character, const YStringT<M>& text);
+    void ToLower();
+    void Clear() { ReleaseText(); SetEmpty(); }
+
+    // Direct writing: room for n characters, then the caller sets the final length.
+    char16_t* GetWriteBuffer(int32_t n) { Reserve(n); return WideData(); }
+    void SetLength(int32_t length);
+
+    // Searching without regard to the case of A..Z.
+    template <int M>
+    int32_t FindNoCase(YStringT<M> needle, int32_t start = 0) const;
+    template <int M>
+    int32_t FindLastNoCase(YStringT<M> needle, int32_t start) const;
+    int32_t FindChar(char16_t ch, int32_t start = 0) const;
+
+    // Reading.
+    int32_t GetLength() const { return m_Length; }
+    bool IsEmpty() const { return m_Length == 0; }
+    int32_t GetKind() const { return m_Kind; }
+    bool IsNarrow() const { return m_Kind == kLiteral; }
+    const char* NarrowData() const { return m_Bytes; }                     // kind 0 only
+    const char16_t* WideData() const { return m_Kind == kInline ? m_Inline : m_Chars; }  // kinds 1, 2
+    char16_t* WideData() { return m_Kind == kInline ? m_Inline : m_Chars; }
+    char16_t operator[](int32_t i) const
+    {
+        return m_Kind == kLiteral ? char16_t(static_cast<unsigned char>(m_Bytes[i])) : WideData()[i];
+    }
+    char16_t Last() const { return m_Length ? (*this)[m_Length - 1] : 0; }
+    // Copies the characters (widened when 8-bit) into out, which holds at least GetLength().
+    void CopyChars(char16_t* out, int32_t start, int32_t count) const;
+
+    // The shared block's count and byte size, 0 unless the text is in a heap block.
+    int32_t GetRefCount() const { return m_Kind == kHeap ? YStringBlock::RefCount(m_Chars) : 0; }
+    int32_t GetBlockCapacity() const { return m_Kind == kHeap ? YStringBlock::Capacity(m_Chars) : 0; }
+
+    template <int M>
+    bool operator==(const YStringT<M>& other) const;
+    template <size_t M>
+    bool operator==(const char (&literal)[M]) const { return *this == YStringT<N>(literal); }
+
+    int32_t m_Length;
+    int32_t m_Kind;
+    union
+    {
+        const char* m_Bytes;   // kind 0
+        char16_t* m_Chars;     // kind 2
+        char16_t m_Inline[N];  // kind 1
+    };
+
+private:
+    template <int M> friend class YStringT;
+    template <int M>
+    void CopyFrom(const YStringT<M>& other);
+    void ReleaseText()
+    {
+        if (m_Kind == kHeap) YStringBlock::Release(m_Chars);
+    }
+    void SetEmpty()
+    {
+        m_Length = 0;
+        m_Kind = kLiteral;
+        m_Bytes = g_YEmptyText;
+    }
+    // Puts `length` characters, read by `read`, into fresh storage of room `room` (inline or block).
+    void MakeWritable();
+    void TakeChars(const YStringT& src, int32_t start, int32_t count, int32_t room);
+};
+
+using YString = YStringT<60>;
+using YString24 = YStringT<24>;
+using YString4 = YStringT<4>;
+
+extern template class YStringT<60>;
+extern template class YStringT<24>;
+extern template class YStringT<4>;
+
+// first + " - " + second, unless first already ends in "- " or either is empty.
+YString JoinWithDash(const YString& first, const YString& second);
+
+// ---- template members that take strings of another inline room ----
+
+template <int N>
+template <int M>
+void YStringT<N>::CopyFrom(const YStringT<M>& other)
+{
+    m_Length = other.m_Length;
+    if (other.m_Kind == YStringT<M>::kLiteral)
+    {
+        m_Kind = kLiteral;
+        m_Bytes = other.m_Bytes;
+    }
+    else if (other.m_Length <= N - 1)
+    {
+        m_Kind = kInline;
+        const char16_t* src = other.WideData();
+        for (int32_t i = 0; i <= m_Length; ++i) m_Inline[i] = src[i];
+    }
+    else if (other.m_Kind == YStringT<M>::kHeap)
+    {
+        m_Kind = kHeap;
+        m_Chars = other.m_Chars;
+        YStringBlock::AddRef(m_Chars);
+    }
+    else
+    {
+        m_Kind = kHeap;
+        m_Chars = YStringBlock::Allocate(m_Length);
+        const char16_t* src = other.WideData();
+        for (int32_t i = 0; i <= m_Length; ++i) m_Chars[i] = src[i];
+    }
+}
+
+template <int N>
+template <int M>
+void YStringT<N>::Assign(const YStringT<M>& other)
+{
+    if (static_cast<const void*>(&other) == static_cast<const void*>(this)) return;
+    // Copy first: the other string may share our block, which releasing would free.
+    YStringT<N> copy(other);
+    ReleaseText();
+    m_Length = copy.m_Length;
+    m_Kind = copy.m_Kind;
+    if (m_Kind == kInline)
+        for (int32_t i = 0; i <= m_Length; ++i) m_Inline[i] = copy.m_Inline[i];
+    else
+        m_Bytes = copy.m_Bytes, m_Chars = copy.m_Chars;
+    copy.SetEmpty();
+}
+
+template <int N>
+template <int M>
+void YStringT<N>::Append(const YStringT<M>& other)
+{
+    if (other.m_Length == 0) return;
+    if (static_cast<const void*>(&other) == static_cast<const void*>(this))
+    {
+        YStringT<N> copy(*this);
+        Append(copy);
+        return;
+    }
+    if (other.m_Kind == YStringT<M>::kLiteral)
+        AppendBytes(other.m_Bytes, other.m_Length);
+    else
+        AppendUTF16(other.WideData(), other.m_Length);
+}
+
+template <int N>
+template <int M>
+void YStringT<N>::Replace(int32_t index, int32_t count, const YStringT<M>& text)
+{
+    if (static_cast<const void*>(&text) == static_cast<const void*>(this))
+    {
+        YStringT<N> copy(*this);
+        Replace(index, count, copy);
+        return;
+    }
+    Delete(index, count);
+    if (index > m_Length) index = m_Length;
+    const int32_t add = text.m_Length;
+    if (add == 0) return;
+    Reserve(m_Length + add);
+    char16_t* d = WideData();
+    for (int32_t i = m_Length; i >= index; --i) d[i + add] = d[i];
+    text.CopyChars(d + index, 0, add);
+    m_Length += add;
+}
+
+template <int N>
+template <int M>
+int32_t YStringT<N>::ReplaceAll(char16_t character, const YStringT<M>& text)
+{
+    YStringT<N> one;
+    one.Append(character);
+    int32_t replaced = 0;
+    int32_t at = FindNoCase(one, 0);
+    while (at >= 0)
+    {
+        Replace(at, 1, text);
+        ++replaced;
+        at = FindNoCase(one, at + text.GetLength());
+    }
+    return replaced;
+}
+
+template <int N>
+template <int M>
+int32_t YStringT<N>::FindNoCase(YStringT<M> needle, int32_t start) const
+{
+    needle.ToLower();
+    const int32_t n = needle.m_Length;
+    if (m_Length < start || n == 0) return -1;
+    if (start < 0) start = 0;
+    const char16_t* nd = needle.WideData();
+    for (int32_t i = start; i <= m_Length - n; ++i)
+    {
+        int32_t k = 0;
+        for (; k < n; ++k)
+        {
+            char16_t c = (*this)[i + k];
+            if (c >= 65 && c <= 90) c += 32;
+            if (c != nd[k]) break;
+        }
+        if (k == n) return i;
+    }
+    return -1;
+}
+
+template <int N>
+template <int M>
+int32_t YStringT<N>::FindLastNoCase(YStringT<M> needle, int32_t start) const
+{
+    needle.ToLower();
+    const int32_t n = needle.m_Length;
+    if (n == 0) return -1;
+    if (start > m_Length - n) start = m_Length - n;
+    if (start < 0) return -1;
+    const char16_t* nd = needle.WideData();
+    for (int32_t i = start; i >= 0; --i)
+    {
+        int32_t k = 0;
+        for (; k < n; ++k)
+        {
+            char16_t c = (*this)[i + k];
+            if (c >= 65 && c <= 90) c += 32;
+            if (c != nd[k]) break;
+        }
+        if (k == n) return i;
+    }
+    return -1;
+}
+
+template <int N>
+template <int M>
+bool YStringT<N>::operator==(const YStringT<M>& other) const
+{
+    if (m_Length != other.m_Length) return false;
+    for (int32_t i = 0; i < m_Length; ++i)
+        if ((*this)[i] != other[i]) return false;
+    return true;
+}

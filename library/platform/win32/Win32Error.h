@@ -1,0 +1,15 @@
+// The calling thread's last error and its system text.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace Win32
+{
+// The last error is an errno value on this platform; 0 means none.
+uint32_t GetLastError();
+void SetLastError(uint32_t code);
+// The system's text for `code`, UTF-8, without a trailing line break or period-space noise;
+// empty for code 0.
+std::string FormatMessageText(uint32_t code);
+}  // namespace Win32
