@@ -268,7 +268,9 @@ TEST(IppFFT, PureToneLandsInItsBin)
     for (size_t i = 0; i < n; ++i)
     {
         if (i != 2 * 37)
+        {
             EXPECT_NEAR(x[i], 0.0f, 1e-3) << i;
+        }
     }
 }
 
