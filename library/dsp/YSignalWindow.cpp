@@ -43,7 +43,9 @@ void YSignalWindow::Resize(int32_t newCount)
 
 void YSignalWindow::Set(int32_t newSize, int32_t newType, bool complement)
 {
-    if (newType != type || newSize != size)
+    // A table left by a refused type is never taken as valid: asking for it again throws again.
+    const bool knownType = type >= kRectangular && type <= kKaiser;
+    if (newType != type || newSize != size || !knownType)
         Create(newSize, newType, complement);
 }
 

@@ -27,7 +27,8 @@ public:
     YSignalWindow& operator=(const YSignalWindow&) = delete;
 
     // Regenerates the table with Create only when the type or the size differs from the stored
-    // ones (the complement flag and the attenuation are not compared).
+    // ones (the complement flag and the attenuation are not compared), or when the stored type
+    // is one that Create refused.
     void Set(int32_t newSize, int32_t newType, bool complement);
     // Generates `newSize` weights of `newType`. With `complement`, weight[i] = 1 - weight[i + N/2]
     // for i < N/2, so that Hann weights half a frame apart sum to exactly 1. Throws YException

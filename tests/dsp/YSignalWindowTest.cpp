@@ -116,7 +116,7 @@ TEST(YSignalWindow, KaiserUsesItsAttenuationCentreAndDivisor)
     }
     EXPECT_EQ(w.table[32], 1.0f);                          // the centre is N/2
     EXPECT_NEAR(w.table[0], 1.0 / i0, 1e-12);              // r = 0 at i = 0 with divisor N
-    EXPECT_NE(w.table[1], w.table[63]);                    // so an even length is not symmetric
+    EXPECT_EQ(w.table[1], w.table[63]);                    // i and N - i pair up; i = 0 has no partner
 
     // An odd length is symmetric about its middle weight.
     YSignalWindow odd;
@@ -208,7 +208,7 @@ TEST(YSignalWindow, UnknownTypesThrowAfterStoringTheRequest)
         EXPECT_EQ(w.size, 8);
         EXPECT_EQ(w.count, 8);
         EXPECT_EQ(w.sum, 0.0f);
-        EXPECT_THROW(w.Set(8, type, false), YException);  // stored values match: Set does nothing
+        EXPECT_THROW(w.Set(8, type, false), YException);  // the same request throws again
     }
 }
 
