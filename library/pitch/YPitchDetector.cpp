@@ -2,6 +2,7 @@
 
 #include "pitch/YOverlapAddFFT.h"
 #include "platform/ipp/Ipp.h"
+#include "simd/YSimdLayoutKernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,17 +26,6 @@ double WrapPhase(double d)
     const double q = std::trunc(std::fabs(d) / kPi);
     const double sign = d > 0.0 ? 1.0 : -1.0;
     return d - sign * 2.0 * kPi * std::floor((q + 1.0) / 2.0);
-}
-
-// Each complex pair times its conjugate: (re^2 + im^2, 0).
-void PowerOfPairs(float* pairs, int count)
-{
-    for (int k = 0; k < count; ++k)
-    {
-        const float re = pairs[2 * k], im = pairs[2 * k + 1];
-        pairs[2 * k] = re * re + im * im;
-        pairs[2 * k + 1] = im * re - re * im;
-    }
 }
 
 int MaxIndex(const float* p, int n, float* value = nullptr)
@@ -183,7 +173,7 @@ int YPitchDetector::EstimatePeriod(int n, const float* block)
     fft.Forward(r);
     r[0] *= r[0];
     r[1] *= r[1];
-    PowerOfPairs(r + 2, T / 2 - 1);
+    YSimdKernelTable::VecComplexMultiplyConjugate(r + 2, r + 2, r + 2, T / 2 - 1);
     fft.Inverse(r);
     if (std::fabs(fft.outputScale - 1.0f) >= 1e-10f)
         ippsMulC_32f_I(fft.outputScale, r, T);
