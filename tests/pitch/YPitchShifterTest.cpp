@@ -139,6 +139,7 @@ TEST(YPitchShifter, ShiftsThePitchByTheRatioAsMeasuredByAubio)
         const double targetPitch = MeasureTone(folder, "target", HarmonicTone(f * ratio, fs, length, kVoiceLike), fs);
         ASSERT_GT(outputPitch, 0.0);
         ASSERT_GT(targetPitch, 0.0);
+        EXPECT_NEAR(Cents(outputPitch, inputPitch * ratio), 0.0, 1.0);
         EXPECT_NEAR(Cents(targetPitch, f * ratio), 0.0, 1.5);
         EXPECT_NEAR(Cents(outputPitch, targetPitch), 0.0, 1.0)
             << "output " << outputPitch << " Hz, target " << f * ratio << " Hz reads " << targetPitch << " Hz";
