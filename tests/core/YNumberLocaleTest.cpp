@@ -18,6 +18,17 @@
 #include <string>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define Y_TEST_LSAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define Y_TEST_LSAN 1
+#endif
+#endif
+#ifdef Y_TEST_LSAN
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace
 {
 const char kCommaLocale[] = "de_DE.UTF-8";
@@ -142,7 +153,14 @@ TEST_F(CommaLocale, ThreadLocaleChangesNothing)
 {
     const Results inC = Compute();
 
+#ifdef Y_TEST_LSAN
+    // glibc's newlocale keeps the list it makes of LOCPATH and never frees it.
+    __lsan_disable();
+#endif
     locale_t comma = newlocale(LC_ALL_MASK, kCommaLocale, locale_t(0));
+#ifdef Y_TEST_LSAN
+    __lsan_enable();
+#endif
     ASSERT_NE(comma, locale_t(0));
     struct Restore
     {
