@@ -102,11 +102,15 @@ TEST(FoldDiacritic, KnownCharacters)
 TEST(StringCompare, DocumentedResults)
 {
     EXPECT_EQ(CompareNoCaseWide(u"\u00C9lan", u"elan", 100), 0);
+    EXPECT_EQ(W(u"\u00C9lan").CompareNoAccent(0, W(u"elan"), 0, 100), u'E' - u'e');
     EXPECT_EQ(CompareNoCaseWide(u"abc", u"abd", 2), 0);
     EXPECT_EQ(CompareNoCaseWide(u"ab", u"abc", 100), -int32_t(u'c'));
     EXPECT_EQ(CompareNoCaseNarrow("abc", "ABC", 0), 0);
 
     // Positions inside both texts, and an 8-bit side whose bytes above 0x7F are Latin-1.
+    EXPECT_EQ(YString("xx\xC9T").CompareNoCase(2, W(u"et"), 0, 5), 0);
+    EXPECT_EQ(YString("xx\xC9T").CompareNoAccent(2, W(u"Et"), 0, 5), u'T' - u't');
+    EXPECT_EQ(YString("Zebra").CompareNoCase(YString("apple")), u'z' - u'a');
 }
 
 TEST(StringCompare, NaturalOrderDocumentedResults)
@@ -202,6 +206,8 @@ TEST(StringCompare, MatchesIndependentReference)
         const std::string where = "a=\"" + Utf8Of(p.a) + "\" b=\"" + Utf8Of(p.b) + "\" count=" + std::to_string(p.count);
 
         EXPECT_EQ(CompareNoCaseWide(wa.WideData(), wb.WideData(), p.count), noCase) << where;
+        EXPECT_EQ(wa.CompareNoCase(0, wb, 0, p.count), noCase) << where;
+        EXPECT_EQ(wa.CompareNoAccent(0, wb, 0, p.count), noAccent) << where;
         EXPECT_EQ(CompareNaturalWide(wa.WideData(), wb.WideData(), p.count), natural) << where;
         EXPECT_EQ(HashName(wa), hash) << where;
         if (FitsNarrow(p.a) && FitsNarrow(p.b))
@@ -211,6 +217,8 @@ TEST(StringCompare, MatchesIndependentReference)
             EXPECT_EQ(CompareNoCaseNarrow(ba.c_str(), bb.c_str(), p.count), noCase) << where;
             EXPECT_EQ(CompareNoCaseNarrowWide(ba.c_str(), wb.WideData(), p.count), noCase) << where;
             EXPECT_EQ(CompareNoCaseWideNarrow(wa.WideData(), bb.c_str(), p.count), noCase) << where;
+            EXPECT_EQ(na.CompareNoCase(0, wb, 0, p.count), noCase) << where;
+            EXPECT_EQ(wa.CompareNoAccent(0, nb, 0, p.count), noAccent) << where;
             EXPECT_EQ(CompareNaturalNarrow(ba.c_str(), bb.c_str(), p.count), natural) << where;
             EXPECT_EQ(CompareNaturalNarrowWide(ba.c_str(), wb.WideData(), p.count), natural) << where;
             EXPECT_EQ(CompareNaturalWideNarrow(wa.WideData(), bb.c_str(), p.count), natural) << where;
