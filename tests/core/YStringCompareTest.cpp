@@ -1,4 +1,5 @@
 #include "core/YBaseLetterTable.h"
+#include "core/YHashedKey.h"
 #include "core/YString.h"
 #include "core/YStringCompare.h"
 
@@ -137,7 +138,25 @@ TEST(NameHash, DocumentedValues)
         EXPECT_EQ(HashName(N(bytes)), c.hash) << c.name;
         std::u16string wide(bytes.begin(), bytes.end());
         EXPECT_EQ(HashName(W(wide)), c.hash) << c.name;
+        YHashedKey key;
+        key.Set(W(wide));
+        EXPECT_EQ(key.GetHash(), c.hash) << c.name;
+        EXPECT_TRUE(key.GetName() == W(wide));
     }
+}
+
+TEST(HashedKey, EqualWithoutCaseAndAccents)
+{
+    YHashedKey a, b, c;
+    a.Set(YString("Volume"));
+    b.Set(W(u"VOLUME"));
+    c.Set(YString("Volumes"));
+    EXPECT_TRUE(a == b);
+    EXPECT_FALSE(a == c);
+    // Accents do not enter the hash, so keys that differ only by accents hash apart and differ.
+    YHashedKey d;
+    d.Set(W(u"Vol\u00FCme"));
+    EXPECT_FALSE(a == d);
 }
 
 // Every comparison, in every pairing of 8-bit and UTF-16 texts, against reference values that
