@@ -9,6 +9,8 @@
 // A string holds no pointer into itself, so arrays may move it as raw bytes.
 #pragma once
 
+#include "core/YStringCompare.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -101,6 +103,23 @@ public:
     int32_t FindLastNoCase(YStringT<M> needle, int32_t start) const;
     int32_t FindChar(char16_t ch, int32_t start = 0) const;
 
+    // Compares count characters from index with other's from otherIndex, accents folded to
+    // their base letters and A..Z to a..z (CompareNoAccent: accents only). Both positions lie
+    // within their texts or at their terminators; the comparison stops at a terminator.
+    template <int M>
+    int32_t CompareNoCase(int32_t index, const YStringT<M>& other, int32_t otherIndex, int32_t count) const
+    {
+        return CompareFolded(CharsAt(index), IsNarrow(), other.CharsAt(otherIndex), other.IsNarrow(), count, true);
+    }
+    template <int M>
+    int32_t CompareNoAccent(int32_t index, const YStringT<M>& other, int32_t otherIndex, int32_t count) const
+    {
+        return CompareFolded(CharsAt(index), IsNarrow(), other.CharsAt(otherIndex), other.IsNarrow(), count, false);
+    }
+    // The same over whole texts: the order of sorted containers and map buckets.
+    template <int M>
+    int32_t CompareNoCase(const YStringT<M>& other) const { return CompareNoCase(0, other, 0, INT32_MAX); }
+
     // Reading.
     int32_t GetLength() const { return m_Length; }
     bool IsEmpty() const { return m_Length == 0; }
@@ -116,6 +135,16 @@ public:
     char16_t Last() const { return m_Length ? (*this)[m_Length - 1] : 0; }
     // Copies the characters (widened when 8-bit) into out, which holds at least GetLength().
     void CopyChars(char16_t* out, int32_t start, int32_t count) const;
+
+    // Numbers. The texts never depend on the process locale: '.' is always the decimal point.
+    // The value in radix 2..16 (digits "0123456789ABCDEF"), filled in front to minDigits
+    // digits; a negative value gets '-' before the fill.
+    static YStringT FromInteger(int64_t value, int8_t radix = 10, int8_t minDigits = 0, char16_t fill = u' ');
+    // decimals 0: the nearest 32-bit integer (ties to even); 1..9: fixed notation with that many
+    // decimals, magnitudes below 1e-6 written as zero; 10..99: that many significant digits.
+    static YStringT FromDouble(double value, int8_t decimals);
+    // The leading number of the text (a decimal comma counts as a point); no number gives 0.
+    double ToDouble() const;
 
     // The shared block's count and byte size, 0 unless the text is in a heap block.
     int32_t GetRefCount() const { return m_Kind == kHeap ? YStringBlock::RefCount(m_Chars) : 0; }
@@ -139,6 +168,10 @@ private:
     template <int M> friend class YStringT;
     template <int M>
     void CopyFrom(const YStringT<M>& other);
+    const void* CharsAt(int32_t i) const
+    {
+        return m_Kind == kLiteral ? static_cast<const void*>(m_Bytes + i) : static_cast<const void*>(WideData() + i);
+    }
     void ReleaseText()
     {
         if (m_Kind == kHeap) YStringBlock::Release(m_Chars);
@@ -164,6 +197,10 @@ extern template class YStringT<4>;
 
 // first + " - " + second, unless first already ends in "- " or either is empty.
 YString JoinWithDash(const YString& first, const YString& second);
+
+// 0..15 for '0'-'9', 'A'-'F', 'a'-'f'; any other character throws
+// "Invalid character to be converted to a number." (code 0).
+int32_t HexDigitValue(char16_t ch);
 
 // ---- template members that take strings of another inline room ----
 

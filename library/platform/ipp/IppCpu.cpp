@@ -18,7 +18,7 @@ __attribute__((target("xsave"))) uint64_t ReadXcr0()
 Registers Cpuid(uint32_t leaf, uint32_t subleaf)
 {
     Registers r{0, 0, 0, 0};
-    if (leaf > __get_cpuid_max(leaf & 0x80000000u, nullptr))
+    if (leaf > uint32_t(__get_cpuid_max(leaf & 0x80000000u, nullptr)))
         return r;
     __cpuid_count(leaf, subleaf, r.eax, r.ebx, r.ecx, r.edx);
     return r;
