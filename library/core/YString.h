@@ -27,6 +27,18 @@ int32_t SizeFor(int32_t chars);                        // 2*chars + 10 rounded u
 
 extern const char g_YEmptyText[1];
 
+class YStringArray;
+
+// The test that YString::KeepIf asks of every character: true keeps it.
+class YCharPredicate
+{
+public:
+    virtual bool Keep(const char16_t& character) = 0;
+
+protected:
+    ~YCharPredicate() = default;
+};
+
 template <int N>
 class YStringT
 {
@@ -100,6 +112,17 @@ public:
     template <int M>
     int32_t FindLastNoCase(YStringT<M> needle, int32_t start) const;
     int32_t FindChar(char16_t ch, int32_t start = 0) const;
+
+    // Trimming and character filters, in place. Each makes the text writable first, even when
+    // nothing is removed. Blanks are the code units 0 to 32; digits '0'..'9'; letters ASCII only.
+    void TrimLeft();
+    void TrimRight();
+    void RemoveBlanks();
+    void RemoveControlCharacters();    // 1..8 and 11..31: tab and line feed stay
+    void KeepIf(YCharPredicate& predicate);
+    void KeepAlphanumeric();
+    void TrimLeftBlanksAndDigits();
+    void TrimRightBlanksAndDigits();
 
     // Reading.
     int32_t GetLength() const { return m_Length; }
