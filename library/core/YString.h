@@ -143,6 +143,15 @@ public:
     void TrimLeftBlanksAndDigits();
     void TrimRightBlanksAndDigits();
 
+    // Splitting into a string array (YString only). The pieces are appended to what the array
+    // holds. Split cuts at every separator and drops one trailing empty piece; empty pieces are
+    // given as `empty`. SplitAtBlanks does the same with every blank (0..32) as a separator.
+    void Split(char16_t separator, YStringArray& array, const YStringT& empty) const;
+    void SplitAtBlanks(YStringArray& array, const YStringT& empty) const;
+
+    // Replaces every accented character by its base letter, in place (the text becomes writable).
+    void FoldDiacritics();
+
     // Reading.
     int32_t GetLength() const { return m_Length; }
     bool IsEmpty() const { return m_Length == 0; }
