@@ -1,6 +1,7 @@
 #include "io/YStream.h"
 
 #include "StreamProbe.h"
+#include "TestUtil.h"
 #include "TestText.h"
 #include "core/YException.h"
 
@@ -10,21 +11,6 @@
 
 namespace
 {
-// Runs `call` and returns the YException it threw; fails the test when nothing was thrown.
-YException Thrown(const std::function<void()>& call)
-{
-    try
-    {
-        call();
-    }
-    catch (const YException& e)
-    {
-        return e;
-    }
-    ADD_FAILURE() << "no YException thrown";
-    return YException(YString(""), -1);
-}
-
 struct LineRead
 {
     int32_t result;
