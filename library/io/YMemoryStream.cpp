@@ -23,20 +23,23 @@ YMemoryStream::~YMemoryStream() { Clear(); }
 void YMemoryStream::Attach(void* data, int64_t n)
 {
     Clear();
-    m_Data = static_cast<unsigned char*>(data);
-    m_Capacity = n;
+    m_Buffer.Attach(data, n);
     m_Size = n;
-    m_Borrowed = true;
 }
 
 void YMemoryStream::Clear()
 {
-    if (!m_Borrowed) std::free(m_Data);
-    m_Data = nullptr;
-    m_Capacity = 0;
+    m_Buffer.Clear();
     m_Size = 0;
     m_Position = 0;
-    m_Borrowed = false;
+}
+
+YBuffer YMemoryStream::Detach()
+{
+    if (!m_Buffer.m_Borrowed && m_Buffer.m_Size != m_Size) m_Buffer.Resize(m_Size);
+    YBuffer out(static_cast<YBuffer&&>(m_Buffer));
+    Clear();
+    return out;
 }
 
 void YMemoryStream::Write(const void* data, int64_t n)
@@ -45,32 +48,19 @@ void YMemoryStream::Write(const void* data, int64_t n)
     if (n == 0) return;
     if (n > INT64_MAX - m_Position) throw std::bad_alloc();
     const int64_t required = std::max(m_Size, m_Position + n);
-    if (required > m_Capacity)
+    if (required > m_Buffer.m_Size)
     {
         int64_t capacity = required;
-        if (m_Data != nullptr && required >= 3)
+        if (m_Buffer.m_Data != nullptr && required >= 3)
         {
             int64_t power = 1;
             while (power < required && power <= INT64_MAX / 2) power <<= 1;
-            capacity = std::max(m_Capacity, power);
+            capacity = std::max(m_Buffer.m_Size, power);
         }
-        unsigned char* block;
-        if (m_Borrowed)
-        {
-            block = static_cast<unsigned char*>(std::malloc(size_t(capacity)));
-            if (block == nullptr) throw std::bad_alloc();
-            std::memcpy(block, m_Data, size_t(m_Size));
-            m_Borrowed = false;
-        }
-        else
-        {
-            block = static_cast<unsigned char*>(std::realloc(m_Data, size_t(capacity)));
-            if (block == nullptr) throw std::bad_alloc();
-        }
-        m_Data = block;
-        m_Capacity = capacity;
+        // A borrowed block is copied into an owned one; owned memory is reallocated.
+        m_Buffer.Resize(capacity);
     }
-    std::memcpy(m_Data + m_Position, data, size_t(n));
+    std::memcpy(m_Buffer.m_Data + m_Position, data, size_t(n));
     m_Position += n;
     m_Size = std::max(m_Size, m_Position);
 }
@@ -80,7 +70,7 @@ int64_t YMemoryStream::Read(void* buffer, int64_t n)
     if (n < 0) throw YException(YString("Trying to read a block of negative size."), YException::kGeneral);
     const int64_t count = std::min(n, m_Size - m_Position);
     if (count <= 0) return 0;
-    std::memcpy(buffer, m_Data + m_Position, size_t(count));
+    std::memcpy(buffer, m_Buffer.m_Data + m_Position, size_t(count));
     m_Position += count;
     return count;
 }
@@ -102,7 +92,7 @@ int32_t YMemoryStream::ReadLine(char* buffer, int64_t size)
     int64_t stored = 0;
     while (m_Position < m_Size)
     {
-        const unsigned char c = m_Data[m_Position++];
+        const unsigned char c = m_Buffer.m_Data[m_Position++];
         if (c == '\r') continue;
         if (c == '\n') break;
         buffer[stored++] = char(c);

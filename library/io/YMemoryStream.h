@@ -5,6 +5,7 @@
 // block of the stream's own.
 #pragma once
 
+#include "core/YBuffer.h"
 #include "io/YStream.h"
 
 class YMemoryStream : public YStream
@@ -17,6 +18,9 @@ public:
     void Attach(void* data, int64_t n);
     // Frees owned memory (borrowed memory is only let go); capacity, size and position 0.
     void Clear();
+    // Hands the bytes over: owned memory shrunk to exactly the size, or the borrowed block as it
+    // is (still marked borrowed). The stream is left empty.
+    YBuffer Detach();
 
     void Write(const void* data, int64_t n) override;
     int64_t Read(void* buffer, int64_t n) override;
@@ -28,14 +32,12 @@ public:
     bool IsEnd() override { return m_Position >= m_Size; }
     int64_t GetSize() override { return m_Size; }
 
-    const unsigned char* GetData() const { return m_Data; }
-    int64_t GetCapacity() const { return m_Capacity; }
-    bool IsBorrowed() const { return m_Borrowed; }
+    const uint8_t* GetData() const { return m_Buffer.m_Data; }
+    int64_t GetCapacity() const { return m_Buffer.m_Size; }
+    bool IsBorrowed() const { return m_Buffer.m_Borrowed; }
 
 private:
-    unsigned char* m_Data = nullptr;
-    int64_t m_Capacity = 0;
-    bool m_Borrowed = false;
+    YBuffer m_Buffer;  // the memory; its size is the capacity
     int64_t m_Size = 0;
     int64_t m_Position = 0;
 };

@@ -223,3 +223,37 @@ TEST(YMemoryStream, AttachBorrowsAndCopiesOnlyToGrow)
     EXPECT_EQ(s.GetSize(), 0);
     EXPECT_EQ(std::string(outside, 8), "Hostdata");
 }
+
+TEST(YMemoryStream, DetachHandsOverExactlyTheData)
+{
+    YMemoryStream five;
+    WriteText(five, "ab");
+    WriteText(five, "cde");
+    EXPECT_EQ(five.GetCapacity(), 8);
+    YBuffer b = five.Detach();
+    EXPECT_EQ(b.GetSize(), 5);
+    EXPECT_FALSE(b.IsBorrowed());
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(b.GetData()), 5), "abcde");
+    EXPECT_EQ(five.GetData(), nullptr);
+    EXPECT_EQ(five.GetSize(), 0);
+    EXPECT_EQ(five.GetCapacity(), 0);
+    EXPECT_EQ(five.GetPosition(), 0);
+
+    // The stream can be used again after handing its bytes over.
+    WriteText(five, "xyz");
+    EXPECT_EQ(Contents(five), "xyz");
+
+    char outside[4] = {'w', 'x', 'y', 'z'};
+    YMemoryStream borrowed;
+    borrowed.Attach(outside, 4);
+    YBuffer view = borrowed.Detach();
+    EXPECT_TRUE(view.IsBorrowed());
+    EXPECT_EQ(view.GetData(), reinterpret_cast<uint8_t*>(outside));
+    EXPECT_EQ(view.GetSize(), 4);
+    EXPECT_EQ(borrowed.GetData(), nullptr);
+
+    YMemoryStream empty;
+    YBuffer nothing = empty.Detach();
+    EXPECT_EQ(nothing.GetData(), nullptr);
+    EXPECT_EQ(nothing.GetSize(), 0);
+}
