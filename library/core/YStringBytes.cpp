@@ -2,12 +2,16 @@
 #include "core/YBuffer.h"
 #include "core/YString.h"
 #include "core/YStringCompare.h"
-#include "core/YTextCodecDetail.h"
-
-using namespace YTextCodecDetail;
 
 namespace
 {
+// A new owned block of n bytes in the buffer.
+uint8_t* Allocate(YBuffer& buffer, int64_t n)
+{
+    buffer.Resize(n);
+    return buffer.m_Data;
+}
+
 // 8-bit bytes of UTF-16 text: a unit from 256 up becomes its base letter's low 8 bits.
 void NarrowUnits(const char16_t* text, int32_t length, uint8_t* out)
 {
@@ -25,7 +29,7 @@ YBuffer YStringT<N>::ToNarrowBuffer(bool terminate) const
     if (m_Kind != kLiteral) return ToNarrowBytes(terminate);
     YBuffer out;
     // The literal lives as long as the program, its zero byte included.
-    BorrowBytes(out, m_Bytes, int64_t(m_Length) + (terminate ? 1 : 0));
+    out.Attach(m_Bytes, int64_t(m_Length) + (terminate ? 1 : 0));
     return out;
 }
 
@@ -33,7 +37,7 @@ template <int N>
 YBuffer YStringT<N>::ToNarrowBytes(bool terminate) const
 {
     YBuffer out;
-    uint8_t* d = AllocateBytes(out, int64_t(m_Length) + (terminate ? 1 : 0));
+    uint8_t* d = Allocate(out, int64_t(m_Length) + (terminate ? 1 : 0));
     if (m_Kind == kLiteral)
     {
         for (int32_t i = 0; i < m_Length; ++i) d[i] = uint8_t(m_Bytes[i]);
@@ -52,11 +56,11 @@ YBuffer YStringT<N>::ToWideBuffer(bool terminate) const
     {
         // Borrows the string's own characters, terminator included: valid while the string
         // lives unchanged.
-        BorrowBytes(out, WideData(), 2 * (int64_t(m_Length) + (terminate ? 1 : 0)));
+        out.Attach(WideData(), 2 * (int64_t(m_Length) + (terminate ? 1 : 0)));
         return out;
     }
     const int64_t units = int64_t(m_Length) + (terminate ? 1 : 0);
-    uint8_t* d = AllocateBytes(out, 2 * units);
+    uint8_t* d = Allocate(out, 2 * units);
     char16_t* w = reinterpret_cast<char16_t*>(d);
     CopyChars(w, 0, m_Length);
     if (terminate) w[m_Length] = 0;
