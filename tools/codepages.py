@@ -6,9 +6,9 @@ to U+FFFD. Python's codec is the source of every table; where the framework's ta
 from the codec (an older edition of a standard), the difference is listed in OVERRIDES.
 
   codepages.py golden [FILE]   writes the golden file that the tests compare the library with
-                               (default tests/core/data/codepages.golden, "-" for stdout)
+                               (default tests/io/data/codepages.golden, "-" for stdout)
   codepages.py cpp [FILE]      writes the library's table source
-                               (default library/core/YCodePageTables.cpp)
+                               (default library/io/YCodePageTables.cpp)
 """
 
 import os
@@ -91,7 +91,7 @@ def cpp():
         "// The framework's 28 single-byte code pages: names and the characters of bytes 128..255.",
         "// Written by tools/codepages.py from Python's codecs (with the older editions noted there);",
         "// do not edit by hand.",
-        '#include "core/YCodePage.h"',
+        '#include "io/YCodePage.h"',
         "",
         "YCodePage g_YCodePages[kYCodePageCount] = {",
     ]
@@ -120,9 +120,9 @@ def main(argv):
         sys.stderr.write(__doc__)
         return 2
     if argv[1] == "golden":
-        write(golden(), argv[2] if len(argv) > 2 else os.path.join(ROOT, "tests/core/data/codepages.golden"))
+        write(golden(), argv[2] if len(argv) > 2 else os.path.join(ROOT, "tests/io/data/codepages.golden"))
     else:
-        write(cpp(), argv[2] if len(argv) > 2 else os.path.join(ROOT, "library/core/YCodePageTables.cpp"))
+        write(cpp(), argv[2] if len(argv) > 2 else os.path.join(ROOT, "library/io/YCodePageTables.cpp"))
     return 0
 
 

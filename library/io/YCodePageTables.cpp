@@ -1,7 +1,7 @@
 // The framework's 28 single-byte code pages: names and the characters of bytes 128..255.
 // Written by tools/codepages.py from Python's codecs (with the older editions noted there);
 // do not edit by hand.
-#include "core/YCodePage.h"
+#include "io/YCodePage.h"
 
 YCodePage g_YCodePages[kYCodePageCount] = {
     {{"KOI8-R", nullptr},
