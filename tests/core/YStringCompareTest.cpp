@@ -224,23 +224,26 @@ TEST(StringCompare, MatchesIndependentReference)
         const YString wa = W(p.a), wb = W(p.b);
         const std::string where = "a=\"" + Utf8Of(p.a) + "\" b=\"" + Utf8Of(p.b) + "\" count=" + std::to_string(p.count);
 
-        EXPECT_EQ(CompareNoCaseWide(wa.WideData(), wb.WideData(), p.count), noCase) << where;
+        // Raw comparisons read the standard strings: an empty YString is an 8-bit view.
+        const char16_t* ua = p.a.c_str();
+        const char16_t* ub = p.b.c_str();
+        EXPECT_EQ(CompareNoCaseWide(ua, ub, p.count), noCase) << where;
         EXPECT_EQ(wa.CompareNoCase(0, wb, 0, p.count), noCase) << where;
         EXPECT_EQ(wa.CompareNoAccent(0, wb, 0, p.count), noAccent) << where;
-        EXPECT_EQ(CompareNaturalWide(wa.WideData(), wb.WideData(), p.count), natural) << where;
+        EXPECT_EQ(CompareNaturalWide(ua, ub, p.count), natural) << where;
         EXPECT_EQ(HashName(wa), hash) << where;
         if (FitsNarrow(p.a) && FitsNarrow(p.b))
         {
             const std::string ba = Bytes(p.a), bb = Bytes(p.b);
             const YString na = N(ba), nb = N(bb);
             EXPECT_EQ(CompareNoCaseNarrow(ba.c_str(), bb.c_str(), p.count), noCase) << where;
-            EXPECT_EQ(CompareNoCaseNarrowWide(ba.c_str(), wb.WideData(), p.count), noCase) << where;
-            EXPECT_EQ(CompareNoCaseWideNarrow(wa.WideData(), bb.c_str(), p.count), noCase) << where;
+            EXPECT_EQ(CompareNoCaseNarrowWide(ba.c_str(), ub, p.count), noCase) << where;
+            EXPECT_EQ(CompareNoCaseWideNarrow(ua, bb.c_str(), p.count), noCase) << where;
             EXPECT_EQ(na.CompareNoCase(0, wb, 0, p.count), noCase) << where;
             EXPECT_EQ(wa.CompareNoAccent(0, nb, 0, p.count), noAccent) << where;
             EXPECT_EQ(CompareNaturalNarrow(ba.c_str(), bb.c_str(), p.count), natural) << where;
-            EXPECT_EQ(CompareNaturalNarrowWide(ba.c_str(), wb.WideData(), p.count), natural) << where;
-            EXPECT_EQ(CompareNaturalWideNarrow(wa.WideData(), bb.c_str(), p.count), natural) << where;
+            EXPECT_EQ(CompareNaturalNarrowWide(ba.c_str(), ub, p.count), natural) << where;
+            EXPECT_EQ(CompareNaturalWideNarrow(ua, bb.c_str(), p.count), natural) << where;
             EXPECT_EQ(HashName(na), hash) << where;
         }
         if (HasFailure() && ++failures > 20) break;
