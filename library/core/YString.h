@@ -117,6 +117,16 @@ public:
     // Copies the characters (widened when 8-bit) into out, which holds at least GetLength().
     void CopyChars(char16_t* out, int32_t start, int32_t count) const;
 
+    // Numbers. The texts never depend on the process locale: '.' is always the decimal point.
+    // The value in radix 2..16 (digits "0123456789ABCDEF"), filled in front to minDigits
+    // digits; a negative value gets '-' before the fill.
+    static YStringT FromInteger(int64_t value, int8_t radix = 10, int8_t minDigits = 0, char16_t fill = u' ');
+    // decimals 0: the nearest 32-bit integer (ties to even); 1..9: fixed notation with that many
+    // decimals, magnitudes below 1e-6 written as zero; 10..99: that many significant digits.
+    static YStringT FromDouble(double value, int8_t decimals);
+    // The leading number of the text (a decimal comma counts as a point); no number gives 0.
+    double ToDouble() const;
+
     // The shared block's count and byte size, 0 unless the text is in a heap block.
     int32_t GetRefCount() const { return m_Kind == kHeap ? YStringBlock::RefCount(m_Chars) : 0; }
     int32_t GetBlockCapacity() const { return m_Kind == kHeap ? YStringBlock::Capacity(m_Chars) : 0; }
@@ -164,6 +174,10 @@ extern template class YStringT<4>;
 
 // first + " - " + second, unless first already ends in "- " or either is empty.
 YString JoinWithDash(const YString& first, const YString& second);
+
+// 0..15 for '0'-'9', 'A'-'F', 'a'-'f'; any other character throws
+// "Invalid character to be converted to a number." (code 0).
+int32_t HexDigitValue(char16_t ch);
 
 // ---- template members that take strings of another inline room ----
 
