@@ -31,14 +31,6 @@ struct Base64Table
 };
 constexpr Base64Table kBase64Decode;
 
-int HexDigit(char16_t c)
-{
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    throw YException(YString("Invalid character to be converted to a number."), YException::kGeneral);
-}
-
 void AppendAscii(YString& text, const char* chars, int64_t n)
 {
     if (n > 0) text.AppendBytes(chars, int32_t(n));
@@ -136,7 +128,7 @@ int64_t YStream::WriteFromText(YStream& stream, const YString& text, bool base64
     const int32_t pairs = length / 2;
     for (int32_t i = 0; i < pairs; ++i)
     {
-        const unsigned char byte = static_cast<unsigned char>(HexDigit(text[2 * i]) * 16 + HexDigit(text[2 * i + 1]));
+        const unsigned char byte = static_cast<unsigned char>(HexDigitValue(text[2 * i]) * 16 + HexDigitValue(text[2 * i + 1]));
         stream.Write(&byte, 1);
     }
     return pairs;
