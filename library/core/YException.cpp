@@ -1,5 +1,9 @@
 #include "core/YException.h"
 
+#include "core/YFormat.h"
+
+YException::YException(const YFormat& formatter, int32_t code) : m_Message(formatter.GetText()), m_Code(code) {}
+
 YException::~YException() = default;
 
 void YException::ThrowNotImplemented(const char* what)
@@ -14,7 +18,15 @@ void YDebugLog(const YString& text) { (void)text; }
 
 void YLogForeignException(const char* label)
 {
-    YString text("SYSTEM EXCEPTION! ");
-    text.Append(YString::FromCString(label));
-    YDebugLog(text);
+    // Called from catch handlers that must not let anything escape: a failure to build the
+    // text (out of memory) only loses the log line, which the sink discards anyway.
+    try
+    {
+        YFormat text(YString("SYSTEM EXCEPTION! {0}"));
+        text.AddString(YString::FromCString(label));
+        YDebugLog(text.GetText());
+    }
+    catch (...)
+    {
+    }
 }

@@ -3,7 +3,7 @@
 
 #include "core/YString.h"
 
-class YFormatter;
+class YFormat;
 
 class YException
 {
@@ -24,7 +24,11 @@ public:
 
     YException(const YString& message, int32_t code = kGeneral) : m_Message(message), m_Code(code) {}
     // Takes the message from a formatter's output, so that throw sites fill numbered placeholders.
-    YException(const YFormatter& formatter, int32_t code = kGeneral);
+    YException(const YFormat& formatter, int32_t code = kGeneral);
+    static YException FromFormat(const YFormat& formatter, int32_t code = kGeneral)
+    {
+        return YException(formatter, code);
+    }
     YException(const YException& other) = default;
     YException& operator=(const YException& other) = default;
     virtual ~YException();
