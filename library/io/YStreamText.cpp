@@ -11,7 +11,7 @@
 
 namespace
 {
-const char kBase64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+-";
+constexpr char kBase64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+-";
 
 // Decoding table markers; every other entry is a 6-bit value.
 constexpr uint8_t kSkip = 0xFD;     // line feed
@@ -25,8 +25,8 @@ struct Base64Table
     {
         for (int i = 0; i < 256; ++i) value[i] = kInvalid;
         for (int i = 0; i < 64; ++i) value[static_cast<unsigned char>(kBase64Alphabet[i])] = uint8_t(i);
-        value['\n'] = kSkip;
-        value['='] = kEnd;
+        value[int('\n')] = kSkip;
+        value[int('=')] = kEnd;
     }
 };
 constexpr Base64Table kBase64Decode;
