@@ -1,65 +1,15 @@
 #include "io/YStream.h"
 
 #include "core/YException.h"
+#include "io/YStreamUtf8.h"
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
 
 namespace
 {
 constexpr int64_t kPieceSize = 1024;
 
-// UTF-16 to UTF-8 for WriteString: surrogate pairs become four bytes, unpaired surrogates vanish.
-std::vector<unsigned char> Utf8Bytes(const char16_t* text, int32_t length)
-{
-    std::vector<unsigned char> out;
-    out.reserve(size_t(length) * 3);
-    char16_t pending = 0;
-    for (int32_t i = 0; i < length; ++i)
-    {
-        uint32_t c = text[i];
-        if (c >= 0xD800 && c <= 0xDBFF && pending == 0)
-        {
-            pending = char16_t(c);
-            continue;
-        }
-        if (c >= 0xDC00 && c <= 0xDFFF)
-        {
-            if (pending == 0) continue;
-            c = 0x10000 + ((uint32_t(pending) - 0xD800) << 10) + (c - 0xDC00);
-            pending = 0;
-            out.push_back(static_cast<unsigned char>(0xF0 | (c >> 18)));
-            out.push_back(static_cast<unsigned char>(0x80 | ((c >> 12) & 63)));
-            out.push_back(static_cast<unsigned char>(0x80 | ((c >> 6) & 63)));
-            out.push_back(static_cast<unsigned char>(0x80 | (c & 63)));
-            continue;
-        }
-        if (pending != 0)
-        {
-            pending = 0;
-            if (c >= 0xD800 && c <= 0xDBFF)
-            {
-                pending = char16_t(c);
-                continue;
-            }
-        }
-        if (c < 0x80)
-            out.push_back(static_cast<unsigned char>(c));
-        else if (c < 0x800)
-        {
-            out.push_back(static_cast<unsigned char>(0xC0 | (c >> 6)));
-            out.push_back(static_cast<unsigned char>(0x80 | (c & 63)));
-        }
-        else
-        {
-            out.push_back(static_cast<unsigned char>(0xE0 | (c >> 12)));
-            out.push_back(static_cast<unsigned char>(0x80 | ((c >> 6) & 63)));
-            out.push_back(static_cast<unsigned char>(0x80 | (c & 63)));
-        }
-    }
-    return out;
-}
 }  // namespace
 
 YStream::~YStream() = default;
@@ -124,7 +74,7 @@ void YStream::WriteString(const YString& text)
         Write(text.NarrowData(), length);
         return;
     }
-    const std::vector<unsigned char> bytes = Utf8Bytes(text.WideData(), length);
+    const std::string bytes = YStreamDetail::ToUtf8Bytes(text);
     if (!bytes.empty()) Write(bytes.data(), int64_t(bytes.size()));
 }
 
@@ -179,3 +129,40 @@ void YStream::ThrowNoMoreData()
 }
 
 YNamedStream::~YNamedStream() = default;
+
+namespace YStreamDetail
+{
+std::string ToUtf8Bytes(const YString& text)
+{
+    std::string out;
+    out.reserve(size_t(text.GetLength()) * 3);
+    auto put = [&out](uint32_t c) {
+        if (c < 0x80)
+            out += char(c);
+        else if (c < 0x800)
+            out += char(0xC0 | (c >> 6)), out += char(0x80 | (c & 63));
+        else if (c < 0x10000)
+            out += char(0xE0 | (c >> 12)), out += char(0x80 | ((c >> 6) & 63)), out += char(0x80 | (c & 63));
+        else
+            out += char(0xF0 | (c >> 18)), out += char(0x80 | ((c >> 12) & 63)), out += char(0x80 | ((c >> 6) & 63)),
+                out += char(0x80 | (c & 63));
+    };
+    uint32_t pending = 0;
+    for (int32_t i = 0; i < text.GetLength(); ++i)
+    {
+        const uint32_t c = text[i];
+        if (c >= 0xDC00 && c <= 0xDFFF)
+        {
+            if (pending != 0) put(0x10000 + ((pending - 0xD800) << 10) + (c - 0xDC00));
+            pending = 0;
+            continue;
+        }
+        pending = 0;
+        if (c >= 0xD800 && c <= 0xDBFF)
+            pending = c;
+        else
+            put(c);
+    }
+    return out;
+}
+}  // namespace YStreamDetail

@@ -11,7 +11,7 @@
 
 namespace
 {
-const char kBase64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+-";
+constexpr char kBase64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+-";
 
 // Decoding table markers; every other entry is a 6-bit value.
 constexpr uint8_t kSkip = 0xFD;     // line feed
@@ -25,19 +25,11 @@ struct Base64Table
     {
         for (int i = 0; i < 256; ++i) value[i] = kInvalid;
         for (int i = 0; i < 64; ++i) value[static_cast<unsigned char>(kBase64Alphabet[i])] = uint8_t(i);
-        value['\n'] = kSkip;
-        value['='] = kEnd;
+        value[int('\n')] = kSkip;
+        value[int('=')] = kEnd;
     }
 };
 constexpr Base64Table kBase64Decode;
-
-int HexDigit(char16_t c)
-{
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    throw YException(YString("Invalid character to be converted to a number."), YException::kGeneral);
-}
 
 void AppendAscii(YString& text, const char* chars, int64_t n)
 {
@@ -136,7 +128,7 @@ int64_t YStream::WriteFromText(YStream& stream, const YString& text, bool base64
     const int32_t pairs = length / 2;
     for (int32_t i = 0; i < pairs; ++i)
     {
-        const unsigned char byte = static_cast<unsigned char>(HexDigit(text[2 * i]) * 16 + HexDigit(text[2 * i + 1]));
+        const unsigned char byte = static_cast<unsigned char>(HexDigitValue(text[2 * i]) * 16 + HexDigitValue(text[2 * i + 1]));
         stream.Write(&byte, 1);
     }
     return pairs;
