@@ -9,8 +9,12 @@
 // A string holds no pointer into itself, so arrays may move it as raw bytes.
 #pragma once
 
+#include "core/YStringCompare.h"
+
 #include <cstddef>
 #include <cstdint>
+
+class YBuffer;
 
 namespace YStringBlock
 {
@@ -101,6 +105,23 @@ public:
     int32_t FindLastNoCase(YStringT<M> needle, int32_t start) const;
     int32_t FindChar(char16_t ch, int32_t start = 0) const;
 
+    // Compares count characters from index with other's from otherIndex, accents folded to
+    // their base letters and A..Z to a..z (CompareNoAccent: accents only). Both positions lie
+    // within their texts or at their terminators; the comparison stops at a terminator.
+    template <int M>
+    int32_t CompareNoCase(int32_t index, const YStringT<M>& other, int32_t otherIndex, int32_t count) const
+    {
+        return CompareFolded(CharsAt(index), IsNarrow(), other.CharsAt(otherIndex), other.IsNarrow(), count, true);
+    }
+    template <int M>
+    int32_t CompareNoAccent(int32_t index, const YStringT<M>& other, int32_t otherIndex, int32_t count) const
+    {
+        return CompareFolded(CharsAt(index), IsNarrow(), other.CharsAt(otherIndex), other.IsNarrow(), count, false);
+    }
+    // The same over whole texts: the order of sorted containers and map buckets.
+    template <int M>
+    int32_t CompareNoCase(const YStringT<M>& other) const { return CompareNoCase(0, other, 0, INT32_MAX); }
+
     // Reading.
     int32_t GetLength() const { return m_Length; }
     bool IsEmpty() const { return m_Length == 0; }
@@ -131,6 +152,18 @@ public:
     int32_t GetRefCount() const { return m_Kind == kHeap ? YStringBlock::RefCount(m_Chars) : 0; }
     int32_t GetBlockCapacity() const { return m_Kind == kHeap ? YStringBlock::Capacity(m_Chars) : 0; }
 
+    // Byte buffers of the text (YStringBytes.cpp).
+    // 8-bit bytes, a zero byte after them when terminate is set. An 8-bit literal is borrowed
+    // (its own zero byte included); UTF-16 text is narrowed into owned memory, a character from
+    // 256 up giving the low 8 bits of its base letter (FoldDiacritic).
+    YBuffer ToNarrowBuffer(bool terminate) const;
+    // The same bytes, always in owned memory.
+    YBuffer ToNarrowBytes(bool terminate) const;
+    // UTF-16 code units (a zero unit after them when terminate is set). UTF-16 text is borrowed:
+    // the buffer is valid only while this string lives unchanged. An 8-bit literal is widened
+    // into owned memory.
+    YBuffer ToWideBuffer(bool terminate) const;
+
     template <int M>
     bool operator==(const YStringT<M>& other) const;
     template <size_t M>
@@ -149,6 +182,10 @@ private:
     template <int M> friend class YStringT;
     template <int M>
     void CopyFrom(const YStringT<M>& other);
+    const void* CharsAt(int32_t i) const
+    {
+        return m_Kind == kLiteral ? static_cast<const void*>(m_Bytes + i) : static_cast<const void*>(WideData() + i);
+    }
     void ReleaseText()
     {
         if (m_Kind == kHeap) YStringBlock::Release(m_Chars);
