@@ -9,6 +9,8 @@
 // A string holds no pointer into itself, so arrays may move it as raw bytes.
 #pragma once
 
+#include "core/YStringCompare.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -101,6 +103,23 @@ public:
     int32_t FindLastNoCase(YStringT<M> needle, int32_t start) const;
     int32_t FindChar(char16_t ch, int32_t start = 0) const;
 
+    // Compares count characters from index with other's from otherIndex, accents folded to
+    // their base letters and A..Z to a..z (CompareNoAccent: accents only). Both positions lie
+    // within their texts or at their terminators; the comparison stops at a terminator.
+    template <int M>
+    int32_t CompareNoCase(int32_t index, const YStringT<M>& other, int32_t otherIndex, int32_t count) const
+    {
+        return CompareFolded(CharsAt(index), IsNarrow(), other.CharsAt(otherIndex), other.IsNarrow(), count, true);
+    }
+    template <int M>
+    int32_t CompareNoAccent(int32_t index, const YStringT<M>& other, int32_t otherIndex, int32_t count) const
+    {
+        return CompareFolded(CharsAt(index), IsNarrow(), other.CharsAt(otherIndex), other.IsNarrow(), count, false);
+    }
+    // The same over whole texts: the order of sorted containers and map buckets.
+    template <int M>
+    int32_t CompareNoCase(const YStringT<M>& other) const { return CompareNoCase(0, other, 0, INT32_MAX); }
+
     // Reading.
     int32_t GetLength() const { return m_Length; }
     bool IsEmpty() const { return m_Length == 0; }
@@ -149,6 +168,10 @@ private:
     template <int M> friend class YStringT;
     template <int M>
     void CopyFrom(const YStringT<M>& other);
+    const void* CharsAt(int32_t i) const
+    {
+        return m_Kind == kLiteral ? static_cast<const void*>(m_Bytes + i) : static_cast<const void*>(WideData() + i);
+    }
     void ReleaseText()
     {
         if (m_Kind == kHeap) YStringBlock::Release(m_Chars);

@@ -1,0 +1,10 @@
+#include "core/YMergeSort.h"
+
+namespace YMergeSortDetail
+{
+void WithLargeStackScratch(void (*body)(void* scratch, void* context), void* context)
+{
+    alignas(kScratchAlignment) unsigned char scratch[kLargeStackBytes];
+    body(scratch, context);
+}
+}  // namespace YMergeSortDetail
