@@ -186,7 +186,12 @@ BOOL TryAcquireSRWLockShared(SRWLOCK* lock) { return pthread_rwlock_tryrdlock(&l
 void ReleaseSRWLockExclusive(SRWLOCK* lock) { pthread_rwlock_unlock(&lock->lock); }
 void ReleaseSRWLockShared(SRWLOCK* lock) { pthread_rwlock_unlock(&lock->lock); }
 
-DWORD GetCurrentThreadId() { return DWORD(::syscall(SYS_gettid)); }
+DWORD GetCurrentThreadId()
+{
+    // Asked on every lock operation of the reader-writer lock: ask the kernel once per thread.
+    thread_local DWORD id = DWORD(::syscall(SYS_gettid));
+    return id;
+}
 BOOL SwitchToThread() { return ::sched_yield() == 0; }
 void Sleep(DWORD milliseconds)
 {
