@@ -5,18 +5,29 @@
 #include "platform/win32/Win32Sync.h"
 
 #include <atomic>
+#include <mutex>
 
 namespace
 {
-// Every running call and every queue drain's hold on an event, newest first. Changed under the
-// global lock; the count lets a listener without connections skip the lock.
+// Every running call and every queue drain's hold on an event, newest first. The list has a
+// lock of its own, always taken (inside the global lock where both are held): the global lock
+// is off before the framework has started, and threads run their own events even then (a new
+// thread's "started"). The count lets a listener without connections skip both locks.
 YEventCall* g_Calls = nullptr;
 std::atomic<int32_t> g_CallCount{0};
+std::mutex g_CallsMutex;
+struct CallsLock
+{
+    CallsLock() { g_CallsMutex.lock(); }
+    ~CallsLock() { g_CallsMutex.unlock(); }
+    CallsLock(const CallsLock&) = delete;
+    CallsLock& operator=(const CallsLock&) = delete;
+};
 
 thread_local char t_ThreadMarker;
 const void* ThisThread() { return &t_ThreadMarker; }
 
-// Under the global lock.
+// Under the calls lock.
 void List(YEventCall& call)
 {
     call.m_Thread = ThisThread();
@@ -75,16 +86,22 @@ void YEventListener::DisconnectAll()
         // An event that held no handler of ours (it cannot, but the list must empty).
         if (m_ConnectedEvents.GetCount() > 0 && m_ConnectedEvents[0] == first) m_ConnectedEvents.Delete(0, true, true);
     }
-    for (YEventCall* c = g_Calls; c; c = c->m_Next)
-        for (YEventHandler& h : c->m_Handlers)
-            if (h.m_Listener == this) h.m_Listener = nullptr;
+    {
+        CallsLock calls;
+        for (YEventCall* c = g_Calls; c; c = c->m_Next)
+            for (YEventHandler& h : c->m_Handlers)
+                if (h.m_Listener == this) h.m_Listener = nullptr;
+    }
     // Wait for handlers of this listener that run on other threads. One on this thread is the
     // caller itself (a handler that destroys its own listener) and is not waited for.
     for (int32_t round = 0;; ++round)
     {
         bool busy = false;
-        for (YEventCall* c = g_Calls; c && !busy; c = c->m_Next)
-            busy = c->m_Current == this && c->m_Thread != ThisThread();
+        {
+            CallsLock calls;
+            for (YEventCall* c = g_Calls; c && !busy; c = c->m_Next)
+                busy = c->m_Current == this && c->m_Thread != ThisThread();
+        }
         if (!busy) break;
         YGlobalLock::Leave();
         Backoff(round);
@@ -131,22 +148,27 @@ void YEvent::RemoveListener(YEventListener* listener)
         else
             ++i;
     // Running calls of this event skip the listener from now on.
-    for (YEventCall* c = g_Calls; c; c = c->m_Next)
-        if (c->m_Event == this)
-            for (YEventHandler& h : c->m_Handlers)
-                if (h.m_Listener == listener) h.m_Listener = nullptr;
+    {
+        CallsLock calls;
+        for (YEventCall* c = g_Calls; c; c = c->m_Next)
+            if (c->m_Event == this)
+                for (YEventHandler& h : c->m_Handlers)
+                    if (h.m_Listener == listener) h.m_Listener = nullptr;
+    }
     if (removed) listener->UnregisterEvent(this);
 }
 
 void YEvent::BeginCall(YEventCall& call) const
 {
     call.m_Handlers = m_Handlers;
+    CallsLock calls;
     call.m_Event = this;
     List(call);
 }
 
 void YEvent::ReleasePin() const
 {
+    CallsLock calls;
     for (YEventCall* c = g_Calls; c; c = c->m_Next)
         if (c->m_Pinned && c->m_Event == this && c->m_Thread == ThisThread())
         {
@@ -158,7 +180,7 @@ void YEvent::ReleasePin() const
 
 void YEvent::Pin(YEventCall& call, YEvent* event)
 {
-    YGlobalLock lock;
+    CallsLock calls;
     call.m_Event = event;
     call.m_Pinned = true;
     List(call);
@@ -166,7 +188,7 @@ void YEvent::Pin(YEventCall& call, YEvent* event)
 
 void YEvent::Unlist(YEventCall& call)
 {
-    YGlobalLock lock;
+    CallsLock calls;
     if (!call.m_Thread) return;
     if (call.m_Previous)
         call.m_Previous->m_Next = call.m_Next;
@@ -186,7 +208,7 @@ bool YEvent::RunCall(YEventCall& call, const void* args, const char* label)
     {
         YEventHandler handler;
         {
-            YGlobalLock lock;
+            CallsLock calls;
             call.m_Current = nullptr;
             if (i >= call.m_Handlers.GetCount()) break;
             handler = call.m_Handlers[i];
@@ -235,18 +257,24 @@ void YEvent::Detach(int32_t pendingCount)
     for (int32_t i = 0; i < m_Handlers.GetCount(); ++i) m_Handlers[i].m_Listener->UnregisterEvent(this);
     m_Handlers.Clear(false, true);
     // Running calls keep their snapshot but no longer belong to this event.
-    for (YEventCall* c = g_Calls; c; c = c->m_Next)
     {
-        if (c->m_Event != this || (c->m_Pinned && c->m_Thread != ThisThread())) continue;
-        c->m_Event = nullptr;
-        c->m_Pinned = false;
+        CallsLock calls;
+        for (YEventCall* c = g_Calls; c; c = c->m_Next)
+        {
+            if (c->m_Event != this || (c->m_Pinned && c->m_Thread != ThisThread())) continue;
+            c->m_Event = nullptr;
+            c->m_Pinned = false;
+        }
     }
     // A queue drain on another thread took this event's entry and is about to run its record:
     // wait until it has taken it.
     for (int32_t round = 0;; ++round)
     {
         bool held = false;
-        for (YEventCall* c = g_Calls; c && !held; c = c->m_Next) held = c->m_Event == this && c->m_Pinned;
+        {
+            CallsLock calls;
+            for (YEventCall* c = g_Calls; c && !held; c = c->m_Next) held = c->m_Event == this && c->m_Pinned;
+        }
         if (!held) break;
         YGlobalLock::Leave();
         Backoff(round);
