@@ -66,6 +66,7 @@ TEST(Win32Thread, ClosingARunningThreadLetsItFinish)
 
 TEST(Win32Thread, BadArgumentsAreRefused)
 {
+    TestWatchdog watchdog;
     Shared shared;
     EXPECT_EQ(Win32::CreateThread(0, nullptr, &shared, 0, nullptr), nullptr);
     Win32::HANDLE event = Win32::CreateEventW(false, false);

@@ -39,6 +39,7 @@ bool OtherCanTake(YReadWriteLock& lock, int32_t mode)
 
 TEST(YReadWriteLock, WriterIsRecursiveAndMayRead)
 {
+    TestWatchdog watchdog;
     YReadWriteLock lock;
     ASSERT_TRUE(lock.Lock(false, kExclusive, false));
     EXPECT_TRUE(lock.Lock(false, kExclusive, false));
@@ -60,6 +61,7 @@ TEST(YReadWriteLock, WriterIsRecursiveAndMayRead)
 
 TEST(YReadWriteLock, OnlyReaderMayTakeItExclusively)
 {
+    TestWatchdog watchdog;
     YReadWriteLock lock;
     ASSERT_TRUE(lock.Lock(false, kShared, false));
     EXPECT_TRUE(lock.Lock(false, kExclusive, false));  // alone: upgrades
@@ -111,6 +113,7 @@ TEST(YReadWriteLock, WaitingWriterHoldsBackNewReadersOnly)
 
 TEST(YReadWriteLock, GuardedByYLockWithItsMode)
 {
+    TestWatchdog watchdog;
     YReadWriteLock lock;
     {
         YLock exclusive(&lock, true, kExclusive);
