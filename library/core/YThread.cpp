@@ -59,9 +59,11 @@ void YThread::CreateSystemThread()
 void YThread::Start()
 {
     YLock lock(m_Lock);
-    // A system thread whose run has ended cannot run again: replace it.
+    // A system thread whose run has ended cannot run again: replace it, with its priority.
+    int priority = Win32::THREAD_PRIORITY_NORMAL;
     if (m_Handle && Win32::WaitForSingleObject(m_Handle, 0) == Win32::WAIT_OBJECT_0)
     {
+        priority = Win32::GetThreadPriority(m_Handle);
         CloseThreadHandle(m_Handle);
         m_Handle = nullptr;
     }
@@ -76,6 +78,7 @@ void YThread::Start()
         m_Status.store(kStopped);
         throw;
     }
+    if (priority != Win32::THREAD_PRIORITY_NORMAL) Win32::SetThreadPriority(m_Handle, priority);
     m_Status.store(kRunning);
     Win32::ResumeThread(m_Handle);
 }

@@ -213,6 +213,12 @@ TEST_F(YThreadTest, StartAgainAfterTheRunEnded)
     Win32::WaitForSingleObject(thread.m_Handle, Win32::INFINITE);
     EXPECT_EQ(thread.GetStatus(), 2);
     EXPECT_EQ(runs.load(), 2);
+    // The new system thread keeps the priority that was set.
+    thread.SetPriority(2);
+    thread.Start();
+    Win32::WaitForSingleObject(thread.m_Handle, Win32::INFINITE);
+    EXPECT_EQ(runs.load(), 3);
+    EXPECT_EQ(Win32::GetThreadPriority(thread.m_Handle), Win32::THREAD_PRIORITY_BELOW_NORMAL);
 }
 
 TEST_F(YThreadTest, PriorityIsSetBeforeTheRunAndBadIndexesAreRefused)
