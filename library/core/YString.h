@@ -14,6 +14,8 @@
 #include <cstddef>
 #include <cstdint>
 
+class YBuffer;
+
 namespace YStringBlock
 {
 // A heap block is {int32 capacity in bytes, atomic int32 count, UTF-16 text, terminator};
@@ -28,6 +30,18 @@ int32_t SizeFor(int32_t chars);                        // 2*chars + 10 rounded u
 }
 
 extern const char g_YEmptyText[1];
+
+class YStringArray;
+
+// The test that YString::KeepIf asks of every character: true keeps it.
+class YCharPredicate
+{
+public:
+    virtual bool Keep(const char16_t& character) = 0;
+
+protected:
+    ~YCharPredicate() = default;
+};
 
 template <int N>
 class YStringT
@@ -120,6 +134,26 @@ public:
     template <int M>
     int32_t CompareNoCase(const YStringT<M>& other) const { return CompareNoCase(0, other, 0, INT32_MAX); }
 
+    // Trimming and character filters, in place. Each makes the text writable first, even when
+    // nothing is removed. Blanks are the code units 0 to 32; digits '0'..'9'; letters ASCII only.
+    void TrimLeft();
+    void TrimRight();
+    void RemoveBlanks();
+    void RemoveControlCharacters();    // 1..8 and 11..31: tab and line feed stay
+    void KeepIf(YCharPredicate& predicate);
+    void KeepAlphanumeric();
+    void TrimLeftBlanksAndDigits();
+    void TrimRightBlanksAndDigits();
+
+    // Splitting into a string array (YString only). The pieces are appended to what the array
+    // holds. Split cuts at every separator and drops one trailing empty piece; empty pieces are
+    // given as `empty`. SplitAtBlanks does the same with every blank (0..32) as a separator.
+    void Split(char16_t separator, YStringArray& array, const YStringT& empty) const;
+    void SplitAtBlanks(YStringArray& array, const YStringT& empty) const;
+
+    // Replaces every accented character by its base letter, in place (the text becomes writable).
+    void FoldDiacritics();
+
     // Reading.
     int32_t GetLength() const { return m_Length; }
     bool IsEmpty() const { return m_Length == 0; }
@@ -149,6 +183,18 @@ public:
     // The shared block's count and byte size, 0 unless the text is in a heap block.
     int32_t GetRefCount() const { return m_Kind == kHeap ? YStringBlock::RefCount(m_Chars) : 0; }
     int32_t GetBlockCapacity() const { return m_Kind == kHeap ? YStringBlock::Capacity(m_Chars) : 0; }
+
+    // Byte buffers of the text (YStringBytes.cpp).
+    // 8-bit bytes, a zero byte after them when terminate is set. An 8-bit literal is borrowed
+    // (its own zero byte included); UTF-16 text is narrowed into owned memory, a character from
+    // 256 up giving the low 8 bits of its base letter (FoldDiacritic).
+    YBuffer ToNarrowBuffer(bool terminate) const;
+    // The same bytes, always in owned memory.
+    YBuffer ToNarrowBytes(bool terminate) const;
+    // UTF-16 code units (a zero unit after them when terminate is set). UTF-16 text is borrowed:
+    // the buffer is valid only while this string lives unchanged. An 8-bit literal is widened
+    // into owned memory.
+    YBuffer ToWideBuffer(bool terminate) const;
 
     template <int M>
     bool operator==(const YStringT<M>& other) const;

@@ -1,6 +1,7 @@
 #include "platform/win32/Win32Error.h"
 
 #include <cstring>
+#include <cuchar>
 
 namespace Win32
 {
@@ -21,5 +22,34 @@ std::string FormatMessageText(uint32_t code)
     std::string s = text ? text : "";
     while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
     return s;
+}
+
+std::u16string FormatMessageTextW(uint32_t code)
+{
+    const std::string text = FormatMessageText(code);
+    std::u16string out;
+    std::mbstate_t state{};
+    const char* p = text.data();
+    const char* end = p + text.size();
+    while (p < end)
+    {
+        char16_t unit = 0;
+        const size_t used = std::mbrtoc16(&unit, p, size_t(end - p), &state);
+        if (used == size_t(-3))  // the second half of a surrogate pair, no input used
+        {
+            out += unit;
+            continue;
+        }
+        if (used == size_t(-1) || used == size_t(-2))  // a damaged or cut sequence
+        {
+            out += u'\uFFFD';
+            state = std::mbstate_t{};
+            ++p;
+            continue;
+        }
+        out += unit;
+        p += used ? used : 1;
+    }
+    return out;
 }
 }  // namespace Win32

@@ -12,4 +12,7 @@ void SetLastError(uint32_t code);
 // The system's text for `code`, UTF-8, without a trailing line break or period-space noise;
 // empty for code 0.
 std::string FormatMessageText(uint32_t code);
+// The same text as UTF-16, as FormatMessageW gives it; decoded from the C library's multibyte
+// encoding, which is the one its texts are written in.
+std::u16string FormatMessageTextW(uint32_t code);
 }  // namespace Win32

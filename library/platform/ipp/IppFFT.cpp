@@ -1,0 +1,234 @@
+// The real FFT on FFTW3 (single precision). Plans are made once per size, at set-up, under a
+// lock (FFTW's planner is not thread-safe) and shared by every specification of that size;
+// executing a plan on new arrays is thread-safe. The work buffer holds the half-complex
+// spectrum that FFTW computes in place (N + 2 floats), from which the Perm layout is gathered.
+#include "platform/ipp/IppFFT.h"
+
+#include "platform/ipp/IppCore.h"
+
+#include <fftw3.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <mutex>
+
+struct IppsFFTSpec_R_32f
+{
+    uint32_t magic;
+    int order;
+    int n;
+    float forwardScale;  // 1 when the direction is not normalised
+    float inverseScale;
+    fftwf_plan forward;  // r2c in place on N + 2 floats
+    fftwf_plan inverse;  // c2r in place on N + 2 floats
+};
+
+namespace
+{
+constexpr uint32_t kSpecMagic = 0x52464654;  // "TFFR"
+constexpr int kMaxOrder = 27;
+constexpr size_t kAlign = 64;
+
+struct PlanPair
+{
+    fftwf_plan forward = nullptr;
+    fftwf_plan inverse = nullptr;
+};
+
+std::mutex gPlannerLock;
+PlanPair gPlans[kMaxOrder + 1];  // kept for the life of the process
+
+bool ValidFlag(int flag)
+{
+    return flag == IPP_FFT_DIV_FWD_BY_N || flag == IPP_FFT_DIV_INV_BY_N || flag == IPP_FFT_DIV_BY_SQRTN ||
+           flag == IPP_FFT_NODIV_BY_ANY;
+}
+
+size_t WorkBytes(int n)
+{
+    return (size_t(n) + 2) * sizeof(float) + kAlign;
+}
+
+template <class T>
+T* AlignUp(void* p)
+{
+    auto a = reinterpret_cast<uintptr_t>(p);
+    return reinterpret_cast<T*>((a + kAlign - 1) & ~uintptr_t(kAlign - 1));
+}
+
+// The plans of one size; made on first request. False when FFTW cannot plan the size.
+bool GetPlans(int order, PlanPair& out)
+{
+    std::lock_guard<std::mutex> lock(gPlannerLock);
+    PlanPair& plans = gPlans[order];
+    if (!plans.forward || !plans.inverse)
+    {
+        const int n = 1 << order;
+        // Planned on arrays aligned like the ones the transforms use (64 bytes), so that
+        // executing on new arrays keeps the plan's alignment assumptions.
+        float* data = static_cast<float*>(fftwf_malloc((size_t(n) + 2) * sizeof(float)));
+        if (!data)
+            return false;
+        auto* spectrum = reinterpret_cast<fftwf_complex*>(data);
+        if (!plans.forward)
+            plans.forward = fftwf_plan_dft_r2c_1d(n, data, spectrum, FFTW_ESTIMATE);
+        if (!plans.inverse)
+            plans.inverse = fftwf_plan_dft_c2r_1d(n, spectrum, data, FFTW_ESTIMATE | FFTW_DESTROY_INPUT);
+        fftwf_free(data);
+    }
+    out = plans;
+    return plans.forward && plans.inverse;
+}
+
+IppStatus CheckSpec(const IppsFFTSpec_R_32f* spec)
+{
+    if (!spec)
+        return ippStsNullPtrErr;
+    if (spec->magic != kSpecMagic)
+        return ippStsContextMatchErr;
+    return ippStsNoErr;
+}
+
+// A temporary work buffer when the caller passes none.
+struct WorkBuffer
+{
+    explicit WorkBuffer(Ipp8u* given, int n)
+    {
+        if (!given)
+            owned = given = ippsMalloc_8u(int(WorkBytes(n)));
+        data = given ? AlignUp<float>(given) : nullptr;
+    }
+    ~WorkBuffer() { ippsFree(owned); }
+    WorkBuffer(const WorkBuffer&) = delete;
+    WorkBuffer& operator=(const WorkBuffer&) = delete;
+    Ipp8u* owned = nullptr;
+    float* data = nullptr;
+};
+
+void Scale(float* p, int n, float s)
+{
+    if (s != 1.0f)
+        for (int i = 0; i < n; ++i)
+            p[i] *= s;
+}
+
+IppStatus Forward(const Ipp32f* src, Ipp32f* dst, const IppsFFTSpec_R_32f* spec, Ipp8u* buffer)
+{
+    if (!src || !dst)
+        return ippStsNullPtrErr;
+    if (IppStatus s = CheckSpec(spec); s != ippStsNoErr)
+        return s;
+    const int n = spec->n;
+    if (n == 1)
+    {
+        dst[0] = src[0] * spec->forwardScale;
+        return ippStsNoErr;
+    }
+    WorkBuffer work(buffer, n);
+    if (!work.data)
+        return ippStsMemAllocErr;
+    float* w = work.data;
+    std::memcpy(w, src, size_t(n) * sizeof(float));
+    fftwf_execute_dft_r2c(spec->forward, w, reinterpret_cast<fftwf_complex*>(w));
+    // Half-complex pairs (Re k, Im k) for k = 0 .. N/2; Im 0 and Im N/2 are zero.
+    dst[0] = w[0];
+    dst[1] = w[n];
+    std::memcpy(dst + 2, w + 2, size_t(n - 2) * sizeof(float));
+    Scale(dst, n, spec->forwardScale);
+    return ippStsNoErr;
+}
+
+IppStatus Inverse(const Ipp32f* src, Ipp32f* dst, const IppsFFTSpec_R_32f* spec, Ipp8u* buffer)
+{
+    if (!src || !dst)
+        return ippStsNullPtrErr;
+    if (IppStatus s = CheckSpec(spec); s != ippStsNoErr)
+        return s;
+    const int n = spec->n;
+    if (n == 1)
+    {
+        dst[0] = src[0] * spec->inverseScale;
+        return ippStsNoErr;
+    }
+    WorkBuffer work(buffer, n);
+    if (!work.data)
+        return ippStsMemAllocErr;
+    float* w = work.data;
+    w[0] = src[0];
+    w[1] = 0.0f;
+    std::memcpy(w + 2, src + 2, size_t(n - 2) * sizeof(float));
+    w[n] = src[1];
+    w[n + 1] = 0.0f;
+    fftwf_execute_dft_c2r(spec->inverse, reinterpret_cast<fftwf_complex*>(w), w);
+    if (spec->inverseScale != 1.0f)
+        for (int i = 0; i < n; ++i)
+            dst[i] = w[i] * spec->inverseScale;
+    else
+        std::memcpy(dst, w, size_t(n) * sizeof(float));
+    return ippStsNoErr;
+}
+}  // namespace
+
+IppStatus ippsFFTGetSize_R_32f(int order, int flag, IppHintAlgorithm, int* pSpecSize, int* pSpecBufferSize,
+                               int* pBufferSize)
+{
+    if (!pSpecSize || !pSpecBufferSize || !pBufferSize)
+        return ippStsNullPtrErr;
+    if (order < 0 || order > kMaxOrder)
+        return ippStsFftOrderErr;
+    if (!ValidFlag(flag))
+        return ippStsFftFlagErr;
+    *pSpecSize = int(sizeof(IppsFFTSpec_R_32f) + kAlign);
+    *pSpecBufferSize = 0;
+    *pBufferSize = int(WorkBytes(1 << order));
+    return ippStsNoErr;
+}
+
+IppStatus ippsFFTInit_R_32f(IppsFFTSpec_R_32f** ppFFTSpec, int order, int flag, IppHintAlgorithm, Ipp8u* pSpec,
+                            Ipp8u*)
+{
+    if (!ppFFTSpec || !pSpec)
+        return ippStsNullPtrErr;
+    if (order < 0 || order > kMaxOrder)
+        return ippStsFftOrderErr;
+    if (!ValidFlag(flag))
+        return ippStsFftFlagErr;
+    const int n = 1 << order;
+    PlanPair plans;
+    if (n > 1 && !GetPlans(order, plans))
+        return ippStsMemAllocErr;
+
+    const float byN = float(1.0 / double(n));
+    const float bySqrtN = float(1.0 / std::sqrt(double(n)));
+    auto* spec = AlignUp<IppsFFTSpec_R_32f>(pSpec);
+    spec->magic = kSpecMagic;
+    spec->order = order;
+    spec->n = n;
+    spec->forwardScale = flag == IPP_FFT_DIV_FWD_BY_N ? byN : flag == IPP_FFT_DIV_BY_SQRTN ? bySqrtN : 1.0f;
+    spec->inverseScale = flag == IPP_FFT_DIV_INV_BY_N ? byN : flag == IPP_FFT_DIV_BY_SQRTN ? bySqrtN : 1.0f;
+    spec->forward = plans.forward;
+    spec->inverse = plans.inverse;
+    *ppFFTSpec = spec;
+    return ippStsNoErr;
+}
+
+IppStatus ippsFFTFwd_RToPerm_32f(const Ipp32f* pSrc, Ipp32f* pDst, const IppsFFTSpec_R_32f* pFFTSpec, Ipp8u* pBuffer)
+{
+    return Forward(pSrc, pDst, pFFTSpec, pBuffer);
+}
+
+IppStatus ippsFFTFwd_RToPerm_32f_I(Ipp32f* pSrcDst, const IppsFFTSpec_R_32f* pFFTSpec, Ipp8u* pBuffer)
+{
+    return Forward(pSrcDst, pSrcDst, pFFTSpec, pBuffer);
+}
+
+IppStatus ippsFFTInv_PermToR_32f(const Ipp32f* pSrc, Ipp32f* pDst, const IppsFFTSpec_R_32f* pFFTSpec, Ipp8u* pBuffer)
+{
+    return Inverse(pSrc, pDst, pFFTSpec, pBuffer);
+}
+
+IppStatus ippsFFTInv_PermToR_32f_I(Ipp32f* pSrcDst, const IppsFFTSpec_R_32f* pFFTSpec, Ipp8u* pBuffer)
+{
+    return Inverse(pSrcDst, pSrcDst, pFFTSpec, pBuffer);
+}

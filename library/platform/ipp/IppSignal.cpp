@@ -1,0 +1,411 @@
+// Plain loops written so that the compiler vectorises them (this target builds with -O3).
+#include "platform/ipp/IppSignal.h"
+
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+
+namespace
+{
+template <class... P>
+bool AnyNull(const P*... p)
+{
+    return ((p == nullptr) || ...);
+}
+
+#define IPP_CHECK(len, ...)            \
+    do                                 \
+    {                                  \
+        if (AnyNull(__VA_ARGS__))      \
+            return ippStsNullPtrErr;   \
+        if ((len) < 1)                 \
+            return ippStsSizeErr;      \
+    } while (false)
+
+template <class T>
+IppStatus CopyValues(const T* src, T* dst, int len)
+{
+    IPP_CHECK(len, src, dst);
+    std::memmove(dst, src, size_t(len) * sizeof(T));
+    return ippStsNoErr;
+}
+
+template <class T>
+IppStatus SetValues(T val, T* dst, int len)
+{
+    IPP_CHECK(len, dst);
+    for (int i = 0; i < len; ++i)
+        dst[i] = val;
+    return ippStsNoErr;
+}
+
+// Multiplies a window of `len` weights, computed in double, into the vector.
+template <class Weight>
+IppStatus ApplyWindow(Ipp32f* pSrcDst, int len, Weight weight)
+{
+    if (pSrcDst == nullptr)
+        return ippStsNullPtrErr;
+    if (len < 3)
+        return ippStsSizeErr;
+    const double step = 1.0 / double(len - 1);
+    for (int n = 0; n < len; ++n)
+        pSrcDst[n] = Ipp32f(double(pSrcDst[n]) * weight(double(n) * step));
+    return ippStsNoErr;
+}
+
+constexpr double kTwoPi = 2.0 * std::numbers::pi;
+}  // namespace
+
+// ---- copy, move, fill ----
+
+IppStatus ippsCopy_32f(const Ipp32f* pSrc, Ipp32f* pDst, int len) { return CopyValues(pSrc, pDst, len); }
+IppStatus ippsCopy_64f(const Ipp64f* pSrc, Ipp64f* pDst, int len) { return CopyValues(pSrc, pDst, len); }
+IppStatus ippsMove_32f(const Ipp32f* pSrc, Ipp32f* pDst, int len) { return CopyValues(pSrc, pDst, len); }
+IppStatus ippsMove_64f(const Ipp64f* pSrc, Ipp64f* pDst, int len) { return CopyValues(pSrc, pDst, len); }
+IppStatus ippsSet_32f(Ipp32f val, Ipp32f* pDst, int len) { return SetValues(val, pDst, len); }
+IppStatus ippsSet_64f(Ipp64f val, Ipp64f* pDst, int len) { return SetValues(val, pDst, len); }
+IppStatus ippsZero_32f(Ipp32f* pDst, int len) { return SetValues(0.0f, pDst, len); }
+IppStatus ippsZero_64f(Ipp64f* pDst, int len) { return SetValues(0.0, pDst, len); }
+
+// ---- arithmetic ----
+
+IppStatus ippsAdd_32f(const Ipp32f* pSrc1, const Ipp32f* pSrc2, Ipp32f* pDst, int len)
+{
+    IPP_CHECK(len, pSrc1, pSrc2, pDst);
+    for (int i = 0; i < len; ++i)
+        pDst[i] = pSrc1[i] + pSrc2[i];
+    return ippStsNoErr;
+}
+
+IppStatus ippsAdd_32f_I(const Ipp32f* pSrc, Ipp32f* pSrcDst, int len)
+{
+    IPP_CHECK(len, pSrc, pSrcDst);
+    for (int i = 0; i < len; ++i)
+        pSrcDst[i] += pSrc[i];
+    return ippStsNoErr;
+}
+
+IppStatus ippsAddC_32f_I(Ipp32f val, Ipp32f* pSrcDst, int len)
+{
+    IPP_CHECK(len, pSrcDst);
+    for (int i = 0; i < len; ++i)
+        pSrcDst[i] += val;
+    return ippStsNoErr;
+}
+
+IppStatus ippsAddC_64f_I(Ipp64f val, Ipp64f* pSrcDst, int len)
+{
+    IPP_CHECK(len, pSrcDst);
+    for (int i = 0; i < len; ++i)
+        pSrcDst[i] += val;
+    return ippStsNoErr;
+}
+
+IppStatus ippsSub_32f(const Ipp32f* pSrc1, const Ipp32f* pSrc2, Ipp32f* pDst, int len)
+{
+    IPP_CHECK(len, pSrc1, pSrc2, pDst);
+    for (int i = 0; i < len; ++i)
+        pDst[i] = pSrc2[i] - pSrc1[i];
+    return ippStsNoErr;
+}
+
+IppStatus ippsSub_32f_I(const Ipp32f* pSrc, Ipp32f* pSrcDst, int len)
+{
+    IPP_CHECK(len, pSrc, pSrcDst);
+    for (int i = 0; i < len; ++i)
+        pSrcDst[i] -= pSrc[i];
+    return ippStsNoErr;
+}
+
+IppStatus ippsMul_32f(const Ipp32f* pSrc1, const Ipp32f* pSrc2, Ipp32f* pDst, int len)
+{
+    IPP_CHECK(len, pSrc1, pSrc2, pDst);
+    for (int i = 0; i < len; ++i)
+        pDst[i] = pSrc1[i] * pSrc2[i];
+    return ippStsNoErr;
+}
+
+IppStatus ippsMul_32f_I(const Ipp32f* pSrc, Ipp32f* pSrcDst, int len)
+{
+    IPP_CHECK(len, pSrc, pSrcDst);
+    for (int i = 0; i < len; ++i)
+        pSrcDst[i] *= pSrc[i];
+    return ippStsNoErr;
+}
+
+IppStatus ippsMulC_32f(const Ipp32f* pSrc, Ipp32f val, Ipp32f* pDst, int len)
+{
+    IPP_CHECK(len, pSrc, pDst);
+    for (int i = 0; i < len; ++i)
+        pDst[i] = pSrc[i] * val;
+    return ippStsNoErr;
+}
+
+IppStatus ippsMulC_32f_I(Ipp32f val, Ipp32f* pSrcDst, int len)
+{
+    IPP_CHECK(len, pSrcDst);
+    for (int i = 0; i < len; ++i)
+        pSrcDst[i] *= val;
+    return ippStsNoErr;
+}
+
+IppStatus ippsAddProduct_32f(const Ipp32f* pSrc1, const Ipp32f* pSrc2, Ipp32f* pSrcDst, int len)
+{
+    IPP_CHECK(len, pSrc1, pSrc2, pSrcDst);
+    for (int i = 0; i < len; ++i)
+        pSrcDst[i] += pSrc1[i] * pSrc2[i];
+    return ippStsNoErr;
+}
+
+IppStatus ippsDiv_32f(const Ipp32f* pSrc1, const Ipp32f* pSrc2, Ipp32f* pDst, int len)
+{
+    IPP_CHECK(len, pSrc1, pSrc2, pDst);
+    bool zero = false;
+    for (int i = 0; i < len; ++i)
+    {
+        zero |= pSrc1[i] == 0.0f;
+        pDst[i] = pSrc2[i] / pSrc1[i];
+    }
+    return zero ? ippStsDivByZero : ippStsNoErr;
+}
+
+IppStatus ippsSqr_32f(const Ipp32f* pSrc, Ipp32f* pDst, int len)
+{
+    IPP_CHECK(len, pSrc, pDst);
+    for (int i = 0; i < len; ++i)
+        pDst[i] = pSrc[i] * pSrc[i];
+    return ippStsNoErr;
+}
+
+IppStatus ippsSqr_32f_I(Ipp32f* pSrcDst, int len)
+{
+    return ippsSqr_32f(pSrcDst, pSrcDst, len);
+}
+
+IppStatus ippsAbs_32f(const Ipp32f* pSrc, Ipp32f* pDst, int len)
+{
+    IPP_CHECK(len, pSrc, pDst);
+    for (int i = 0; i < len; ++i)
+        pDst[i] = std::fabs(pSrc[i]);
+    return ippStsNoErr;
+}
+
+IppStatus ippsAbs_32f_I(Ipp32f* pSrcDst, int len)
+{
+    return ippsAbs_32f(pSrcDst, pSrcDst, len);
+}
+
+IppStatus ippsSqrt_32f_I(Ipp32f* pSrcDst, int len)
+{
+    IPP_CHECK(len, pSrcDst);
+    for (int i = 0; i < len; ++i)
+        pSrcDst[i] = std::sqrt(pSrcDst[i]);
+    return ippStsNoErr;
+}
+
+IppStatus ippsMaxEvery_32f_I(const Ipp32f* pSrc, Ipp32f* pSrcDst, int len)
+{
+    IPP_CHECK(len, pSrc, pSrcDst);
+    for (int i = 0; i < len; ++i)
+        pSrcDst[i] = pSrc[i] > pSrcDst[i] ? pSrc[i] : pSrcDst[i];
+    return ippStsNoErr;
+}
+
+IppStatus ippsMinEvery_32f_I(const Ipp32f* pSrc, Ipp32f* pSrcDst, int len)
+{
+    IPP_CHECK(len, pSrc, pSrcDst);
+    for (int i = 0; i < len; ++i)
+        pSrcDst[i] = pSrc[i] < pSrcDst[i] ? pSrc[i] : pSrcDst[i];
+    return ippStsNoErr;
+}
+
+IppStatus ippsThreshold_LT_32f_I(Ipp32f* pSrcDst, int len, Ipp32f level)
+{
+    IPP_CHECK(len, pSrcDst);
+    for (int i = 0; i < len; ++i)
+        pSrcDst[i] = pSrcDst[i] < level ? level : pSrcDst[i];
+    return ippStsNoErr;
+}
+
+IppStatus ippsThreshold_GT_32f_I(Ipp32f* pSrcDst, int len, Ipp32f level)
+{
+    IPP_CHECK(len, pSrcDst);
+    for (int i = 0; i < len; ++i)
+        pSrcDst[i] = pSrcDst[i] > level ? level : pSrcDst[i];
+    return ippStsNoErr;
+}
+
+// ---- statistics ----
+
+IppStatus ippsSum_32f(const Ipp32f* pSrc, int len, Ipp32f* pSum, IppHintAlgorithm)
+{
+    IPP_CHECK(len, pSrc, pSum);
+    double sum = 0.0;
+    for (int i = 0; i < len; ++i)
+        sum += double(pSrc[i]);
+    *pSum = Ipp32f(sum);
+    return ippStsNoErr;
+}
+
+IppStatus ippsDotProd_32f(const Ipp32f* pSrc1, const Ipp32f* pSrc2, int len, Ipp32f* pDp)
+{
+    IPP_CHECK(len, pSrc1, pSrc2, pDp);
+    double sum = 0.0;
+    for (int i = 0; i < len; ++i)
+        sum += double(pSrc1[i]) * double(pSrc2[i]);
+    *pDp = Ipp32f(sum);
+    return ippStsNoErr;
+}
+
+IppStatus ippsMax_32f(const Ipp32f* pSrc, int len, Ipp32f* pMax)
+{
+    IPP_CHECK(len, pSrc, pMax);
+    Ipp32f m = pSrc[0];
+    for (int i = 1; i < len; ++i)
+        m = pSrc[i] > m ? pSrc[i] : m;
+    *pMax = m;
+    return ippStsNoErr;
+}
+
+IppStatus ippsMin_32f(const Ipp32f* pSrc, int len, Ipp32f* pMin)
+{
+    IPP_CHECK(len, pSrc, pMin);
+    Ipp32f m = pSrc[0];
+    for (int i = 1; i < len; ++i)
+        m = pSrc[i] < m ? pSrc[i] : m;
+    *pMin = m;
+    return ippStsNoErr;
+}
+
+IppStatus ippsMaxAbs_32f(const Ipp32f* pSrc, int len, Ipp32f* pMaxAbs)
+{
+    IPP_CHECK(len, pSrc, pMaxAbs);
+    Ipp32f m = 0.0f;
+    for (int i = 0; i < len; ++i)
+    {
+        Ipp32f a = std::fabs(pSrc[i]);
+        m = a > m ? a : m;
+    }
+    *pMaxAbs = m;
+    return ippStsNoErr;
+}
+
+IppStatus ippsMaxIndx_32f(const Ipp32f* pSrc, int len, Ipp32f* pMax, int* pIndx)
+{
+    IPP_CHECK(len, pSrc, pMax, pIndx);
+    int index = 0;
+    for (int i = 1; i < len; ++i)
+        if (pSrc[i] > pSrc[index])
+            index = i;
+    *pMax = pSrc[index];
+    *pIndx = index;
+    return ippStsNoErr;
+}
+
+IppStatus ippsMinIndx_32f(const Ipp32f* pSrc, int len, Ipp32f* pMin, int* pIndx)
+{
+    IPP_CHECK(len, pSrc, pMin, pIndx);
+    int index = 0;
+    for (int i = 1; i < len; ++i)
+        if (pSrc[i] < pSrc[index])
+            index = i;
+    *pMin = pSrc[index];
+    *pIndx = index;
+    return ippStsNoErr;
+}
+
+// ---- conversions ----
+
+IppStatus ippsConvert_32f64f(const Ipp32f* pSrc, Ipp64f* pDst, int len)
+{
+    IPP_CHECK(len, pSrc, pDst);
+    for (int i = 0; i < len; ++i)
+        pDst[i] = Ipp64f(pSrc[i]);
+    return ippStsNoErr;
+}
+
+IppStatus ippsConvert_64f32f(const Ipp64f* pSrc, Ipp32f* pDst, int len)
+{
+    IPP_CHECK(len, pSrc, pDst);
+    for (int i = 0; i < len; ++i)
+    {
+        double v = pSrc[i];
+        v = v > double(FLT_MAX) ? double(FLT_MAX) : v;
+        v = v < -double(FLT_MAX) ? -double(FLT_MAX) : v;
+        pDst[i] = Ipp32f(v);
+    }
+    return ippStsNoErr;
+}
+
+// ---- complex pairs ----
+
+IppStatus ippsMagnitude_32fc(const Ipp32fc* pSrc, Ipp32f* pDst, int len)
+{
+    IPP_CHECK(len, pSrc, pDst);
+    for (int i = 0; i < len; ++i)
+    {
+        double re = pSrc[i].re, im = pSrc[i].im;
+        pDst[i] = Ipp32f(std::sqrt(re * re + im * im));
+    }
+    return ippStsNoErr;
+}
+
+IppStatus ippsPhase_32fc(const Ipp32fc* pSrc, Ipp32f* pDst, int len)
+{
+    IPP_CHECK(len, pSrc, pDst);
+    for (int i = 0; i < len; ++i)
+        pDst[i] = std::atan2(pSrc[i].im, pSrc[i].re);
+    return ippStsNoErr;
+}
+
+IppStatus ippsCartToPolar_32fc(const Ipp32fc* pSrc, Ipp32f* pDstMagn, Ipp32f* pDstPhase, int len)
+{
+    IPP_CHECK(len, pSrc, pDstMagn, pDstPhase);
+    ippsPhase_32fc(pSrc, pDstPhase, len);
+    ippsMagnitude_32fc(pSrc, pDstMagn, len);
+    return ippStsNoErr;
+}
+
+IppStatus ippsPolarToCart_32fc(const Ipp32f* pSrcMagn, const Ipp32f* pSrcPhase, Ipp32fc* pDst, int len)
+{
+    IPP_CHECK(len, pSrcMagn, pSrcPhase, pDst);
+    for (int i = 0; i < len; ++i)
+    {
+        Ipp32f m = pSrcMagn[i], p = pSrcPhase[i];
+        pDst[i].re = m * std::cos(p);
+        pDst[i].im = m * std::sin(p);
+    }
+    return ippStsNoErr;
+}
+
+IppStatus ippsSinCos_64f_A53(const Ipp64f* pSrc, Ipp64f* pDst1, Ipp64f* pDst2, int len)
+{
+    IPP_CHECK(len, pSrc, pDst1, pDst2);
+    for (int i = 0; i < len; ++i)
+    {
+        double x = pSrc[i];
+        pDst1[i] = std::sin(x);
+        pDst2[i] = std::cos(x);
+    }
+    return ippStsNoErr;
+}
+
+// ---- windows ----
+
+IppStatus ippsWinHann_32f_I(Ipp32f* pSrcDst, int len)
+{
+    return ApplyWindow(pSrcDst, len, [](double x) { return 0.5 - 0.5 * std::cos(kTwoPi * x); });
+}
+
+IppStatus ippsWinBlackmanStd_32f_I(Ipp32f* pSrcDst, int len)
+{
+    return ApplyWindow(pSrcDst, len, [](double x) {
+        return 0.42 - 0.5 * std::cos(kTwoPi * x) + 0.08 * std::cos(2.0 * kTwoPi * x);
+    });
+}
+
+IppStatus ippsWinBartlett_32f_I(Ipp32f* pSrcDst, int len)
+{
+    return ApplyWindow(pSrcDst, len, [](double x) { return x <= 0.5 ? 2.0 * x : 2.0 - 2.0 * x; });
+}

@@ -1,0 +1,52 @@
+// Runs a kernel test once per build that exists and that this processor can run (the table
+// entry settles on one of them; YSimdKernelTableTest checks which).
+#pragma once
+
+#include "simd/YSimdKernelTable.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+template <class Pointer>
+struct SimdBuildUnderTest
+{
+    std::string name;
+    Pointer function;
+    bool exact;  // the SSE2-level build follows the reference's order of operations exactly
+};
+
+template <class Entry>
+auto RunnableBuilds(const Entry& entry)
+{
+    using Pointer = decltype(entry.GetBuild(YSimdBuild::kSSE2));
+    std::vector<SimdBuildUnderTest<Pointer>> builds;
+    const int32_t level = DetectInstructionSetLevel();
+    if (auto p = entry.GetBuild(YSimdBuild::kSSE2))
+        builds.push_back({"SSE2", p, true});
+    if (auto p = entry.GetBuild(YSimdBuild::kAVX2); p && level >= 8)
+        builds.push_back({"AVX2", p, false});
+    if (auto p = entry.GetBuild(YSimdBuild::kAVX512); p && level >= 9)
+        builds.push_back({"AVX-512", p, false});
+    return builds;
+}
+
+// Equal for the exact build; within the last-place differences that fused multiply-adds and
+// wider groups allow otherwise.
+inline void ExpectSimdClose(float got, float want, bool exact, const std::string& where)
+{
+    if (exact)
+        EXPECT_EQ(got, want) << where;
+    else
+        EXPECT_NEAR(got, want, 1e-5f * std::fmax(1.0f, std::fabs(want))) << where;
+}
+
+inline void ExpectSimdClose(const std::vector<float>& got, const std::vector<float>& want, bool exact,
+                            const std::string& where)
+{
+    ASSERT_EQ(got.size(), want.size()) << where;
+    for (size_t i = 0; i < got.size(); ++i)
+        ExpectSimdClose(got[i], want[i], exact, where + " [" + std::to_string(i) + "]");
+}
