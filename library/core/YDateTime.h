@@ -9,16 +9,15 @@
 
 #include <cstdint>
 
-class YDateTime
+struct YDateTime
 {
-public:
     int8_t m_Hour = 0;
     int8_t m_Minute = 0;
     int8_t m_Second = 0;
     int32_t m_Microsecond = 0;
-    int16_t m_Year = 1980;
-    uint8_t m_Month = 1;
-    int8_t m_Day = 1;
+    int16_t m_Year = 0;
+    uint8_t m_Month = 0;  // 1 to 12
+    int8_t m_Day = 0;     // 1 to 31
 
     // "hh:mm:ss", or "hh:mm:ss.u" with the microseconds as a plain number ("00:00:00.7").
     YString TimeToText(bool fraction) const;

@@ -54,7 +54,7 @@ TEST(YDateTime, Texts)
     back.ParseTime(Make(1980, 1, 1, 0, 0, 0, 7).TimeToText(true));
     EXPECT_EQ(back.m_Microsecond, 7);
     back.ParseTime(YString("23:59:58.999999"));
-    EXPECT_EQ(Fields(back), "1980-1-1 23:59:58.999999");
+    EXPECT_EQ(Fields(back), "0-0-0 23:59:58.999999");  // the date part is left alone
 }
 
 TEST(YDateTime, Parsing)
