@@ -10,7 +10,10 @@
 
 namespace
 {
-std::string Bytes(const YBuffer& b) { return std::string(reinterpret_cast<const char*>(b.m_Data), size_t(b.m_Size)); }
+std::string Bytes(const YBuffer& b)
+{
+    return b.m_Size > 0 ? std::string(reinterpret_cast<const char*>(b.m_Data), size_t(b.m_Size)) : std::string();
+}
 
 YString Text(const std::u16string& s) { return YString::FromUTF16(s.data(), int32_t(s.size())); }
 

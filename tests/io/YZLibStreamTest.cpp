@@ -279,3 +279,41 @@ TEST(YZLibStream, SeeksOnlyForwardAndHasNoSize)
     EXPECT_EQ(Thrown([&] { z.Truncate(); }).GetCode(), 1);
     EXPECT_TRUE(z.IsOpen());
 }
+
+TEST(YZLibStream, ScrambledDataRoundTripsOnlyWhenBothSidesScramble)
+{
+    std::mt19937 rng(404);
+    for (const std::string& data : {std::string("short"), TextLikeBytes(rng, 100000), RandomBytes(rng, 30000)})
+    {
+        SCOPED_TRACE(testing::Message() << "size " << data.size());
+        const std::string plain = Compress(data, 100);
+        const std::string scrambled = Compress(data, 100, true, 3);
+        // The inner stream sees other bytes, of the same count, than the plain zlib data.
+        ASSERT_EQ(scrambled.size(), plain.size());
+        EXPECT_NE(scrambled, plain);
+        EXPECT_TRUE(Decompress(scrambled, true) == data);
+        EXPECT_TRUE(Decompress(scrambled, true, 7) == data);
+
+        const YException oneSided = Thrown([&] { Decompress(scrambled, false); });
+        EXPECT_EQ(MessageOf(oneSided), "Source compressed stream has invalid content.");
+        const YException otherSide = Thrown([&] { Decompress(plain, true); });
+        EXPECT_EQ(MessageOf(otherSide), "Source compressed stream has invalid content.");
+        // Python's zlib cannot read the scrambled bytes either.
+        const OracleResult py = RunOracle(
+            "python3 -c \"import sys,zlib; sys.stdout.buffer.write(zlib.decompress(sys.stdin.buffer.read()))\" 2>/dev/null",
+            scrambled);
+        EXPECT_NE(py.status, 0);
+    }
+
+    // Every attachment starts the key afresh: two streams scrambled by one object read back alike.
+    YMemoryStream first, second;
+    YZLibStream z;
+    z.m_Scramble = true;
+    z.Attach(&first, true, 100);
+    z.Write("same bytes", 10);
+    z.Finish();
+    z.Attach(&second, true, 100);
+    z.Write("same bytes", 10);
+    z.Finish();
+    EXPECT_EQ(Contents(first), Contents(second));
+}
