@@ -1,0 +1,45 @@
+// Streaming pitch shifter: the overlap-add processor and the spectral frame joined. Per frame it
+// estimates the period on the raw block, analyses the spectrum, detects the pitch when asked,
+// finds peaks and envelope, lets the subclass prepare the output spectrum and shift the frame
+// into it, and resynthesises by overlap-add. Latency: N samples.
+#pragma once
+
+#include "pitch/YOverlapAddFFT.h"
+#include "pitch/YSpectralFrame.h"
+
+class YPitchShifterBase : public YOverlapAddFFT
+{
+public:
+    ~YPitchShifterBase() override;
+
+    void Prepare() override;
+    void AnalyzeBlock(int n, float* block) override;
+    void ProcessSpectrum(int n, float* spectrum) override;
+
+    // Applies a new rate (and any pending frame size or overlap). Set-up only.
+    virtual void SetSampleRate(double sampleRate);
+    // Prepares the output spectrum before the shift.
+    virtual void ModifySpectrum(int n, float* spectrum) = 0;
+    // After the shift.
+    virtual void FinishSpectrum(int n, float* spectrum);
+    // Shifts the analysed frame into the spectrum.
+    virtual void ShiftSpectrum(float* spectrum) = 0;
+
+    YSpectralFrame analysis;
+};
+
+// The generic shifter with its own ratio and formant settings.
+class YPitchShifter : public YPitchShifterBase
+{
+public:
+    YPitchShifter();
+    ~YPitchShifter() override;
+
+    void ModifySpectrum(int n, float* spectrum) override;
+    void ShiftSpectrum(float* spectrum) override;
+
+    YSpectrumBuffer phaseState;
+    double ratio = 1.0;
+    double keepAmount = 0.0;
+    double formantScale = 1.0;
+};

@@ -1,0 +1,278 @@
+#include "pitch/YSpectralFrame.h"
+
+#include "platform/ipp/Ipp.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+double WrapPhase(double d)
+{
+    constexpr double kPi = std::numbers::pi;
+    const double q = std::trunc(std::fabs(d) / kPi);
+    const double sign = d > 0.0 ? 1.0 : -1.0;
+    return d - sign * 2.0 * kPi * std::floor((q + 1.0) / 2.0);
+}
+
+int RoundToInt(double x)
+{
+    return int(std::nearbyint(x));
+}
+
+}  // namespace
+
+void YSpectrumBuffer::SetSize(int N)
+{
+    phases.SetCount(N / 2);
+    phases.Zero();
+    silent = false;
+    useAlternate = false;
+}
+
+int FindSpectralPeaks(const float* m, int n, int* peaks, int* regions, int maxPeaks)
+{
+    if (n < 5)
+    {
+        if (regions)
+            regions[0] = n;
+        return 0;
+    }
+    const int limit = std::min(maxPeaks, n);
+    int count = 0;
+    for (int j = 2; j <= n - 3 && count < limit; ++j)
+    {
+        const float v = m[j];
+        if (v > m[j - 1] && v > m[j + 1] && v > m[j - 2] && v > m[j + 2])
+            peaks[count++] = j;
+    }
+    if (regions)
+    {
+        regions[0] = 1;
+        for (int i = 1; i < count; ++i)
+        {
+            // The first minimum strictly between the two peaks bounds their regions.
+            int at = peaks[i - 1] + 1;
+            for (int k = at + 1; k < peaks[i]; ++k)
+                if (m[k] < m[at])
+                    at = k;
+            regions[i] = at;
+        }
+        regions[count] = n;
+    }
+    return count;
+}
+
+void SmoothSpectrumExp(const float* source, float* v, int n, double sampleRate)
+{
+    if (n <= 0)
+        return;
+    if (v != source)
+        ippsCopy_32f(source, v, n);
+    const double x = sampleRate * 0.021333333333333333 / n;
+    const double rates[3] = {std::exp2(-0.5145731728297583 * x), std::exp2(-x), std::exp2(-1.7369655941662063 * x)};
+    for (const double a : rates)
+    {
+        double y = 0.0;
+        for (int k = n - 1; k >= 0; --k)
+        {
+            y = (y - v[k]) * a + v[k];
+            v[k] = float(y);
+        }
+        double s = 0.0;
+        for (int k = 0; k < n; ++k)
+        {
+            s = (s + v[k]) * a;
+            v[k] = float(s);
+        }
+    }
+}
+
+void YSpectralFrame::SetupWithSpectra(double ratio, double rate, int N)
+{
+    Initialize(ratio, rate, N);
+    const int half = N / 2;
+    envelope.SetCount(half);
+    outputMagnitudes.SetCount(half);
+    cosines.SetCount(half);
+    sines.SetCount(half);
+    alternatePhases.SetCount(half);
+    peaks.SetCount(half);
+    // Region bounds take one entry more than the peaks; peaks are at least three bins apart,
+    // so N/2 entries always suffice for frames of eight or more points.
+    regions.SetCount(std::max(half, 1));
+}
+
+void YSpectralFrame::FreeSpectra()
+{
+    regions.Free();
+    peaks.Free();
+    alternatePhases.Free();
+    sines.Free();
+    cosines.Free();
+    outputMagnitudes.Free();
+    envelope.Free();
+}
+
+template <bool Formants>
+bool YSpectralFrame::PlacePeak(int i, double r, bool keep, double gain, double keepAmount, double formantScale,
+    const double* previous, double* output)
+{
+    const int half = frameSize / 2;
+    const int p = peaks[i];
+    const int lo = regions[i];
+    const int hi = regions[i + 1];
+    const double f = binFrequencies[p];
+    int t, from, to;
+    double shifted;
+    if (keep)
+    {
+        t = p;
+        from = std::max(lo, 1);
+        to = hi;
+        shifted = f;
+    }
+    else
+    {
+        t = RoundToInt(p * r);
+        if (hi + t - p > half)
+            return false;
+        if (hi + t - p <= 0)
+            return true;
+        shifted = f * r;
+        if (f > shifted)
+        {
+            // Shifting down: narrow the region around the peak first so neighbours do not collide.
+            const double D = shifted / std::max(f, 1.0);
+            from = p + RoundToInt((lo - p) * D);
+            to = p + RoundToInt((hi - p) * D);
+        }
+        else
+        {
+            from = lo;
+            to = hi;
+        }
+    }
+    const double A = WrapPhase(((shifted - t * binWidth) * binsPerHertz + t) * expectedAdvance + previous[t]);
+    const double offset = A - phases[p];
+    double* outMag = outputMagnitudes.data;
+    const float* mag = magnitudes.data;
+    const float* env = envelope.data;
+    for (int j = from; j < to; ++j)
+    {
+        const int o = j + t - p;
+        if (o < 1)
+            continue;
+        if (o >= half)
+            break;
+        double c = double(mag[j]) * gain;
+        if constexpr (Formants)
+        {
+            const double at = std::trunc(((o - j) * keepAmount + j) * formantScale);
+            const int e = int(std::clamp(at, 0.0, double(half - 1)));
+            double weight = double(env[e]) / double(env[j]);
+            if (!(weight <= 100.0))  // also a zero envelope: capped at 40 dB
+                weight = 100.0;
+            c *= weight;
+        }
+        if (c > outMag[o])
+        {
+            outMag[o] = c;
+            output[o] = phases[j] + offset;
+        }
+    }
+    return true;
+}
+
+template <bool Formants>
+void YSpectralFrame::Shift(double r, double gain, double keepAmount, double formantScale, YSpectrumBuffer& S,
+    float* spectrum, bool accumulate)
+{
+    const int half = frameSize / 2;
+    if (half < 1 || S.phases.count < half || outputMagnitudes.count < half)
+        return;
+    outputMagnitudes.Zero();
+    S.useAlternate = r < 1.0;
+    if (S.useAlternate)
+        ippsCopy_64f(S.phases.data, alternatePhases.data, half);
+    double* const output = S.useAlternate ? alternatePhases.data : S.phases.data;
+    const double* const previous = S.phases.data;
+    if (level < 1.0f)
+        S.silent = true;
+    else if (S.silent)
+    {
+        // Phases restart after silence.
+        S.silent = false;
+        ippsZero_64f(S.phases.data, half);
+    }
+
+    if (detectEnabled && (keepBelowPitch || killBelowPitch) && pitch >= 0.0)
+    {
+        for (int i = 0; i < peakCount; ++i)
+        {
+            const int p = peaks[i];
+            if (p >= pitchBin)
+            {
+                if (p * r < 1.0 || !PlacePeak<Formants>(i, r, false, gain, keepAmount, formantScale, previous, output))
+                    break;
+            }
+            else if (!killBelowPitch)
+            {
+                if (p < 1 || !PlacePeak<Formants>(i, 1.0, true, gain, keepAmount, formantScale, previous, output))
+                    break;
+            }
+        }
+    }
+    else
+    {
+        for (int i = 0; i < peakCount; ++i)
+        {
+            if (peaks[i] * r < 1.0 || !PlacePeak<Formants>(i, r, false, gain, keepAmount, formantScale, previous, output))
+                break;
+        }
+    }
+    SynthesizeFrame(S, spectrum, accumulate);
+}
+
+void YSpectralFrame::ShiftFrame(double ratio, double gain, double keepAmount, double formantScale,
+    YSpectrumBuffer& phaseState, float* spectrum, bool accumulate)
+{
+    Shift<false>(ratio, gain, keepAmount, formantScale, phaseState, spectrum, accumulate);
+}
+
+void YSpectralFrame::ShiftFrameWithFormants(double ratio, double gain, double keepAmount, double formantScale,
+    YSpectrumBuffer& phaseState, float* spectrum, bool accumulate)
+{
+    Shift<true>(ratio, gain, keepAmount, formantScale, phaseState, spectrum, accumulate);
+}
+
+void YSpectralFrame::SynthesizeFrame(YSpectrumBuffer& S, float* spectrum, bool accumulate)
+{
+    const int half = frameSize / 2;
+    if (half < 1 || S.phases.count < half)
+        return;
+    if (S.useAlternate)
+        ippsCopy_64f(alternatePhases.data, S.phases.data, half);
+    ippsSinCos_64f_A53(S.phases.data, sines.data, cosines.data, half);
+    const double* m = outputMagnitudes.data;
+    if (accumulate)
+    {
+        for (int k = 1; k < half; ++k)
+        {
+            spectrum[2 * k] += float(m[k] * cosines[k]);
+            spectrum[2 * k + 1] += float(m[k] * sines[k]);
+        }
+    }
+    else
+    {
+        for (int k = 1; k < half; ++k)
+        {
+            spectrum[2 * k] = float(m[k] * cosines[k]);
+            spectrum[2 * k + 1] = float(m[k] * sines[k]);
+        }
+        spectrum[0] = 0.0f;
+        spectrum[1] = 0.0f;
+    }
+}

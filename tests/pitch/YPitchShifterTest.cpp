@@ -1,0 +1,149 @@
+#include "PitchTestSignals.h"
+#include "pitch/YPitchShifter.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::vector<double> kVoiceLike = {1.0, 0.6, 0.4, 0.3, 0.2, 0.15, 0.1};
+
+class TempFolder
+{
+public:
+    TempFolder()
+    {
+        char pattern[] = "/tmp/pitch_tests_XXXXXX";
+        const char* made = mkdtemp(pattern);
+        if (made)
+            m_Path = made;
+    }
+    ~TempFolder()
+    {
+        if (!m_Path.empty())
+            std::system(("rm -rf '" + m_Path + "'").c_str());
+    }
+    const std::string& Path() const { return m_Path; }
+
+private:
+    std::string m_Path;
+};
+
+void Put16(std::FILE* f, uint16_t v)
+{
+    const uint8_t b[2] = {uint8_t(v), uint8_t(v >> 8)};
+    std::fwrite(b, 1, 2, f);
+}
+
+void Put32(std::FILE* f, uint32_t v)
+{
+    const uint8_t b[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
+    std::fwrite(b, 1, 4, f);
+}
+
+// A mono 16-bit PCM WAV file.
+bool WriteWav(const std::string& path, const std::vector<float>& samples, int rate)
+{
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return false;
+    const uint32_t bytes = uint32_t(samples.size() * 2);
+    std::fwrite("RIFF", 1, 4, f);
+    Put32(f, 36 + bytes);
+    std::fwrite("WAVEfmt ", 1, 8, f);
+    Put32(f, 16);
+    Put16(f, 1);
+    Put16(f, 1);
+    Put32(f, uint32_t(rate));
+    Put32(f, uint32_t(rate) * 2);
+    Put16(f, 2);
+    Put16(f, 16);
+    std::fwrite("data", 1, 4, f);
+    Put32(f, bytes);
+    for (float s : samples)
+        Put16(f, uint16_t(int16_t(std::lround(std::clamp(s, -1.0f, 1.0f) * 32767.0f))));
+    return std::fclose(f) == 0;
+}
+
+// Median pitch of the file by aubio's yinfft tracker, over the analysis times in [from, to) seconds.
+// A long analysis buffer keeps the tracker's own bias small (about a cent at 150 Hz).
+double MedianPitch(const std::string& path, double from, double to)
+{
+    const std::string command = "aubiopitch -p yinfft -B 4096 -H 256 -i '" + path + "' 2>/dev/null";
+    std::FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return -1.0;
+    std::vector<double> values;
+    double time = 0.0, hz = 0.0;
+    while (std::fscanf(pipe, "%lf %lf", &time, &hz) == 2)
+        if (time >= from && time < to && hz > 0.0)
+            values.push_back(hz);
+    if (pclose(pipe) != 0 || values.empty())
+        return -1.0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+std::vector<float> Shift(const std::vector<float>& input, double fs, int N, double ratio, int block)
+{
+    YPitchShifter shifter;
+    shifter.frameSize = N;
+    shifter.ratio = ratio;
+    shifter.SetSampleRate(fs);
+    shifter.Prepare();
+    shifter.phaseState.SetSize(N);
+    std::vector<float> out(input.size());
+    for (size_t at = 0; at < input.size(); at += size_t(block))
+    {
+        const int n = int(std::min(input.size() - at, size_t(block)));
+        shifter.Process(input.data() + at, out.data() + at, n);
+    }
+    return out;
+}
+
+// Measures a generated tone through the outside tracker.
+double MeasureTone(const TempFolder& folder, const std::string& name, const std::vector<float>& samples, double fs)
+{
+    const std::string path = folder.Path() + "/" + name + ".wav";
+    if (!WriteWav(path, samples, int(fs)))
+        return -1.0;
+    return MedianPitch(path, 0.5, 2.3);
+}
+
+TEST(YPitchShifter, ShiftsThePitchByTheRatioAsMeasuredByAubio)
+{
+    TempFolder folder;
+    ASSERT_FALSE(folder.Path().empty());
+    const double fs = 44100.0;
+    const int N = 1024;  // the corrector's frame at this rate
+    const double f = 300.0;
+    const int length = int(2.5 * fs);
+    const auto input = HarmonicTone(f, fs, length, kVoiceLike);
+    const double inputPitch = MeasureTone(folder, "input", input, fs);
+    ASSERT_GT(inputPitch, 0.0) << "aubiopitch (aubio-tools) did not run";
+    EXPECT_NEAR(Cents(inputPitch, f), 0.0, 1.0);
+
+    for (double ratio : {0.5, 0.89, 1.0595, 1.5, 2.0})
+    {
+        SCOPED_TRACE(testing::Message() << "ratio " << ratio);
+        const double outputPitch = MeasureTone(folder, "shifted", Shift(input, fs, N, ratio, 512), fs);
+        // The tracker reads a tone generated at the target pitch the same way: its own small,
+        // frequency-dependent bias then cancels out of the comparison.
+        const double targetPitch = MeasureTone(folder, "target", HarmonicTone(f * ratio, fs, length, kVoiceLike), fs);
+        ASSERT_GT(outputPitch, 0.0);
+        ASSERT_GT(targetPitch, 0.0);
+        EXPECT_NEAR(Cents(outputPitch, inputPitch * ratio), 0.0, 1.0);
+        EXPECT_NEAR(Cents(targetPitch, f * ratio), 0.0, 1.5);
+        EXPECT_NEAR(Cents(outputPitch, targetPitch), 0.0, 1.0)
+            << "output " << outputPitch << " Hz, target " << f * ratio << " Hz reads " << targetPitch << " Hz";
+    }
+}
+
+}  // namespace
