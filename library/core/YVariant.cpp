@@ -403,3 +403,15 @@ int32_t YVariant::Compare(const YVariant& other) const
     }
     return CompareDoubles(AsDouble(), other.AsDouble());
 }
+
+template <int N>
+void YStringT<N>::AssignFromValue(const YVariant& value)
+{
+    YString text;
+    value.ToString(text);
+    Assign(text);
+}
+
+template void YStringT<60>::AssignFromValue(const YVariant&);
+template void YStringT<24>::AssignFromValue(const YVariant&);
+template void YStringT<4>::AssignFromValue(const YVariant&);

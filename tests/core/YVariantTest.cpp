@@ -457,3 +457,15 @@ TEST(YVariant, AppendText)
     EXPECT_EQ(bytes.GetBinary(), nullptr);
     EXPECT_EQ(ToText(bytes), "x");
 }
+
+TEST(YVariant, StringsTakeTheValueAsText)
+{
+    YString s = YString::FromCString("previous");
+    s.AssignFromValue(Double(0.25));
+    EXPECT_EQ(Utf8(s), "0.25");
+    YString4 small = YString4::FromCString("old");
+    small.AssignNodeText(Int64(-1234567));
+    EXPECT_EQ(Utf8(small), "-1234567");
+    small.AssignNodeText(YVariant());
+    EXPECT_TRUE(small.IsEmpty());
+}
