@@ -76,3 +76,12 @@ inline std::string Hex(const std::string& s)
     }
     return out;
 }
+
+// Bytes as packed lower-case hexadecimal, as Python's bytes.hex() writes them.
+inline std::string LowerHex(const std::string& bytes)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : bytes) out += digits[c >> 4], out += digits[c & 15];
+    return out;
+}

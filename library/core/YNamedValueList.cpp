@@ -9,12 +9,19 @@ static_assert(sizeof(YNamedValueList::Node) <= YNodePool::kRecordSize, "named-va
 
 int32_t YNamedValueList::Add(const YString& name, const YString& value)
 {
+    YVariant text;
+    text.SetText(value);
+    return Add(name, text);
+}
+
+int32_t YNamedValueList::Add(const YString& name, const YVariant& value)
+{
     YNodePool& pool = YNodePool::Global();
     void* record = pool.Allocate();
     Node* node;
     try
     {
-        node = new (record) Node{YString24(name), YString24(value)};
+        node = new (record) Node{YString24(name), value};
     }
     catch (...)
     {

@@ -1,5 +1,6 @@
 // A list of named values in the order they were added, such as the header fields and form fields
-// of an HTTP request or reply. Its nodes come from the process-wide node pool.
+// of an HTTP request or reply. Each value is a variant; its nodes come from the process-wide node
+// pool.
 //
 // Sort orders the entries by name without regard to case and accents (stable), the order in which
 // FindByName searches.
@@ -7,6 +8,7 @@
 
 #include "core/YArray.h"
 #include "core/YString.h"
+#include "core/YVariant.h"
 
 class YNamedValueList
 {
@@ -14,7 +16,7 @@ public:
     struct Node
     {
         YString24 m_Name;
-        YString24 m_Value;
+        YVariant m_Value;
     };
 
     YNamedValueList() = default;
@@ -22,7 +24,9 @@ public:
     YNamedValueList& operator=(const YNamedValueList&) = delete;
     ~YNamedValueList() { DeleteAll(true); }
 
-    // Appends an entry; returns its index.
+    // Appends an entry with a copy of the value; returns its index.
+    int32_t Add(const YString& name, const YVariant& value);
+    // Appends an entry whose value is the text.
     int32_t Add(const YString& name, const YString& value);
 
     int32_t GetCount() const { return m_Nodes.GetCount(); }

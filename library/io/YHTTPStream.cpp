@@ -169,7 +169,7 @@ void YHTTPStream::Open(const YString& host, const YString& path, const YNamedVal
         if (i > 0) text.Append(u'&');
         text.Append(field.m_Name);
         text.Append(u'=');
-        text.Append(EncodeFormValue(YString(field.m_Value)));
+        text.Append(EncodeFormValue(YString(field.m_Value.GetTextValue())));
         writer.m_Codec->Write(writer, text);
     }
     writer.Close();
@@ -205,7 +205,7 @@ bool YHTTPStream::WriteRequest()
     for (int32_t i = 0; i < m_RequestHeaders.GetCount(); ++i)
     {
         const YNamedValueList::Node& header = m_RequestHeaders[i];
-        w.m_Codec->Write(w, YFormat(YString("{0}: {1}\n")).AddString(header.m_Name).AddString(header.m_Value).GetText());
+        w.m_Codec->Write(w, YFormat(YString("{0}: {1}\n")).AddString(header.m_Name).AddString(YString(header.m_Value.GetTextValue())).GetText());
     }
     w.m_Codec->Write(w, YString("\n"));
     w.Close();
@@ -273,5 +273,5 @@ YString YHTTPStream::GetHeader(const YString& name) const
     if (found < 0) ThrowHTTP("Requested HTTP header not found.");
     // Equal names keep the order they came in: the last is the latest reply's.
     while (found < last && m_ReplyHeaders[found + 1].m_Name.CompareNoCase(name) == 0) ++found;
-    return YString(m_ReplyHeaders[found].m_Value);
+    return YString(m_ReplyHeaders[found].m_Value.GetTextValue());
 }

@@ -1,6 +1,7 @@
 #include "core/YNamedValueList.h"
 
 #include "TestText.h"
+#include "core/YBuffer.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,12 @@ namespace
 std::vector<std::string> Entries(const YNamedValueList& list)
 {
     std::vector<std::string> out;
-    for (int32_t i = 0; i < list.GetCount(); ++i) out.push_back(Utf8(list[i].m_Name) + "=" + Utf8(list[i].m_Value));
+    for (int32_t i = 0; i < list.GetCount(); ++i)
+    {
+        YString value;
+        list[i].m_Value.ToString(value);
+        out.push_back(Utf8(list[i].m_Name) + "=" + Utf8(value));
+    }
     return out;
 }
 }  // namespace
@@ -59,7 +65,33 @@ TEST(YNamedValueList, LargeSortIsStable)
         ASSERT_LE(order, 0);
         if (order == 0)
         {
-            ASSERT_LT(YString(list[i - 1].m_Value).ToDouble(), YString(list[i].m_Value).ToDouble());
+            ASSERT_LT(list[i - 1].m_Value.AsInt(), list[i].m_Value.AsInt());
         }
     }
+}
+
+TEST(YNamedValueList, ValuesAreVariants)
+{
+    YNamedValueList list;
+    YVariant number;
+    number.SetDouble(0.5);
+    list.Add(YString("n"), number);
+    YVariant bytes;
+    bytes.SetBinary("\x01\x02", 2, false);
+    list.Add(YString("b"), bytes);
+    list.Add(YString("t"), YString("text"));
+    ASSERT_EQ(list.GetCount(), 3);
+    EXPECT_EQ(list[0].m_Value.GetType(), YVariant::kDouble);
+    EXPECT_EQ(list[0].m_Value.AsDouble(), 0.5);
+    ASSERT_EQ(list[1].m_Value.GetType(), YVariant::kBinary);
+    EXPECT_NE(list[1].m_Value.GetBinary(), bytes.GetBinary());  // a copy of its own
+    EXPECT_EQ(list[1].m_Value.Compare(bytes), 0);
+    EXPECT_EQ(list[2].m_Value.GetType(), YVariant::kText);
+
+    // Deleting the nodes gives the binary value's buffer record back to the pool.
+    const YBuffer* record = list[1].m_Value.GetBinary();
+    list.DeleteAll(true);
+    YVariant next;
+    next.SetBinary("x", 1, false);
+    EXPECT_EQ(next.GetBinary(), record);
 }

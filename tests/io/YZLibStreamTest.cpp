@@ -54,13 +54,6 @@ std::string Decompress(const std::string& compressed, bool scramble = false, int
     return out;
 }
 
-std::string LowerHex(const std::string& bytes)
-{
-    static const char* digits = "0123456789abcdef";
-    std::string out;
-    for (unsigned char c : bytes) out += digits[c >> 4], out += digits[c & 15];
-    return out;
-}
 
 void PutRecord(std::string& out, const std::string& bytes)
 {
