@@ -83,6 +83,13 @@ int64_t YDateTime::ToMicroseconds() const
            (int64_t(m_Hour) * 3600 + int64_t(m_Minute) * 60 + m_Second) * kMicrosecondsPerSecond + m_Microsecond;
 }
 
+int32_t YDateTime::Compare(const YDateTime& a, const YDateTime& b)
+{
+    const int64_t x = a.ToMicroseconds();
+    const int64_t y = b.ToMicroseconds();
+    return x < y ? -1 : (x > y ? 1 : 0);
+}
+
 YDateTime YDateTime::FromSeconds(int64_t seconds)
 {
     // The latest second that the 16-bit year holds: the end of 32767-12-31.

@@ -38,6 +38,8 @@ struct YDateTime
     // Microseconds since 0001-01-01 00:00:00; months above 12 count as December, below 2 as
     // January. Two values are ordered by these counts.
     int64_t ToMicroseconds() const;
+    // -1, 0 or 1 as a is earlier than, equal to or later than b (by ToMicroseconds).
+    static int32_t Compare(const YDateTime& a, const YDateTime& b);
     // The date and time `seconds` after 0001-01-01 00:00:00, microsecond 0. Counts that are
     // negative or lie beyond the year 32767 throw "Time count out of range." (code 2).
     static YDateTime FromSeconds(int64_t seconds);

@@ -110,7 +110,8 @@ inline std::string ReadToEnd(int fd)
 
 // A listening socket on 127.0.0.1 with a port of the system's choice. A thread accepts up to
 // `connections` connections one after the other and runs the handler on each; the connection
-// is closed when the handler returns. The destructor waits for the thread.
+// is closed when the handler returns, and the listening socket after the last one. The
+// destructor waits for the thread.
 class LocalServer
 {
 public:
@@ -136,7 +137,6 @@ public:
     {
         m_Stop = true;
         m_Thread.join();
-        ::close(m_Listener);
     }
 
     uint16_t Port() const { return m_Port; }
@@ -149,13 +149,22 @@ private:
         {
             pollfd p{m_Listener, POLLIN, 0};
             while (!m_Stop && ::poll(&p, 1, 50) <= 0) {}
-            if (m_Stop) return;
+            if (m_Stop) break;
             const int fd = ::accept(m_Listener, nullptr, nullptr);
-            if (fd < 0) return;
+            if (fd < 0) break;
             ++m_Accepted;
             m_Handler(fd, i);
+            // After the last connection nobody listens any more, before the client sees this
+            // one end: a client that comes again is refused instead of waiting for ever.
+            if (i + 1 == connections) CloseListener();
             ::close(fd);
         }
+        CloseListener();
+    }
+    void CloseListener()
+    {
+        if (m_Listener >= 0) ::close(m_Listener);
+        m_Listener = -1;
     }
 
     Handler m_Handler;
