@@ -96,12 +96,7 @@ void YFrameworkGlobals::Start()
     try
     {
         if (g_BuiltInLibrary.size > 0 && m_ResourceLibrary)
-        {
-            // The stream only reads the program's constant bytes.
-            YMemoryStream stream;
-            stream.Attach(const_cast<void*>(g_BuiltInLibrary.data), g_BuiltInLibrary.size);
-            m_ResourceLibrary->LoadFromMemory(stream);
-        }
+            m_ResourceLibrary->LoadFromMemory(g_BuiltInLibrary.data, g_BuiltInLibrary.size);
         if (g_BuiltInBlock.size > 0) m_BuiltInStream.Attach(const_cast<void*>(g_BuiltInBlock.data), g_BuiltInBlock.size);
         if (const char* const* pair = g_ResourceTexts)
             for (int32_t i = 0; i < INT32_MAX && pair[0]; ++i, pair += 2)

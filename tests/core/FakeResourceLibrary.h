@@ -19,7 +19,8 @@ struct FakeResourceLog
     int loadFiles = 0;
     int clears = 0;
     std::vector<std::string> files;
-    YResourceLibraryImage image;   // of the last load from memory
+    const void* bytes = nullptr;   // of the last load from memory
+    int64_t size = 0;
     bool hasIndex = false;
     bool failLoad = false;
 };
@@ -29,12 +30,13 @@ class FakeResourceLibrary : public YGlobalResourceLibrary
 public:
     explicit FakeResourceLibrary(FakeResourceLog& log) : m_Log(log) {}
 
-    void LoadFromMemory(YMemoryStream& stream) override
+    void LoadFromMemory(const void* bytes, int64_t n) override
     {
         ++m_Log.loadsFromMemory;
         if (m_Log.failLoad) throw YException(YString("damaged built-in library"));
-        m_Log.image = ReadResourceLibraryImage(stream);
-        m_Log.hasIndex = m_Log.image.m_IndexSize > 0;
+        m_Log.bytes = bytes;
+        m_Log.size = n;
+        m_Log.hasIndex = n > 12;
     }
     void LoadFile(const YString& path) override
     {

@@ -109,9 +109,8 @@ TEST_F(FrameworkGlobals, StartLoadsTheBuiltInLibraryOnceUntilShutDown)
     EXPECT_TRUE(m_Globals.IsStarted());
     EXPECT_EQ(m_Log.loadsFromMemory, 1);
     // Loaded from the program's bytes without a copy.
-    EXPECT_EQ(m_Log.image.m_Index, image.data() + 12);
-    EXPECT_EQ(m_Log.image.m_Data, image.data() + 15);
-    EXPECT_EQ(m_Log.image.m_DataSize, 4);
+    EXPECT_EQ(m_Log.bytes, image.data());
+    EXPECT_EQ(m_Log.size, int64_t(image.size()));
 
     m_Globals.Start();
     EXPECT_EQ(m_Log.loadsFromMemory, 1) << "a second start without a shut-down does nothing";
@@ -228,53 +227,4 @@ TEST_F(FrameworkGlobals, BufferRecordsComeFromTheGlobalPool)
     buffer->Resize(16);
     buffer->~YBuffer();
     m_Globals.GetBufferPool().Release(buffer);
-}
-
-TEST(ResourceLibraryImage, ReadsTheLayoutAndRefusesSizesBeyondTheBytes)
-{
-    struct Case { int32_t indexSize, dataSize; std::string index, data; bool valid; } cases[] = {
-        {3, 4, "idx", "data", true},
-        {0, 0, "", "", true},
-        {3, 4, "idx", "dataXX", true},       // bytes after the data stay unread
-        {3, 5, "idx", "data", false},        // data beyond the end
-        {8, 0, "idx", "data", false},        // index beyond the end
-        {-1, 4, "idx", "data", false},
-        {3, -4, "idx", "data", false},
-        {0x7FFFFFFF, 0x7FFFFFFF, "", "", false},
-    };
-    for (const Case& c : cases)
-    {
-        std::vector<uint8_t> bytes = MakeLibraryImage(c.indexSize, c.dataSize, c.index, c.data);
-        YMemoryStream stream;
-        stream.Attach(bytes.data(), int64_t(bytes.size()));
-        SCOPED_TRACE(c.indexSize);
-        if (!c.valid)
-        {
-            try
-            {
-                ReadResourceLibraryImage(stream);
-                ADD_FAILURE() << "a damaged image must be refused";
-            }
-            catch (const YException& e)
-            {
-                EXPECT_EQ(Utf8(e.GetMessage()), "Could not read the required data from stream.");
-                EXPECT_EQ(e.GetCode(), 256);
-            }
-            continue;
-        }
-        const YResourceLibraryImage image = ReadResourceLibraryImage(stream);
-        EXPECT_EQ(image.m_Index, bytes.data() + 12);
-        EXPECT_EQ(image.m_IndexSize, c.indexSize);
-        EXPECT_EQ(image.m_Data, bytes.data() + 12 + c.indexSize);
-        EXPECT_EQ(image.m_DataSize, c.dataSize);
-        EXPECT_EQ(stream.GetPosition(), 12 + c.indexSize) << "the stream stands at the data";
-    }
-    // A header cut short.
-    for (size_t n : {0, 4, 11})
-    {
-        std::vector<uint8_t> bytes = MakeLibraryImage(0, 0, "", "");
-        YMemoryStream stream;
-        stream.Attach(bytes.data(), int64_t(n));
-        EXPECT_THROW(ReadResourceLibraryImage(stream), YException) << n;
-    }
 }
