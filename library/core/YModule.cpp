@@ -147,10 +147,22 @@ YModule* YModule::FindOrCreate(const YString& name)
 
     const YString key = OwnedCopy(name);
     YModuleFactory factory = g_Factory.load();
-    std::unique_ptr<YModule> made((factory ? factory : &MakePlainModule)(key));
-    if (!made) throw YException(YString("Could not create the module."));
-    made->SetName(key);
-    modules.Insert(key, made.get());
+    std::unique_ptr<YModule> made;
+    try
+    {
+        made.reset((factory ? factory : &MakePlainModule)(key));
+        if (!made) throw YException(YString("Could not create the module."));
+        made->SetName(key);
+        modules.Insert(key, made.get());
+    }
+    catch (...)
+    {
+        // A product module whose own construction failed after the framework had started for
+        // it: with no module left, the framework stops again, as after the last release.
+        made.reset();
+        if (modules.GetEntryCount() == 0) YFrameworkGlobals::Get().Shutdown();
+        throw;
+    }
     YModule* module = made.release();
     module->Initialize();
     return module;

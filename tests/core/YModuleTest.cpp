@@ -54,6 +54,12 @@ public:
 };
 YModule* MakeNamedData(const YString&) { return new NamedDataModule(); }
 
+class FailingModule : public YModule
+{
+public:
+    FailingModule() { throw YException(YString("product set-up failed")); }
+};
+
 YString Name(const char* text) { return YString::FromCString(text); }
 
 // Drops a module whatever its count, so that every test leaves the map as it found it.
@@ -264,6 +270,13 @@ TEST_F(Module, AFactoryFailurePassesToTheCallerAndRegistersNothing)
     EXPECT_THROW(YModule::FindOrCreate(Name("Sirelo")), YException);
     EXPECT_EQ(YModule::Find(Name("Sirelo")), nullptr);
     EXPECT_FALSE(m_Globals.IsStarted());
+
+    // A product module whose own constructor fails after the framework started for it.
+    YModule::RegisterFactory([](const YString&) -> YModule* { return new FailingModule(); });
+    EXPECT_THROW(YModule::FindOrCreate(Name("Sirelo")), YException);
+    EXPECT_EQ(YModule::Find(Name("Sirelo")), nullptr);
+    EXPECT_FALSE(m_Globals.IsStarted()) << "no module: the framework is stopped again";
+    EXPECT_EQ(YFontLibrary::GetUseCount(), 0);
 
     // The factory sees the name it is asked for.
     static std::string s_Asked;
