@@ -60,6 +60,12 @@ void YStringArray::Sort()
                 [](const YString& left, const YString& right) { return left.CompareNoCase(right) > 0; });
 }
 
+void YStringArray::SortBy(int32_t (*compare)(const YString& a, const YString& b))
+{
+    YMergeSortT(m_Data, m_Count, kSortStackLimit,
+                [compare](const YString& left, const YString& right) { return compare(left, right) > 0; });
+}
+
 void YStringArray::Join(YString& result, const YString& separator) const
 {
     // Built apart, so that the result may be one of the elements or the separator.

@@ -21,6 +21,9 @@ public:
 
     // Stable sort in no-case order.
     void Sort();
+    // Stable sort by a three-way comparison (negative when a goes before b); equal elements
+    // keep their order. The elements are moved, never copied.
+    void SortBy(int32_t (*compare)(const YString& a, const YString& b));
 
     // The elements with the separator between neighbours; an empty array gives the empty text.
     void Join(YString& result, const YString& separator) const;

@@ -153,6 +153,15 @@ int32_t CompareNaturalWideNarrow(const char16_t* a, const char* b, int32_t count
 }
 int32_t CompareNaturalWide(const char16_t* a, const char16_t* b, int32_t count) { return CompareNaturalT(a, b, count); }
 
+int32_t CompareNatural(const YString& a, const YString& b)
+{
+    if (a.IsNarrow())
+        return b.IsNarrow() ? CompareNaturalNarrow(a.NarrowData(), b.NarrowData(), INT32_MAX)
+                            : CompareNaturalNarrowWide(a.NarrowData(), b.WideData(), INT32_MAX);
+    return b.IsNarrow() ? CompareNaturalWideNarrow(a.WideData(), b.NarrowData(), INT32_MAX)
+                        : CompareNaturalWide(a.WideData(), b.WideData(), INT32_MAX);
+}
+
 int32_t CompareFolded(const void* a, bool aNarrow, const void* b, bool bNarrow, int32_t count, bool foldCase)
 {
     const char* na = static_cast<const char*>(a);

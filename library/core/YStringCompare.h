@@ -30,6 +30,9 @@ int32_t CompareNaturalNarrow(const char* a, const char* b, int32_t count);
 int32_t CompareNaturalNarrowWide(const char* a, const char16_t* b, int32_t count);
 int32_t CompareNaturalWideNarrow(const char16_t* a, const char* b, int32_t count);
 int32_t CompareNaturalWide(const char16_t* a, const char16_t* b, int32_t count);
+// The natural order of two whole texts of any kinds (the comparison that file and preset lists
+// sort by with YStringArray::SortBy).
+int32_t CompareNatural(const YString& a, const YString& b);
 
 // The comparison behind YString::CompareNoCase (foldCase set) and YString::CompareNoAccent:
 // each side is 8-bit (narrow) or UTF-16, read from the given character on.

@@ -19,3 +19,12 @@ HMODULE GetModuleHandleW(const char16_t* moduleName);
 // the last error set when the address belongs to no module.
 DWORD GetModuleFileNameW(HMODULE module, char16_t* buffer, DWORD size);
 }  // namespace Win32
+
+namespace Win32
+{
+// The reasons with which the system calls a library's entry function.
+constexpr DWORD DLL_PROCESS_DETACH = 0;
+constexpr DWORD DLL_PROCESS_ATTACH = 1;
+constexpr DWORD DLL_THREAD_ATTACH = 2;
+constexpr DWORD DLL_THREAD_DETACH = 3;
+}  // namespace Win32
