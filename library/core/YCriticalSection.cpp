@@ -63,13 +63,24 @@ YCriticalSection& YGlobalLock::GetSection()
     static YCriticalSection section;
     return section;
 }
+// Each thread counts the holds it really took, so a Leave after the started flag changed
+// releases exactly what the matching Enter took: never a hold it did not take, never one kept.
+namespace
+{
+thread_local int32_t t_GlobalLockHolds = 0;
+}
+
 void YGlobalLock::Enter()
 {
-    if (g_GlobalLockStarted.load(std::memory_order_acquire)) GetSection().Lock(true);
+    if (!g_GlobalLockStarted.load(std::memory_order_acquire)) return;
+    GetSection().Lock(true);
+    ++t_GlobalLockHolds;
 }
 void YGlobalLock::Leave()
 {
-    if (g_GlobalLockStarted.load(std::memory_order_acquire)) GetSection().Unlock();
+    if (t_GlobalLockHolds == 0) return;
+    --t_GlobalLockHolds;
+    GetSection().Unlock();
 }
 void YGlobalLock::SetStarted(bool started) { g_GlobalLockStarted.store(started, std::memory_order_release); }
 bool YGlobalLock::IsStarted() { return g_GlobalLockStarted.load(std::memory_order_acquire); }

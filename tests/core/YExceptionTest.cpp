@@ -155,3 +155,19 @@ TEST(YFastSemaphore, RefusedTryGivesItsClaimBack)
     EXPECT_TRUE(s.Lock(false));
     EXPECT_FALSE(s.Lock(false));
 }
+
+TEST(YGlobalLock, LeavePairsWithWhatEnterTookWhenTheFlagChanges)
+{
+    // Started between Enter and Leave: the Leave must not release a hold it never took.
+    YGlobalLock::Enter();
+    YGlobalLock::SetStarted(true);
+    YGlobalLock::Leave();
+    // Stopped between Enter and Leave: the hold taken must still be released.
+    YGlobalLock::Enter();
+    YGlobalLock::SetStarted(false);
+    YGlobalLock::Leave();
+    std::atomic<bool> free{false};
+    std::thread t([&] { free = YGlobalLock::GetSection().Lock(false); if (free) YGlobalLock::GetSection().Unlock(); });
+    t.join();
+    EXPECT_TRUE(free.load());
+}
