@@ -87,3 +87,29 @@ TEST(YFileMapping, FailuresNameTheStepAndThePath)
     EXPECT_EQ(m.Read(b, 2), 2);
     EXPECT_EQ(std::string(b, 2), "ok");
 }
+
+#include "io/YMD5Stream.h"
+#include "io/YMemoryStream.h"
+
+#include <cctype>
+#include <random>
+
+TEST(YFileMapping, MappedBytesHaveTheDigestMd5sumGives)
+{
+    TempFolder dir;
+    const std::string path = dir / "large.bin";
+    std::mt19937 rng(7);
+    WriteFileBytes(path, RandomBytes(rng, 3 * 1024 * 1024 + 17));  // several pages, odd tail
+    YFileMapping m;
+    m.Open(YString::FromCString(path.c_str()));
+    YMD5Stream md5;
+    md5.Write(m.GetData(), m.GetSize());
+    md5.Finish();
+    YMemoryStream digest;
+    md5.WriteDigest(digest);
+    std::string ours = Utf8(YStream::ToHexText(digest, true));
+    for (char& c : ours) c = char(std::tolower(static_cast<unsigned char>(c)));
+    const OracleResult r = RunOracle("md5sum '" + path + "' | cut -c1-32 | tr -d '\\n'");
+    ASSERT_EQ(r.status, 0);
+    EXPECT_EQ(ours, r.out);
+}
