@@ -32,6 +32,7 @@ int32_t SizeFor(int32_t chars);                        // 2*chars + 10 rounded u
 extern const char g_YEmptyText[1];
 
 class YStringArray;
+class YVariant;
 
 // The test that YString::KeepIf asks of every character: true keeps it.
 class YCharPredicate
@@ -105,6 +106,10 @@ public:
     int32_t ReplaceAll(char16_t character, const YStringT<M>& text);
     void ToLower();
     void Clear() { ReleaseText(); SetEmpty(); }
+    // The variant's value as text (YVariant::ToString); AssignNodeText is the same for the texts
+    // cached from data-tree attributes.
+    void AssignFromValue(const YVariant& value);
+    void AssignNodeText(const YVariant& value) { AssignFromValue(value); }
 
     // Direct writing: room for n characters, then the caller sets the final length.
     char16_t* GetWriteBuffer(int32_t n) { Reserve(n); return WideData(); }

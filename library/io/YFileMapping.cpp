@@ -2,7 +2,8 @@
 
 #include "core/YException.h"
 #include "core/YFormat.h"
-#include "io/YStreamUtf8.h"
+#include "core/YBuffer.h"
+#include "core/YUtf8.h"
 #include "platform/win32/Win32Error.h"
 
 #include <algorithm>
@@ -42,8 +43,8 @@ void YFileMapping::Open(const YString& path)
 {
     Close();
     m_Name = path;
-    const std::string bytes = YStreamDetail::ToUtf8Bytes(path);
-    m_File = ::open(bytes.c_str(), O_RDONLY | O_CLOEXEC);
+    const YBuffer bytes = ToUtf8(path, true);
+    m_File = ::open(reinterpret_cast<const char*>(bytes.GetData()), O_RDONLY | O_CLOEXEC);
     if (m_File < 0) ThrowMappingError("Could not open file {0} for mapping. Error: {1}", path);
     struct stat info;
     if (::fstat(m_File, &info) != 0) ThrowMappingError("Could not retrieve size of file {0} for mapping. Error: {1}", path);

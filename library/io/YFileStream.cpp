@@ -2,7 +2,8 @@
 
 #include "core/YException.h"
 #include "core/YFormat.h"
-#include "io/YStreamUtf8.h"
+#include "core/YBuffer.h"
+#include "core/YUtf8.h"
 
 #include <cerrno>
 #include <cstring>
@@ -11,6 +12,8 @@
 
 namespace
 {
+const char* PathOf(const YBuffer& utf8) { return reinterpret_cast<const char*>(utf8.GetData()); }
+
 // The C run time's text for the current error number.
 YString GetCRTErrorText()
 {
@@ -46,14 +49,14 @@ void YFileStream::Open(const YString& name, int32_t flags)
     if (m_Name.IsEmpty())
         throw YException(YString("Empty filename cannot be created. This is an internal error."), YException::kGeneral);
 
-    const std::string path = YStreamDetail::ToUtf8Bytes(m_Name);
+    const YBuffer path = ToUtf8(m_Name, true);
     const char* mode = nullptr;
     if (flags & kWrite)
     {
         if (flags & kCreate)
         {
             // A file that cannot be deleted shows up as a failure to create it below.
-            ::unlink(path.c_str());
+            ::unlink(PathOf(path));
             mode = "w+b";
         }
         else
@@ -68,7 +71,7 @@ void YFileStream::Open(const YString& name, int32_t flags)
 
     FILE* file = nullptr;
     if (mode != nullptr)
-        file = std::fopen(path.c_str(), mode);
+        file = std::fopen(PathOf(path), mode);
     else
         errno = EINVAL;
     if (file == nullptr)

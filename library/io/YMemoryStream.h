@@ -16,6 +16,9 @@ public:
 
     // Frees owned memory, then reads (and writes within) `n` bytes at `data` without copying.
     void Attach(void* data, int64_t n);
+    // Reads the buffer's bytes without copying them, as Attach does; the buffer keeps its memory
+    // and must outlive the stream's use of it.
+    void AttachBuffer(const YBuffer& buffer) { Attach(buffer.m_Data, buffer.m_Size); }
     // Frees owned memory (borrowed memory is only let go); capacity, size and position 0.
     void Clear();
     // Hands the bytes over: owned memory shrunk to exactly the size, or the borrowed block as it

@@ -1,6 +1,7 @@
 #include "io/YStandardStream.h"
 
-#include "io/YStreamUtf8.h"
+#include "core/YBuffer.h"
+#include "core/YUtf8.h"
 
 #include <climits>
 #include <cstring>
@@ -57,8 +58,8 @@ int32_t YStandardStream::ReadLine(char* buffer, int64_t size)
 void YStandardStream::WriteString(const YString& text)
 {
     CheckOpen();
-    const std::string bytes = YStreamDetail::ToUtf8Bytes(text);
-    std::fwrite(bytes.data(), 1, bytes.size(), m_Write);
+    const YBuffer bytes = ToUtf8(text, false);
+    if (bytes.GetSize() > 0) std::fwrite(bytes.GetData(), 1, size_t(bytes.GetSize()), m_Write);
 }
 
 void YStandardStream::WriteLine(const YString& text)

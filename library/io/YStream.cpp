@@ -1,7 +1,8 @@
 #include "io/YStream.h"
 
+#include "core/YBuffer.h"
 #include "core/YException.h"
-#include "io/YStreamUtf8.h"
+#include "core/YUtf8.h"
 
 #include <algorithm>
 #include <cstring>
@@ -9,7 +10,6 @@
 namespace
 {
 constexpr int64_t kPieceSize = 1024;
-
 }  // namespace
 
 YStream::~YStream() = default;
@@ -74,8 +74,8 @@ void YStream::WriteString(const YString& text)
         Write(text.NarrowData(), length);
         return;
     }
-    const std::string bytes = YStreamDetail::ToUtf8Bytes(text);
-    if (!bytes.empty()) Write(bytes.data(), int64_t(bytes.size()));
+    const YBuffer bytes = ToUtf8(text, false);
+    if (bytes.GetSize() > 0) Write(bytes.GetData(), bytes.GetSize());
 }
 
 void YStream::WriteLine(const YString& text)
@@ -129,40 +129,3 @@ void YStream::ThrowNoMoreData()
 }
 
 YNamedStream::~YNamedStream() = default;
-
-namespace YStreamDetail
-{
-std::string ToUtf8Bytes(const YString& text)
-{
-    std::string out;
-    out.reserve(size_t(text.GetLength()) * 3);
-    auto put = [&out](uint32_t c) {
-        if (c < 0x80)
-            out += char(c);
-        else if (c < 0x800)
-            out += char(0xC0 | (c >> 6)), out += char(0x80 | (c & 63));
-        else if (c < 0x10000)
-            out += char(0xE0 | (c >> 12)), out += char(0x80 | ((c >> 6) & 63)), out += char(0x80 | (c & 63));
-        else
-            out += char(0xF0 | (c >> 18)), out += char(0x80 | ((c >> 12) & 63)), out += char(0x80 | ((c >> 6) & 63)),
-                out += char(0x80 | (c & 63));
-    };
-    uint32_t pending = 0;
-    for (int32_t i = 0; i < text.GetLength(); ++i)
-    {
-        const uint32_t c = text[i];
-        if (c >= 0xDC00 && c <= 0xDFFF)
-        {
-            if (pending != 0) put(0x10000 + ((pending - 0xD800) << 10) + (c - 0xDC00));
-            pending = 0;
-            continue;
-        }
-        pending = 0;
-        if (c >= 0xD800 && c <= 0xDBFF)
-            pending = c;
-        else
-            put(c);
-    }
-    return out;
-}
-}  // namespace YStreamDetail

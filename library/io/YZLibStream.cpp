@@ -1,6 +1,7 @@
 #include "io/YZLibStream.h"
 
 #include "core/YException.h"
+#include "simd/YSimdScrambleBytes.h"
 
 #include <zlib.h>
 
@@ -70,7 +71,11 @@ void YZLibStream::Attach(YStream* inner, bool compress, int32_t quality)
     }
 }
 
-void YZLibStream::Scramble(unsigned char*, int64_t) {}
+void YZLibStream::Scramble(unsigned char* data, int64_t n)
+{
+    // Chunks never exceed the 4096-byte buffers, so the kernel's 32-bit length always holds them.
+    YSimdKernelTable::ScrambleBytes(data, int32_t(n), &m_Key);
+}
 
 void YZLibStream::WriteOutput(int64_t produced)
 {

@@ -62,6 +62,24 @@ std::string Hex(const std::string& bytes)
     return out;
 }
 
+void PutRecord(std::string& out, const std::string& bytes)
+{
+    const uint32_t n = uint32_t(bytes.size());
+    for (int i = 0; i < 4; ++i) out += char((n >> (8 * i)) & 0xFF);
+    out += bytes;
+}
+
+std::string TakeRecord(const std::string& in, size_t& at)
+{
+    if (at + 4 > in.size()) return "<missing record>";
+    uint32_t n = 0;
+    for (int i = 0; i < 4; ++i) n |= uint32_t(static_cast<unsigned char>(in[at + size_t(i)])) << (8 * i);
+    at += 4;
+    const std::string bytes = in.substr(at, n);
+    at += n;
+    return bytes;
+}
+
 std::vector<std::string> Samples()
 {
     std::mt19937 rng(2024);
@@ -88,19 +106,33 @@ TEST(YZLibStream, RoundTripsInAnyPieces)
 
 TEST(YZLibStream, PythonReadsOurOutputAndWeReadPythons)
 {
-    for (const std::string& data : Samples())
+    // One Python run for all samples: each record is a 4-byte little-endian length and its bytes;
+    // Python decompresses our output and compresses the raw sample.
+    const std::vector<std::string> samples = Samples();
+    std::string input;
+    for (const std::string& data : samples)
     {
-        const std::string ours = Compress(data, 100);
-        const OracleResult back = RunOracle(
-            "python3 -c \"import sys,zlib; sys.stdout.buffer.write(zlib.decompress(sys.stdin.buffer.read()))\"", ours);
-        ASSERT_EQ(back.status, 0);
-        EXPECT_TRUE(back.out == data) << "size " << data.size();
-
-        const OracleResult theirs = RunOracle(
-            "python3 -c \"import sys,zlib; sys.stdout.buffer.write(zlib.compress(sys.stdin.buffer.read(), 6))\"", data);
-        ASSERT_EQ(theirs.status, 0);
-        EXPECT_TRUE(Decompress(theirs.out) == data) << "size " << data.size();
+        PutRecord(input, Compress(data, 100));
+        PutRecord(input, data);
     }
+    const OracleResult py = RunOracle(
+        "python3 -c \"import sys,zlib,struct\n"
+        "d=sys.stdin.buffer.read(); o=sys.stdout.buffer; at=0\n"
+        "def take():\n"
+        "  global at\n"
+        "  n=struct.unpack_from('<I',d,at)[0]; at+=4+n; return d[at-n:at]\n"
+        "while at<len(d):\n"
+        "  for r in (zlib.decompress(take()), zlib.compress(take(),6)): o.write(struct.pack('<I',len(r))+r)\n\"",
+        input);
+    ASSERT_EQ(py.status, 0);
+    size_t at = 0;
+    for (const std::string& data : samples)
+    {
+        SCOPED_TRACE(testing::Message() << "size " << data.size());
+        EXPECT_TRUE(TakeRecord(py.out, at) == data);
+        EXPECT_TRUE(Decompress(TakeRecord(py.out, at)) == data);
+    }
+    EXPECT_EQ(at, py.out.size());
 }
 
 TEST(YZLibStream, QualityChoosesTheLevel)
@@ -278,4 +310,43 @@ TEST(YZLibStream, SeeksOnlyForwardAndHasNoSize)
     EXPECT_EQ(size.GetCode(), 1);
     EXPECT_EQ(Thrown([&] { z.Truncate(); }).GetCode(), 1);
     EXPECT_TRUE(z.IsOpen());
+}
+
+TEST(YZLibStream, ScrambledDataRoundTripsOnlyWhenBothSidesScramble)
+{
+    std::mt19937 rng(404);
+    for (const std::string& data : {std::string("short"), TextLikeBytes(rng, 100000), RandomBytes(rng, 30000)})
+    {
+        SCOPED_TRACE(testing::Message() << "size " << data.size());
+        const std::string plain = Compress(data, 100);
+        const std::string scrambled = Compress(data, 100, true, 3);
+        // The inner stream sees other bytes, of the same count, than the plain zlib data.
+        ASSERT_EQ(scrambled.size(), plain.size());
+        EXPECT_NE(scrambled, plain);
+        EXPECT_TRUE(Decompress(scrambled, true) == data);
+        EXPECT_TRUE(Decompress(scrambled, true, 7) == data);
+
+        const YException oneSided = Thrown([&] { Decompress(scrambled, false); });
+        EXPECT_EQ(MessageOf(oneSided), "Source compressed stream has invalid content.");
+        const YException otherSide = Thrown([&] { Decompress(plain, true); });
+        EXPECT_EQ(MessageOf(otherSide), "Source compressed stream has invalid content.");
+        if (data.size() != 100000) continue;
+        // Python's zlib cannot read the scrambled bytes either.
+        const OracleResult py = RunOracle(
+            "python3 -c \"import sys,zlib; sys.stdout.buffer.write(zlib.decompress(sys.stdin.buffer.read()))\" 2>/dev/null",
+            scrambled);
+        EXPECT_NE(py.status, 0);
+    }
+
+    // Every attachment starts the key afresh: two streams scrambled by one object read back alike.
+    YMemoryStream first, second;
+    YZLibStream z;
+    z.m_Scramble = true;
+    z.Attach(&first, true, 100);
+    z.Write("same bytes", 10);
+    z.Finish();
+    z.Attach(&second, true, 100);
+    z.Write("same bytes", 10);
+    z.Finish();
+    EXPECT_EQ(Contents(first), Contents(second));
 }

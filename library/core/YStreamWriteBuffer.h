@@ -1,0 +1,41 @@
+// An output buffer in front of a stream, for writers that put out many small pieces (the YBX
+// writer). Pieces collect behind the pending bytes; a piece that does not fit goes to the stream
+// directly, after the pending bytes. The bytes reach the stream in exactly the order written.
+#pragma once
+
+#include <cstdint>
+
+class YStream;
+template <int N>
+class YStringT;
+using YString = YStringT<60>;
+
+class YStreamWriteBuffer
+{
+public:
+    // A buffer of its own with room for capacity bytes.
+    YStreamWriteBuffer(YStream* target, int32_t capacity);
+    // Someone else's buffer, never freed here.
+    YStreamWriteBuffer(YStream* target, uint8_t* buffer, int32_t capacity);
+    YStreamWriteBuffer(const YStreamWriteBuffer&) = delete;
+    YStreamWriteBuffer& operator=(const YStreamWriteBuffer&) = delete;
+    // Writes the pending bytes to the stream, then frees the buffer unless it is borrowed. A
+    // destructor must not throw: call Flush first to see a failing write.
+    ~YStreamWriteBuffer();
+
+    // The text's bytes, a zero byte after them when terminate is set: UTF-16 text as UTF-8, an
+    // 8-bit text as its own bytes. They are copied into the buffer when they fit into its free
+    // room (strictly); otherwise the pending bytes and then the text's bytes go to the stream.
+    void WriteText(const YString& text, bool terminate);
+    // Writes the pending bytes to the stream; the buffer is empty afterwards.
+    void Flush();
+
+    YStream* m_Target;
+    uint8_t* m_Buffer;
+    int32_t m_Capacity;
+    bool m_Borrowed;
+    int32_t m_Pending = 0;
+
+private:
+    void Put(const uint8_t* bytes, int64_t n);
+};
