@@ -38,7 +38,6 @@ public:
     ~YResourceLibrary() override;
 
     using YDataTreeNode::Clear;
-    using YDataTreeNode::Load;
 
     // Replaces the content with a library read from the stream's position. A stream that ends
     // early throws "Could not read the required data from stream."; index or data sizes that are
