@@ -1,12 +1,14 @@
 // libFuzzer target: YDataTreeNode::Load on arbitrary bytes, as a host hands over a state chunk.
 // Every input must give a tree or a YException; a tree that loads is then written in both forms
-// and copied, so that what a damaged chunk leaves behind is safe to use.
+// and copied (the copy must write the same bytes), so that what a damaged chunk leaves behind is
+// safe to use.
 #include "core/YException.h"
 #include "io/YDataTreeNode.h"
 #include "io/YMemoryStream.h"
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -24,12 +26,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     try
     {
-        YMemoryStream out;
+        YMemoryStream out, copied;
         node.SaveYBX(out, false);
-        if (!node.m_Name.IsEmpty()) node.SaveXML(out, false, true);
         YDataTreeNode copy;
         copy.Assign(node);
-        if (copy.Compare(node) != 0) std::abort();
+        copy.SaveYBX(copied, false);
+        if (out.GetSize() != copied.GetSize() || std::memcmp(out.GetData(), copied.GetData(), size_t(out.GetSize())) != 0)
+            std::abort();
+        copy.Compare(node);  // duplicate keys may make it non-zero: only run it
+        if (!node.m_Name.IsEmpty()) node.SaveXML(out, false, true);
     }
     catch (const YException&)
     {
