@@ -1,6 +1,5 @@
-// File-type filters: a filter names a kind of file and lists its extensions ("Audio files" with
-// "wav;rf64;yaf;aif;aiff;mp3;flac"); a filter list groups filters. The file browser and the file
-// dialogs show a list as their file types, and directory listings keep the files it accepts.
+// File filters: a named kind of file with its extensions ("Audio files": wav, aiff, ...), and
+// lists of them, which file listings and file dialogs test names against.
 #pragma once
 
 #include "core/YArray.h"
@@ -10,43 +9,44 @@
 class YFileFilter
 {
 public:
-    // Splits the extension text at every ';' (extensions without the dot) and sorts the pieces in
-    // no-case order; an empty text leaves the filter without extensions, and such a filter
-    // accepts every file.
+    // extensions: ';'-separated, without dots ("wav;mp3"); an empty text gives no extensions,
+    // and a filter without extensions accepts every name.
     YFileFilter(const YString& description, const YString& extensions);
 
-    // The index of ext among the sorted extensions first..last (inclusive), compared as whole
-    // texts ignoring case and accents, found by halving; -1 when it is not there.
-    int32_t FindExtension(int32_t first, int32_t last, const YString& ext) const;
+    // The index of extension among the sorted extensions (ignoring case and accents), or -1.
+    int32_t FindExtension(const YString& extension) const;
 
     YString m_Description;
-    YStringArray m_Extensions;
+    YStringArray m_Extensions;  // sorted, so that they can be searched by halving
 };
 
 class YFileFilterList
 {
 public:
     YFileFilterList() = default;
-    // The list owns its filters, so it is not copied.
+    // A list with one filter.
+    YFileFilterList(const YString& description, const YString& extensions) { Add(description, extensions); }
+    virtual ~YFileFilterList() { Clear(false, true); }
     YFileFilterList(const YFileFilterList&) = delete;
     YFileFilterList& operator=(const YFileFilterList&) = delete;
-    virtual ~YFileFilterList() { Clear(false, true); }
 
-    // Whether some filter accepts the file name: a filter without extensions accepts every name,
-    // another one a name whose extension (the text after the last '.'; empty without one) it
-    // lists. A list without filters accepts nothing.
-    virtual bool Accepts(const YString& fileName) const;
+    // Whether a file name passes: its extension (YFile::GetExtension) is one of some filter's,
+    // or some filter has no extensions. An empty list accepts nothing.
+    virtual bool Accepts(const YString& fileName);
 
-    // Appends a filter made from the two texts.
     void Add(const YString& description, const YString& extensions);
-
-    // Empties the list. keepObjects: the filters stay alive for another owner that holds their
-    // pointers; otherwise they are deleted. freeArray: the pointer array's memory is released too.
-    void Clear(bool keepObjects, bool freeArray) noexcept;
+    // keepObjects: only drops the pointers (another owner keeps the filters); otherwise deletes
+    // them. freeArray: also frees the array's storage. The count becomes 0.
+    void Clear(bool keepObjects, bool freeArray);
 
     int32_t GetCount() const { return m_Filters.GetCount(); }
-    const YFileFilter* GetFilter(int32_t index) const { return m_Filters[index]; }
+    YFileFilter* GetFilter(int32_t index) const { return m_Filters[index]; }
 
-    // In the order of Add; the array grows by one slot when full.
     YArrayT<YFileFilter*> m_Filters;
 };
+
+// The standard lists, built when the library is loaded.
+extern YFileFilterList AudioFileFilters;      // "Audio files": wav rf64 yaf aif aiff mp3 flac
+extern YFileFilterList ImageFileFilters;      // "Image files": png jpg jpeg tga yimg
+extern YFileFilterList TextFileFilters;       // "Text files": txt rtf doc pdf
+extern YFileFilterList NeuralAmpFileFilters;  // "NeuralAmp files": nam

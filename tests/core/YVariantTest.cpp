@@ -72,13 +72,6 @@ std::string Written(const YVariant& v, bool decompressText, bool base64Allowed, 
     return std::string(reinterpret_cast<const char*>(out.GetData()), size_t(out.GetSize()));
 }
 
-std::string Hex(const std::string& bytes)
-{
-    static const char digits[] = "0123456789abcdef";
-    std::string s;
-    for (unsigned char c : bytes) s += digits[c >> 4], s += digits[c & 15];
-    return s;
-}
 }  // namespace
 
 TEST(YVariant, NewAndClearedVariantsAreTheEmptyText)
@@ -201,7 +194,7 @@ TEST(YVariant, BinaryTextIsDollarAndBase64OfTheStoredBytes)
     std::vector<std::string> inputs;
     for (size_t n : {1, 2, 3, 4, 191, 192, 193, 383, 384, 385, 1000, 70001}) inputs.push_back(RandomBytes(rng, n));
     std::string lines;
-    for (const std::string& in : inputs) lines += Hex(in) + "\n";
+    for (const std::string& in : inputs) lines += LowerHex(in) + "\n";
     const OracleResult r = RunOracle(
         "python3 -c \"import sys,base64\n"
         "for l in sys.stdin.read().split():\n"

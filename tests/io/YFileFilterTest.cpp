@@ -43,14 +43,11 @@ TEST(YFileFilter, FindExtensionByHalving)
     const YFileFilter filter(YString("Audio files"), YString("wav;rf64;yaf;aif;aiff;mp3;flac"));
     const int32_t last = filter.m_Extensions.GetCount() - 1;
     const char16_t* present[] = {u"aif", u"AIFF", u"flac", u"Mp3", u"rf64", u"WAV", u"yaf"};
-    for (int32_t i = 0; i <= last; ++i) EXPECT_EQ(filter.FindExtension(0, last, W(present[i])), i) << i;
+    for (int32_t i = 0; i <= last; ++i) EXPECT_EQ(filter.FindExtension(W(present[i])), i) << i;
     for (const char16_t* absent : {u"", u"a", u"aiffx", u"ogg", u"zzz", u"wa"})
-        EXPECT_EQ(filter.FindExtension(0, last, W(absent)), -1) << Utf8Of(absent);
+        EXPECT_EQ(filter.FindExtension(W(absent)), -1) << Utf8Of(absent);
     // Accents are folded: "flàc" finds "flac".
-    EXPECT_EQ(filter.FindExtension(0, last, W(u"fl\u00E0c")), 2);
-    // Only the given range is searched.
-    EXPECT_EQ(filter.FindExtension(3, last, W(u"aif")), -1);
-    EXPECT_EQ(filter.FindExtension(0, -1, W(u"aif")), -1);
+    EXPECT_EQ(filter.FindExtension(W(u"fl\u00E0c")), 2);
 }
 
 TEST(YFileFilterList, AcceptsByExtension)

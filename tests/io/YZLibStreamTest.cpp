@@ -54,13 +54,6 @@ std::string Decompress(const std::string& compressed, bool scramble = false, int
     return out;
 }
 
-std::string Hex(const std::string& bytes)
-{
-    static const char* digits = "0123456789abcdef";
-    std::string out;
-    for (unsigned char c : bytes) out += digits[c >> 4], out += digits[c & 15];
-    return out;
-}
 
 void PutRecord(std::string& out, const std::string& bytes)
 {
@@ -159,13 +152,13 @@ TEST(YZLibStream, QualityChoosesTheLevel)
         const std::string theirs = expected.out.substr(start, end - start);
         if (c.level > 0)
         {
-            EXPECT_TRUE(Hex(ours) == theirs) << "quality " << c.quality;
+            EXPECT_TRUE(LowerHex(ours) == theirs) << "quality " << c.quality;
         }
         else
         {
             // Stored blocks are cut where the output buffer ends, so only the header (which names
             // the level class) and the content can match.
-            EXPECT_EQ(Hex(ours.substr(0, 2)), theirs.substr(0, 4)) << "quality " << c.quality;
+            EXPECT_EQ(LowerHex(ours.substr(0, 2)), theirs.substr(0, 4)) << "quality " << c.quality;
             EXPECT_TRUE(Decompress(ours) == data);
         }
         start = end + 1;
