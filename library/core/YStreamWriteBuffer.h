@@ -27,6 +27,19 @@ public:
     // 8-bit text as its own bytes. They are copied into the buffer when they fit into its free
     // room (strictly); otherwise the pending bytes and then the text's bytes go to the stream.
     void WriteText(const YString& text, bool terminate);
+    // One byte into the buffer; the pending bytes go to the stream first when the buffer has no
+    // room left.
+    void WriteByte(uint8_t byte)
+    {
+        if (m_Pending >= m_Capacity - 1) Flush();
+        if (m_Capacity > 0)
+            m_Buffer[m_Pending++] = byte;
+        else
+            Put(&byte, 1);
+    }
+    // n bytes: copied into the buffer when they fit into its free room (strictly); otherwise the
+    // pending bytes and then these bytes go to the stream.
+    void WriteBytes(const void* bytes, int64_t n) { Put(static_cast<const uint8_t*>(bytes), n); }
     // Writes the pending bytes to the stream; the buffer is empty afterwards.
     void Flush();
 

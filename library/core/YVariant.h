@@ -16,6 +16,7 @@
 
 class YBuffer;
 class YStream;
+class YStreamWriteBuffer;
 
 class YVariant
 {
@@ -99,6 +100,12 @@ public:
     // is a text or binary value both compare as their texts; other numbers compare as doubles.
     int32_t Compare(const YVariant& other) const;
 
+    // The value in the YBX binary form: a tag byte and its payload (YVariantYBX.cpp).
+    void WriteYBX(YStreamWriteBuffer& buffer) const;
+    // Replaces the value with the one stored at offset in source; returns the offset after it.
+    // Data that runs past the end of source, or an unknown tag, throws.
+    int64_t ReadYBX(const YBuffer& source, int64_t offset);
+
 private:
     void ReleaseBuffer();
     // A new pooled buffer record that owns a copy of the n bytes at data.
@@ -118,3 +125,7 @@ private:
     YString24 m_Text;
     YBuffer* m_Buffer = nullptr;
 };
+
+// Writes a text as the YBX writer writes names and 's' payloads: one byte per character (a
+// character from 256 up as its base letter) and a zero byte (YVariantYBX.cpp).
+void WriteYBXText(YStreamWriteBuffer& buffer, const YString& text);

@@ -1,0 +1,257 @@
+// Resource libraries: the stream format, look-up by name, resource streams, and rejection of
+// damaged libraries.
+#include "TreeTestUtil.h"
+#include "io/YResourceLibrary.h"
+
+#include <zlib.h>
+
+#include <vector>
+
+namespace
+{
+struct Item
+{
+    const char* id;
+    std::string bytes;
+    int32_t compressed;  // the attribute's value; -1 leaves it out
+};
+
+std::string Deflated(const std::string& bytes)
+{
+    std::string out(compressBound(uLong(bytes.size())), '\0');
+    uLongf n = uLongf(out.size());
+    compress2(reinterpret_cast<Bytef*>(out.data()), &n, reinterpret_cast<const Bytef*>(bytes.data()), uLong(bytes.size()), 9);
+    out.resize(n);
+    return out;
+}
+
+// A library whose data block holds the items' bytes back to back (compressed ones deflated).
+void Build(YResourceLibrary& library, const std::vector<Item>& items)
+{
+    library.m_Name = S("Library");
+    YDataTreeNode* resources = library.AddSubItem(S("resources"));
+    std::string data;
+    for (const Item& item : items)
+    {
+        const std::string stored = item.compressed > 0 && (item.compressed & 0xFF) ? Deflated(item.bytes) : item.bytes;
+        YDataTreeNode* r = resources->AddSubItem(S("resource"));
+        r->SetAttribute(Key("id"), Text(S(item.id)));
+        r->SetAttribute(Key("offset"), Int(int32_t(data.size())));
+        r->SetAttribute(Key("size"), Int(int32_t(stored.size())));
+        if (item.compressed >= 0) r->SetAttribute(Key("compressed"), Int(item.compressed));
+        data += stored;
+    }
+    library.m_Data.Resize(int64_t(data.size()));
+    if (!data.empty()) std::memcpy(library.m_Data.m_Data, data.data(), data.size());
+    library.BuildIndex();
+}
+
+std::string Saved(YResourceLibrary& library)
+{
+    YMemoryStream out;
+    library.Save(out);
+    return Bytes(out);
+}
+
+std::string ReadAll(YStream& stream)
+{
+    std::string out;
+    char piece[7];
+    for (int64_t n; (n = stream.Read(piece, sizeof(piece))) > 0;) out.append(piece, size_t(n));
+    return out;
+}
+
+std::string Le32(int32_t v)
+{
+    std::string s(4, '\0');
+    std::memcpy(s.data(), &v, 4);
+    return s;
+}
+
+const std::vector<Item> kItems = {
+    {"Knob", "knob image bytes", -1},
+    {"knob", "second knob", 0},
+    {"Style.xml", std::string(500, 's') + "<style/>", 1},
+    {"Empty", "", 0},
+    {"Wide", "compressed 256 means plain", 256},
+};
+}
+
+TEST(YResourceLibrary, SaveAndLoad)
+{
+    YResourceLibrary library;
+    Build(library, kItems);
+    const std::string bytes = Saved(library);
+    EXPECT_EQ(bytes.substr(0, 4), std::string(4, '\0'));
+    // The reserved word is ignored on reading and written as 0 again.
+    std::string other = bytes;
+    other[0] = 'Q';
+    YResourceLibrary loaded;
+    BytesStream stream(other);
+    loaded.Load(stream);
+    ASSERT_EQ(loaded.GetResourceCount(), int32_t(kItems.size()));
+    for (int32_t i = 0; i < loaded.GetResourceCount(); ++i)
+    {
+        YResource& r = loaded.GetResourceAt(i);
+        EXPECT_EQ(Utf8(r.m_Id), kItems[size_t(i)].id);
+        EXPECT_EQ(r.m_Compressed, i == 2);
+        EXPECT_EQ(ReadAll(r.GetStream()), kItems[size_t(i)].bytes) << kItems[size_t(i)].id;
+        EXPECT_EQ(r.m_Node->GetAttribute(Key("offset")).AsInt(), library.GetResourceAt(i).m_Node->GetAttribute(Key("offset")).AsInt());
+    }
+    EXPECT_EQ(Saved(loaded), bytes);
+    EXPECT_EQ(loaded.Compare(library), 0);
+    // The index is compressed YBX.
+    const int32_t indexSize = *reinterpret_cast<const int32_t*>(bytes.data() + 4);
+    YDataTreeNode index;
+    BytesStream indexStream(bytes.substr(12, size_t(indexSize)));
+    index.LoadYBX(indexStream);
+    EXPECT_EQ(index.Compare(library), 0);
+}
+
+TEST(YResourceLibrary, LookUpWithoutRegardToCase)
+{
+    YResourceLibrary library;
+    Build(library, kItems);
+    EXPECT_EQ(&library.GetResource(S("KNOB")), &library.GetResourceAt(0));
+    EXPECT_TRUE(library.HasResource(S("style.XML")));
+    EXPECT_FALSE(library.HasResource(S("Knob2")));
+    const YException e = Thrown([&] { library.GetResource(S("Missing")); });
+    EXPECT_EQ(MessageOf(e), "Cannot find requested resource (Missing).");
+    EXPECT_EQ(e.GetCode(), 0);
+}
+
+TEST(YResourceLibrary, ResourceStreams)
+{
+    YResourceLibrary library;
+    Build(library, kItems);
+    YStream& knob = library.GetResource(S("knob")).GetStream();
+    char first[10];
+    ASSERT_EQ(knob.Read(first, 10), 10);
+    EXPECT_EQ(std::string(first, 10), "knob image");
+    YStream& again = library.GetResource(S("knob")).GetMemoryStream();
+    char repeat[10];
+    ASSERT_EQ(again.Read(repeat, 10), 10);
+    EXPECT_EQ(std::string(repeat, 10), "knob image");  // the position went back to 0
+    char byte;
+    EXPECT_LE(library.GetResource(S("Empty")).GetStream().Read(&byte, 1), 0);
+    EXPECT_EQ(ReadAll(library.GetResource(S("Wide")).GetMemoryStream()), kItems[4].bytes);
+    YResource& style = library.GetResource(S("Style.xml"));
+    EXPECT_EQ(ReadAll(style.GetStream()), kItems[2].bytes);
+    EXPECT_EQ(ReadAll(style.GetStream()), kItems[2].bytes);  // opened twice
+    EXPECT_EQ(MessageOf(Thrown([&] { style.GetMemoryStream(); })), "Attempt to attach compressed resource using memory-stream.");
+}
+
+TEST(YResourceLibrary, IndexWithoutResources)
+{
+    YDataTreeNode index(S("Library"));
+    index.AddSubItem(S("other"));
+    YMemoryStream indexBytes;
+    index.SaveXML(indexBytes, false, false);  // any stored form is accepted
+    const std::string bytes = Le32(0) + Le32(int32_t(indexBytes.GetSize())) + Le32(0) + Bytes(indexBytes);
+    YResourceLibrary library;
+    BytesStream stream(bytes);
+    library.Load(stream);
+    EXPECT_EQ(library.GetResourceCount(), 0);
+    EXPECT_FALSE(library.HasResource(S("other")));
+    EXPECT_NE(library.FindSubItem(S("resources")), nullptr);  // added, empty
+}
+
+TEST(YResourceLibrary, LoadFromMemoryBorrowsTheBytes)
+{
+    YResourceLibrary source;
+    Build(source, kItems);
+    const std::string bytes = Saved(source);
+    YResourceLibrary library;
+    library.LoadFromMemory(bytes.data(), int64_t(bytes.size()));
+    EXPECT_TRUE(library.m_Data.IsBorrowed());
+    EXPECT_EQ(library.m_Data.m_Data, reinterpret_cast<const uint8_t*>(bytes.data()) + bytes.size() - library.m_Data.m_Size);
+    EXPECT_EQ(ReadAll(library.GetResource(S("style.xml")).GetStream()), kItems[2].bytes);
+    EXPECT_EQ(Thrown([&] { library.LoadFromMemory(bytes.data(), int64_t(bytes.size()) - 1); }).GetCode(), 0);
+    EXPECT_EQ(library.GetResourceCount(), 0);
+}
+
+TEST(YResourceLibrary, Rejections)
+{
+    // Index entries that place a resource outside the data block, or lack a required attribute.
+    struct Case { const char* what; const char* key; int32_t value; const char* message; };
+    const Case cases[] = {
+        {"offset past the data", "offset", 1000, "Resource Knob lies outside the library's data."},
+        {"size past the data", "size", 17, "Resource Knob lies outside the library's data."},
+        {"negative offset", "offset", -1, "Resource Knob lies outside the library's data."},
+        {"negative size", "size", -5, "Resource Knob lies outside the library's data."},
+        {"huge size", "size", INT32_MAX, "Resource Knob lies outside the library's data."},
+        {"no id", "id", 0, "Could not find required attribute (id)."},
+        {"no size", "size", 0, "Could not find required attribute (size)."},
+        {"no offset", "offset", 0, "Could not find required attribute (offset)."},
+    };
+    for (const Case& c : cases)
+    {
+        YResourceLibrary library;
+        Build(library, {{"Knob", "sixteen bytes!!!", 0}});
+        YDataTreeNode* item = library.GetSubItem(S("resources"))->GetSubItem(S("resource"));
+        if (std::string(c.message).find("required") != std::string::npos)
+            item->RemoveAttribute(Key(c.key));
+        else
+            item->SetAttribute(Key(c.key), Int(c.value));
+        const std::string bytes = Saved(library);
+        YResourceLibrary loaded;
+        BytesStream stream(bytes);
+        EXPECT_EQ(MessageOf(Thrown([&] { loaded.Load(stream); })), c.message) << c.what;
+        EXPECT_EQ(loaded.GetResourceCount(), 0) << c.what;
+    }
+    // Headers: short, negative sizes, sizes beyond the bytes present.
+    YResourceLibrary library;
+    Build(library, kItems);
+    const std::string good = Saved(library);
+    const int32_t indexSize = *reinterpret_cast<const int32_t*>(good.data() + 4);
+    const std::string rest = good.substr(12);
+    struct Header { const char* what; std::string bytes; const char* message; };
+    const Header headers[] = {
+        {"short header", good.substr(0, 11), "Could not read the required data from stream."},
+        {"negative index size", Le32(0) + Le32(-1) + Le32(0) + rest, "Invalid resource library (index size)."},
+        {"negative data size", Le32(0) + Le32(indexSize) + Le32(-7) + rest, "Invalid resource library (data size)."},
+        {"index beyond the end", Le32(0) + Le32(INT32_MAX) + Le32(0) + rest, "Could not read the required data from stream."},
+        {"data beyond the end", Le32(0) + Le32(indexSize) + Le32(INT32_MAX) + rest, "Could not read the required data from stream."},
+    };
+    for (const Header& h : headers)
+    {
+        YResourceLibrary loaded;
+        Build(loaded, kItems);  // whatever it held goes first
+        BytesStream stream(h.bytes);
+        EXPECT_EQ(MessageOf(Thrown([&] { loaded.Load(stream); })), h.message) << h.what;
+        EXPECT_EQ(loaded.GetResourceCount(), 0) << h.what;
+    }
+}
+
+TEST(YResourceLibrary, DamagedLibrariesGiveOnlyYException)
+{
+    YResourceLibrary library;
+    Build(library, kItems);
+    const std::string good = Saved(library);
+    auto check = [](const std::string& bytes) {
+        try
+        {
+            YResourceLibrary loaded;
+            BytesStream stream(bytes);
+            loaded.Load(stream);
+            // Whatever loaded is readable to its end.
+            for (int32_t i = 0; i < loaded.GetResourceCount(); ++i) ReadAll(loaded.GetResourceAt(i).GetStream());
+        }
+        catch (const YException&)
+        {
+        }
+        catch (...)
+        {
+            return false;
+        }
+        return true;
+    };
+    for (size_t n = 0; n < good.size(); ++n) ASSERT_TRUE(check(good.substr(0, n))) << "prefix " << n;
+    std::mt19937 rng(5);
+    for (int round = 0; round < 500; ++round)
+    {
+        std::string bytes = good;
+        for (int k = 1 + int(rng() % 3); k > 0; --k) bytes[rng() % bytes.size()] ^= char(1 << (rng() % 8));
+        ASSERT_TRUE(check(bytes)) << "round " << round;
+    }
+}
