@@ -9,6 +9,7 @@
 #include "core/YGlobalResourceLibrary.h"
 #include "core/YObjectMap.h"
 #include "core/YScratchPool.h"
+#include "io/YGlobalResources.h"
 #include "io/YTextCodec.h"
 #include "platform/ipp/IppCore.h"
 #include "platform/win32/Win32Com.h"
@@ -90,6 +91,9 @@ YModule::YModule()
         throw YException(YString("WinSock could not be initialized."), YException::kNetwork);
     try
     {
+        // The globals load the built-in resource library into this one when they start.
+        if (YFrameworkGlobals::Get().GetResourceLibrary() == nullptr)
+            YFrameworkGlobals::Get().SetResourceLibrary(new YGlobalResources);
         YFrameworkGlobals::Get().Start();
     }
     catch (...)

@@ -66,8 +66,9 @@ public:
     YArrayT<YResource*> m_Resources;
     YBuffer m_Data;
 
-private:
-    YResource* Find(const YString& name) const;
     // Empties resources, index and data block.
     void Reset();
+
+private:
+    YResource* Find(const YString& name) const;
 };

@@ -255,3 +255,28 @@ TEST(YResourceLibrary, DamagedLibrariesGiveOnlyYException)
         ASSERT_TRUE(check(bytes)) << "round " << round;
     }
 }
+
+#include "core/YFrameworkGlobals.h"
+#include "io/YGlobalResources.h"
+
+TEST(YGlobalResources, TheGlobalsLoadTheBuiltInLibraryIntoIt)
+{
+    YResourceLibrary source;
+    Build(source, kItems);
+    const std::string image = Saved(source);
+
+    YFrameworkGlobals& globals = YFrameworkGlobals::Get();
+    ASSERT_FALSE(globals.IsStarted());
+    auto* resources = new YGlobalResources;
+    YGlobalResourceLibrary* previous = globals.SetResourceLibrary(resources);
+    YFrameworkGlobals::RegisterBuiltInResourceLibrary(image.data(), int32_t(image.size()));
+    globals.Start();
+    EXPECT_TRUE(resources->HasIndex());
+    EXPECT_EQ(resources->GetLibrary().GetResourceCount(), int32_t(kItems.size()));
+    EXPECT_TRUE(resources->GetLibrary().HasResource(S(kItems[0].id)));
+    globals.Shutdown();
+    EXPECT_FALSE(resources->HasIndex());
+    EXPECT_EQ(resources->GetLibrary().GetResourceCount(), 0);
+    YFrameworkGlobals::RegisterBuiltInResourceLibrary(nullptr, 0);
+    delete globals.SetResourceLibrary(previous);
+}
