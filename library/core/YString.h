@@ -14,6 +14,8 @@
 #include <cstddef>
 #include <cstdint>
 
+class YBuffer;
+
 namespace YStringBlock
 {
 // A heap block is {int32 capacity in bytes, atomic int32 count, UTF-16 text, terminator};
@@ -149,6 +151,18 @@ public:
     // The shared block's count and byte size, 0 unless the text is in a heap block.
     int32_t GetRefCount() const { return m_Kind == kHeap ? YStringBlock::RefCount(m_Chars) : 0; }
     int32_t GetBlockCapacity() const { return m_Kind == kHeap ? YStringBlock::Capacity(m_Chars) : 0; }
+
+    // Byte buffers of the text (YStringBytes.cpp).
+    // 8-bit bytes, a zero byte after them when terminate is set. An 8-bit literal is borrowed
+    // (its own zero byte included); UTF-16 text is narrowed into owned memory, a character from
+    // 256 up giving the low 8 bits of its base letter (FoldDiacritic).
+    YBuffer ToNarrowBuffer(bool terminate) const;
+    // The same bytes, always in owned memory.
+    YBuffer ToNarrowBytes(bool terminate) const;
+    // UTF-16 code units (a zero unit after them when terminate is set). UTF-16 text is borrowed:
+    // the buffer is valid only while this string lives unchanged. An 8-bit literal is widened
+    // into owned memory.
+    YBuffer ToWideBuffer(bool terminate) const;
 
     template <int M>
     bool operator==(const YStringT<M>& other) const;
