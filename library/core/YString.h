@@ -31,6 +31,18 @@ int32_t SizeFor(int32_t chars);                        // 2*chars + 10 rounded u
 
 extern const char g_YEmptyText[1];
 
+class YStringArray;
+
+// The test that YString::KeepIf asks of every character: true keeps it.
+class YCharPredicate
+{
+public:
+    virtual bool Keep(const char16_t& character) = 0;
+
+protected:
+    ~YCharPredicate() = default;
+};
+
 template <int N>
 class YStringT
 {
@@ -121,6 +133,26 @@ public:
     // The same over whole texts: the order of sorted containers and map buckets.
     template <int M>
     int32_t CompareNoCase(const YStringT<M>& other) const { return CompareNoCase(0, other, 0, INT32_MAX); }
+
+    // Trimming and character filters, in place. Each makes the text writable first, even when
+    // nothing is removed. Blanks are the code units 0 to 32; digits '0'..'9'; letters ASCII only.
+    void TrimLeft();
+    void TrimRight();
+    void RemoveBlanks();
+    void RemoveControlCharacters();    // 1..8 and 11..31: tab and line feed stay
+    void KeepIf(YCharPredicate& predicate);
+    void KeepAlphanumeric();
+    void TrimLeftBlanksAndDigits();
+    void TrimRightBlanksAndDigits();
+
+    // Splitting into a string array (YString only). The pieces are appended to what the array
+    // holds. Split cuts at every separator and drops one trailing empty piece; empty pieces are
+    // given as `empty`. SplitAtBlanks does the same with every blank (0..32) as a separator.
+    void Split(char16_t separator, YStringArray& array, const YStringT& empty) const;
+    void SplitAtBlanks(YStringArray& array, const YStringT& empty) const;
+
+    // Replaces every accented character by its base letter, in place (the text becomes writable).
+    void FoldDiacritics();
 
     // Reading.
     int32_t GetLength() const { return m_Length; }

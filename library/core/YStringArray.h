@@ -1,0 +1,49 @@
+// Arrays of texts: split, join, sort and sorted insertion.
+//
+// Elements are YStrings moved as raw bytes; each copy follows YString's copy rules (a literal stays
+// a view, a short text is copied inline, a long one shares its block). "No-case order" is
+// YString::CompareNoCase over whole texts: A..Z fold to a..z and accented letters to their base
+// letters. Like every array, a string array takes no lock.
+#pragma once
+
+#include "core/YArray.h"
+#include "core/YString.h"
+
+class YStringArray : public YArrayT<YString, 0, false>
+{
+public:
+    // Appends a copy of text and returns the stored copy.
+    YString& Add(const YString& text);
+
+    // InsertAt (index clamped to 0..count, returns the index used), Delete (index, keep, shrink;
+    // "Index out of range." for a bad index) and Clear (releases every text and the storage) are
+    // the array's own.
+
+    // Stable sort in no-case order.
+    void Sort();
+
+    // The elements with the separator between neighbours; an empty array gives the empty text.
+    void Join(YString& result, const YString& separator) const;
+    // All elements' characters in order, without separator.
+    YString Concatenate() const;
+
+    // How alike this word list is to another one (see WordListSimilarity).
+    int32_t Similarity(const YStringArray& other) const;
+
+    // Appends the root of every logical drive (normalised path form).
+    void AddLogicalDrives();
+
+    // The place for text among the sorted elements first..last (no-case order); -1 for an empty
+    // range. See the definition for the exact rule, which sorted insertion depends on.
+    int32_t SearchInsertPosition(int32_t first, int32_t last, const YString& text, bool upper) const;
+};
+
+// A string array kept in no-case order by inserting through Insert.
+class YSortedStringArray : public YStringArray
+{
+public:
+    // Inserts a copy of text at its sorted place and returns the index. The copy goes before
+    // elements equal to it, except that from 8 elements up it is appended when the last element
+    // is not greater.
+    int32_t Insert(const YString& text);
+};
