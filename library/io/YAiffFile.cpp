@@ -114,11 +114,11 @@ void YSampleBuffer::ReadAiff(YStream& stream)
     if (isFloat ? (bits != 32 && bits != 64) : (bits != 8 && bits != 16 && bits != 24 && bits != 32))
         ThrowInvalidContents("Invalid sample format.");
     stream.Seek(offset, YStream::kFromCurrent);
-    int64_t dataBytes = ssndSize - offset - 8;
+    const int64_t dataBytes = ssndSize - offset - 8;
     if (dataBytes < 0) ThrowInvalidContents("Could not load AIFF samples.");
-    // A chunk size beyond the end of the file reads what the file holds.
+    // A chunk size beyond the end of the file fails here, before anything is allocated for it.
     const int64_t available = AvailableBytes(stream);
-    if (available >= 0 && available < dataBytes) dataBytes = available;
+    if (available >= 0 && available < dataBytes) ThrowInvalidContents("Could not load AIFF samples.");
 
     std::unique_ptr<uint8_t, FreeBlock> block(
         static_cast<uint8_t*>(std::aligned_alloc(32, size_t((dataBytes + 32) / 32 * 32))));

@@ -20,3 +20,10 @@ void LoadYafFile(YSampleBuffer& buffer, const YString& path);
 void LoadFlacFile(YSampleBuffer& buffer, const YString& path);
 void LoadMp3File(YSampleBuffer& buffer, const YString& path);
 
+
+// Fills the buffer with the impulse response at `path` resampled to the target rate (windowed
+// sinc with the quality flag, else cubic). The resampled copy is kept beside the file as the
+// hidden WAV file "." + file name + the target rate in whole kHz ("/IR/.Hall.wav44" for
+// "/IR/Hall.wav" at 44100 Hz) and read instead of resampling on the next load; a damaged or
+// unwritable cache file is ignored.
+void LoadResampledImpulseResponse(YSampleBuffer& buffer, const YString& path, double targetRate, bool quality);

@@ -257,6 +257,9 @@ void YSampleBuffer::ReadFlac(YStream& stream)
         state.m_SampleRate > 9999999 || state.m_Channels < 1 || state.m_Channels > 8 ||
         state.m_ChannelStreams.size() != state.m_Channels)
         ThrowFlac("Could not load FLAC file.");
+    // A stream that ends before the samples its header announces has lost its end.
+    if (state.m_TotalSamples != 0 && uint64_t(state.m_ChannelStreams[0]->GetSize() / 4) < state.m_TotalSamples)
+        ThrowFlac("Could not load FLAC file.");
 
     m_Bits = int32_t(state.m_BitsPerSample);
     const int32_t channels = int32_t(state.m_Channels);

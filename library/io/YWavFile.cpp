@@ -73,10 +73,11 @@ void YWavReader::ReadHeader(YStream& source)
             if (!ReadExactly(source, sizeBytes, 4)) ThrowInvalidContents("No data chunk length found.");
             const int32_t size = int32_t(Le32(sizeBytes));
             if (size <= 0) ThrowInvalidContents("Invalid data chunk length.");
-            // A size beyond the end of the file reads what the file holds.
+            // A size beyond the end of the file fails here, before anything is allocated for it.
             const int64_t available = AvailableBytes(source);
-            m_DataSize = available >= 0 && available < size ? int32_t(available) : size;
-            m_Remaining = m_DataSize;
+            if (available >= 0 && available < size) ThrowInvalidContents("Could not load WAV samples.");
+            m_DataSize = size;
+            m_Remaining = size;
             m_Stream = &source;
             return;
         }
