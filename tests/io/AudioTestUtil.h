@@ -48,10 +48,10 @@ struct SoxInfo
 inline SoxInfo Soxi(const std::string& path)
 {
     SoxInfo info;
-    info.channels = std::atoi(Shell("soxi -c " + Quoted(path)).c_str());
-    info.rate = std::atof(Shell("soxi -r " + Quoted(path)).c_str());
-    info.bits = std::atoi(Shell("soxi -b " + Quoted(path)).c_str());
-    info.samples = std::atoll(Shell("soxi -s " + Quoted(path)).c_str());
+    const std::string q = Quoted(path);
+    std::istringstream lines(
+        Shell("(soxi -c " + q + "; soxi -r " + q + "; soxi -b " + q + "; soxi -s " + q + ") 2>/dev/null"));
+    lines >> info.channels >> info.rate >> info.bits >> info.samples;
     return info;
 }
 
@@ -64,7 +64,7 @@ struct SoxStat
 
 inline SoxStat SoxStatOf(const std::string& path)
 {
-    const std::string text = Shell("sox " + Quoted(path) + " -n stat 2>&1");
+    const std::string text = Shell("sox " + Quoted(path) + " -n stat 2>&1 | grep -v WARN");
     SoxStat s;
     double maximum = 0, minimum = 0;
     std::istringstream lines(text);
