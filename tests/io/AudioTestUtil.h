@@ -45,13 +45,24 @@ struct SoxInfo
     long long samples = 0;  // per channel
 };
 
+// From soxi's report in one run: channels, rate, the bits of the sample encoding and the length.
 inline SoxInfo Soxi(const std::string& path)
 {
     SoxInfo info;
-    const std::string q = Quoted(path);
-    std::istringstream lines(
-        Shell("(soxi -c " + q + "; soxi -r " + q + "; soxi -b " + q + "; soxi -s " + q + ") 2>/dev/null"));
-    lines >> info.channels >> info.rate >> info.bits >> info.samples;
+    std::istringstream lines(Shell("soxi " + Quoted(path) + " 2>/dev/null"));
+    std::string line;
+    while (std::getline(lines, line))
+    {
+        const size_t colon = line.find(':');
+        if (colon == std::string::npos) continue;
+        const char* value = line.c_str() + colon + 1;
+        if (line.rfind("Channels", 0) == 0) info.channels = std::atoi(value);
+        if (line.rfind("Sample Rate", 0) == 0) info.rate = std::atof(value);
+        if (line.rfind("Sample Encoding", 0) == 0) info.bits = std::atoi(value);
+        const size_t equals = line.find(" = ");
+        if (line.rfind("Duration", 0) == 0 && equals != std::string::npos)
+            info.samples = std::atoll(line.c_str() + equals + 3);
+    }
     return info;
 }
 
