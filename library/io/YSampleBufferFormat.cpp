@@ -62,6 +62,7 @@ void YSampleBuffer::FromBytes(const void* bytes, int64_t byteCount, int32_t bits
         throw YException(YString("Invalid sample buffer size."), YException::kInvalidArgument);
     const int32_t frames = int32_t(frames64);
     Allocate(channels, frames);
+    if (frames == 0) return;
 
     const uint8_t* in = static_cast<const uint8_t*>(bytes);
     if (bits == 32 && isFloat && channels == 2)

@@ -337,3 +337,11 @@ TEST(WavFile, DamagedHeadersAreReported)
     YSampleBuffer b;
     EXPECT_EQ(MessageOf(Thrown([&] { ReadWavBytes(b, patched(34, Bytes().Le(12, 2).s)); })), "Invalid source bitrate.");
 }
+
+TEST(WavFile, ADataChunkShorterThanAFrameGivesNoSamples)
+{
+    YSampleBuffer b;
+    ReadWavBytes(b, MakeWav(1, 2, 8000, 24, std::string(3, '\7')));
+    EXPECT_EQ(b.GetChannelCount(), 2);
+    EXPECT_EQ(b.GetLength(), 0);
+}
