@@ -3,6 +3,7 @@
 
 #include "core/YString.h"
 
+#include <cstdio>
 #include <ostream>
 #include <string>
 
@@ -49,4 +50,29 @@ template <int N>
 void PrintTo(const YStringT<N>& s, std::ostream* os)
 {
     *os << '"' << Utf8(s) << '"';
+}
+
+// Code units or bytes as hexadecimal, for failure messages.
+inline std::string Hex(const std::u16string& s)
+{
+    std::string out;
+    char unit[8];
+    for (char16_t c : s)
+    {
+        std::snprintf(unit, sizeof unit, "%04X ", unsigned(c));
+        out += unit;
+    }
+    return out;
+}
+
+inline std::string Hex(const std::string& s)
+{
+    std::string out;
+    char byte[4];
+    for (unsigned char c : s)
+    {
+        std::snprintf(byte, sizeof byte, "%02X ", c);
+        out += byte;
+    }
+    return out;
 }

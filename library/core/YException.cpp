@@ -2,6 +2,8 @@
 
 #include "core/YFormat.h"
 
+#include <atomic>
+
 YException::YException(const YFormat& formatter, int32_t code) : m_Message(formatter.GetText()), m_Code(code) {}
 
 YException::~YException() = default;
@@ -14,7 +16,17 @@ void YException::ThrowNotImplemented(const char* what)
     throw YException(message, kNotImplemented);
 }
 
-void YDebugLog(const YString& text) { (void)text; }
+namespace
+{
+std::atomic<YDebugLogObserver> g_DebugLogObserver{nullptr};
+}
+
+void YDebugLog(const YString& text)
+{
+    if (YDebugLogObserver observer = g_DebugLogObserver.load(std::memory_order_acquire)) observer(text);
+}
+
+YDebugLogObserver YSetDebugLogObserver(YDebugLogObserver observer) { return g_DebugLogObserver.exchange(observer); }
 
 void YLogForeignException(const char* label)
 {

@@ -43,8 +43,12 @@ public:
     int32_t m_Code;
 };
 
-// The framework's debug-log sink. It discards the text.
+// The framework's debug-log sink. It discards the text, unless an observer is set (tests use
+// one to see what the catch convention logged); the observer runs on the logging thread.
 void YDebugLog(const YString& text);
+using YDebugLogObserver = void (*)(const YString& text);
+// Sets the observer (null: none) and returns the previous one.
+YDebugLogObserver YSetDebugLogObserver(YDebugLogObserver observer);
 
 // The last step of the catch convention: a foreign exception caught in the method named by
 // `label` ("Class::Method", or a free function's name) becomes "SYSTEM EXCEPTION! {label}"

@@ -38,6 +38,9 @@ public:
     // The text before the last separator ("/a/b" gives "/a", "/a" gives the root "/"); empty
     // when there is none, and for the root itself.
     static YString GetDirectory(const YString& path);
+    // relative taken from the folder of base: JoinPath(GetDirectory(base), relative), as a link
+    // or a redirection inside a document is resolved ("/x/a.php" and "b.php" give "/x/b.php").
+    static YString ResolveRelativePath(const YString& base, const YString& relative);
     // The text after the last separator; the whole path when there is none.
     static YString GetFileName(const YString& path);
     // The text after the last '.' of the file name; empty when it has none.

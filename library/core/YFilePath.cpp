@@ -135,6 +135,11 @@ YString YFile::GetDirectory(const YString& path)
     return path.Left(at);
 }
 
+YString YFile::ResolveRelativePath(const YString& base, const YString& relative)
+{
+    return JoinPath(GetDirectory(base), relative);
+}
+
 YString YFile::GetFileName(const YString& path)
 {
     const int32_t at = LastSeparator(path);

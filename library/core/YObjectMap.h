@@ -75,6 +75,16 @@ public:
         Base::m_Entries = 0;
     }
 
+    // Clears a map whose objects live elsewhere (the codec name map): every key is released and
+    // no object is touched, whatever the map's ownership.
+    void ClearKeys(bool keepObjects, bool freeBuckets)
+    {
+        (void)keepObjects;
+        for (auto& bucket : Base::m_Buckets) bucket.Clear(false, true);
+        Base::m_Buckets.Clear(false, freeBuckets);
+        Base::m_Entries = 0;
+    }
+
 private:
     YObjectMapBucketT<T>& BucketOf(const YString& key)
     {

@@ -214,6 +214,9 @@ private:
     template <int M> friend class YStringT;
     template <int M>
     void CopyFrom(const YStringT<M>& other);
+    // Whether the characters from `at` equal `lowered` (already lowered), folding A..Z here.
+    template <int M>
+    bool MatchesLoweredAt(const YStringT<M>& lowered, int32_t at) const;
     const void* CharsAt(int32_t i) const
     {
         return m_Kind == kLiteral ? static_cast<const void*>(m_Bytes + i) : static_cast<const void*>(WideData() + i);
@@ -355,24 +358,28 @@ int32_t YStringT<N>::ReplaceAll(char16_t character, const YStringT<M>& text)
 
 template <int N>
 template <int M>
+bool YStringT<N>::MatchesLoweredAt(const YStringT<M>& lowered, int32_t at) const
+{
+    const char16_t* nd = lowered.WideData();
+    for (int32_t k = 0; k < lowered.m_Length; ++k)
+    {
+        char16_t c = (*this)[at + k];
+        if (c >= 65 && c <= 90) c += 32;
+        if (c != nd[k]) return false;
+    }
+    return true;
+}
+
+template <int N>
+template <int M>
 int32_t YStringT<N>::FindNoCase(YStringT<M> needle, int32_t start) const
 {
     needle.ToLower();
     const int32_t n = needle.m_Length;
     if (m_Length < start || n == 0) return -1;
     if (start < 0) start = 0;
-    const char16_t* nd = needle.WideData();
     for (int32_t i = start; i <= m_Length - n; ++i)
-    {
-        int32_t k = 0;
-        for (; k < n; ++k)
-        {
-            char16_t c = (*this)[i + k];
-            if (c >= 65 && c <= 90) c += 32;
-            if (c != nd[k]) break;
-        }
-        if (k == n) return i;
-    }
+        if (MatchesLoweredAt(needle, i)) return i;
     return -1;
 }
 
@@ -384,19 +391,8 @@ int32_t YStringT<N>::FindLastNoCase(YStringT<M> needle, int32_t start) const
     const int32_t n = needle.m_Length;
     if (n == 0) return -1;
     if (start > m_Length - n) start = m_Length - n;
-    if (start < 0) return -1;
-    const char16_t* nd = needle.WideData();
     for (int32_t i = start; i >= 0; --i)
-    {
-        int32_t k = 0;
-        for (; k < n; ++k)
-        {
-            char16_t c = (*this)[i + k];
-            if (c >= 65 && c <= 90) c += 32;
-            if (c != nd[k]) break;
-        }
-        if (k == n) return i;
-    }
+        if (MatchesLoweredAt(needle, i)) return i;
     return -1;
 }
 

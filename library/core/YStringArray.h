@@ -42,8 +42,8 @@ public:
 class YSortedStringArray : public YStringArray
 {
 public:
-    // Inserts a copy of text at its sorted place and returns the index. The copy goes before
-    // elements equal to it, except that from 8 elements up it is appended when the last element
-    // is not greater.
+    // Inserts a copy of text at its sorted place and returns the index. Below 8 elements the copy
+    // goes before the first element equal to it; from 8 up it is appended when the last element
+    // is not greater, else it goes before the equal element that the binary search meets.
     int32_t Insert(const YString& text);
 };

@@ -44,6 +44,8 @@ void YFileFilterList::Add(const YString& description, const YString& extensions)
     YFileFilter* filter = new YFileFilter(description, extensions);
     try
     {
+        // Lists stay short: the array grows by exactly one slot when full.
+        if (m_Filters.GetCount() == m_Filters.GetCapacity()) m_Filters.SetCapacity(m_Filters.GetCount() + 1);
         m_Filters.Append(filter);
     }
     catch (...)

@@ -85,7 +85,17 @@ void YFileStream::Open(const YString& name, int32_t flags)
     }
     m_Read = file;
     m_Write = file;
-    m_OpenSize = GetSize();
+    try
+    {
+        m_OpenSize = GetSize();
+    }
+    catch (...)
+    {
+        // A file whose size cannot be found (it cannot seek) is not kept open: a constructor
+        // that throws here would leave nobody to close it.
+        Close();
+        throw;
+    }
 }
 
 void YFileStream::CheckOpen() const

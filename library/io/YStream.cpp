@@ -1,7 +1,7 @@
 #include "io/YStream.h"
 
-#include "core/YException.h"
 #include "core/YBuffer.h"
+#include "core/YException.h"
 #include "core/YUtf8.h"
 
 #include <algorithm>
@@ -10,7 +10,6 @@
 namespace
 {
 constexpr int64_t kPieceSize = 1024;
-
 }  // namespace
 
 YStream::~YStream() = default;

@@ -206,3 +206,18 @@ TEST(YFilePath, CreatePathNamesTheFolderThatCouldNotBeMade)
                   "Could not create path \"" + (dir / "missing/sub") + "\". " + std::strerror(ENOENT));
     }
 }
+
+TEST(YFilePath, ResolveRelativePath)
+{
+    const TextCase cases[] = {
+        {"/x/a.php", "b.php", "/x/b.php"},
+        {"/a.php", "b.php", "/b.php"},
+        {"/x/y/", "b", "/x/y/b"},
+        {"/x/y/a", "../b", "/x/b"},
+        {"/x/a", "../../../b", "/b"},
+        {"C:/data/presets/p.preset", "../images/i.png", "C:/data/images/i.png"},
+        {"a.wav", "b.wav", "b.wav"},
+    };
+    for (const TextCase& c : cases)
+        EXPECT_EQ(Utf8(YFile::ResolveRelativePath(P(c.a), P(c.b))), c.expected) << c.a << " + " << c.b;
+}

@@ -283,3 +283,18 @@ TEST(YHashTable, BucketCountChanges)
     }
     EXPECT_EQ(Item::destroyed, 97);
 }
+
+TEST(YObjectMap, ClearKeysLeavesTheObjectsAlone)
+{
+    Item a(1), b(2);
+    YObjectMapT<Item> map;  // even an owning map: ClearKeys never deletes
+    map.Insert(Text("utf-8"), &a);
+    map.Insert(Text("ascii"), &b);
+    Item::destroyed = 0;
+    map.ClearKeys(true, true);
+    EXPECT_EQ(Item::destroyed, 0);
+    EXPECT_EQ(map.GetEntryCount(), 0);
+    EXPECT_EQ(map.GetBucketCount(), 0);
+    EXPECT_EQ(map.Find(Text("utf-8")), nullptr);
+    EXPECT_EQ(a.value + b.value, 3);
+}

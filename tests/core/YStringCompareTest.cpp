@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -193,8 +195,8 @@ TEST(StringCompare, MatchesIndependentReference)
         pairs.push_back({a, b, counts[rng() % 6]});
     }
 
-    const std::string in = testing::TempDir() + "/compare_cases.txt";
-    const std::string out = testing::TempDir() + "/compare_expected.txt";
+    const std::string in = testing::TempDir() + "/compare_cases_" + std::to_string(getpid()) + ".txt";
+    const std::string out = testing::TempDir() + "/compare_expected_" + std::to_string(getpid()) + ".txt";
     {
         std::ofstream f(in, std::ios::binary);
         auto hex = [](const std::u16string& s) {

@@ -17,29 +17,6 @@ std::string Bytes(const YBuffer& b)
 
 YString Text(const std::u16string& s) { return YString::FromUTF16(s.data(), int32_t(s.size())); }
 
-std::string Hex(const std::u16string& s)
-{
-    std::string out;
-    char unit[8];
-    for (char16_t c : s)
-    {
-        std::snprintf(unit, sizeof unit, "%04X ", unsigned(c));
-        out += unit;
-    }
-    return out;
-}
-
-std::string Hex(const std::string& s)
-{
-    std::string out;
-    char byte[4];
-    for (unsigned char c : s)
-    {
-        std::snprintf(byte, sizeof byte, "%02X ", c);
-        out += byte;
-    }
-    return out;
-}
 }  // namespace
 
 TEST(ToUtf8, CasesOfThePairRules)

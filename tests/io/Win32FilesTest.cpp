@@ -97,9 +97,9 @@ TEST(Win32Module, TheLibraryFindsItsOwnFileNotTheHosts)
     EXPECT_EQ(std::u16string(small), text.substr(0, 5));
     dlclose(module);
 
-    // Any address names its module: the C library's for one of its functions.
+    // Any address names its module: the C library's for one of its own functions.
     char16_t libc[4096];
-    const uint32_t m = Win32::GetModuleFileNameW(dlsym(RTLD_DEFAULT, "strlen"), libc, 4096);
+    const uint32_t m = Win32::GetModuleFileNameW(dlsym(RTLD_DEFAULT, "gnu_get_libc_version"), libc, 4096);
     ASSERT_GT(m, 0u);
     const std::string path = Win32::PathToBytes(libc, m);
     EXPECT_EQ(path[0], '/');

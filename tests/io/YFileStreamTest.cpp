@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <random>
 #include <string>
@@ -255,4 +257,20 @@ TEST(YFileStream, SparseFilePastFourGiB)
     r.Seek(0, YStream::kFromStart);
     EXPECT_EQ(r.Read(b, 4), 4);
     EXPECT_EQ(std::string(b, 4), "head");
+}
+
+TEST(YFileStream, AFileThatCannotSeekIsNotKeptOpen)
+{
+    TempFolder dir;
+    const std::string fifo = dir / "pipe";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    // Keep a writer on the pipe so that opening it for reading does not wait.
+    const int writer = open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(writer, 0);
+    YFileStream f;
+    const YException e = Thrown([&] { f.Open(PathText(fifo), YFileStream::kRead); });
+    EXPECT_EQ(MessageOf(e), "Error performing seek \"" + fifo + "\", error \"Illegal seek\".");
+    EXPECT_EQ(e.GetCode(), 256);
+    EXPECT_FALSE(f.IsOpen());
+    close(writer);
 }

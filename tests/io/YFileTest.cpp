@@ -1,7 +1,7 @@
+#include "core/YDateTime.h"
 #include "core/YException.h"
 #include "core/YFile.h"
 #include "core/YStringArray.h"
-#include "io/YDateTime.h"
 #include "io/YFileFilter.h"
 
 #include "Oracle.h"

@@ -66,29 +66,6 @@ std::string TempPath(const std::string& stem)
 // Runs a shell command; its exit status.
 int RunShell(const std::string& command) { return std::system(command.c_str()); }
 
-std::string Hex(const std::u16string& s)
-{
-    std::string out;
-    char unit[8];
-    for (char16_t c : s)
-    {
-        std::snprintf(unit, sizeof unit, "%04X ", unsigned(c));
-        out += unit;
-    }
-    return out;
-}
-
-std::string Hex(const std::string& s)
-{
-    std::string out;
-    char byte[4];
-    for (unsigned char c : s)
-    {
-        std::snprintf(byte, sizeof byte, "%02X ", c);
-        out += byte;
-    }
-    return out;
-}
 
 // One line of the golden file.
 struct GoldenPage

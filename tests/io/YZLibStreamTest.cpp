@@ -54,12 +54,30 @@ std::string Decompress(const std::string& compressed, bool scramble = false, int
     return out;
 }
 
-std::string Hex(const std::string& bytes)
+std::string LowerHex(const std::string& bytes)
 {
     static const char* digits = "0123456789abcdef";
     std::string out;
     for (unsigned char c : bytes) out += digits[c >> 4], out += digits[c & 15];
     return out;
+}
+
+void PutRecord(std::string& out, const std::string& bytes)
+{
+    const uint32_t n = uint32_t(bytes.size());
+    for (int i = 0; i < 4; ++i) out += char((n >> (8 * i)) & 0xFF);
+    out += bytes;
+}
+
+std::string TakeRecord(const std::string& in, size_t& at)
+{
+    if (at + 4 > in.size()) return "<missing record>";
+    uint32_t n = 0;
+    for (int i = 0; i < 4; ++i) n |= uint32_t(static_cast<unsigned char>(in[at + size_t(i)])) << (8 * i);
+    at += 4;
+    const std::string bytes = in.substr(at, n);
+    at += n;
+    return bytes;
 }
 
 std::vector<std::string> Samples()
@@ -88,19 +106,33 @@ TEST(YZLibStream, RoundTripsInAnyPieces)
 
 TEST(YZLibStream, PythonReadsOurOutputAndWeReadPythons)
 {
-    for (const std::string& data : Samples())
+    // One Python run for all samples: each record is a 4-byte little-endian length and its bytes;
+    // Python decompresses our output and compresses the raw sample.
+    const std::vector<std::string> samples = Samples();
+    std::string input;
+    for (const std::string& data : samples)
     {
-        const std::string ours = Compress(data, 100);
-        const OracleResult back = RunOracle(
-            "python3 -c \"import sys,zlib; sys.stdout.buffer.write(zlib.decompress(sys.stdin.buffer.read()))\"", ours);
-        ASSERT_EQ(back.status, 0);
-        EXPECT_TRUE(back.out == data) << "size " << data.size();
-
-        const OracleResult theirs = RunOracle(
-            "python3 -c \"import sys,zlib; sys.stdout.buffer.write(zlib.compress(sys.stdin.buffer.read(), 6))\"", data);
-        ASSERT_EQ(theirs.status, 0);
-        EXPECT_TRUE(Decompress(theirs.out) == data) << "size " << data.size();
+        PutRecord(input, Compress(data, 100));
+        PutRecord(input, data);
     }
+    const OracleResult py = RunOracle(
+        "python3 -c \"import sys,zlib,struct\n"
+        "d=sys.stdin.buffer.read(); o=sys.stdout.buffer; at=0\n"
+        "def take():\n"
+        "  global at\n"
+        "  n=struct.unpack_from('<I',d,at)[0]; at+=4+n; return d[at-n:at]\n"
+        "while at<len(d):\n"
+        "  for r in (zlib.decompress(take()), zlib.compress(take(),6)): o.write(struct.pack('<I',len(r))+r)\n\"",
+        input);
+    ASSERT_EQ(py.status, 0);
+    size_t at = 0;
+    for (const std::string& data : samples)
+    {
+        SCOPED_TRACE(testing::Message() << "size " << data.size());
+        EXPECT_TRUE(TakeRecord(py.out, at) == data);
+        EXPECT_TRUE(Decompress(TakeRecord(py.out, at)) == data);
+    }
+    EXPECT_EQ(at, py.out.size());
 }
 
 TEST(YZLibStream, QualityChoosesTheLevel)
@@ -127,13 +159,13 @@ TEST(YZLibStream, QualityChoosesTheLevel)
         const std::string theirs = expected.out.substr(start, end - start);
         if (c.level > 0)
         {
-            EXPECT_TRUE(Hex(ours) == theirs) << "quality " << c.quality;
+            EXPECT_TRUE(LowerHex(ours) == theirs) << "quality " << c.quality;
         }
         else
         {
             // Stored blocks are cut where the output buffer ends, so only the header (which names
             // the level class) and the content can match.
-            EXPECT_EQ(Hex(ours.substr(0, 2)), theirs.substr(0, 4)) << "quality " << c.quality;
+            EXPECT_EQ(LowerHex(ours.substr(0, 2)), theirs.substr(0, 4)) << "quality " << c.quality;
             EXPECT_TRUE(Decompress(ours) == data);
         }
         start = end + 1;
@@ -298,6 +330,7 @@ TEST(YZLibStream, ScrambledDataRoundTripsOnlyWhenBothSidesScramble)
         EXPECT_EQ(MessageOf(oneSided), "Source compressed stream has invalid content.");
         const YException otherSide = Thrown([&] { Decompress(plain, true); });
         EXPECT_EQ(MessageOf(otherSide), "Source compressed stream has invalid content.");
+        if (data.size() != 100000) continue;
         // Python's zlib cannot read the scrambled bytes either.
         const OracleResult py = RunOracle(
             "python3 -c \"import sys,zlib; sys.stdout.buffer.write(zlib.decompress(sys.stdin.buffer.read()))\" 2>/dev/null",

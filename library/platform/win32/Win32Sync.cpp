@@ -109,6 +109,74 @@ BOOL ReleaseSemaphore(HANDLE semaphore, int32_t releaseCount, int32_t* previousC
     return 1;
 }
 
+namespace
+{
+class Event final : public KernelObject
+{
+public:
+    Event(bool manualReset, bool signalled) : m_ManualReset(manualReset), m_Signalled(signalled) {}
+
+    DWORD Wait(DWORD milliseconds) override
+    {
+        std::unique_lock<std::mutex> guard(m_Mutex);
+        auto ready = [this] { return m_Signalled; };
+        if (milliseconds == INFINITE)
+            m_Changed.wait(guard, ready);
+        else if (!m_Changed.wait_for(guard, std::chrono::milliseconds(milliseconds), ready))
+            return WAIT_TIMEOUT;
+        if (!m_ManualReset) m_Signalled = false;
+        return WAIT_OBJECT_0;
+    }
+
+    void Set()
+    {
+        std::lock_guard<std::mutex> guard(m_Mutex);
+        m_Signalled = true;
+        if (m_ManualReset)
+            m_Changed.notify_all();
+        else
+            m_Changed.notify_one();
+    }
+
+    void Reset()
+    {
+        std::lock_guard<std::mutex> guard(m_Mutex);
+        m_Signalled = false;
+    }
+
+private:
+    std::mutex m_Mutex;
+    std::condition_variable m_Changed;
+    const bool m_ManualReset;
+    bool m_Signalled;
+};
+
+Event* AsEvent(HANDLE handle)
+{
+    auto* e = dynamic_cast<Event*>(handle);
+    if (!e) SetLastError(EBADF);
+    return e;
+}
+}  // namespace
+
+HANDLE CreateEventW(BOOL manualReset, BOOL initialState) { return new Event(manualReset != 0, initialState != 0); }
+
+BOOL SetEvent(HANDLE event)
+{
+    Event* e = AsEvent(event);
+    if (!e) return 0;
+    e->Set();
+    return 1;
+}
+
+BOOL ResetEvent(HANDLE event)
+{
+    Event* e = AsEvent(event);
+    if (!e) return 0;
+    e->Reset();
+    return 1;
+}
+
 void InitializeSRWLock(SRWLOCK* lock) { pthread_rwlock_init(&lock->lock, nullptr); }
 void DeleteSRWLock(SRWLOCK* lock) { pthread_rwlock_destroy(&lock->lock); }
 void AcquireSRWLockExclusive(SRWLOCK* lock) { pthread_rwlock_wrlock(&lock->lock); }
@@ -118,7 +186,12 @@ BOOL TryAcquireSRWLockShared(SRWLOCK* lock) { return pthread_rwlock_tryrdlock(&l
 void ReleaseSRWLockExclusive(SRWLOCK* lock) { pthread_rwlock_unlock(&lock->lock); }
 void ReleaseSRWLockShared(SRWLOCK* lock) { pthread_rwlock_unlock(&lock->lock); }
 
-DWORD GetCurrentThreadId() { return DWORD(::syscall(SYS_gettid)); }
+DWORD GetCurrentThreadId()
+{
+    // Asked on every lock operation of the reader-writer lock: ask the kernel once per thread.
+    thread_local DWORD id = DWORD(::syscall(SYS_gettid));
+    return id;
+}
 BOOL SwitchToThread() { return ::sched_yield() == 0; }
 void Sleep(DWORD milliseconds)
 {

@@ -1,5 +1,5 @@
-// Windows synchronisation services on POSIX: critical sections, semaphores, slim reader/writer
-// locks, waits, thread ids and yielding, with Windows semantics.
+// Windows synchronisation services on POSIX: critical sections, semaphores, events, slim
+// reader/writer locks, waits, thread ids and yielding, with Windows semantics.
 #pragma once
 
 #include <cstdint>
@@ -42,6 +42,12 @@ void LeaveCriticalSection(CRITICAL_SECTION* cs);
 HANDLE CreateSemaphoreW(int32_t initialCount, int32_t maximumCount);
 // Fails (false, count unchanged) when the release would pass the maximum.
 BOOL ReleaseSemaphore(HANDLE semaphore, int32_t releaseCount, int32_t* previousCount);
+
+// Event: a manual-reset event stays signalled until ResetEvent and releases every waiter; an
+// auto-reset event releases one waiter and resets itself. Never fails.
+HANDLE CreateEventW(BOOL manualReset, BOOL initialState);
+BOOL SetEvent(HANDLE event);
+BOOL ResetEvent(HANDLE event);
 
 // Slim reader/writer lock: not recursive, shared or exclusive.
 struct SRWLOCK

@@ -1,0 +1,5 @@
+#include "io/YHashStream.h"
+
+#include <cstdlib>
+
+YHashStream::~YHashStream() { std::free(m_Block); }
