@@ -1,0 +1,5 @@
+#include "simd/YSimdResampleKernels.h"
+
+// One function serves every level: the position chain is serial.
+Y_SIMD_KERNEL_ENTRY(VecFillPositionsLimited, &YSimdSse2::VecFillPositionsLimited, nullptr, nullptr);
+Y_SIMD_KERNEL_ENTRY(VecResampleCubic, &YSimdSse2::VecResampleCubic, nullptr, nullptr);

@@ -1,0 +1,33 @@
+// Resampling kernels: fixed-point read positions and the cubic resampler built on them.
+// A position is a signed 64-bit number in 32.32 form: the upper 32 bits are the sample index k,
+// the lower 32 bits the fraction t 2^32.
+#pragma once
+
+#include "simd/YSimdKernelTable.h"
+
+#include <cstdint>
+
+namespace YSimdKernelTable
+{
+// slot 154: p = start; for i < count: destination[i] = p, p += step, and when p > limit (signed)
+// the accepted count is i and the loop stops; a loop that runs to the end accepts count. So the
+// first position whose successor passes the limit is written but not counted. Returns p.
+using VecFillPositionsLimitedFunction = int64_t(int64_t* destination, int32_t count, int64_t start, int64_t step,
+                                                int64_t limit, int32_t* accepted);
+// slot 156: count samples read from `table` at start + k step (samples, converted to 32.32 by
+// truncation, as is the limit) by Catmull-Rom interpolation of table[k - 1] .. table[k + 2];
+// samples whose positions are not accepted under the limit are 0. Callers pass limit = table
+// length - 2 and keep one readable sample before table[0].
+using VecResampleCubicFunction = void(float* destination, int32_t count, const float* table, int32_t limit,
+                                      double start, double step);
+
+extern YSimdKernelEntry<VecFillPositionsLimitedFunction> VecFillPositionsLimited;
+extern YSimdKernelEntry<VecResampleCubicFunction> VecResampleCubic;
+}  // namespace YSimdKernelTable
+
+// The SSE2-level builds (simd/sse2/). For now these are the plain scalar forms.
+namespace YSimdSse2
+{
+YSimdKernelTable::VecFillPositionsLimitedFunction VecFillPositionsLimited;
+YSimdKernelTable::VecResampleCubicFunction VecResampleCubic;
+}  // namespace YSimdSse2
