@@ -32,6 +32,7 @@ int32_t ReadShortNumber(const YString& text, int32_t& i, int32_t maxChars)
     return negative ? -value : value;
 }
 
+// The message is the one users and callers already know; it stays word for word.
 [[noreturn]] void ThrowUnterminated()
 {
     throw YException(YString("Formatting string ends in an argument specification."), YException::kGeneral);

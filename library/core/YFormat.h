@@ -6,7 +6,7 @@
 // placeholders take in the text. YFormatScanner does the reverse: it matches an input against
 // a pattern of the same kind and hands out the captured fields as numbers.
 //
-// Placeholder syntax: "{" number, then specifications up to "}": "+" writes a sign before
+// Placeholder syntax: "{" number, then flags and digits up to "}": "+" writes a sign before
 // positive numbers, "x" writes integers in hexadecimal, "." and up to two digits give the
 // number of decimals of doubles (10 or more: significant digits), "0" or a blank followed by
 // up to two digits give the fill character and minimum width of integers. Other characters
@@ -35,8 +35,8 @@ public:
         int8_t m_Rank = 0;        // order among the placeholders that share the position
     };
 
-    // Throws YException "Formatting string ends in an argument specification." (code 0) for
-    // a format that ends inside a placeholder.
+    // A format that ends inside a placeholder throws the unterminated-placeholder error
+    // (YException, code 0).
     explicit YFormat(YString format);
     static YFormat FromString(const YString& format) { return YFormat(format); }
 
@@ -89,8 +89,8 @@ public:
     };
 
     // Matches input against pattern and captures the fields; a mismatch ends the scan
-    // quietly. Throws YException "Formatting string ends in an argument specification."
-    // (code 0) when the scan reaches a placeholder that the pattern does not close.
+    // quietly. A placeholder that the pattern does not close throws the unterminated-placeholder
+    // error (YException, code 0).
     YFormatScanner(YString pattern, const YString& input);
     ~YFormatScanner();
 

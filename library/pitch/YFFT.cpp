@@ -9,11 +9,11 @@ YFFT::~YFFT()
 
 void YFFT::Free()
 {
-    ippsFree(specMemory);
+    ippsFree(setupMemory);
     ippsFree(workBuffer);
-    specMemory = nullptr;
+    setupMemory = nullptr;
     workBuffer = nullptr;
-    spec = nullptr;
+    setup = nullptr;
     workSize = 0;
     size = 0;
     order = 0;
@@ -21,7 +21,7 @@ void YFFT::Free()
 
 void YFFT::SetSize(int n)
 {
-    if (size == n && m_SpecDividesInverse == divideInverse && (n <= 0 || spec))
+    if (size == n && m_SetupDividesInverse == divideInverse && (n <= 0 || setup))
         return;
     Free();
     if (n <= 0)
@@ -30,26 +30,26 @@ void YFFT::SetSize(int n)
     for (int m = n; m > 1; m >>= 1)
         ++o;
     const int flag = divideInverse ? IPP_FFT_DIV_INV_BY_N : IPP_FFT_NODIV_BY_ANY;
-    int specSize = 0, initSize = 0, bufferSize = 0;
-    ippsFFTGetSize_R_32f(o, flag, ippAlgHintAccurate, &specSize, &initSize, &bufferSize);
-    specMemory = ippsMalloc_8u(specSize > 0 ? specSize : 1);
+    int setupSize = 0, initSize = 0, bufferSize = 0;
+    ippsFFTGetSize_R_32f(o, flag, ippAlgHintAccurate, &setupSize, &initSize, &bufferSize);
+    setupMemory = ippsMalloc_8u(setupSize > 0 ? setupSize : 1);
     Ipp8u* init = initSize > 0 ? ippsMalloc_8u(initSize) : nullptr;
-    ippsFFTInit_R_32f(&spec, o, flag, ippAlgHintAccurate, specMemory, init);
+    ippsFFTInit_R_32f(&setup, o, flag, ippAlgHintAccurate, setupMemory, init);
     ippsFree(init);
     // The work buffer is made here with the set-up, so that transforms never allocate.
     workSize = bufferSize;
     workBuffer = ippsMalloc_8u(bufferSize > 0 ? bufferSize : 1);
     order = o;
     size = n;
-    m_SpecDividesInverse = divideInverse;
+    m_SetupDividesInverse = divideInverse;
 }
 
 void YFFT::Forward(float* data)
 {
-    ippsFFTFwd_RToPerm_32f_I(data, spec, workBuffer);
+    ippsFFTFwd_RToPerm_32f_I(data, setup, workBuffer);
 }
 
 void YFFT::Inverse(float* data)
 {
-    ippsFFTInv_PermToR_32f_I(data, spec, workBuffer);
+    ippsFFTInv_PermToR_32f_I(data, setup, workBuffer);
 }

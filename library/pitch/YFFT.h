@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-struct IppsFFTSpec_R_32f;
+struct IppsFFTSetup_R_32f;
 
 class YFFT
 {
@@ -32,9 +32,9 @@ public:
     float outputScale = 1.0f;
     uint8_t* workBuffer = nullptr;
     int workSize = 0;
-    IppsFFTSpec_R_32f* spec = nullptr;
-    uint8_t* specMemory = nullptr;
+    IppsFFTSetup_R_32f* setup = nullptr;
+    uint8_t* setupMemory = nullptr;
 
 private:
-    bool m_SpecDividesInverse = true;  // the normalisation the current set-up was made with
+    bool m_SetupDividesInverse = true;  // the normalisation the current set-up was made with
 };

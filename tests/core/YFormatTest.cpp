@@ -120,7 +120,7 @@ TEST(YFormat, FormatsArguments)
         {"{0.}", {-0.5}, "0"},
         {"{0:05}", {1.5}, "1.5000"},  // width and fill do not apply to doubles
         {"{0x}", {2.0}, "2.0000"},
-        // strings ignore every specification
+        // strings ignore every flag, width and decimal count
         {"{+0x:05.3}", {"ab"}, "ab"},
         {"<{0}>", {std::u16string(u"Gr\u00FC\u00DFe \u20AC")}, "<Gr\u00FC\u00DFe \u20AC>"},
         // mixed kinds in one text

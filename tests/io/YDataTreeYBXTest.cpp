@@ -10,22 +10,22 @@
 namespace
 {
 // Bytes from a text of hexadecimal pairs and quoted ASCII runs: "00 'YBX' 58".
-std::string B(const std::string& spec)
+std::string B(const std::string& pattern)
 {
     std::string out;
-    for (size_t i = 0; i < spec.size();)
+    for (size_t i = 0; i < pattern.size();)
     {
-        if (spec[i] == ' ')
+        if (pattern[i] == ' ')
             ++i;
-        else if (spec[i] == '\'')
+        else if (pattern[i] == '\'')
         {
-            const size_t end = spec.find('\'', i + 1);
-            out += spec.substr(i + 1, end - i - 1);
+            const size_t end = pattern.find('\'', i + 1);
+            out += pattern.substr(i + 1, end - i - 1);
             i = end + 1;
         }
         else
         {
-            out += char(std::stoi(spec.substr(i, 2), nullptr, 16));
+            out += char(std::stoi(pattern.substr(i, 2), nullptr, 16));
             i += 2;
         }
     }

@@ -97,32 +97,32 @@ std::vector<float> Noise(size_t n, unsigned seed)
     return v;
 }
 
-// Owns the specification and work buffer of one size, as the frame processors do.
+// Owns the set-up and work buffer of one size, as the frame processors do.
 struct Fft
 {
     Fft(int order, int flag)
     {
-        int specSize = 0, initSize = 0, workSize = 0;
-        status = ippsFFTGetSize_R_32f(order, flag, ippAlgHintAccurate, &specSize, &initSize, &workSize);
+        int setupSize = 0, initSize = 0, workSize = 0;
+        status = ippsFFTGetSize_R_32f(order, flag, ippAlgHintAccurate, &setupSize, &initSize, &workSize);
         if (status != ippStsNoErr)
             return;
-        specMemory = ippsMalloc_8u(specSize);
+        setupMemory = ippsMalloc_8u(setupSize);
         Ipp8u* init = ippsMalloc_8u(initSize);
-        status = ippsFFTInit_R_32f(&spec, order, flag, ippAlgHintAccurate, specMemory, init);
+        status = ippsFFTInit_R_32f(&setup, order, flag, ippAlgHintAccurate, setupMemory, init);
         ippsFree(init);
         work = ippsMalloc_8u(workSize);
     }
     ~Fft()
     {
-        ippsFree(specMemory);
+        ippsFree(setupMemory);
         ippsFree(work);
     }
     Fft(const Fft&) = delete;
     Fft& operator=(const Fft&) = delete;
 
     IppStatus status = ippStsNoErr;
-    Ipp8u* specMemory = nullptr;
-    IppsFFTSpec_R_32f* spec = nullptr;
+    Ipp8u* setupMemory = nullptr;
+    IppsFFTSetup_R_32f* setup = nullptr;
     Ipp8u* work = nullptr;
 };
 
@@ -145,9 +145,9 @@ TEST(IppFFT, ForwardMatchesDftInPermLayoutForSizes8To8192)
         // Out of place (source unchanged) and in place give the same unnormalised spectrum.
         std::vector<float> outOfPlace(n), inPlace = x;
         const std::vector<float> source = x;
-        ASSERT_EQ(ippsFFTFwd_RToPerm_32f(x.data(), outOfPlace.data(), fft.spec, fft.work), ippStsNoErr);
+        ASSERT_EQ(ippsFFTFwd_RToPerm_32f(x.data(), outOfPlace.data(), fft.setup, fft.work), ippStsNoErr);
         EXPECT_EQ(x, source);
-        ASSERT_EQ(ippsFFTFwd_RToPerm_32f_I(inPlace.data(), fft.spec, fft.work), ippStsNoErr);
+        ASSERT_EQ(ippsFFTFwd_RToPerm_32f_I(inPlace.data(), fft.setup, fft.work), ippStsNoErr);
         EXPECT_LT(RelativeError(outOfPlace, want), 1e-5) << "N = " << n;
         EXPECT_EQ(inPlace, outOfPlace) << "N = " << n;
     }
@@ -169,8 +169,8 @@ TEST(IppFFT, InverseMatchesDftWithAndWithoutDivisionByN)
             Fft fft(order, flag);
             ASSERT_EQ(fft.status, ippStsNoErr);
             std::vector<float> out(n), inPlace = perm;
-            ASSERT_EQ(ippsFFTInv_PermToR_32f(perm.data(), out.data(), fft.spec, fft.work), ippStsNoErr);
-            ASSERT_EQ(ippsFFTInv_PermToR_32f_I(inPlace.data(), fft.spec, fft.work), ippStsNoErr);
+            ASSERT_EQ(ippsFFTInv_PermToR_32f(perm.data(), out.data(), fft.setup, fft.work), ippStsNoErr);
+            ASSERT_EQ(ippsFFTInv_PermToR_32f_I(inPlace.data(), fft.setup, fft.work), ippStsNoErr);
             const auto& want = flag == IPP_FFT_DIV_INV_BY_N ? divided : unnormalised;
             EXPECT_LT(RelativeError(out, want), 1e-5) << "N = " << n << " flag " << flag;
             EXPECT_EQ(inPlace, out);
@@ -184,8 +184,8 @@ TEST(IppFFT, ForwardThenInverseDividedByNRestoresTheSignal)
     const size_t n = size_t(1) << order;
     Fft fft(order, IPP_FFT_DIV_INV_BY_N);
     std::vector<float> x = Noise(n, 7), y = x;
-    ippsFFTFwd_RToPerm_32f_I(y.data(), fft.spec, fft.work);
-    ippsFFTInv_PermToR_32f_I(y.data(), fft.spec, fft.work);
+    ippsFFTFwd_RToPerm_32f_I(y.data(), fft.setup, fft.work);
+    ippsFFTInv_PermToR_32f_I(y.data(), fft.setup, fft.work);
     EXPECT_LT(RelativeError(y, ToDouble(x)), 1e-6);
 }
 
@@ -196,7 +196,7 @@ TEST(IppFFT, NormalisationFlagsScaleTheRightDirection)
     std::vector<float> x = Noise(n, 9);
     Fft plain(order, IPP_FFT_NODIV_BY_ANY);
     std::vector<float> reference(n);
-    ippsFFTFwd_RToPerm_32f(x.data(), reference.data(), plain.spec, plain.work);
+    ippsFFTFwd_RToPerm_32f(x.data(), reference.data(), plain.setup, plain.work);
 
     struct Case
     {
@@ -210,13 +210,13 @@ TEST(IppFFT, NormalisationFlagsScaleTheRightDirection)
     {
         Fft fft(order, c.flag);
         std::vector<float> spectrum(n), back(n);
-        ippsFFTFwd_RToPerm_32f(x.data(), spectrum.data(), fft.spec, fft.work);
+        ippsFFTFwd_RToPerm_32f(x.data(), spectrum.data(), fft.setup, fft.work);
         std::vector<double> want(n);
         for (size_t i = 0; i < n; ++i)
             want[i] = reference[i] * c.forward;
         EXPECT_LT(RelativeError(spectrum, want), 1e-6) << "flag " << c.flag;
         // Every flag pairs its forward and inverse so that the round trip gains N or 1.
-        ippsFFTInv_PermToR_32f(spectrum.data(), back.data(), fft.spec, fft.work);
+        ippsFFTInv_PermToR_32f(spectrum.data(), back.data(), fft.setup, fft.work);
         const double gain = c.flag == IPP_FFT_NODIV_BY_ANY ? double(n) : 1.0;
         std::vector<double> restored(n);
         for (size_t i = 0; i < n; ++i)
@@ -231,23 +231,23 @@ TEST(IppFFT, SmallestSizesFollowThePermLayout)
     Fft one(0, IPP_FFT_NODIV_BY_ANY);
     ASSERT_EQ(one.status, ippStsNoErr);
     float v = 3.5f;
-    ASSERT_EQ(ippsFFTFwd_RToPerm_32f_I(&v, one.spec, one.work), ippStsNoErr);
+    ASSERT_EQ(ippsFFTFwd_RToPerm_32f_I(&v, one.setup, one.work), ippStsNoErr);
     EXPECT_EQ(v, 3.5f);
 
     // N = 2: Re(0) = x0 + x1, Re(1) = x0 - x1.
     Fft two(1, IPP_FFT_DIV_INV_BY_N);
     float p[2] = {3.0f, 1.0f};
-    ippsFFTFwd_RToPerm_32f_I(p, two.spec, two.work);
+    ippsFFTFwd_RToPerm_32f_I(p, two.setup, two.work);
     EXPECT_EQ(p[0], 4.0f);
     EXPECT_EQ(p[1], 2.0f);
-    ippsFFTInv_PermToR_32f_I(p, two.spec, two.work);
+    ippsFFTInv_PermToR_32f_I(p, two.setup, two.work);
     EXPECT_EQ(p[0], 3.0f);
     EXPECT_EQ(p[1], 1.0f);
 
     // N = 4 of (1, 2, 3, 4): X0 = 10, X2 = -2, X1 = -2 + 2i.
     Fft four(2, IPP_FFT_NODIV_BY_ANY);
     float q[4] = {1, 2, 3, 4};
-    ippsFFTFwd_RToPerm_32f_I(q, four.spec, four.work);
+    ippsFFTFwd_RToPerm_32f_I(q, four.setup, four.work);
     EXPECT_FLOAT_EQ(q[0], 10.0f);
     EXPECT_FLOAT_EQ(q[1], -2.0f);
     EXPECT_FLOAT_EQ(q[2], -2.0f);
@@ -262,7 +262,7 @@ TEST(IppFFT, PureToneLandsInItsBin)
     std::vector<float> x(n);
     for (size_t i = 0; i < n; ++i)
         x[i] = float(std::cos(2.0 * std::numbers::pi * 37.0 * double(i) / double(n)));
-    ippsFFTFwd_RToPerm_32f_I(x.data(), fft.spec, fft.work);
+    ippsFFTFwd_RToPerm_32f_I(x.data(), fft.setup, fft.work);
     // A unit cosine of bin k gives Re(k) = N/2; everything else is (near) zero.
     EXPECT_NEAR(x[2 * 37], float(n) / 2, 1e-3);
     for (size_t i = 0; i < n; ++i)
@@ -283,8 +283,8 @@ TEST(IppFFT, WorksWithoutAWorkBufferAndWithUnalignedData)
     std::vector<float> x = Noise(n, 11);
     std::copy(x.begin(), x.end(), storage.begin() + 1);  // 4 bytes off any vector alignment
     std::vector<float> withBuffer(n);
-    ippsFFTFwd_RToPerm_32f(x.data(), withBuffer.data(), fft.spec, fft.work);
-    ASSERT_EQ(ippsFFTFwd_RToPerm_32f_I(storage.data() + 1, fft.spec, nullptr), ippStsNoErr);
+    ippsFFTFwd_RToPerm_32f(x.data(), withBuffer.data(), fft.setup, fft.work);
+    ASSERT_EQ(ippsFFTFwd_RToPerm_32f_I(storage.data() + 1, fft.setup, nullptr), ippStsNoErr);
     EXPECT_TRUE(std::equal(withBuffer.begin(), withBuffer.end(), storage.begin() + 1));
 }
 
@@ -296,14 +296,14 @@ TEST(IppFFT, RejectsBadArguments)
     EXPECT_EQ(ippsFFTGetSize_R_32f(4, 3, ippAlgHintNone, &a, &b, &c), ippStsFftFlagErr);
     EXPECT_EQ(ippsFFTGetSize_R_32f(4, IPP_FFT_DIV_INV_BY_N, ippAlgHintNone, nullptr, &b, &c), ippStsNullPtrErr);
 
-    IppsFFTSpec_R_32f* spec = nullptr;
-    EXPECT_EQ(ippsFFTInit_R_32f(&spec, 4, IPP_FFT_DIV_INV_BY_N, ippAlgHintNone, nullptr, nullptr), ippStsNullPtrErr);
+    IppsFFTSetup_R_32f* setup = nullptr;
+    EXPECT_EQ(ippsFFTInit_R_32f(&setup, 4, IPP_FFT_DIV_INV_BY_N, ippAlgHintNone, nullptr, nullptr), ippStsNullPtrErr);
 
     // Memory that was never initialised is refused, not transformed.
     std::vector<Ipp8u> junk(256, 0);
-    auto* notASpec = reinterpret_cast<IppsFFTSpec_R_32f*>(junk.data());
+    auto* notASetup = reinterpret_cast<IppsFFTSetup_R_32f*>(junk.data());
     float x[16] = {};
-    EXPECT_EQ(ippsFFTFwd_RToPerm_32f_I(x, notASpec, nullptr), ippStsContextMatchErr);
+    EXPECT_EQ(ippsFFTFwd_RToPerm_32f_I(x, notASetup, nullptr), ippStsContextMatchErr);
     EXPECT_EQ(ippsFFTFwd_RToPerm_32f_I(x, nullptr, nullptr), ippStsNullPtrErr);
 }
 
@@ -315,7 +315,7 @@ TEST(IppFFT, SetUpAndTransformsRunOnSeveralThreadsAtOnce)
         {
             Fft fft(order, IPP_FFT_DIV_INV_BY_N);
             std::vector<float> x = Noise(size_t(1) << order, seed);
-            ippsFFTFwd_RToPerm_32f_I(x.data(), fft.spec, fft.work);
+            ippsFFTFwd_RToPerm_32f_I(x.data(), fft.setup, fft.work);
             results.push_back(x);
         }
         return results;

@@ -1,5 +1,5 @@
 // The real FFT on FFTW3 (single precision). Plans are made once per size, at set-up, under a
-// lock (FFTW's planner is not thread-safe) and shared by every specification of that size;
+// lock (FFTW's planner is not thread-safe) and shared by every set-up of that size;
 // executing a plan on new arrays is thread-safe. The work buffer holds the half-complex
 // spectrum that FFTW computes in place (N + 2 floats), from which the Perm layout is gathered.
 #include "platform/ipp/IppFFT.h"
@@ -13,7 +13,7 @@
 #include <cstring>
 #include <mutex>
 
-struct IppsFFTSpec_R_32f
+struct IppsFFTSetup_R_32f
 {
     uint32_t magic;
     int order;
@@ -26,7 +26,7 @@ struct IppsFFTSpec_R_32f
 
 namespace
 {
-constexpr uint32_t kSpecMagic = 0x52464654;  // "TFFR"
+constexpr uint32_t kSetupMagic = 0x52464654;  // "TFFR"
 constexpr int kMaxOrder = 27;
 constexpr size_t kAlign = 64;
 
@@ -81,11 +81,11 @@ bool GetPlans(int order, PlanPair& out)
     return plans.forward && plans.inverse;
 }
 
-IppStatus CheckSpec(const IppsFFTSpec_R_32f* spec)
+IppStatus CheckSetup(const IppsFFTSetup_R_32f* setup)
 {
-    if (!spec)
+    if (!setup)
         return ippStsNullPtrErr;
-    if (spec->magic != kSpecMagic)
+    if (setup->magic != kSetupMagic)
         return ippStsContextMatchErr;
     return ippStsNoErr;
 }
@@ -113,16 +113,16 @@ void Scale(float* p, int n, float s)
             p[i] *= s;
 }
 
-IppStatus Forward(const Ipp32f* src, Ipp32f* dst, const IppsFFTSpec_R_32f* spec, Ipp8u* buffer)
+IppStatus Forward(const Ipp32f* src, Ipp32f* dst, const IppsFFTSetup_R_32f* setup, Ipp8u* buffer)
 {
     if (!src || !dst)
         return ippStsNullPtrErr;
-    if (IppStatus s = CheckSpec(spec); s != ippStsNoErr)
+    if (IppStatus s = CheckSetup(setup); s != ippStsNoErr)
         return s;
-    const int n = spec->n;
+    const int n = setup->n;
     if (n == 1)
     {
-        dst[0] = src[0] * spec->forwardScale;
+        dst[0] = src[0] * setup->forwardScale;
         return ippStsNoErr;
     }
     WorkBuffer work(buffer, n);
@@ -130,25 +130,25 @@ IppStatus Forward(const Ipp32f* src, Ipp32f* dst, const IppsFFTSpec_R_32f* spec,
         return ippStsMemAllocErr;
     float* w = work.data;
     std::memcpy(w, src, size_t(n) * sizeof(float));
-    fftwf_execute_dft_r2c(spec->forward, w, reinterpret_cast<fftwf_complex*>(w));
+    fftwf_execute_dft_r2c(setup->forward, w, reinterpret_cast<fftwf_complex*>(w));
     // Half-complex pairs (Re k, Im k) for k = 0 .. N/2; Im 0 and Im N/2 are zero.
     dst[0] = w[0];
     dst[1] = w[n];
     std::memcpy(dst + 2, w + 2, size_t(n - 2) * sizeof(float));
-    Scale(dst, n, spec->forwardScale);
+    Scale(dst, n, setup->forwardScale);
     return ippStsNoErr;
 }
 
-IppStatus Inverse(const Ipp32f* src, Ipp32f* dst, const IppsFFTSpec_R_32f* spec, Ipp8u* buffer)
+IppStatus Inverse(const Ipp32f* src, Ipp32f* dst, const IppsFFTSetup_R_32f* setup, Ipp8u* buffer)
 {
     if (!src || !dst)
         return ippStsNullPtrErr;
-    if (IppStatus s = CheckSpec(spec); s != ippStsNoErr)
+    if (IppStatus s = CheckSetup(setup); s != ippStsNoErr)
         return s;
-    const int n = spec->n;
+    const int n = setup->n;
     if (n == 1)
     {
-        dst[0] = src[0] * spec->inverseScale;
+        dst[0] = src[0] * setup->inverseScale;
         return ippStsNoErr;
     }
     WorkBuffer work(buffer, n);
@@ -160,35 +160,35 @@ IppStatus Inverse(const Ipp32f* src, Ipp32f* dst, const IppsFFTSpec_R_32f* spec,
     std::memcpy(w + 2, src + 2, size_t(n - 2) * sizeof(float));
     w[n] = src[1];
     w[n + 1] = 0.0f;
-    fftwf_execute_dft_c2r(spec->inverse, reinterpret_cast<fftwf_complex*>(w), w);
-    if (spec->inverseScale != 1.0f)
+    fftwf_execute_dft_c2r(setup->inverse, reinterpret_cast<fftwf_complex*>(w), w);
+    if (setup->inverseScale != 1.0f)
         for (int i = 0; i < n; ++i)
-            dst[i] = w[i] * spec->inverseScale;
+            dst[i] = w[i] * setup->inverseScale;
     else
         std::memcpy(dst, w, size_t(n) * sizeof(float));
     return ippStsNoErr;
 }
 }  // namespace
 
-IppStatus ippsFFTGetSize_R_32f(int order, int flag, IppHintAlgorithm, int* pSpecSize, int* pSpecBufferSize,
+IppStatus ippsFFTGetSize_R_32f(int order, int flag, IppHintAlgorithm, int* pSetupSize, int* pSetupBufferSize,
                                int* pBufferSize)
 {
-    if (!pSpecSize || !pSpecBufferSize || !pBufferSize)
+    if (!pSetupSize || !pSetupBufferSize || !pBufferSize)
         return ippStsNullPtrErr;
     if (order < 0 || order > kMaxOrder)
         return ippStsFftOrderErr;
     if (!ValidFlag(flag))
         return ippStsFftFlagErr;
-    *pSpecSize = int(sizeof(IppsFFTSpec_R_32f) + kAlign);
-    *pSpecBufferSize = 0;
+    *pSetupSize = int(sizeof(IppsFFTSetup_R_32f) + kAlign);
+    *pSetupBufferSize = 0;
     *pBufferSize = int(WorkBytes(1 << order));
     return ippStsNoErr;
 }
 
-IppStatus ippsFFTInit_R_32f(IppsFFTSpec_R_32f** ppFFTSpec, int order, int flag, IppHintAlgorithm, Ipp8u* pSpec,
+IppStatus ippsFFTInit_R_32f(IppsFFTSetup_R_32f** ppFFTSetup, int order, int flag, IppHintAlgorithm, Ipp8u* pSetup,
                             Ipp8u*)
 {
-    if (!ppFFTSpec || !pSpec)
+    if (!ppFFTSetup || !pSetup)
         return ippStsNullPtrErr;
     if (order < 0 || order > kMaxOrder)
         return ippStsFftOrderErr;
@@ -201,34 +201,34 @@ IppStatus ippsFFTInit_R_32f(IppsFFTSpec_R_32f** ppFFTSpec, int order, int flag, 
 
     const float byN = float(1.0 / double(n));
     const float bySqrtN = float(1.0 / std::sqrt(double(n)));
-    auto* spec = AlignUp<IppsFFTSpec_R_32f>(pSpec);
-    spec->magic = kSpecMagic;
-    spec->order = order;
-    spec->n = n;
-    spec->forwardScale = flag == IPP_FFT_DIV_FWD_BY_N ? byN : flag == IPP_FFT_DIV_BY_SQRTN ? bySqrtN : 1.0f;
-    spec->inverseScale = flag == IPP_FFT_DIV_INV_BY_N ? byN : flag == IPP_FFT_DIV_BY_SQRTN ? bySqrtN : 1.0f;
-    spec->forward = plans.forward;
-    spec->inverse = plans.inverse;
-    *ppFFTSpec = spec;
+    auto* setup = AlignUp<IppsFFTSetup_R_32f>(pSetup);
+    setup->magic = kSetupMagic;
+    setup->order = order;
+    setup->n = n;
+    setup->forwardScale = flag == IPP_FFT_DIV_FWD_BY_N ? byN : flag == IPP_FFT_DIV_BY_SQRTN ? bySqrtN : 1.0f;
+    setup->inverseScale = flag == IPP_FFT_DIV_INV_BY_N ? byN : flag == IPP_FFT_DIV_BY_SQRTN ? bySqrtN : 1.0f;
+    setup->forward = plans.forward;
+    setup->inverse = plans.inverse;
+    *ppFFTSetup = setup;
     return ippStsNoErr;
 }
 
-IppStatus ippsFFTFwd_RToPerm_32f(const Ipp32f* pSrc, Ipp32f* pDst, const IppsFFTSpec_R_32f* pFFTSpec, Ipp8u* pBuffer)
+IppStatus ippsFFTFwd_RToPerm_32f(const Ipp32f* pSrc, Ipp32f* pDst, const IppsFFTSetup_R_32f* pFFTSetup, Ipp8u* pBuffer)
 {
-    return Forward(pSrc, pDst, pFFTSpec, pBuffer);
+    return Forward(pSrc, pDst, pFFTSetup, pBuffer);
 }
 
-IppStatus ippsFFTFwd_RToPerm_32f_I(Ipp32f* pSrcDst, const IppsFFTSpec_R_32f* pFFTSpec, Ipp8u* pBuffer)
+IppStatus ippsFFTFwd_RToPerm_32f_I(Ipp32f* pSrcDst, const IppsFFTSetup_R_32f* pFFTSetup, Ipp8u* pBuffer)
 {
-    return Forward(pSrcDst, pSrcDst, pFFTSpec, pBuffer);
+    return Forward(pSrcDst, pSrcDst, pFFTSetup, pBuffer);
 }
 
-IppStatus ippsFFTInv_PermToR_32f(const Ipp32f* pSrc, Ipp32f* pDst, const IppsFFTSpec_R_32f* pFFTSpec, Ipp8u* pBuffer)
+IppStatus ippsFFTInv_PermToR_32f(const Ipp32f* pSrc, Ipp32f* pDst, const IppsFFTSetup_R_32f* pFFTSetup, Ipp8u* pBuffer)
 {
-    return Inverse(pSrc, pDst, pFFTSpec, pBuffer);
+    return Inverse(pSrc, pDst, pFFTSetup, pBuffer);
 }
 
-IppStatus ippsFFTInv_PermToR_32f_I(Ipp32f* pSrcDst, const IppsFFTSpec_R_32f* pFFTSpec, Ipp8u* pBuffer)
+IppStatus ippsFFTInv_PermToR_32f_I(Ipp32f* pSrcDst, const IppsFFTSetup_R_32f* pFFTSetup, Ipp8u* pBuffer)
 {
-    return Inverse(pSrcDst, pSrcDst, pFFTSpec, pBuffer);
+    return Inverse(pSrcDst, pSrcDst, pFFTSetup, pBuffer);
 }

@@ -5,12 +5,12 @@
 // bins 0 and N/2 are taken as zero); the flag picks the normalisation.
 //
 // Set-up follows the usual pattern: ippsFFTGetSize_R_32f gives the sizes; the caller allocates
-// the specification (pSpecSize bytes) and initialises it with ippsFFTInit_R_32f, which makes the
+// the set-up (pSetupSize bytes) and initialises it with ippsFFTInit_R_32f, which makes the
 // transform plans (FFTW3, single precision) for the size; the transforms never plan or allocate
 // when given a work buffer of pBufferSize bytes. No initialisation buffer is needed: the queried
-// size is 0 and pSpecBuffer may be null. The specification memory is the caller's and is freed
+// size is 0 and pSetupBuffer may be null. The set-up memory is the caller's and is freed
 // by the caller (ippsFree); plans are shared per size for the life of the process.
-// Transforms of one specification may run on several threads at once, each with its own work
+// Transforms of one set-up may run on several threads at once, each with its own work
 // buffer. Source and destination need no alignment and may be the same buffer.
 #pragma once
 
@@ -21,19 +21,19 @@ constexpr int IPP_FFT_DIV_INV_BY_N = 2;   // inverse divided by N, forward not
 constexpr int IPP_FFT_DIV_BY_SQRTN = 4;   // both divided by sqrt(N)
 constexpr int IPP_FFT_NODIV_BY_ANY = 8;   // neither normalised
 
-struct IppsFFTSpec_R_32f;
+struct IppsFFTSetup_R_32f;
 
 // order 0 .. 27; any other order gives ippStsFftOrderErr, an unknown flag ippStsFftFlagErr.
-IppStatus ippsFFTGetSize_R_32f(int order, int flag, IppHintAlgorithm hint, int* pSpecSize,
-                               int* pSpecBufferSize, int* pBufferSize);
-// *ppFFTSpec receives the specification, placed inside pSpec (pSpecSize bytes).
-IppStatus ippsFFTInit_R_32f(IppsFFTSpec_R_32f** ppFFTSpec, int order, int flag, IppHintAlgorithm hint,
-                            Ipp8u* pSpec, Ipp8u* pSpecBuffer);
+IppStatus ippsFFTGetSize_R_32f(int order, int flag, IppHintAlgorithm hint, int* pSetupSize,
+                               int* pSetupBufferSize, int* pBufferSize);
+// *ppFFTSetup receives the set-up, placed inside pSetup (pSetupSize bytes).
+IppStatus ippsFFTInit_R_32f(IppsFFTSetup_R_32f** ppFFTSetup, int order, int flag, IppHintAlgorithm hint,
+                            Ipp8u* pSetup, Ipp8u* pSetupBuffer);
 
 // With a null pBuffer the transform allocates a temporary work buffer (not for the audio thread).
-IppStatus ippsFFTFwd_RToPerm_32f(const Ipp32f* pSrc, Ipp32f* pDst, const IppsFFTSpec_R_32f* pFFTSpec,
+IppStatus ippsFFTFwd_RToPerm_32f(const Ipp32f* pSrc, Ipp32f* pDst, const IppsFFTSetup_R_32f* pFFTSetup,
                                  Ipp8u* pBuffer);
-IppStatus ippsFFTFwd_RToPerm_32f_I(Ipp32f* pSrcDst, const IppsFFTSpec_R_32f* pFFTSpec, Ipp8u* pBuffer);
-IppStatus ippsFFTInv_PermToR_32f(const Ipp32f* pSrc, Ipp32f* pDst, const IppsFFTSpec_R_32f* pFFTSpec,
+IppStatus ippsFFTFwd_RToPerm_32f_I(Ipp32f* pSrcDst, const IppsFFTSetup_R_32f* pFFTSetup, Ipp8u* pBuffer);
+IppStatus ippsFFTInv_PermToR_32f(const Ipp32f* pSrc, Ipp32f* pDst, const IppsFFTSetup_R_32f* pFFTSetup,
                                  Ipp8u* pBuffer);
-IppStatus ippsFFTInv_PermToR_32f_I(Ipp32f* pSrcDst, const IppsFFTSpec_R_32f* pFFTSpec, Ipp8u* pBuffer);
+IppStatus ippsFFTInv_PermToR_32f_I(Ipp32f* pSrcDst, const IppsFFTSetup_R_32f* pFFTSetup, Ipp8u* pBuffer);
