@@ -90,6 +90,23 @@ IppStatus CheckSetup(const IppsFFTSetup_R_32f* setup)
     return ippStsNoErr;
 }
 
+// The checks every transform starts with; a size-1 transform is only its scale, done here.
+// Returns ippStsNoErr with done set when nothing is left to do.
+IppStatus BeginTransform(const Ipp32f* src, Ipp32f* dst, const IppsFFTSetup_R_32f* setup, float scale, bool& done)
+{
+    done = false;
+    if (!src || !dst)
+        return ippStsNullPtrErr;
+    if (IppStatus s = CheckSetup(setup); s != ippStsNoErr)
+        return s;
+    if (setup->n == 1)
+    {
+        dst[0] = src[0] * scale;
+        done = true;
+    }
+    return ippStsNoErr;
+}
+
 // A temporary work buffer when the caller passes none.
 struct WorkBuffer
 {
@@ -115,16 +132,10 @@ void Scale(float* p, int n, float s)
 
 IppStatus Forward(const Ipp32f* src, Ipp32f* dst, const IppsFFTSetup_R_32f* setup, Ipp8u* buffer)
 {
-    if (!src || !dst)
-        return ippStsNullPtrErr;
-    if (IppStatus s = CheckSetup(setup); s != ippStsNoErr)
+    bool done = false;
+    if (IppStatus s = BeginTransform(src, dst, setup, setup ? setup->forwardScale : 1.0f, done); s != ippStsNoErr || done)
         return s;
     const int n = setup->n;
-    if (n == 1)
-    {
-        dst[0] = src[0] * setup->forwardScale;
-        return ippStsNoErr;
-    }
     WorkBuffer work(buffer, n);
     if (!work.data)
         return ippStsMemAllocErr;
@@ -141,16 +152,10 @@ IppStatus Forward(const Ipp32f* src, Ipp32f* dst, const IppsFFTSetup_R_32f* setu
 
 IppStatus Inverse(const Ipp32f* src, Ipp32f* dst, const IppsFFTSetup_R_32f* setup, Ipp8u* buffer)
 {
-    if (!src || !dst)
-        return ippStsNullPtrErr;
-    if (IppStatus s = CheckSetup(setup); s != ippStsNoErr)
+    bool done = false;
+    if (IppStatus s = BeginTransform(src, dst, setup, setup ? setup->inverseScale : 1.0f, done); s != ippStsNoErr || done)
         return s;
     const int n = setup->n;
-    if (n == 1)
-    {
-        dst[0] = src[0] * setup->inverseScale;
-        return ippStsNoErr;
-    }
     WorkBuffer work(buffer, n);
     if (!work.data)
         return ippStsMemAllocErr;
