@@ -1,0 +1,95 @@
+#include "support/AllocationCounter.h"
+
+#include <cstddef>
+#include <cstdlib>
+#include <new>
+
+namespace
+{
+// Plain thread-locals: the replaced operator new must not allocate to reach its counters.
+thread_local int64_t t_allocations = 0;
+thread_local int t_active = 0;
+
+void* Allocate(std::size_t size, std::size_t alignment)
+{
+    if (t_active > 0)
+        ++t_allocations;
+    if (size == 0)
+        size = 1;
+    void* p = nullptr;
+    if (alignment <= alignof(std::max_align_t))
+        p = std::malloc(size);
+    else if (posix_memalign(&p, alignment, size) != 0)
+        p = nullptr;
+    return p;
+}
+
+void* AllocateOrThrow(std::size_t size, std::size_t alignment)
+{
+    void* p = Allocate(size, alignment);
+    if (p == nullptr)
+        throw std::bad_alloc();
+    return p;
+}
+} // namespace
+
+AllocationCounter::AllocationCounter() : start_(t_allocations)
+{
+    ++t_active;
+}
+
+AllocationCounter::~AllocationCounter()
+{
+    --t_active;
+}
+
+int64_t AllocationCounter::Count() const
+{
+    return t_allocations - start_;
+}
+
+void* operator new(std::size_t size)
+{
+    return AllocateOrThrow(size, 0);
+}
+void* operator new[](std::size_t size)
+{
+    return AllocateOrThrow(size, 0);
+}
+void* operator new(std::size_t size, std::align_val_t al)
+{
+    return AllocateOrThrow(size, std::size_t(al));
+}
+void* operator new[](std::size_t size, std::align_val_t al)
+{
+    return AllocateOrThrow(size, std::size_t(al));
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    return Allocate(size, 0);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
+{
+    return Allocate(size, 0);
+}
+void* operator new(std::size_t size, std::align_val_t al, const std::nothrow_t&) noexcept
+{
+    return Allocate(size, std::size_t(al));
+}
+void* operator new[](std::size_t size, std::align_val_t al, const std::nothrow_t&) noexcept
+{
+    return Allocate(size, std::size_t(al));
+}
+
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
