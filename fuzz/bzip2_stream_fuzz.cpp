@@ -3,8 +3,8 @@
 // as a caller with a bound would. (Each attachment costs bzip2's 3.6 MB of block state, so one
 // attachment per input keeps the runs fast.)
 #include "core/YException.h"
+#include "core/YMemoryStream.h"
 #include "io/YBZip2Stream.h"
-#include "io/YMemoryStream.h"
 
 #include <cstddef>
 #include <cstdint>

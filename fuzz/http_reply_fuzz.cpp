@@ -4,7 +4,7 @@
 // headers, size and redirection target can be read. Redirections are not followed (that would
 // connect elsewhere); the Location is only parsed as following it would.
 #include "core/YException.h"
-#include "core/YFile.h"
+#include "io/YFile.h"
 #include "io/YHTTPStream.h"
 
 #include <cstddef>

@@ -4,7 +4,7 @@
 // give a library or a YException. The limits are smaller than the defaults so that a bomb costs
 // the fuzzer little; the code that refuses it is the same.
 #include "core/YException.h"
-#include "io/YMemoryStream.h"
+#include "core/YMemoryStream.h"
 #include "io/YResourceLibrary.h"
 
 #include <cstddef>

@@ -5,8 +5,8 @@
 // missing byte-order mark may.
 #include "core/YBuffer.h"
 #include "core/YException.h"
+#include "core/YMemoryStream.h"
 #include "io/YCodePage.h"
-#include "io/YMemoryStream.h"
 #include "io/YTextCodec.h"
 #include "io/YTextReader.h"
 #include "io/YTextWriter.h"

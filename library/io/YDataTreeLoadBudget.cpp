@@ -2,7 +2,7 @@
 
 #include "core/YException.h"
 #include "core/YFormat.h"
-#include "io/YZLibStream.h"
+#include "core/YZLibStream.h"
 
 void YDataTreeLoadBudget::CountRecords(int64_t n)
 {

@@ -10,8 +10,8 @@
 #include "io/YDataTreeLoadBudget.h"
 #include "io/YDataTreeNode.h"
 #include "io/YFileStream.h"
-#include "io/YMemoryStream.h"
-#include "io/YZLibStream.h"
+#include "core/YMemoryStream.h"
+#include "core/YZLibStream.h"
 
 namespace
 {
