@@ -23,8 +23,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     try
     {
         bzip2.Attach(&source, false, 0);
+        // At most 4096 reads and 4 MiB: bzip2's run-length coding lets a few bytes stand for
+        // megabytes, which one-byte reads would take minutes to drain.
         int64_t total = 0;
-        for (int64_t got; total < (int64_t(4) << 20) && (got = bzip2.Read(out.data(), piece)) == piece;) total += got;
+        for (int reads = 0; reads < 4096 && total < (int64_t(4) << 20); ++reads)
+        {
+            const int64_t got = bzip2.Read(out.data(), piece);
+            total += got;
+            if (got < piece) break;
+        }
         (void)bzip2.IsEnd();
         (void)bzip2.GetPosition();
     }

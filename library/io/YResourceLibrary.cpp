@@ -106,10 +106,19 @@ void YResourceLibrary::Guarded(Body&& body)
 
 void YResourceLibrary::Load(YStream& stream, const YDataTreeLoadLimits& limits)
 {
-    Guarded([&] {
-        Reset();
-        m_InflateLimit = limits.m_MaxInflatedBytes;
-        ReadInt32(stream);
+    Guarded([&] { ReadFrom(stream, limits); });
+}
+
+void YResourceLibrary::LoadFromMemory(const void* bytes, int64_t n, const YDataTreeLoadLimits& limits)
+{
+    Guarded([&] { ReadFromMemory(bytes, n, limits); });
+}
+
+void YResourceLibrary::ReadFrom(YStream& stream, const YDataTreeLoadLimits& limits)
+{
+    Reset();
+    m_InflateLimit = limits.m_MaxInflatedBytes;
+    ReadInt32(stream);
     const int32_t indexSize = ReadInt32(stream);
     const int32_t dataSize = ReadInt32(stream);
     if (indexSize < 0) ThrowBadSize("index");
@@ -122,12 +131,10 @@ void YResourceLibrary::Load(YStream& stream, const YDataTreeLoadLimits& limits)
     }
     m_Data = ReadExactly(stream, dataSize);
     BuildIndex();
-    });
 }
 
-void YResourceLibrary::LoadFromMemory(const void* bytes, int64_t n, const YDataTreeLoadLimits& limits)
+void YResourceLibrary::ReadFromMemory(const void* bytes, int64_t n, const YDataTreeLoadLimits& limits)
 {
-    Guarded([&] {
     Reset();
     m_InflateLimit = limits.m_MaxInflatedBytes;
     YMemoryStream view;
@@ -145,7 +152,6 @@ void YResourceLibrary::LoadFromMemory(const void* bytes, int64_t n, const YDataT
     }
     m_Data.Attach(base + 12 + indexSize, dataSize);
     BuildIndex();
-    });
 }
 
 void YResourceLibrary::Save(YStream& stream)

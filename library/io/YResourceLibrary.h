@@ -79,6 +79,8 @@ private:
     // Runs a load: any failure empties the library; a failed allocation becomes a YException.
     template <class Body>
     void Guarded(Body&& body);
+    void ReadFrom(YStream& stream, const YDataTreeLoadLimits& limits);
+    void ReadFromMemory(const void* bytes, int64_t n, const YDataTreeLoadLimits& limits);
 
     int64_t m_InflateLimit = YDataTreeLoadLimits::kMaxInflatedBytes;
 };
