@@ -162,6 +162,12 @@ public:
     void SetMinimumChannelCount(int32_t count) { m_MinimumChannelCount = count; }
     void SetMaximumChannelCount(int32_t count) { m_MaximumChannelCount = count; }
     void SetChannelMode(int32_t mode) { m_ChannelMode = mode; }
+    // Ambisonics order index 0 to 6 (4 to 64 channels), or 7 for the custom channel count.
+    void SetAmbisonicOrder(int32_t index, int32_t customCount)
+    {
+        m_AmbisonicOrderIndex = index;
+        m_CustomChannelCount = customCount;
+    }
     int32_t GetChannelModeInUse() const { return m_ChannelModeInUse; }
     int32_t GetChannelsProcessed() const { return m_ChannelsProcessed; }
     bool IsOffline() const { return (m_RunFlags & kOffline) != 0; }
