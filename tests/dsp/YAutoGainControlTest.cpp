@@ -80,7 +80,9 @@ TEST(YAutoGainControl, HalfLevelSettlesToAGainOfTwoAndWarmUpStaysAtMostOne)
         if (first < 0.0)
             first = gain;
         if (t < 2.0 - 512 / kRate)
+        {
             ASSERT_LE(gain, 1.0) << t;
+        }
     });
     EXPECT_LE(first, 1.0);
     EXPECT_NEAR(agc.GetGain(), 2.0, 0.02);

@@ -97,7 +97,9 @@ TEST(YOversampler, LatencyAndTailForEveryKindAndFactor)
             EXPECT_EQ(os.GetLatency(), 3 * (taps - 1) / factor) << rate << " x" << factor;
             EXPECT_EQ(os.GetTailLength(), taps / factor);
             if (rate == 44100.0 && factor <= 8)
+            {
                 EXPECT_EQ(os.GetLatency(), 768);
+            }
             ASSERT_TRUE(os.Configure(rate, factor, false));
             EXPECT_EQ(os.GetLatency(), 0);
             EXPECT_EQ(os.GetTailLength(), 1024);
