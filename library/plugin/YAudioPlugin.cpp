@@ -4,6 +4,7 @@
 
 #include "core/YException.h"
 #include "plugin/YAudioPluginInterface.h"
+#include "plugin/YDefaultOversampler.h"
 #include "plugin/YPluginOversampler.h"
 
 #include <algorithm>
@@ -117,7 +118,7 @@ void YAudioPlugin::ProcessBasicPlugin(float**, float**, int32_t) {}
 
 void YAudioPlugin::PreProcessBlock(float**, float**, int32_t) {}
 
-std::unique_ptr<YPluginOversampler> YAudioPlugin::CreateOversampler() { return nullptr; }
+std::unique_ptr<YPluginOversampler> YAudioPlugin::CreateOversampler() { return std::make_unique<YDefaultOversampler>(); }
 
 // ---- built-in settings ----------------------------------------------------------------------
 

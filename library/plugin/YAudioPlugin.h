@@ -75,7 +75,8 @@ public:
     // Sleep hooks: samples of tail to wait before sleeping, and whether sleeping is allowed now.
     virtual int32_t GetSleepTail() { return 0; }
     virtual bool CanSleep() { return true; }
-    // The oversampler the instance uses when its factor is 2 or more; null leaves it at 1.
+    // The oversampler the instance uses when its factor is 2 or more (the DSP area's); null
+    // leaves the factor at 1.
     virtual std::unique_ptr<YPluginOversampler> CreateOversampler();
 
     // ---- set-up and latency -------------------------------------------------------------------

@@ -75,6 +75,7 @@ public:
     int32_t latency = 0;
     int32_t sleepTail = 0;
     bool useOversampler = false;
+    bool realOversampler = false;
     int32_t oversamplerLatency = 12;
     // Sends a note at this local offset during the piece with this index (-1: never).
     int32_t sendInPiece = -1;
@@ -96,6 +97,7 @@ public:
     void ApplyParameterChanges() override { ++applyCount; }
     std::unique_ptr<YPluginOversampler> CreateOversampler() override
     {
+        if (realOversampler) return YAudioPlugin::CreateOversampler();
         if (!useOversampler) return nullptr;
         auto o = std::make_unique<FakeOversampler>();
         o->latency = oversamplerLatency;

@@ -387,6 +387,24 @@ TEST_F(PluginFixture, TheAudioRoadAllocatesNothingAfterSetUp)
     EXPECT_EQ(counter.Count(), 0);
 }
 
+TEST_F(PluginFixture, TheOversampledRoadAllocatesNothingAfterSetUp)
+{
+    plugin->SetSleepOnSilence(false);
+    plugin->realOversampler = true;
+    Start();
+    for (bool hq : {false, true})
+    {
+        plugin->SetHQOversampling(hq);
+        plugin->SetOversamplingIndex(3);
+        Block b(512);
+        b.Fill(0.3f);
+        AllocationCounter counter;
+        for (int i = 0; i < 4; ++i) Run(b);
+        EXPECT_EQ(counter.Count(), 0) << hq;
+        plugin->SetOversamplingIndex(0);
+    }
+}
+
 TEST_F(PluginFixture, TheAudioRoadDoesNotWaitForTheEditorsInlineLock)
 {
     plugin->SetSleepOnSilence(false);

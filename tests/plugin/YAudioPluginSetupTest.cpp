@@ -73,6 +73,26 @@ TEST_F(PluginFixture, OversampledBlockRunsAtTheHigherRateAndTheCeilingHolds)
     EXPECT_FLOAT_EQ(b.out[0][50], 0.8f);
 }
 
+TEST_F(PluginFixture, DefaultOversamplerRoundTripsDirectCurrent)
+{
+    plugin->SetSleepOnSilence(false);
+    plugin->realOversampler = true;
+    plugin->SetHQOversampling(false);
+    Start(44100.0);
+    plugin->SetOversamplingIndex(1);
+    EXPECT_EQ(plugin->GetTotalLatency(), 0);  // the IIR filters add none
+    Block b(256);
+    b.Fill(1.0f);
+    for (int i = 0; i < 40; ++i) Run(b);
+    EXPECT_EQ(plugin->pieces.back(), 512);
+    EXPECT_NEAR(b.out[0][255], 0.5f, 1e-3f);
+    EXPECT_NEAR(b.out[1][100], 0.5f, 1e-3f);
+    // Linear-phase filters at 44.1 kHz add 768 host samples, which reach the host.
+    plugin->SetHQOversampling(true);
+    EXPECT_EQ(plugin->GetTotalLatency(), 768);
+    EXPECT_EQ(adapter.GetLatency(), 768);
+}
+
 TEST_F(PluginFixture, MusicalPositionMovesBackByTheLatency)
 {
     plugin->SetSleepOnSilence(false);
