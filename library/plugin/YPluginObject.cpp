@@ -10,10 +10,8 @@ struct YPluginObject::ReadWriteLocks
 };
 
 YPluginObject::YPluginObject(const YAudioPluginDescriptor& descriptor)
-    : m_BlockSection(std::make_unique<YCriticalSection>()),
-      m_ProcessingSection(std::make_unique<YCriticalSection>()),
-      m_BlockLock(m_BlockSection.get()),
-      m_ProcessingLock(m_ProcessingSection.get()),
+    : m_BlockLock(&m_BlockSection),
+      m_ProcessingLock(&m_ProcessingSection),
       m_EditorOptions(&m_Options),
       m_ProcessingOptions(&m_Options),
       m_Module(descriptor.m_Module),
@@ -30,6 +28,4 @@ void YPluginObject::UseReadWriteLocks()
     m_ReadWriteLocks = std::make_unique<ReadWriteLocks>();
     m_BlockLock = &m_ReadWriteLocks->m_Block;
     m_ProcessingLock = &m_ReadWriteLocks->m_Processing;
-    m_BlockSection.reset();
-    m_ProcessingSection.reset();
 }

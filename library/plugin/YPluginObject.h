@@ -67,8 +67,8 @@ private:
 
     YPluginGlobalOptions m_Options;
     YCriticalSection m_InlineLock;
-    std::unique_ptr<YCriticalSection> m_BlockSection;
-    std::unique_ptr<YCriticalSection> m_ProcessingSection;
+    YCriticalSection m_BlockSection;
+    YCriticalSection m_ProcessingSection;
     std::unique_ptr<ReadWriteLocks> m_ReadWriteLocks;
     YLockable* m_BlockLock = nullptr;
     YLockable* m_ProcessingLock = nullptr;
