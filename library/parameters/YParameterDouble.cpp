@@ -1,5 +1,7 @@
 #include "parameters/YParameterDouble.h"
 
+#include "parameters/YParameterPhase.h"
+
 #include "core/YValueText.h"
 #include "core/YVariant.h"
 #include "io/YDataTreeNode.h"
@@ -300,7 +302,7 @@ YParameterDecibelRamped::YParameterDecibelRamped(double min, double max, const Y
 }
 
 YParameterLogFrequency::YParameterLogFrequency(double min, double max, double* variable)
-    : YParameterDouble(Make<YValueDouble>(Bound(variable, min), min, max, YString4("{0.4}")))
+    : YParameterDouble(Make<YValueLogFrequencyHz>(Bound(variable, min), min, max, YString4("{0.4}")))
 {
     ResetTarget();
 }

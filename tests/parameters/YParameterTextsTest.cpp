@@ -2,6 +2,7 @@
 // normalized -> value -> text -> typed text -> normalized.
 #include "parameters/YParameterDouble.h"
 #include "parameters/YParameterMenu.h"
+#include "parameters/YParameterPhase.h"
 #include "parameters/YParameterSwitch.h"
 
 #include "TestText.h"
@@ -96,7 +97,21 @@ TEST(YParameterTexts, EveryClassRoundTripsThroughItsText)
         {"decibel with maximum text", [] { return std::make_unique<YParameterDecibel>(-60.0, 0.0, Text("Max")); }, 1.0,
          0.0, "Max", "+0.00 dB", 1.0},
         {"log frequency", [] { return std::make_unique<YParameterLogFrequency>(); }, 0.5, 2.8010299956639813,
-         "2.8010", "632.456 Hz", 0.5},
+         "632.5 Hz", "632.4555 Hz", 0.5},
+        {"phase typed 90", [] { return std::make_unique<YParameterPhase>(); }, 0.25, 0.25,
+         "90\u00b0 (25.0%)", "90", 0.25},
+        {"linear gain typed -6", [] { return std::make_unique<YParameterLinearGain>(); }, 0.5011872336272722,
+         0.5011872336272722, "-6.00 dB", "-6", 0.5011872336272722},
+        {"linear gain silence", [] { return std::make_unique<YParameterLinearGain>(); }, 0.0, 0.0, "silence", "0 dB", 1.0},
+        {"signed at 0", [] { return std::make_unique<YParameterSigned>(); }, 0.5, 0.0, "0", "0", 0.5},
+        {"signed at 0.5", [] { return std::make_unique<YParameterSigned>(); }, 0.75, 0.5, "+0.50", "+0.50", 0.75},
+        {"pan centre", [] { return std::make_unique<YParameterPan>(); }, 0.5, 0.0, "center", "0", 0.5},
+        {"pan 25% right", [] { return std::make_unique<YParameterPan>(); }, 0.625, 0.25, "25% right", "25", 0.625},
+        {"pan 100% left", [] { return std::make_unique<YParameterPan>(); }, 0.0, -1.0, "100% left", "-100", 0.0},
+        {"power of two 1000", [] { return std::make_unique<YParameterPowerOfTwo>(0, 15); }, 9.0 / 15.0, 9, "512",
+         "1000", 9.0 / 15.0},
+        {"integer with minimum text", [] { return std::make_unique<YParameterIntMinText>(0, 4, Text("Off")); }, 0.0, 0,
+         "Off", "0", 0.0},
         {"quality factor", [] { return std::make_unique<YParameterQ>(); }, 0.0625, 0.0625, "10.03", "10.025", 0.0625},
         {"menu of 3 at 0", Menu3, 0.0, 0, "Low", "low", 0.0},
         {"menu of 3 at 0.33", Menu3, 0.33, 0, "Low", "LOW", 0.0},
@@ -113,11 +128,7 @@ TEST(YParameterTexts, EveryClassRoundTripsThroughItsText)
         std::unique_ptr<YParameter> p = c.make();
         p->SetNormalized(c.normalized);
         EXPECT_NEAR(ValueOf(*p), c.value, 1e-9 * std::fmax(1.0, std::fabs(c.value)));
-        // The log frequency shows its stored number, and the hertz only for positions.
-        if (c.name != "log frequency")
-        {
-            EXPECT_EQ(Utf8Of(p->NormalizedToText(c.normalized)), c.text);
-        }
+        EXPECT_EQ(Utf8Of(p->NormalizedToText(c.normalized)), c.text);
         EXPECT_EQ(Utf8Of(p->GetValueText()), c.text);
         EXPECT_NEAR(p->TextToNormalized(Text(c.typed.c_str())), c.typedNormalized, 1e-6);
     }
@@ -203,4 +214,47 @@ TEST(YParameterTexts, ValueObjectsStepAndParse)
     YValueMenu empty;
     EXPECT_EQ(Utf8Of(empty.FormatValue()), "");
     EXPECT_EQ(empty.GetNormalized(), 0.0);
+}
+
+TEST(YParameterTexts, FurtherTypedParameters)
+{
+    // Phase: 360 degrees is 1.0; linear gain: 0 dB is 1.0 and -6 dB exactly 10^(-6/20).
+    YParameterPhase phase;
+    EXPECT_EQ(phase.TextToNormalized(Text("360")), 1.0);
+    YParameterLinearGain gain;
+    EXPECT_EQ(gain.Value().ValueToNormalized(std::exp(-6.0 * 0.11512925464970228)), 0.5011872336272722);
+    EXPECT_TRUE(gain.Value().ParseText(Text("-6")));
+    EXPECT_EQ(gain.Value().Get(), 0.5011872336272722);
+
+    // Power of two: 1, 0 and -8 select index 0; 3 selects 1; 1000 selects 9; 1024 selects 10.
+    YParameterPowerOfTwo power(0, 15);
+    for (auto [typed, index] : {std::pair{"1", 0}, {"0", 0}, {"-8", 0}, {"3", 1}, {"4", 2}, {"1000", 9}, {"1024", 10}})
+        EXPECT_NEAR(power.TextToNormalized(Text(typed)), index / 15.0, 1e-12) << typed;
+    EXPECT_EQ(Utf8Of(power.NormalizedToText(10.0 / 15.0)), "1024");
+
+    // Integer with a minimum text: the word at every position up to 1e-10, the number elsewhere.
+    YParameterIntMinText voices(0, 4, Text("Off"));
+    EXPECT_EQ(Utf8Of(voices.NormalizedToText(1e-11)), "Off");
+    EXPECT_EQ(Utf8Of(voices.NormalizedToText(0.25)), "1");
+    voices.SetNormalized(0.5);
+    EXPECT_EQ(Utf8Of(voices.GetValueText()), "2");
+
+    // Log frequency in hertz: typed 1 kHz gives log10(1000) = 3; 0 or -5 are refused.
+    YValueLogFrequencyHz logHz(YValueBinding{2.0, nullptr, 1}, 1.0, 5.0, YString4());
+    EXPECT_TRUE(logHz.ParseText(Text("1 kHz")));
+    EXPECT_EQ(logHz.Get(), 3.0);
+    EXPECT_FALSE(logHz.ParseText(Text("0")));
+    EXPECT_FALSE(logHz.ParseText(Text("-5")));
+    EXPECT_EQ(logHz.Get(), 3.0);
+
+    // A linear-gain ramp starts at the previous gain and steps to the target.
+    YParameterLinearGainRamped ramped;
+    ramped.Register(nullptr, Text("Out"), Text("Out"), Text(""));
+    ramped.SetTargetNormalized(0.5);
+    double start = 0, step = 0;
+    EXPECT_TRUE(ramped.GetGainRamp(10, &start, &step, 2.0));
+    EXPECT_EQ(start, 2.0);
+    EXPECT_EQ(step, 2.0 * (0.5 - 1.0) / 10.0);
+    EXPECT_FALSE(ramped.GetGainRamp(10, &start, &step, 2.0));
+    EXPECT_EQ(start, 1.0);
 }
