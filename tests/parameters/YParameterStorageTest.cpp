@@ -6,11 +6,11 @@
 #include "parameters/YParameterSwitch.h"
 
 #include "ParameterFakes.h"
-#include "io/Oracle.h"
+#include "support/Oracle.h"
 
 #include "core/YVariant.h"
 #include "io/YDataTreeNode.h"
-#include "io/YMemoryStream.h"
+#include "core/YMemoryStream.h"
 
 #include <gtest/gtest.h>
 
