@@ -237,8 +237,8 @@ TEST(YParameterLink, DeliversOnlyToTargetsInTheTable)
     YParameterLink link(&host);
     link.SetTargetIndex(1);
     link.Deliver(0.3);
-    EXPECT_EQ(host.m_Parameters[1].m_Value, 0.3);
-    EXPECT_EQ(host.m_Parameters[1].m_Target, 0.3);
+    EXPECT_EQ(host.Value(1), 0.3);
+    EXPECT_EQ(host.Target(1), 0.3);
     link.SetTargetIndex(2);
     link.Deliver(0.4);
     link.SetTargetIndex(-1);
@@ -249,11 +249,12 @@ TEST(YParameterLink, DeliversOnlyToTargetsInTheTable)
 TEST(YStoredLinkList, ValueBackupAndCaseOfTheItemName)
 {
     FakeMultiParameterHost host;
-    YOwnedPointerArrayT<YParameterLink> links;
+    YObjectArrayT<YParameterLink> links;
     const double backups[] = {-1.0, 0.0, 0.75};
     for (double b : backups)
     {
-        YParameterLink* link = links.Append(std::make_unique<YParameterLink>(&host));
+        YParameterLink* link = new YParameterLink(&host);
+        links.Append(link);
         link->SetTargetName("p1");
         link->SetValueBackup(b);
     }
@@ -266,7 +267,7 @@ TEST(YStoredLinkList, ValueBackupAndCaseOfTheItemName)
     node.AddSubItem(YString("Other"));
     YStoreAttributes::WriteText(*node.AddSubItem(YString("PARAMETER")), "ParameterName", YString("p2"));
 
-    YOwnedPointerArrayT<YParameterLink> loaded;
+    YObjectArrayT<YParameterLink> loaded;
     YStoredLinkList::StoreList(YStoreContext{YStoreContext::kCurrentKeys, &node}, loaded, YString("Parameter"), true,
                                create, store);
     ASSERT_EQ(loaded.GetCount(), 4);
