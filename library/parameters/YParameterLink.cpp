@@ -14,19 +14,6 @@
 namespace
 {
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
-
-bool EqualNoCase(const YString& a, const YString& b)
-{
-    if (a.GetLength() != b.GetLength()) return false;
-    for (int32_t i = 0; i < a.GetLength(); ++i)
-    {
-        char16_t x = a[i], y = b[i];
-        if (x >= u'A' && x <= u'Z') x = char16_t(x + 32);
-        if (y >= u'A' && y <= u'Z') y = char16_t(y + 32);
-        if (x != y) return false;
-    }
-    return true;
-}
 }  // namespace
 
 // ---- compiled expression ----
@@ -183,7 +170,7 @@ void YParameterLink::UpdateExpression()
 {
     // Compile outside the lock: only the finished record is swapped in, so that evaluation on the
     // audio thread never waits for a compilation.
-    if (m_Expression && EqualNoCase(m_Expression->GetSource(), m_ExpressionText)) return;
+    if (m_Expression && YExpressionVariables::IsSameName(m_Expression->GetSource(), m_ExpressionText)) return;
     auto compiled = std::make_unique<YParameterLinkExpression>();
     try
     {
@@ -303,7 +290,7 @@ void YParameterLink::Store(const YStoreContext& context)
     Bool(context, "ParameterExpressionPostProcess", m_PostProcess, false, m_PostProcess);
     if (storing)
     {
-        if (!EqualNoCase(m_ExpressionText, YString("x"))) WriteText(node, "ParameterExpression", m_ExpressionText);
+        if (!YExpressionVariables::IsSameName(m_ExpressionText, YString("x"))) WriteText(node, "ParameterExpression", m_ExpressionText);
     }
     else
         m_ExpressionText = node.HasAttribute(Key("ParameterExpression"))

@@ -9,20 +9,26 @@
 #include "parameters/YStoreAttributes.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-// A shape that squares its input and stores one attribute.
+// A shape that squares its input and stores one attribute; a test may watch its stores.
 class SquareShape : public YParameterLinkShape
 {
 public:
+    explicit SquareShape(std::function<void()> onStore = {}) : m_OnStore(std::move(onStore)) {}
     void ResetToLine(double, double) override {}
     double Evaluate(double x) override { return x * x; }
     void Store(const YStoreContext& context) override
     {
+        if (m_OnStore) m_OnStore();
         if (context.IsStoring()) YStoreAttributes::WriteBool(*context.m_Node, "Square", true);
     }
+
+private:
+    std::function<void()> m_OnStore;
 };
 
 class FakeMultiParameterHost;
@@ -89,7 +95,10 @@ public:
     }
     int32_t GetMultiParameterCount() const override { return int32_t(m_MultiParameters.size()); }
     YMultiParameter* GetMultiParameter(int32_t number) override { return m_MultiParameters[size_t(number)].get(); }
-    std::unique_ptr<YParameterLinkShape> CreateLinkShape() override { return std::make_unique<SquareShape>(); }
+    std::unique_ptr<YParameterLinkShape> CreateLinkShape() override
+    {
+        return std::make_unique<SquareShape>(m_OnShapeStore);
+    }
 
     YLockable& GetBlockLock() override { return m_BlockLock; }
     double GetSampleRate() const override { return m_SampleRate; }
@@ -119,6 +128,8 @@ public:
     int m_BlockWorkChecks = 0;
     double m_LastXY[2] = {0, 0};
     std::atomic<int> m_Deliveries{0};
+    // Handed to every shape created from now on.
+    std::function<void()> m_OnShapeStore;
 
 private:
     TableParameter& Plain(int row) const { return static_cast<TableParameter&>(*m_Table[size_t(row)]); }

@@ -169,6 +169,35 @@ TEST(YMultiParameterStore, LoadingAnEmptyNodeGivesTheDefaults)
     }
 }
 
+TEST(YMultiParameterStore, OwnParametersLoadWithinTheirRanges)
+{
+    FakeMultiParameterHost host;
+    YMultiParameter& m = host.AddMultiParameter();
+    YDataTreeNode node(YString("MultiParameter0"));
+    YStoreAttributes::WriteDouble(node, "Value", 1.5);
+    YStoreAttributes::WriteDouble(node, "SwitchTime", 100.0);
+    YStoreAttributes::WriteDouble(node, "Speed", -1.0);
+    YStoreAttributes::WriteInt(node, "StepCount", 4);
+    YStoreAttributes::WriteBool(node, "GUIVisible", false);
+    m.Store(Loading(node));
+    EXPECT_EQ(m.m_Value.Value().Get(), 1.0);
+    EXPECT_EQ(m.GetAutomationTarget(), 1.0);
+    EXPECT_EQ(m.GetSwitchTime(), 60.0);
+    EXPECT_EQ(m.GetSpeed(), 0.0);
+    EXPECT_EQ(m.GetStepCountValue(), 4);
+    EXPECT_EQ(m.m_Value.MultiValue().m_StepCount, 4);  // derived after the editor settings
+    EXPECT_TRUE(m.IsEnabled());
+    EXPECT_FALSE(m.m_Visible.Get());
+
+    // A missing "Value" gives the default value.
+    YDataTreeNode defaults(YString("MultiParameter0"));
+    YStoreAttributes::WriteDouble(defaults, "DefaultValue", 0.25);
+    m.Store(Loading(defaults));
+    EXPECT_EQ(m.m_Value.Value().Get(), 0.25);
+    EXPECT_EQ(m.GetAutomationTarget(), 0.25);
+    EXPECT_EQ(m.GetSpeed(), 0.2);
+}
+
 TEST(YMultiParameterStore, OlderAndOddFormsLoad)
 {
     struct Case

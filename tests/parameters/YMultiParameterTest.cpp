@@ -1,6 +1,7 @@
 #include "parameters/YMultiParameter.h"
 
 #include "FakeMultiParameterHost.h"
+#include "ParameterFakes.h"
 #include "core/YException.h"
 #include "core/YMemoryStream.h"
 #include "core/YRandom48.h"
@@ -272,6 +273,195 @@ TEST(YMultiParameter, ApplyAllocatesNothing)
         m.AdvanceBlock(480);
     }
     EXPECT_EQ(counter.Count(), 0);
+}
+
+// ---- the own parameters and their events ----
+
+TEST(YMultiParameterSettings, OwnSettingsAreParametersOfTheFamily)
+{
+    FakeMultiParameterHost host;
+    YMultiParameter& m = host.AddMultiParameter();
+    struct Row
+    {
+        YParameter* m_Parameter;
+        const char* m_Id;
+        int32_t m_Type;
+        double m_Default;
+    } rows[] = {
+        {&m.m_Enabled, "Enabled", YParameterBase::kTypeSwitch, 1.0},
+        {&m.m_Visible, "Visible", YParameterBase::kTypeSwitch, 1.0},
+        {&m.m_Value, "Param 1", YParameterBase::kTypeContinuous, 0.5},
+        {&m.m_Speed, "Speed", YParameterBase::kTypeContinuous, 0.0},
+        {&m.m_SwitchTime, "Switch time", YParameterBase::kTypeContinuous, 0.0},
+        {&m.m_StepCount, "Step count", YParameterBase::kTypeInteger, 0.0},
+    };
+    for (const Row& r : rows)
+    {
+        SCOPED_TRACE(r.m_Id);
+        EXPECT_TRUE(YString(r.m_Parameter->GetId()) == YString::FromCString(r.m_Id));
+        EXPECT_EQ(r.m_Parameter->GetType(), r.m_Type);
+        EXPECT_EQ(r.m_Parameter->GetOwner(), nullptr);
+        // The definition stores them; the generic parameter storage leaves them alone.
+        EXPECT_FALSE(r.m_Parameter->HasOption(YParameterBase::kOptionStored));
+        EXPECT_EQ(r.m_Parameter->GetDefaultNormalized(), r.m_Default);
+        EXPECT_EQ(r.m_Parameter->HasOption(1u << 7), r.m_Parameter == &m.m_Value);
+    }
+    EXPECT_FALSE(m.m_Visible.HasOption(YParameterBase::kOptionAutomatable));
+    EXPECT_TRUE(m.m_Enabled.HasOption(YParameterBase::kOptionAutomatable));
+    EXPECT_TRUE(m.m_Value.HasOption(1u << 0));
+    EXPECT_EQ(m.m_Speed.Value().GetMax(), 10.0);
+    EXPECT_EQ(m.m_SwitchTime.Value().GetMax(), 60.0);
+    EXPECT_EQ(m.m_StepCount.Value().m_Min, 1);
+    EXPECT_EQ(m.m_StepCount.Value().m_Max, 1000);
+    EXPECT_TRUE(m.m_StepCount.GetValueText() == YString("Off"));
+    // The Value parameter answers for the multiparameter where the editor and hosts ask it.
+    m.m_Name = YString("Tone");
+    EXPECT_TRUE(m.m_Value.HasName());
+    EXPECT_TRUE(m.m_Value.GetDisplayName(false) == YString("Tone"));
+    m.m_Mode = YMultiParameter::kTrigger;
+    EXPECT_EQ(static_cast<YParameterBase&>(m.m_Value).GetStepCount(), 2);
+}
+
+TEST(YMultiParameterSettings, ValueChangedEventApplies)
+{
+    FakeMultiParameterHost host;
+    YMultiParameter& m = WithTargets(host, 1);
+    EventCounter edits;
+    edits.Listen(m.m_Value.m_EditedEvent);
+
+    // Host automation writes the target; its value-changed event applies.
+    m.m_Value.SetTargetNormalized(0.3);
+    EXPECT_EQ(host.Value(0), 0.3);
+    EXPECT_EQ(m.m_AppliedValue, 0.3);
+
+    // The editor sets the value (with a switch time of 0 the switch position follows at once);
+    // reporting the edit makes it the target, and that applies.
+    EXPECT_TRUE(m.m_Value.SetNormalized(0.6));
+    EXPECT_EQ(m.m_SwitchPosition, 0.6);
+    EXPECT_EQ(host.Value(0), 0.3);
+    EXPECT_FALSE(m.m_Value.SetNormalized(0.6 + 1e-9));  // closer than 1e-8: nothing
+    m.m_Value.SetChanged(true, false, true);
+    EXPECT_EQ(host.Value(0), 0.6);
+    EXPECT_EQ(edits.m_Count, 1);
+
+    // Apply with notify reports the edit, without applying again.
+    m.SetAutomationTarget(0.25);
+    EXPECT_TRUE(m.Apply(true, false));
+    EXPECT_EQ(edits.m_Count, 2);
+    EXPECT_EQ(host.Value(0), 0.25);
+
+    // Switched off, the event still runs Apply, which delivers nothing.
+    m.m_Enabled.SetNormalized(0.0);
+    m.m_Value.SetTargetNormalized(0.75);
+    EXPECT_EQ(host.Value(0), 0.25);
+}
+
+TEST(YMultiParameterSettings, SettingChangesRecheckTheBlockWork)
+{
+    FakeMultiParameterHost host;
+    YMultiParameter& m = WithTargets(host, 1);
+    host.m_BlockWorkChecks = 0;
+    m.m_Speed.Value().Set(0.5);
+    m.m_Speed.SetChanged(false, false, false);  // the editor's report of a new speed
+    EXPECT_TRUE(host.m_NeedsBlockWork);
+    EXPECT_EQ(host.m_BlockWorkChecks, 1);
+    m.m_Speed.Value().Set(0.0);
+    m.m_Speed.SetChanged(false, false, false);
+    EXPECT_FALSE(host.m_NeedsBlockWork);
+    m.m_Mode = YMultiParameter::kSwitch;
+    m.m_SwitchTime.SetTargetNormalized(0.5);
+    m.m_SwitchTime.Value().Set(0.5);
+    m.m_SwitchTime.SetChanged(false, false, false);
+    EXPECT_TRUE(host.m_NeedsBlockWork);
+    EXPECT_TRUE(m.m_Enabled.SetNormalized(0.0));
+    EXPECT_EQ(host.m_BlockWorkChecks, 5);
+    // Loading the definition sets the settings without events.
+    YDataTreeNode node(YString("MultiParameter0"));
+    m.Store(YStoreContext{YStoreContext::kCurrentKeys, &node});
+    EXPECT_EQ(host.m_BlockWorkChecks, 5);
+}
+
+TEST(YMultiParameterSettings, ADeliveryToAnotherMultiParameterAppliesIt)
+{
+    FakeMultiParameterHost host(4);
+    YMultiParameter& first = host.AddMultiParameter();
+    YMultiParameter& second = WithTargets(host, 2);
+    host.AddRow(second.m_Value);
+    YMultiParameterTarget* t = first.AddTarget();
+    t->SetTargetName("Param 2");
+    ASSERT_TRUE(t->ResolveTarget());
+    EXPECT_EQ(t->GetTargetIndex(), 4);
+    first.SetAutomationTarget(0.3);
+    EXPECT_TRUE(first.Apply(false, false));
+    EXPECT_EQ(second.m_Value.Value().Get(), 0.3);
+    EXPECT_EQ(second.GetAutomationTarget(), 0.3);
+    EXPECT_EQ(host.Value(0), 0.3);
+    EXPECT_EQ(host.Value(1), 0.3);
+}
+
+TEST(YMultiParameterSettings, ConnectTargetsSetsTheValuesOptionBits)
+{
+    FakeMultiParameterHost host(2);
+    YParameterSwitch onOff;
+    onOff.Register(nullptr, YString("Bypass"), YString("Bypass"), YString(), false, 0, false);
+    host.AddRow(onOff);  // row 2: applied at once (bit 1)
+    host.GetParameter(1)->SetOption(1u << 0, true);
+    YMultiParameter& m = host.AddMultiParameter();
+    for (const char* name : {"p0", "p1", "Bypass"})
+    {
+        YMultiParameterTarget* t = m.AddTarget();
+        t->SetTargetName(YString::FromCString(name));
+        t->ResolveTarget();
+    }
+    const uint32_t others = m.m_Value.GetOptions() & ~3u;
+    const auto bits = [&] { return m.m_Value.GetOptions() & 3u; };
+    m.ConnectTargets();
+    EXPECT_EQ(bits(), 3u);
+    m.GetTarget(2)->SetEnabled(false);
+    m.GetTarget(1)->SetEnabled(false);
+    m.ConnectTargets();
+    EXPECT_EQ(bits(), 0u);  // only p0 is left: neither bit
+    m.GetTarget(2)->SetEnabled(true);
+    m.ConnectTargets();
+    EXPECT_EQ(bits(), 2u);
+    m.m_Mode = YMultiParameter::kTrigger;
+    m.m_Randomizer = true;
+    m.GetTarget(1)->SetEnabled(true);
+    m.ConnectTargets();
+    EXPECT_EQ(bits(), 2u);  // a random trigger is applied at once and never bit 0
+    EXPECT_EQ(m.m_Value.GetOptions() & ~3u, others);
+}
+
+TEST(YMultiParameterSettings, LoadingTargetsHoldsTheTargetLockOnlyForTheExchange)
+{
+    FakeMultiParameterHost host(4);
+    YMultiParameter& m = WithTargets(host, 2);
+    m.m_Mode = YMultiParameter::kBanks;
+    m.GetTarget(0)->SetShapeEnabled(true);
+    m.GetTarget(1)->SetShapeEnabled(true);
+    YDataTreeNode node(YString("MultiParameter0"));
+    m.StoreTargets(YStoreContext{YStoreContext::kStore, &node});
+
+    // While the new targets load (their shapes among them), another thread can take the lock.
+    int loads = 0, free = 0;
+    host.m_OnShapeStore = [&] {
+        ++loads;
+        std::thread audio([&] {
+            if (m.GetTargetLock().Lock(false, 0, false))
+            {
+                ++free;
+                m.GetTargetLock().Unlock(0);
+            }
+        });
+        audio.join();
+    };
+    const YMultiParameterTarget* before = m.GetTarget(0);
+    m.StoreTargets(YStoreContext{YStoreContext::kCurrentKeys, &node});
+    EXPECT_EQ(loads, 2);
+    EXPECT_EQ(free, 2);
+    ASSERT_EQ(m.GetTargetCount(), 2);
+    EXPECT_NE(m.GetTarget(0), before);
+    EXPECT_TRUE(m.GetTarget(1)->IsShapeEnabled());
 }
 
 // ---- block work at 48 kHz ----

@@ -3,6 +3,7 @@
 #include "FakeMultiParameterHost.h"
 #include "core/YException.h"
 #include "io/YDataTreeNode.h"
+#include "parameters/YParameterPhase.h"
 #include "parameters/YStoredLinkList.h"
 
 #include <gtest/gtest.h>
@@ -169,6 +170,37 @@ TEST(YParameterLink, FaultyRecompileLeavesTheIdentityAndThrows)
     EXPECT_EQ(link.Map(0.5, link), 0.5);  // skipped
 }
 
+TEST(YParameterLink, BaseAndHighValueShowTheTargetsTexts)
+{
+    FakeMultiParameterHost host(2);
+    YParameterFrequency cutoff;  // hertz on a logarithmic curve
+    cutoff.Register(nullptr, YString("Cutoff"), YString("Cutoff"), YString());
+    host.AddRow(cutoff);
+    YParameterLink link(&host);
+    link.SetTargetName("Cutoff");
+    ASSERT_TRUE(link.ResolveTarget());
+    EXPECT_EQ(link.GetTargetIndex(), 2);
+    const YString text = cutoff.NormalizedToText(0.5);
+    EXPECT_TRUE(link.GetBaseValue().NormalizedToText(0.5) == text);
+    EXPECT_TRUE(link.GetHighValue().GetValueText() == cutoff.NormalizedToText(1.0));
+    EXPECT_EQ(link.GetHighValue().TextToNormalized(text), cutoff.TextToNormalized(text));
+
+    // Without a target in the table the values show themselves.
+    link.SetTargetIndex(7);
+    YParameterDouble plain;
+    EXPECT_TRUE(link.GetBaseValue().NormalizedToText(0.5) == plain.NormalizedToText(0.5));
+    EXPECT_EQ(link.GetBaseValue().TextToNormalized(YString("0.25")), 0.25);
+    // The width is a percentage of its own.
+    YParameterPercent percent;
+    percent.Value().Set(1.0);
+    EXPECT_TRUE(link.GetWidthParameter().GetValueText() == percent.GetValueText());
+
+    // Value and target of the embedded parameters move together and stay in 0..1.
+    link.SetLow(1.5);
+    EXPECT_EQ(link.GetLow(), 1.0);
+    EXPECT_EQ(link.GetBaseValue().GetTarget(), 1.0);
+}
+
 TEST(YParameterLink, FreshLinkStoresNameValueAndModeOnly)
 {
     FakeMultiParameterHost host;
@@ -196,6 +228,14 @@ TEST(YParameterLink, LoadWithOnlyTheNameGivesTheStoredDefaults)
     EXPECT_FALSE(link.IsInverted());
     EXPECT_FALSE(link.IsExpressionEnabled());
     EXPECT_FALSE(link.IsShapeEnabled());
+
+    // Stored values are limited to the range of their parameters.
+    YStoreAttributes::WriteDouble(node, "Value", 1.5);
+    YStoreAttributes::WriteDouble(node, "Range", -0.5);
+    link.Store(YStoreContext{YStoreContext::kCurrentKeys, &node});
+    EXPECT_EQ(link.GetLow(), 1.0);
+    EXPECT_EQ(link.GetBaseValue().GetTarget(), 1.0);
+    EXPECT_EQ(link.GetWidth(), 0.0);
 
     YDataTreeNode empty(YString("Parameter"));
     YParameterLink unnamed(&host);
