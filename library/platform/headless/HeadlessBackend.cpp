@@ -185,6 +185,7 @@ public:
         return true;
     }
 
+    void Flush() override {}
     void ClaimClipboard() override {}
     bool ReadForeignClipboard(std::string&) override { return false; }
 

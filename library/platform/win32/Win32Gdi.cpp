@@ -342,7 +342,11 @@ BOOL DrawFocusRect(HDC dc, const RECT* rect)
     return TRUE;
 }
 
-BOOL GdiFlush() { return TRUE; }
+BOOL GdiFlush()
+{
+    Backend().Flush();
+    return TRUE;
+}
 
 namespace
 {

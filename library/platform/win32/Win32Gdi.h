@@ -102,6 +102,7 @@ BOOL BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int sx, int s
 // Inverts the outline of the rectangle; on the screen DC it does nothing here (there is no screen
 // to draw on across windows) but succeeds.
 BOOL DrawFocusRect(HDC dc, const RECT* rect);
+// Returns when the server has drawn what was blitted so far.
 BOOL GdiFlush();
 
 // ---- pixel formats (one format: RGBA 8/8/8, double buffer, 16-bit depth) ----

@@ -194,6 +194,8 @@ public:
     // Pixels of a window's client area, BGRA rows of `stride` pixels; clipped by the caller.
     virtual void PutPixels(HWND hwnd, int x, int y, int width, int height, const uint32_t* pixels, int stride) = 0;
     virtual bool GetPixels(HWND hwnd, int x, int y, int width, int height, uint32_t* pixels, int stride) = 0;
+    // Waits until the server has done what was sent so far (GdiFlush).
+    virtual void Flush() = 0;
 
     // Clipboard: we own it now / the text of another owner (false: none, or we own it).
     virtual void ClaimClipboard() = 0;
