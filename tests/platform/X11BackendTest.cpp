@@ -531,3 +531,21 @@ TEST_F(X11Test, ClipboardTextCrossesToAndFromAnotherClient)
     server.join();
     XDestroyWindow(m_Host, requestor);
 }
+
+// The display scale: SIRELO_DPI first, else the desktop's Xft.dpi, else 96; the work area is the
+// screen when no window manager publishes one (Xvfb has none).
+TEST_F(X11Test, DpiAndWorkAreaOfTheServer)
+{
+    HWND w = MakeWindow(0, 0, 10, 10);
+    EXPECT_EQ(GetDpiForWindow(w), 96u);
+    RECT work;
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    EXPECT_EQ(work.right, DisplayWidth(m_Host, DefaultScreen(m_Host)));
+    EXPECT_EQ(work.bottom, DisplayHeight(m_Host, DefaultScreen(m_Host)));
+    DestroyWindow(w);
+    setenv("SIRELO_DPI", "144", 1);
+    ASSERT_TRUE(ResetBackend());
+    w = MakeWindow(0, 0, 10, 10);
+    EXPECT_EQ(GetDpiForWindow(w), 144u);
+    unsetenv("SIRELO_DPI");
+}

@@ -433,3 +433,21 @@ TEST_F(HeadlessInputTest, OpenGlDoesNotOpenWithoutADisplay)
     EXPECT_EQ(wglCreateContext(dc), nullptr);
     ReleaseDC(w, dc);
 }
+
+// Without a display (and without SIRELO_HEADLESS) the headless back-end is chosen by itself.
+TEST(BackendChoiceTest, WithoutADisplayTheHeadlessBackEndIsChosen)
+{
+    DestroyAllWindows();
+    const char* display = std::getenv("DISPLAY");
+    const std::string saved = display ? display : "";
+    unsetenv("DISPLAY");
+    unsetenv("SIRELO_HEADLESS");
+    ASSERT_TRUE(ResetBackend());
+    EXPECT_FALSE(PlatformHasDisplay());
+    HWND w = MakeWindow(0, 0, 10, 10);
+    EXPECT_NE(w, nullptr);
+    EXPECT_EQ(X11WindowFromHwnd(w), 0u);
+    DestroyWindow(w);
+    if (display) setenv("DISPLAY", saved.c_str(), 1);
+    ResetBackend();
+}
