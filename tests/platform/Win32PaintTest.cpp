@@ -238,3 +238,29 @@ TEST_F(PaintTest, MessageBoxReturnsAtOnceAndItsTextIsCaptured)
     EXPECT_EQ(s_BoxText, u"Could not create a window.");
     EXPECT_EQ(s_BoxCaption, u"Sirelo");
 }
+
+TEST_F(PaintTest, DroppedFilesArriveAsADropRecord)
+{
+    HWND w = MakeWindow(0, 0, 100, 100);
+    DragAcceptFiles(w, TRUE);
+    EXPECT_NE(GetWindowLongPtrW(w, GWL_EXSTYLE) & WS_EX_ACCEPTFILES, 0);
+    const std::u16string names[] = {u"/tmp/a.wav", u"/tmp/Stimme \u00e9.preset", u"/x"};
+    HDROP drop = CreateDrop(names, 3, POINT{12, 34});
+    PostMessageW(w, WM_DROPFILES, reinterpret_cast<WPARAM>(drop), 0);
+    MSG msg;
+    ASSERT_TRUE(PeekMessageW(&msg, nullptr, WM_DROPFILES, WM_DROPFILES, PM_REMOVE));
+    HDROP got = reinterpret_cast<HDROP>(msg.wParam);
+    ASSERT_EQ(DragQueryFileW(got, 0xFFFFFFFFu, nullptr, 0), 3u);
+    char16_t buffer[1024];
+    ASSERT_EQ(DragQueryFileW(got, 1, buffer, 1024), names[1].size());
+    EXPECT_EQ(std::u16string(buffer), names[1]);
+    EXPECT_EQ(DragQueryFileW(got, 0, buffer, 5), 4u);  // cut and terminated
+    EXPECT_EQ(std::u16string(buffer), u"/tmp");
+    EXPECT_EQ(DragQueryFileW(got, 3, buffer, 1024), 0u);
+    POINT p;
+    ASSERT_TRUE(DragQueryPoint(got, &p));
+    EXPECT_EQ(p.y, 34);
+    DragFinish(got);
+    DragAcceptFiles(w, FALSE);
+    EXPECT_EQ(GetWindowLongPtrW(w, GWL_EXSTYLE) & WS_EX_ACCEPTFILES, 0);
+}

@@ -243,6 +243,63 @@ BOOL DestroyCursor(HCURSOR cursor)
 
 BOOL DestroyIcon(HICON icon) { return DestroyCursor(icon); }
 
+HICON LoadIconW(HINSTANCE, const char16_t*) { return nullptr; }
+
+BOOL GetGUIThreadInfo(DWORD thread, GUITHREADINFO* info)
+{
+    if (!info || info->cbSize < sizeof(GUITHREADINFO)) return FALSE;
+    std::lock_guard<std::recursive_mutex> g(Registry().lock);
+    const WindowRegistry& r = Registry();
+    auto ofThread = [&](HWND h) { return h && (thread == 0 || h->thread == thread) ? h : nullptr; };
+    info->flags = 0;
+    info->hwndActive = ofThread(r.active);
+    info->hwndFocus = ofThread(r.focus);
+    info->hwndCapture = ofThread(r.capture);
+    info->hwndMenuOwner = nullptr;
+    info->hwndMoveSize = nullptr;
+    info->hwndCaret = nullptr;
+    info->rcCaret = RECT{0, 0, 0, 0};
+    return TRUE;
+}
+
+void DragAcceptFiles(HWND hwnd, BOOL accept)
+{
+    std::lock_guard<std::recursive_mutex> g(Registry().lock);
+    if (WindowRecord* w = OwnWindow(hwnd))
+        w->exStyle = accept ? (w->exStyle | WS_EX_ACCEPTFILES) : (w->exStyle & ~WS_EX_ACCEPTFILES);
+}
+
+UINT DragQueryFileW(HDROP drop, UINT index, char16_t* buffer, UINT size)
+{
+    if (!drop) return 0;
+    if (index == 0xFFFFFFFFu) return UINT(drop->names.size());
+    if (index >= drop->names.size()) return 0;
+    const std::u16string& name = drop->names[index];
+    if (!buffer) return UINT(name.size());
+    if (size == 0) return 0;
+    const UINT n = std::min<UINT>(UINT(name.size()), size - 1);
+    std::copy(name.begin(), name.begin() + n, buffer);
+    buffer[n] = 0;
+    return n;
+}
+
+BOOL DragQueryPoint(HDROP drop, POINT* point)
+{
+    if (!drop || !point) return FALSE;
+    *point = drop->point;
+    return TRUE;
+}
+
+void DragFinish(HDROP drop) { delete drop; }
+
+HDROP CreateDrop(const std::u16string* names, size_t count, POINT point)
+{
+    auto* drop = new DropRecord();
+    drop->names.assign(names, names + count);
+    drop->point = point;
+    return drop;
+}
+
 int GetSystemMetrics(int index)
 {
     switch (index)

@@ -17,6 +17,9 @@
 #include "platform/win32/Win32Handles.h"
 #include "platform/win32/Win32Sync.h"
 
+#include <cstddef>
+#include <string>
+
 namespace Win32
 {
 // ---- messages ----
@@ -462,6 +465,42 @@ struct ICONINFO
 HICON CreateIconIndirect(const ICONINFO* info);
 BOOL DestroyCursor(HCURSOR cursor);
 BOOL DestroyIcon(HICON icon);
+
+// Icons of resources: there are none here, so a window class goes without one (null).
+HICON LoadIconW(HINSTANCE instance, const char16_t* name);
+
+// ---- the thread's GUI state ----
+constexpr DWORD GUI_INMOVESIZE = 0x00000002;
+struct GUITHREADINFO
+{
+    DWORD cbSize;
+    DWORD flags;
+    HWND hwndActive;
+    HWND hwndFocus;
+    HWND hwndCapture;
+    HWND hwndMenuOwner;
+    HWND hwndMoveSize;
+    HWND hwndCaret;
+    RECT rcCaret;
+};
+// Active, focus and capture windows; there is no system move or size loop here, so
+// GUI_INMOVESIZE is never set. Thread 0: the foreground thread.
+BOOL GetGUIThreadInfo(DWORD thread, GUITHREADINFO* info);
+
+// ---- dropped files ----
+// Whether the window takes dropped files (WS_EX_ACCEPTFILES). A drop arrives as WM_DROPFILES
+// whose wparam is an HDROP.
+void DragAcceptFiles(HWND hwnd, BOOL accept);
+// index 0xFFFFFFFF: the number of files. Otherwise copies at most size - 1 units of that file's
+// name and a terminator and returns the units copied (without the buffer: the name's length);
+// 0 for an index past the end.
+UINT DragQueryFileW(HDROP drop, UINT index, char16_t* buffer, UINT size);
+// The drop point in the client area of the window it was dropped on.
+BOOL DragQueryPoint(HDROP drop, POINT* point);
+void DragFinish(HDROP drop);
+// Makes a drop record of the names (absolute paths) at the client point; the receiver frees it
+// with DragFinish. Used by the back-end's drag-and-drop receiver and by tests.
+HDROP CreateDrop(const std::u16string* names, size_t count, POINT point);
 
 // ---- screens, work areas, display scale ----
 constexpr int SM_CXSCREEN = 0;

@@ -160,6 +160,12 @@ struct CursorRecord
     unsigned long nativeCursor = 0;  // made by the X11 back-end on first use
 };
 
+struct DropRecord
+{
+    std::vector<std::u16string> names;
+    POINT point{0, 0};
+};
+
 class WindowBackend
 {
 public:
