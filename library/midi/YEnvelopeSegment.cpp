@@ -46,14 +46,31 @@ void FillPower(double* r, double x0, double y0, double x1, double y1, double e)
     r[5] = 1.0 / e;
 }
 
-// How many of a ramp's values lie in the first half of a split segment: all while the ramp starts
-// before the split and does not move forward; else those up to and including the split X.
-int32_t FirstHalfCount(double x0, double dx, int32_t n, double split)
+// How many leading values of a ramp lie on the side of a split segment where the ramp starts.
+// Forward from before the split: those up to and including the split X. Backward from at or
+// beyond it: those at or beyond the split X. Otherwise (or without a step) all of them.
+int32_t LeadingCount(double x0, double dx, int32_t n, double split)
 {
-    if (!(x0 < split)) return 0;
-    if (!(dx > 0.0)) return n;
-    const double first = std::trunc((split - x0) / dx) + 1.0;
+    double first;
+    if (dx > 0.0 && x0 < split)
+        first = std::trunc((split - x0) / dx) + 1.0;
+    else if (dx < 0.0 && x0 >= split)
+        first = std::floor((x0 - split) / -dx) + 1.0;
+    else
+        return n;
     return first < double(n) ? int32_t(first) : n;
+}
+
+// Runs the ramp of each half over its share: the start's half first, then the other.
+template <class T, class Ramp>
+void SplitRamp(const double* first, const double* second, double split, T* output, double x0, double dx, int32_t n,
+               Ramp ramp)
+{
+    const int32_t m = LeadingCount(x0, dx, n, split);
+    const double* lead = x0 < split ? first : second;
+    const double* rest = x0 < split ? second : first;
+    if (m > 0) ramp(lead, output, x0, dx, m);
+    if (n > m) ramp(rest, output + m, x0 + double(m) * dx, dx, n - m);
 }
 
 int32_t TruncToInt(double v)
@@ -240,15 +257,13 @@ double YEnvelopeSegmentDoubleQuartic::Value(double x) const
 }
 void YEnvelopeSegmentDoubleQuartic::RampFloat(float* output, double x0, double dx, int32_t n) const
 {
-    const int32_t m = FirstHalfCount(x0, dx, n, m_Record[13]);
-    if (m > 0) VecSegmentQuarticRamp(m_Record + 1, output, x0, dx, m);
-    if (n > m) VecSegmentQuarticRamp(m_Record + 7, output + m, x0 + double(m) * dx, dx, n - m);
+    SplitRamp(m_Record + 1, m_Record + 7, m_Record[13], output, x0, dx, n,
+              [](const double* r, float* o, double x, double d, int32_t k) { VecSegmentQuarticRamp(r, o, x, d, k); });
 }
 void YEnvelopeSegmentDoubleQuartic::RampDouble(double* output, double x0, double dx, int32_t n) const
 {
-    const int32_t m = FirstHalfCount(x0, dx, n, m_Record[13]);
-    if (m > 0) VecSegmentQuarticRampDouble(m_Record + 1, output, x0, dx, m);
-    if (n > m) VecSegmentQuarticRampDouble(m_Record + 7, output + m, x0 + double(m) * dx, dx, n - m);
+    SplitRamp(m_Record + 1, m_Record + 7, m_Record[13], output, x0, dx, n,
+              [](const double* r, double* o, double x, double d, int32_t k) { VecSegmentQuarticRampDouble(r, o, x, d, k); });
 }
 void YEnvelopeSegmentDoubleQuartic::MapFloat(float* output, const float* x, int32_t n) const
 {
@@ -303,15 +318,13 @@ double YEnvelopeSegmentDoublePower::Value(double x) const
 }
 void YEnvelopeSegmentDoublePower::RampFloat(float* output, double x0, double dx, int32_t n) const
 {
-    const int32_t m = FirstHalfCount(x0, dx, n, m_Record[13]);
-    if (m > 0) VecSegmentPowerRamp(m_Record + 1, output, x0, dx, m);
-    if (n > m) VecSegmentPowerRamp(m_Record + 7, output + m, x0 + double(m) * dx, dx, n - m);
+    SplitRamp(m_Record + 1, m_Record + 7, m_Record[13], output, x0, dx, n,
+              [](const double* r, float* o, double x, double d, int32_t k) { VecSegmentPowerRamp(r, o, x, d, k); });
 }
 void YEnvelopeSegmentDoublePower::RampDouble(double* output, double x0, double dx, int32_t n) const
 {
-    const int32_t m = FirstHalfCount(x0, dx, n, m_Record[13]);
-    if (m > 0) VecSegmentPowerRampDouble(m_Record + 1, output, x0, dx, m);
-    if (n > m) VecSegmentPowerRampDouble(m_Record + 7, output + m, x0 + double(m) * dx, dx, n - m);
+    SplitRamp(m_Record + 1, m_Record + 7, m_Record[13], output, x0, dx, n,
+              [](const double* r, double* o, double x, double d, int32_t k) { VecSegmentPowerRampDouble(r, o, x, d, k); });
 }
 void YEnvelopeSegmentDoublePower::MapFloat(float* output, const float* x, int32_t n) const
 {

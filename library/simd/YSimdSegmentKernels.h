@@ -29,9 +29,9 @@
 //
 // Double forms compute in double. Float forms compute either with the record and x as doubles,
 // rounding only the result ("double"), or with the record and x rounded to float once and the
-// formula in float ("float"): Linear ramp double, Linear map float, Quadratic float,
-// SqrtQuadratic, Cubic, Quartic and QuarticSplit double, Power float, PowerSplit double, Steps,
-// Square, Saw, Triangle and Sine float. The split kinds have no ramp kernels: their segments call
+// formula in float ("float"): Linear, Quadratic, SqrtQuadratic, Cubic, Quartic and QuarticSplit
+// double (their absolute-X coefficients cancel badly in float), Power float, PowerSplit double,
+// Steps, Square, Saw, Triangle and Sine float. The split kinds have no ramp kernels: their segments call
 // the Quartic or Power ramp once per half.
 #pragma once
 

@@ -224,7 +224,7 @@ TEST(YEnvelope, NormalizeScaleOffsetAndConstant)
     EXPECT_EQ(e.GetPoint(1).m_Y, 0.0);
     EXPECT_EQ(e.GetPoint(2).m_Y, 1.0);
 
-    const int32_t counter = e.GetChangeCounter();
+    e.SetChangeCounter(100);
     e.ScaleX(2.0, true);
     EXPECT_EQ(e.GetMaxX(), 2.0);
     EXPECT_EQ(e.GetPoint(2).m_X, 2.0);
@@ -237,7 +237,7 @@ TEST(YEnvelope, NormalizeScaleOffsetAndConstant)
     EXPECT_EQ(e.GetMinY(), -0.5);
     EXPECT_EQ(e.GetPoint(0).m_X, 1.0);
     EXPECT_EQ(e.GetPublishedPoint(2).m_Y, 0.0);
-    EXPECT_EQ(e.GetChangeCounter(), counter + 3);
+    EXPECT_EQ(e.GetChangeCounter(), 103);
 }
 
 TEST(YEnvelope, AssignCopiesShapeButNotIdentity)

@@ -33,6 +33,15 @@ inline __m128 Pack(__m128d lo, __m128d hi) { return _mm_movelh_ps(_mm_cvtpd_ps(l
 
 // ---- kinds computed in double --------------------------------------------------------------
 
+struct Linear
+{
+    static __m128d V(const double* r, __m128d x) { return _mm_add_pd(_mm_mul_pd(x, _mm_set1_pd(r[2])), _mm_set1_pd(r[1])); }
+    static double S(const double* r, double x) { return x * r[2] + r[1]; }
+};
+
+// Polynomials keep their coefficients in absolute X, which for a short segment far from 0 are
+// large and cancel: in float that would cost whole percents of the segment's height, so even the
+// float forms compute them in double.
 struct Quadratic
 {
     static __m128d V(const double* r, __m128d x)
@@ -170,25 +179,6 @@ void MapFloatScalarInDouble(const double* r, float* dst, const float* x, int32_t
 
 // ---- kinds computed in float ---------------------------------------------------------------
 // The record is rounded to float once per call; positions are rounded to float.
-
-struct QuadraticF
-{
-    float a, b, c;
-    explicit QuadraticF(const double* r) : a(float(r[0])), b(float(r[1])), c(float(r[2])) {}
-    __m128 V(__m128 x) const
-    {
-        return _mm_add_ps(_mm_mul_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(a), x), _mm_set1_ps(b)), x), _mm_set1_ps(c));
-    }
-    float S(float x) const { return (a * x + b) * x + c; }
-};
-
-struct LinearMapF
-{
-    float offset, slope;
-    explicit LinearMapF(const double* r) : offset(float(r[1])), slope(float(r[2])) {}
-    __m128 V(__m128 x) const { return _mm_add_ps(_mm_mul_ps(x, _mm_set1_ps(slope)), _mm_set1_ps(offset)); }
-    float S(float x) const { return x * slope + offset; }
-};
 
 // Truncation toward zero to a 32-bit integer as the processor does it (out of range gives the
 // lowest integer), the same in the vector and the single form.
@@ -330,7 +320,7 @@ void VecSegmentLinearRamp(const double* r, float* dst, double x0, double dx, int
 }
 void VecSegmentLinearMap(const double* r, float* dst, const float* x, int32_t n)
 {
-    MapFloatVectorised(LinearMapF(r), dst, x, n);
+    MapFloatInDouble<Linear>(r, dst, x, n);
 }
 void VecSegmentLinearRampDouble(const double* r, double* dst, double x0, double dx, int32_t n)
 {
@@ -346,11 +336,11 @@ void VecSegmentLinearMapDouble(const double* r, double* dst, const double* x, in
 
 void VecSegmentQuadraticRamp(const double* r, float* dst, double x0, double dx, int32_t n)
 {
-    RampFloatVectorised(QuadraticF(r), dst, x0, dx, n);
+    RampFloatInDouble<Quadratic>(r, dst, x0, dx, n);
 }
 void VecSegmentQuadraticMap(const double* r, float* dst, const float* x, int32_t n)
 {
-    MapFloatVectorised(QuadraticF(r), dst, x, n);
+    MapFloatInDouble<Quadratic>(r, dst, x, n);
 }
 void VecSegmentQuadraticRampDouble(const double* r, double* dst, double x0, double dx, int32_t n)
 {
