@@ -13,6 +13,8 @@
 #include <memory>
 
 struct YStoreContext;
+template <int N>
+class YKeywordTableT;
 
 // Curve type of the segment that starts at a point. Stored by name; values outside 0..12 can
 // only come from code and are rejected when an evaluator builds a segment from them.
@@ -76,8 +78,18 @@ struct YEnvelopePoint
     bool IsFixedX() const { return (m_Flags & (FixedX | Locked)) != 0; }
     bool IsFullyFixed() const { return (m_Flags & (FixedX | FixedY)) == (FixedX | FixedY); }
 
-    // Writes the point into the context's node or reads it back (YEnvelopePointStore.cpp).
+    // Writes the point into the context's node or reads it back (YEnvelopePointStore.cpp): x, y,
+    // c, cx and the smoothings only when not 0, "Type" only when it differs from the curvature's
+    // default (Mode3 when curved, else Mode2), "FlagsB" always, "SmoothingType" only for Mode2.
+    // Reading accepts the older flag keys "Flags" and "fixed"; names outside the lists read as
+    // Mode2 (curve) and Mode1 (smoothing). Writing with LockSides sets SmoothX2 to SmoothX1.
     void Store(const YStoreContext& context);
+
+    // The stored name of a curve type ("Mode 1" ... "Sines"; empty outside the list), and the
+    // tables that read the curve-type and smoothing-type names back.
+    static const char* GetCurveTypeName(YEnvelopeCurveType type);
+    static YKeywordTableT<kEnvelopeCurveTypeCount>& CurveTypeTable();
+    static YKeywordTableT<2>& SmoothingTypeTable();
 };
 static_assert(sizeof(YEnvelopePoint) == 64, "the point record is 64 bytes");
 
