@@ -90,7 +90,7 @@ TEST(YSimdDoubleKernels, ElementwiseAgainstPlainReference)
                [](auto f, double* d, const double* s, int n) { f(d, s, n); }, "Pow4");
     CheckUnary(VecNegateDouble, [](double s) { return -s; },
                [](auto f, double* d, const double* s, int n) {
-                   if (d != s) std::memcpy(d, s, sizeof(double) * size_t(n > 0 ? n : 0));
+                   if (d != s && n > 0) std::memcpy(d, s, sizeof(double) * size_t(n));
                    f(d, n);
                },
                "Negate");
