@@ -4,8 +4,8 @@
 #pragma once
 
 #include "dsp/YSignalWindow.h"
-#include "pitch/YAlignedArrayT.h"
-#include "pitch/YFFT.h"
+#include "dsp/YAlignedArrayT.h"
+#include "dsp/YFFT.h"
 #include "pitch/YPitchDetector.h"
 
 class YBlockFFT

@@ -5,8 +5,8 @@
 #pragma once
 
 #include "dsp/YSignalWindow.h"
-#include "pitch/YAlignedArrayT.h"
-#include "pitch/YFFT.h"
+#include "dsp/YAlignedArrayT.h"
+#include "dsp/YFFT.h"
 
 // o = int(ratio * N) truncated, limited to 0 .. N - 1.
 int YOverlapCount(double overlapRatio, int frameSize);

@@ -4,8 +4,8 @@
 // level threshold, the frequency range, stabilization and slew limit, whether it is taken.
 #pragma once
 
-#include "pitch/YAlignedArrayT.h"
-#include "pitch/YFFT.h"
+#include "dsp/YAlignedArrayT.h"
+#include "dsp/YFFT.h"
 
 class YPitchDetector
 {

@@ -32,13 +32,12 @@ public:
         const int wanted = CapacityFor(n);
         if (wanted != capacity)
         {
-            T* block = static_cast<T*>(std::aligned_alloc(32, RoundedBytes(wanted)));
-            if (!block)
-                throw std::bad_alloc();
+            // Through the aligned operator new, so that allocation counters see it.
+            T* block = static_cast<T*>(::operator new(RoundedBytes(wanted), std::align_val_t(32)));
             const int keep = count < n ? count : n;
             if (keep > 0)
                 std::memcpy(block, data, size_t(keep) * sizeof(T));
-            std::free(data);
+            Release(data);
             data = block;
             capacity = wanted;
         }
@@ -55,7 +54,7 @@ public:
 
     void Free()
     {
-        std::free(data);
+        Release(data);
         data = nullptr;
         capacity = 0;
         count = 0;
@@ -79,6 +78,11 @@ public:
     int count = 0;
 
 private:
-    // aligned_alloc wants a multiple of the alignment.
+    static void Release(T* block)
+    {
+        if (block)
+            ::operator delete(block, std::align_val_t(32));
+    }
+    // Whole 32-byte units.
     static size_t RoundedBytes(int n) { return (size_t(n) * sizeof(T) + 31) & ~size_t(31); }
 };
