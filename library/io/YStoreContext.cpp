@@ -1,5 +1,7 @@
 #include "io/YStoreContext.h"
 
+#include "io/YDataTreeNode.h"
+
 bool YStoreContext::IsPresetTree() const
 {
     const YDataTreeNode* root = m_Node;

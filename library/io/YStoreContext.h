@@ -3,10 +3,12 @@
 // data tree so that every area that stores settings, from io upward, shares the one record.
 #pragma once
 
-#include "io/YDataTreeNode.h"
-
 #include <cstdint>
-#include <memory>
+
+class YDataTreeNode;
+template <int N>
+class YStringT;
+using YString = YStringT<60>;
 
 struct YStoreContext
 {
@@ -36,24 +38,7 @@ struct YStoreContext
     // node's last child; or reads them back: with clear the array is emptied first, then every
     // sub-item whose name equals key (ignoring case) is read, in document order, into a new
     // default record that is appended. Other sub-items are ignored. The records store themselves
-    // through Store(const YStoreContext&).
+    // through Store(const YStoreContext&). Defined in io/YStoreContextArray.h.
     template <class Array>
-    void StoreArray(Array& array, const YString& key, bool clear) const
-    {
-        using Element = typename Array::Element;
-        if (IsStoring())
-        {
-            for (int32_t i = 0; i < array.GetCount(); ++i) array[i]->Store(On(m_Node->AddSubItem(key)));
-            return;
-        }
-        if (clear) array.Clear();
-        YDataTreeSubItemIterator items;
-        items.Begin(*m_Node, key);
-        while (items.Next())
-        {
-            auto element = std::make_unique<Element>();
-            element->Store(On(items.GetCurrent()));
-            array.Append(std::move(element));
-        }
-    }
+    void StoreArray(Array& array, const YString& key, bool clear) const;
 };

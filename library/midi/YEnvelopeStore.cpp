@@ -5,6 +5,7 @@
 #include "core/YVariant.h"
 #include "io/YDataTreeNode.h"
 #include "io/YStoreContext.h"
+#include "io/YStoreContextArray.h"
 #include "midi/YEnvelope.h"
 
 #include <cmath>

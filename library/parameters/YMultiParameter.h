@@ -20,7 +20,7 @@
 #include "core/YCriticalSection.h"
 #include "core/YString.h"
 #include "parameters/YParameterLink.h"
-#include "parameters/YStoreContext.h"
+#include "io/YStoreContext.h"
 #include "parameters/YStoredLinkList.h"
 #include "platform/win32/Win32Sync.h"
 

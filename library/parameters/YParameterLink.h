@@ -20,7 +20,7 @@
 #include "core/YArray.h"
 #include "core/YString.h"
 #include "parameters/YParameterLinkHost.h"
-#include "parameters/YStoreContext.h"
+#include "io/YStoreContext.h"
 #include "platform/win32/Win32Sync.h"
 
 #include <cstdint>

@@ -5,7 +5,7 @@
 #include "core/YArray.h"
 #include "core/YString.h"
 #include "io/YDataTreeNode.h"
-#include "parameters/YStoreContext.h"
+#include "io/YStoreContext.h"
 
 #include <cstdint>
 #include <memory>
