@@ -1,10 +1,23 @@
 # Helpers shared by the area folders. Area folders list their sources by glob so that work on
 # different classes never edits the same build file.
 
-# sirelo_area_library(name [SUBDIRS ...] DEPS ...): a static library of every .cpp in this folder
-# (and the given sub-folders), include root library/.
+# The area of the calling folder: its first folder below library/ (library/platform/ipp is "platform").
+function(sirelo_current_area out)
+  file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR}/library ${CMAKE_CURRENT_SOURCE_DIR})
+  string(REGEX REPLACE "/.*" "" area "${rel}")
+  set(${out} ${area} PARENT_SCOPE)
+endfunction()
+
+# sirelo_area_library(<target> [SUBDIRS ...] [USES <areas>] [DEPS <outside libraries>] [EXCLUDE ...]):
+# a static library of every .cpp in this folder (and the given sub-folders), include root library/.
+# USES names the areas (folders below library/) whose headers this area may include; an area may
+# also include what those areas use. scripts/check-layers reads the same USES line and fails when a
+# file includes an area outside it, so an area's dependencies are written down once, here. Areas
+# are added in dependency order (library/CMakeLists.txt), so a used area's targets already exist.
+# Every dependency is PRIVATE: headers never include outside libraries, and static libraries still
+# pass their link dependencies on.
 function(sirelo_area_library name)
-  cmake_parse_arguments(A "" "" "SUBDIRS;DEPS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(A "" "" "SUBDIRS;USES;DEPS;EXCLUDE" ${ARGN})
   set(patterns ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   foreach(d ${A_SUBDIRS})
     list(APPEND patterns ${CMAKE_CURRENT_SOURCE_DIR}/${d}/*.cpp)
@@ -15,7 +28,16 @@ function(sirelo_area_library name)
   endforeach()
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/library)
-  target_link_libraries(${name} PUBLIC ${A_DEPS})
+  sirelo_current_area(area)
+  foreach(used ${A_USES})
+    get_property(targets GLOBAL PROPERTY SIRELO_AREA_TARGETS_${used})
+    if(NOT targets)
+      message(FATAL_ERROR "${name}: area '${used}' has no library yet; add it before '${area}' in library/CMakeLists.txt")
+    endif()
+    target_link_libraries(${name} PRIVATE ${targets})
+  endforeach()
+  target_link_libraries(${name} PRIVATE ${A_DEPS})
+  set_property(GLOBAL APPEND PROPERTY SIRELO_AREA_TARGETS_${area} ${name})
 endfunction()
 
 # sirelo_area_test(name DEPS ...): one GoogleTest binary of every .cpp in this folder,

@@ -4,7 +4,7 @@
 #include "core/YBuffer.h"
 #include "core/YException.h"
 #include "io/YCustomChunks.h"
-#include "io/YMemoryStream.h"
+#include "core/YMemoryStream.h"
 #include "io/YSampleBuffer.h"
 #include "io/YWavFile.h"
 

@@ -4,7 +4,7 @@
 // safe to use.
 #include "core/YException.h"
 #include "io/YDataTreeNode.h"
-#include "io/YMemoryStream.h"
+#include "core/YMemoryStream.h"
 
 #include <cstdint>
 #include <cstdlib>

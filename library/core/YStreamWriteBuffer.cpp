@@ -3,7 +3,7 @@
 #include "core/YBuffer.h"
 #include "core/YString.h"
 #include "core/YUtf8.h"
-#include "io/YStream.h"
+#include "core/YStream.h"
 
 #include <cstdlib>
 #include <cstring>

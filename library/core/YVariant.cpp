@@ -5,9 +5,9 @@
 #include "core/YException.h"
 #include "core/YRecordPool.h"
 #include "core/YRounding.h"
-#include "io/YMemoryStream.h"
-#include "io/YStream.h"
-#include "io/YZLibStream.h"
+#include "core/YMemoryStream.h"
+#include "core/YStream.h"
+#include "core/YZLibStream.h"
 
 #include <cmath>
 #include <cstring>

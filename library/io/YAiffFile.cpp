@@ -7,7 +7,7 @@
 
 #include "core/YException.h"
 #include "io/YAudioFileDetail.h"
-#include "io/YStream.h"
+#include "core/YStream.h"
 
 #include <cmath>
 #include <cstdlib>

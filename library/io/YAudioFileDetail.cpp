@@ -1,7 +1,7 @@
 #include "io/YAudioFileDetail.h"
 
 #include "core/YException.h"
-#include "io/YStream.h"
+#include "core/YStream.h"
 
 namespace YAudioFileDetail
 {

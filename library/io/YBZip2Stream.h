@@ -6,7 +6,7 @@
 // (inner, false, 0), then Read until it returns less than asked or IsEnd is true.
 #pragma once
 
-#include "io/YStream.h"
+#include "core/YStream.h"
 
 class YBZip2Stream : public YStream
 {

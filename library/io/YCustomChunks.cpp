@@ -2,7 +2,7 @@
 
 #include "core/YBuffer.h"
 #include "io/YAudioFileDetail.h"
-#include "io/YStream.h"
+#include "core/YStream.h"
 
 #include <cstring>
 

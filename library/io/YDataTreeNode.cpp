@@ -4,7 +4,7 @@
 #include "core/YFormat.h"
 #include "core/YRandom48.h"
 #include "core/YSearchTermGroups.h"
-#include "io/YMemoryStream.h"
+#include "core/YMemoryStream.h"
 
 #include <atomic>
 #include <cstring>

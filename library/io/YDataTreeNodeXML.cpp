@@ -8,7 +8,7 @@
 #include "io/YXMLEntityTable.h"
 #include "io/YXMLScanner.h"
 #include "io/YXmlTreeBuilder.h"
-#include "io/YZLibStream.h"
+#include "core/YZLibStream.h"
 
 namespace
 {

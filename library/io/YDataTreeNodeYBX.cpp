@@ -9,8 +9,8 @@
 #include "core/YStreamWriteBuffer.h"
 #include "io/YDataTreeNode.h"
 #include "io/YFileStream.h"
-#include "io/YMemoryStream.h"
-#include "io/YZLibStream.h"
+#include "core/YMemoryStream.h"
+#include "core/YZLibStream.h"
 
 namespace
 {

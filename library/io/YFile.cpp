@@ -1,11 +1,11 @@
 // The file-system services of YFile: tests, times, listings, relative paths, deleting, renaming,
 // copying and starting programs. The path texts are in core/YFilePath.cpp.
-#include "core/YFile.h"
+#include "io/YFile.h"
 
 #include "core/YBuffer.h"
 #include "core/YDateTime.h"
 #include "core/YException.h"
-#include "core/YFileError.h"
+#include "io/YFileError.h"
 #include "core/YMergeSort.h"
 #include "core/YStringArray.h"
 #include "core/YStringCompare.h"

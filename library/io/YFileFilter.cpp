@@ -1,6 +1,6 @@
 #include "io/YFileFilter.h"
 
-#include "core/YFile.h"
+#include "io/YFile.h"
 
 YFileFilter::YFileFilter(const YString& description, const YString& extensions) : m_Description(description)
 {

@@ -1,8 +1,8 @@
 #include "io/YFileIterator.h"
 
-#include "core/YDataFolders.h"
-#include "core/YFile.h"
-#include "core/YFileError.h"
+#include "io/YSystemFolders.h"
+#include "io/YFile.h"
+#include "io/YFileError.h"
 #include "io/YFileFilter.h"
 #include "platform/win32/Win32Drives.h"
 

@@ -2,7 +2,7 @@
 // memory stream; the stream cannot be written.
 #pragma once
 
-#include "io/YStream.h"
+#include "core/YStream.h"
 
 class YFileMapping : public YNamedStream
 {

@@ -5,7 +5,7 @@
 // writing; kWrite | kCreate (6) deletes an existing file first and creates a new one.
 #pragma once
 
-#include "io/YStream.h"
+#include "core/YStream.h"
 
 #include <cstdio>
 

@@ -9,8 +9,8 @@
 
 #include "core/YException.h"
 #include "io/YAudioFileDetail.h"
-#include "io/YMemoryStream.h"
-#include "io/YStream.h"
+#include "core/YMemoryStream.h"
+#include "core/YStream.h"
 
 #include <FLAC/stream_decoder.h>
 #include <FLAC/stream_encoder.h>

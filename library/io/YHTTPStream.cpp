@@ -1,7 +1,7 @@
 #include "io/YHTTPStream.h"
 
 #include "core/YException.h"
-#include "core/YFile.h"
+#include "io/YFile.h"
 #include "core/YFormat.h"
 #include "io/YTextCodec.h"
 

@@ -11,7 +11,7 @@
 
 #include "core/YNamedValueList.h"
 #include "core/YString.h"
-#include "io/YMemoryStream.h"
+#include "core/YMemoryStream.h"
 #include "io/YSizeStream.h"
 #include "io/YSocketStream.h"
 #include "io/YTextReader.h"

@@ -5,7 +5,7 @@
 // Finish, then WriteDigest. Reading, seeking backwards, positions and sizes are not offered.
 #pragma once
 
-#include "io/YStream.h"
+#include "core/YStream.h"
 
 #include <cstdint>
 

@@ -4,7 +4,7 @@
 
 #include "core/YArray.h"
 #include "core/YException.h"
-#include "io/YMemoryStream.h"
+#include "core/YMemoryStream.h"
 
 #include <mad.h>
 

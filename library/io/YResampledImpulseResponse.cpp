@@ -2,7 +2,7 @@
 #include "io/YAudioFile.h"
 
 #include "core/YException.h"
-#include "core/YFile.h"
+#include "io/YFile.h"
 #include "io/YAudioFileDetail.h"
 #include "io/YSampleBuffer.h"
 #include "io/YWavFile.h"

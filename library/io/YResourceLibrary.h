@@ -11,8 +11,8 @@
 #include "core/YArray.h"
 #include "core/YBuffer.h"
 #include "io/YDataTreeNode.h"
-#include "io/YMemoryStream.h"
-#include "io/YZLibStream.h"
+#include "core/YMemoryStream.h"
+#include "core/YZLibStream.h"
 
 class YResource
 {

@@ -5,7 +5,7 @@
 // already is. With the owner flag the window deletes its source when it lets it go.
 #pragma once
 
-#include "io/YStream.h"
+#include "core/YStream.h"
 
 class YSizeStream : public YStream
 {

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "core/YString.h"
-#include "io/YStream.h"
+#include "core/YStream.h"
 #include "platform/win32/Win32Sockets.h"
 
 #include <cstdint>

@@ -8,7 +8,7 @@
 #include "core/YStringCompare.h"
 #include "core/YUtf8.h"
 #include "io/YCodePage.h"
-#include "io/YStream.h"
+#include "core/YStream.h"
 #include "io/YTextCodecDetail.h"
 #include "io/YTextReader.h"
 #include "io/YTextWriter.h"

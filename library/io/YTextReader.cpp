@@ -3,7 +3,7 @@
 #include "core/YString.h"
 #include "io/YTextCodec.h"
 #include "io/YTextCodecDetail.h"
-#include "io/YStream.h"
+#include "core/YStream.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -4,7 +4,7 @@
 #include "io/YSampleBuffer.h"
 
 #include "io/YAudioFileDetail.h"
-#include "io/YStream.h"
+#include "core/YStream.h"
 
 using namespace YAudioFileDetail;
 

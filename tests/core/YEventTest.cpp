@@ -3,7 +3,7 @@
 #include "core/YException.h"
 
 #include "TestText.h"
-#include "TestWatchdog.h"
+#include "support/TestWatchdog.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "core/YReadWriteLock.h"
 
 #include "TestText.h"
-#include "TestWatchdog.h"
+#include "support/TestWatchdog.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "core/YSpinWait.h"
 
-#include "TestWatchdog.h"
+#include "support/TestWatchdog.h"
 
 #include <gtest/gtest.h>
 

@@ -14,25 +14,41 @@ YString W(const std::u16string& s) { return YString::FromUTF16(s.data(), int32_t
 
 // Every name is reached from the slot of its hash; the slots hold every name once.
 template <int N>
+std::vector<int32_t> LayoutSlots(const YStaticNameTable<N>& table)
+{
+    std::vector<int32_t> v;
+    for (int s = 0; s < N; ++s) v.push_back(table.GetSlot(s));
+    return v;
+}
+
+template <int N>
+std::vector<int32_t> LayoutNexts(const YStaticNameTable<N>& table)
+{
+    std::vector<int32_t> v;
+    for (int s = 0; s < N; ++s) v.push_back(table.GetNext(s));
+    return v;
+}
+
+template <int N>
 void ExpectChainsReachEveryName(YStaticNameTable<N>& table)
 {
     table.Build();
     std::vector<int> seen(N, 0);
     for (int s = 0; s < N; ++s)
     {
-        ASSERT_GE(table.m_Slots[s], 0);
-        ASSERT_LT(table.m_Slots[s], N);
-        ++seen[size_t(table.m_Slots[s])];
+        ASSERT_GE(table.GetSlot(s), 0);
+        ASSERT_LT(table.GetSlot(s), N);
+        ++seen[size_t(table.GetSlot(s))];
     }
     for (int k = 0; k < N; ++k) EXPECT_EQ(seen[size_t(k)], 1) << "name " << k;
 
     for (int k = 0; k < N; ++k)
     {
-        const int32_t h = YNameTable::Hash(table.m_Names[k], table.m_Prefix);
+        const int32_t h = YKeywords::Hash(table.GetKeyword(k), table.GetHashLength());
         int slot = int(uint32_t(h) % uint32_t(N));
         int steps = 0;
-        while (slot != N && table.m_Slots[slot] != k && steps++ <= N) slot = table.m_Next[slot];
-        EXPECT_NE(slot, N) << table.m_Names[k] << " is not in its bucket's chain";
+        while (slot != N && table.GetSlot(slot) != k && steps++ <= N) slot = table.GetNext(slot);
+        EXPECT_NE(slot, N) << table.GetKeyword(k) << " is not in its bucket's chain";
     }
 }
 }  // namespace
@@ -41,9 +57,9 @@ TEST(YStaticNameTable, TwoNamesLookUpWithoutCase)
 {
     static const char* const kNames[] = {"Mode 1", "Mode 2"};
     YStaticNameTable<2> table(kNames);
-    EXPECT_EQ(table.m_Built, 0);
+    EXPECT_FALSE(table.IsBuilt());
     EXPECT_EQ(table.Find(YString("MODE 2")), 1);
-    EXPECT_EQ(table.m_Built, 1);
+    EXPECT_TRUE(table.IsBuilt());
     EXPECT_EQ(table.Find(YString("mode 1")), 0);
     EXPECT_EQ(table.Find(YString("Mode")), -1);
     EXPECT_EQ(table.Find(YString("Mode 12")), -1);
@@ -51,11 +67,11 @@ TEST(YStaticNameTable, TwoNamesLookUpWithoutCase)
 
     // Two names never have a chain longer than two, so the first prefix is taken at once; both
     // names start with 'm' and share slot 0's chain.
-    EXPECT_EQ(table.m_Prefix, 1);
-    EXPECT_EQ(table.m_Slots[0], 0);
-    EXPECT_EQ(table.m_Slots[1], 1);
-    EXPECT_EQ(table.m_Next[0], 1);
-    EXPECT_EQ(table.m_Next[1], 2);
+    EXPECT_EQ(table.GetHashLength(), 1);
+    EXPECT_EQ(table.GetSlot(0), 0);
+    EXPECT_EQ(table.GetSlot(1), 1);
+    EXPECT_EQ(table.GetNext(0), 1);
+    EXPECT_EQ(table.GetNext(1), 2);
 }
 
 TEST(YStaticNameTable, AccentsAndWideTextsMatch)
@@ -79,9 +95,9 @@ TEST(YStaticNameTable, BuildChoosesPrefixAndChains)
     static const char* const kPairs[] = {"aa", "ab", "ac", "ad", "ae", "af", "ag", "ah"};
     YKeywordTable pairs(kPairs);
     pairs.Build();
-    EXPECT_EQ(pairs.m_Prefix, 2);
-    EXPECT_EQ(std::vector<int32_t>(pairs.m_Slots, pairs.m_Slots + 8), (std::vector<int32_t>{1, 4, 0, 5, 3, 6, 2, 7}));
-    EXPECT_EQ(std::vector<int32_t>(pairs.m_Next, pairs.m_Next + 8), (std::vector<int32_t>{3, 8, 1, 8, 7, 8, 5, 8}));
+    EXPECT_EQ(pairs.GetHashLength(), 2);
+    EXPECT_EQ(LayoutSlots(pairs), (std::vector<int32_t>{1, 4, 0, 5, 3, 6, 2, 7}));
+    EXPECT_EQ(LayoutNexts(pairs), (std::vector<int32_t>{3, 8, 1, 8, 7, 8, 5, 8}));
     ExpectChainsReachEveryName(pairs);
     // e with macron folds to 'e': its own low byte would hash to another bucket than "ae".
     EXPECT_EQ(pairs.Find(W(u"A\u0113")), 4);
@@ -92,9 +108,9 @@ TEST(YStaticNameTable, BuildChoosesPrefixAndChains)
     static const char* const kShapes[] = {"Sine", "Saw", "Square", "Triangle", "Noise", "Sample", "Silence"};
     YStaticNameTable<7> shapes(kShapes);
     shapes.Build();
-    EXPECT_EQ(shapes.m_Prefix, 4);
-    EXPECT_EQ(std::vector<int32_t>(shapes.m_Slots, shapes.m_Slots + 7), (std::vector<int32_t>{0, 4, 2, 3, 5, 6, 1}));
-    EXPECT_EQ(std::vector<int32_t>(shapes.m_Next, shapes.m_Next + 7), (std::vector<int32_t>{4, 7, 1, 7, 7, 7, 7}));
+    EXPECT_EQ(shapes.GetHashLength(), 4);
+    EXPECT_EQ(LayoutSlots(shapes), (std::vector<int32_t>{0, 4, 2, 3, 5, 6, 1}));
+    EXPECT_EQ(LayoutNexts(shapes), (std::vector<int32_t>{4, 7, 1, 7, 7, 7, 7}));
     ExpectChainsReachEveryName(shapes);
     for (int k = 0; k < 7; ++k) EXPECT_EQ(shapes.Find(YString::FromCString(kShapes[k])), k);
     EXPECT_EQ(shapes.Find(YString("Sin")), -1);
@@ -111,7 +127,7 @@ TEST(YStaticNameTable, BuildChoosesPrefixAndChains)
     static const char* const kEmpty[] = {"", ""};
     YStaticNameTable<2> empty(kEmpty);
     EXPECT_EQ(empty.Find(YString("")), 0);
-    EXPECT_EQ(empty.m_Prefix, 1);
+    EXPECT_EQ(empty.GetHashLength(), 1);
     EXPECT_EQ(empty.Find(YString("a")), -1);
 }
 

@@ -2,7 +2,7 @@
 
 #include "TestText.h"
 #include "core/YException.h"
-#include "io/YStream.h"
+#include "core/YStream.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "platform/win32/Win32Thread.h"
 
 #include "TestText.h"
-#include "TestWatchdog.h"
+#include "support/TestWatchdog.h"
 
 #include <gtest/gtest.h>
 

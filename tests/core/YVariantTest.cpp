@@ -4,8 +4,8 @@
 #include "core/YBuffer.h"
 #include "core/YException.h"
 #include "core/YRecordPool.h"
-#include "io/Oracle.h"
-#include "io/YMemoryStream.h"
+#include "support/Oracle.h"
+#include "core/YMemoryStream.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "core/YException.h"
 #include "core/YVirtualMemory.h"
 
-#include "MemoryMaps.h"
+#include "support/MemoryMaps.h"
 #include "TestText.h"
 
 #include <gtest/gtest.h>

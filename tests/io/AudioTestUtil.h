@@ -2,8 +2,8 @@
 // builders for hand-made files, and measurements of sample buffers.
 #pragma once
 
-#include "Oracle.h"
-#include "TestUtil.h"
+#include "support/Oracle.h"
+#include "support/TestUtil.h"
 #include "io/YSampleBuffer.h"
 
 #include <gtest/gtest.h>

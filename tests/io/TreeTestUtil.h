@@ -2,10 +2,10 @@
 // random trees.
 #pragma once
 
-#include "TestUtil.h"
+#include "support/TestUtil.h"
 #include "core/YVariant.h"
 #include "io/YDataTreeNode.h"
-#include "io/YMemoryStream.h"
+#include "core/YMemoryStream.h"
 
 #include <random>
 #include <string>

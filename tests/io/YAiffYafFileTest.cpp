@@ -2,9 +2,9 @@
 #include "io/YSampleBuffer.h"
 
 #include "AudioTestUtil.h"
-#include "TempFolder.h"
+#include "support/TempFolder.h"
 #include "io/YAudioFile.h"
-#include "io/YMemoryStream.h"
+#include "core/YMemoryStream.h"
 
 #include <gtest/gtest.h>
 

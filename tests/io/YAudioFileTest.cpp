@@ -3,8 +3,8 @@
 #include "io/YAudioFile.h"
 
 #include "AudioTestUtil.h"
-#include "TempFolder.h"
-#include "io/YMemoryStream.h"
+#include "support/TempFolder.h"
+#include "core/YMemoryStream.h"
 #include "io/YSampleBuffer.h"
 #include "io/YWavFile.h"
 

@@ -1,5 +1,5 @@
 // Random trees holding every value type through every stored form, and back.
-#include "Oracle.h"
+#include "support/Oracle.h"
 #include "TreeTestUtil.h"
 
 #include <vector>

@@ -1,6 +1,6 @@
 // The XML form of data trees: the dialect the reader accepts, the tree builder, both writers,
 // and xmllint as the oracle for what we write.
-#include "Oracle.h"
+#include "support/Oracle.h"
 #include "TreeTestUtil.h"
 #include "io/YXMLScanner.h"
 #include "io/YXmlTreeBuilder.h"

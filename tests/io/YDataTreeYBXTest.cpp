@@ -1,7 +1,7 @@
 // The YBX binary form byte for byte, its reader's rejections, and the loader that recognises
 // every stored form.
-#include "Oracle.h"
-#include "TempFolder.h"
+#include "support/Oracle.h"
+#include "support/TempFolder.h"
 #include "TreeTestUtil.h"
 #include "io/YFileStream.h"
 

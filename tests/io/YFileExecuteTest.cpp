@@ -1,12 +1,12 @@
 // Starting programs and handing files and addresses to the desktop. The desktop's opener,
 // xdg-open, is replaced by a script found first along PATH that writes its arguments down.
-#include "core/YFile.h"
+#include "io/YFile.h"
 #include "core/YStringArray.h"
 
-#include "Oracle.h"
-#include "PathText.h"
-#include "TempFolder.h"
-#include "TestUtil.h"
+#include "support/Oracle.h"
+#include "support/PathText.h"
+#include "support/TempFolder.h"
+#include "support/TestUtil.h"
 
 #include <gtest/gtest.h>
 

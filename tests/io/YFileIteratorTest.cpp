@@ -1,12 +1,12 @@
-#include "core/YDataFolders.h"
-#include "core/YFile.h"
+#include "io/YSystemFolders.h"
+#include "io/YFile.h"
 #include "io/YFileFilter.h"
 #include "io/YFileIterator.h"
 
-#include "Oracle.h"
-#include "PathText.h"
-#include "TempFolder.h"
-#include "TestUtil.h"
+#include "support/Oracle.h"
+#include "support/PathText.h"
+#include "support/TempFolder.h"
+#include "support/TestUtil.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "io/YFileMapping.h"
 
-#include "Oracle.h"
-#include "TempFolder.h"
-#include "TestUtil.h"
+#include "support/Oracle.h"
+#include "support/TempFolder.h"
+#include "support/TestUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -89,7 +89,7 @@ TEST(YFileMapping, FailuresNameTheStepAndThePath)
 }
 
 #include "io/YMD5Stream.h"
-#include "io/YMemoryStream.h"
+#include "core/YMemoryStream.h"
 
 #include <cctype>
 #include <random>

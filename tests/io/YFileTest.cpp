@@ -1,13 +1,13 @@
 #include "core/YDateTime.h"
 #include "core/YException.h"
-#include "core/YFile.h"
+#include "io/YFile.h"
 #include "core/YStringArray.h"
 #include "io/YFileFilter.h"
 
-#include "Oracle.h"
-#include "PathText.h"
-#include "TempFolder.h"
-#include "TestUtil.h"
+#include "support/Oracle.h"
+#include "support/PathText.h"
+#include "support/TempFolder.h"
+#include "support/TestUtil.h"
 
 #include <gtest/gtest.h>
 

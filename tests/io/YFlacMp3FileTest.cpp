@@ -2,10 +2,10 @@
 #include "io/YSampleBuffer.h"
 
 #include "AudioTestUtil.h"
-#include "TempFolder.h"
+#include "support/TempFolder.h"
 #include "io/YAudioFile.h"
 #include "io/YFileStream.h"
-#include "io/YMemoryStream.h"
+#include "core/YMemoryStream.h"
 
 #include <FLAC/stream_encoder.h>
 #include <gtest/gtest.h>

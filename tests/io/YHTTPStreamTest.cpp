@@ -1,9 +1,9 @@
 #include "io/YHTTPStream.h"
 
 #include "LocalServer.h"
-#include "Oracle.h"
-#include "TempFolder.h"
-#include "TestUtil.h"
+#include "support/Oracle.h"
+#include "support/TempFolder.h"
+#include "support/TestUtil.h"
 
 #include <gtest/gtest.h>
 

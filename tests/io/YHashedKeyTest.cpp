@@ -1,5 +1,5 @@
 // Attribute keys: the name hash, literal keys and key comparison.
-#include "TestUtil.h"
+#include "support/TestUtil.h"
 #include "core/YHashedKey.h"
 
 #include <cstring>

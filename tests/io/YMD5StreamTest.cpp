@@ -1,8 +1,8 @@
 #include "io/YMD5Stream.h"
-#include "io/YMemoryStream.h"
+#include "core/YMemoryStream.h"
 
-#include "Oracle.h"
-#include "TestUtil.h"
+#include "support/Oracle.h"
+#include "support/TestUtil.h"
 
 #include <gtest/gtest.h>
 

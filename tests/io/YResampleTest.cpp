@@ -3,7 +3,7 @@
 #include "io/YSampleBuffer.h"
 
 #include "AudioTestUtil.h"
-#include "TempFolder.h"
+#include "support/TempFolder.h"
 #include "io/YAudioFile.h"
 #include "io/YCustomChunks.h"
 #include "io/YWavFile.h"

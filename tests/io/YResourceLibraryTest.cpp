@@ -1,58 +1,13 @@
 // Resource libraries: the stream format, look-up by name, resource streams, and rejection of
 // damaged libraries.
-#include "TreeTestUtil.h"
-#include "io/YResourceLibrary.h"
-
-#include <zlib.h>
+#include "io/ResourceLibraryFixture.h"
 
 #include <vector>
 
+using namespace resource_fixture;
+
 namespace
 {
-struct Item
-{
-    const char* id;
-    std::string bytes;
-    int32_t compressed;  // the attribute's value; -1 leaves it out
-};
-
-std::string Deflated(const std::string& bytes)
-{
-    std::string out(compressBound(uLong(bytes.size())), '\0');
-    uLongf n = uLongf(out.size());
-    compress2(reinterpret_cast<Bytef*>(out.data()), &n, reinterpret_cast<const Bytef*>(bytes.data()), uLong(bytes.size()), 9);
-    out.resize(n);
-    return out;
-}
-
-// A library whose data block holds the items' bytes back to back (compressed ones deflated).
-void Build(YResourceLibrary& library, const std::vector<Item>& items)
-{
-    library.m_Name = S("Library");
-    YDataTreeNode* resources = library.AddSubItem(S("resources"));
-    std::string data;
-    for (const Item& item : items)
-    {
-        const std::string stored = item.compressed > 0 && (item.compressed & 0xFF) ? Deflated(item.bytes) : item.bytes;
-        YDataTreeNode* r = resources->AddSubItem(S("resource"));
-        r->SetAttribute(Key("id"), Text(S(item.id)));
-        r->SetAttribute(Key("offset"), Int(int32_t(data.size())));
-        r->SetAttribute(Key("size"), Int(int32_t(stored.size())));
-        if (item.compressed >= 0) r->SetAttribute(Key("compressed"), Int(item.compressed));
-        data += stored;
-    }
-    library.m_Data.Resize(int64_t(data.size()));
-    if (!data.empty()) std::memcpy(library.m_Data.m_Data, data.data(), data.size());
-    library.BuildIndex();
-}
-
-std::string Saved(YResourceLibrary& library)
-{
-    YMemoryStream out;
-    library.Save(out);
-    return Bytes(out);
-}
-
 std::string ReadAll(YStream& stream)
 {
     std::string out;
@@ -68,13 +23,6 @@ std::string Le32(int32_t v)
     return s;
 }
 
-const std::vector<Item> kItems = {
-    {"Knob", "knob image bytes", -1},
-    {"knob", "second knob", 0},
-    {"Style.xml", std::string(500, 's') + "<style/>", 1},
-    {"Empty", "", 0},
-    {"Wide", "compressed 256 means plain", 256},
-};
 }
 
 TEST(YResourceLibrary, SaveAndLoad)
@@ -254,29 +202,4 @@ TEST(YResourceLibrary, DamagedLibrariesGiveOnlyYException)
         for (int k = 1 + int(rng() % 3); k > 0; --k) bytes[rng() % bytes.size()] ^= char(1 << (rng() % 8));
         ASSERT_TRUE(check(bytes)) << "round " << round;
     }
-}
-
-#include "core/YFrameworkGlobals.h"
-#include "io/YGlobalResources.h"
-
-TEST(YGlobalResources, TheGlobalsLoadTheBuiltInLibraryIntoIt)
-{
-    YResourceLibrary source;
-    Build(source, kItems);
-    const std::string image = Saved(source);
-
-    YFrameworkGlobals& globals = YFrameworkGlobals::Get();
-    ASSERT_FALSE(globals.IsStarted());
-    auto* resources = new YGlobalResources;
-    YGlobalResourceLibrary* previous = globals.SetResourceLibrary(resources);
-    YFrameworkGlobals::RegisterBuiltInResourceLibrary(image.data(), int32_t(image.size()));
-    globals.Start();
-    EXPECT_TRUE(resources->HasIndex());
-    EXPECT_EQ(resources->GetLibrary().GetResourceCount(), int32_t(kItems.size()));
-    EXPECT_TRUE(resources->GetLibrary().HasResource(S(kItems[0].id)));
-    globals.Shutdown();
-    EXPECT_FALSE(resources->HasIndex());
-    EXPECT_EQ(resources->GetLibrary().GetResourceCount(), 0);
-    YFrameworkGlobals::RegisterBuiltInResourceLibrary(nullptr, 0);
-    delete globals.SetResourceLibrary(previous);
 }

@@ -1,7 +1,7 @@
 // The sample buffer: allocation with guard samples, set-up, views on other memory, copies.
 #include "io/YSampleBuffer.h"
 
-#include "TestUtil.h"
+#include "support/TestUtil.h"
 #include "io/YCustomChunks.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
-#include "io/YMemoryStream.h"
+#include "core/YMemoryStream.h"
 #include "io/YSizeStream.h"
 
-#include "StreamProbe.h"
-#include "TestUtil.h"
+#include "support/StreamProbe.h"
+#include "support/TestUtil.h"
 
 #include <gtest/gtest.h>
 

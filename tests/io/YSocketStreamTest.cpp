@@ -1,7 +1,7 @@
 #include "io/YSocketStream.h"
 
 #include "LocalServer.h"
-#include "TestUtil.h"
+#include "support/TestUtil.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "io/YStandardStream.h"
 
-#include "Oracle.h"
-#include "TempFolder.h"
-#include "TestUtil.h"
+#include "support/Oracle.h"
+#include "support/TempFolder.h"
+#include "support/TestUtil.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 #include "io/YTextCodec.h"
 #include "io/YTextReader.h"
 #include "io/YTextWriter.h"
-#include "io/YMemoryStream.h"
+#include "core/YMemoryStream.h"
 
-#include "StreamProbe.h"
-#include "TestUtil.h"
+#include "support/StreamProbe.h"
+#include "support/TestUtil.h"
 
 #include <gtest/gtest.h>
 

@@ -3,11 +3,11 @@
 #include "io/YWavFile.h"
 
 #include "AudioTestUtil.h"
-#include "TempFolder.h"
+#include "support/TempFolder.h"
 #include "core/YBuffer.h"
 #include "io/YAudioFile.h"
 #include "io/YCustomChunks.h"
-#include "io/YMemoryStream.h"
+#include "core/YMemoryStream.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The XML scanner's reads over decoded lines, and the entity table.
-#include "TestUtil.h"
-#include "io/YMemoryStream.h"
+#include "support/TestUtil.h"
+#include "core/YMemoryStream.h"
 #include "io/YXMLEntityTable.h"
 #include "io/YXMLScanner.h"
 

@@ -3,8 +3,8 @@
 // picks the decoder; the rest is its input.
 #include "core/YException.h"
 #include "io/YBZip2Stream.h"
-#include "io/YMemoryStream.h"
-#include "io/YZLibStream.h"
+#include "core/YMemoryStream.h"
+#include "core/YZLibStream.h"
 
 #include <cstddef>
 #include <cstdint>
