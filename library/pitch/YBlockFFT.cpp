@@ -5,13 +5,8 @@
 #include <algorithm>
 #include <cassert>
 
-YBlockFFT::YBlockFFT(double overlapRatio)
-{
-    m_Overlap.overlapRatio = overlapRatio;
-    m_Window.type = YSignalWindow::kHann;
-    m_Window.size = 0;
-    m_Window.kaiserAttenuation = 170.0;
-}
+// The window starts as an empty Hann window with 170 dB Kaiser attenuation (its defaults).
+YBlockFFT::YBlockFFT(double overlapRatio) : m_Overlap{.overlapRatio = overlapRatio} {}
 
 YBlockFFT::~YBlockFFT() = default;
 

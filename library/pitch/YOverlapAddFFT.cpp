@@ -24,13 +24,8 @@ YFrameOverlap YFrameOverlap::For(int frameSize, double overlapRatio)
     return f;
 }
 
-YOverlapFrame::YOverlapFrame(double overlapRatio)
-{
-    m_Overlap.overlapRatio = overlapRatio;
-    m_Window.type = YSignalWindow::kHann;
-    m_Window.size = 0;
-    m_Window.kaiserAttenuation = 170.0;
-}
+// The window starts as an empty Hann window with 170 dB Kaiser attenuation (its defaults).
+YOverlapFrame::YOverlapFrame(double overlapRatio) : m_Overlap{.overlapRatio = overlapRatio} {}
 
 YOverlapFrame::~YOverlapFrame() = default;
 
