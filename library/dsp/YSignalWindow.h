@@ -3,7 +3,7 @@
 // The table itself is not normalised.
 #pragma once
 
-#include "core/YAlignedArrayT.h"
+#include "dsp/YAlignedArrayT.h"
 
 #include <cstdint>
 

@@ -5,9 +5,9 @@
 // The frame size and overlap change only through Prepare; Process never allocates or plans.
 #pragma once
 
-#include "core/YAlignedArrayT.h"
+#include "dsp/YAlignedArrayT.h"
+#include "dsp/YFFT.h"
 #include "dsp/YSignalWindow.h"
-#include "pitch/YFFT.h"
 #include "pitch/YFrameOverlap.h"
 #include "pitch/YPitchDetector.h"
 

@@ -7,9 +7,9 @@
 // the transform; Process then only reads and writes them: it never allocates or plans.
 #pragma once
 
-#include "core/YAlignedArrayT.h"
+#include "dsp/YAlignedArrayT.h"
+#include "dsp/YFFT.h"
 #include "dsp/YSignalWindow.h"
-#include "pitch/YFFT.h"
 #include "pitch/YFrameOverlap.h"
 
 class YOverlapFrame

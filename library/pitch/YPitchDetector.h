@@ -4,8 +4,8 @@
 // level threshold, the frequency range, stabilization and slew limit, whether it is taken.
 #pragma once
 
-#include "core/YAlignedArrayT.h"
-#include "pitch/YFFT.h"
+#include "dsp/YAlignedArrayT.h"
+#include "dsp/YFFT.h"
 #include "pitch/YFrameOverlap.h"
 
 class YPitchDetector

@@ -81,3 +81,8 @@ private:
     constinit YSimdKernelEntry<YSimdKernelTable::name##Function> YSimdKernelTable::name{                \
         &YSimdKernelEntry<YSimdKernelTable::name##Function>::Dispatch<YSimdKernelTable::name>, sse2, avx2, \
         avx512}
+
+// ---- Families of parameter smoothing and stereo mixing ---------------------------------------
+// simd/YSimdMixKernels.h: ramps (slots 40, 41, 49, 51, 65), scale-and-offset, weighted sums,
+//   crossfades and small utilities (slots 38, 39, 42, 43, 52 to 54, 61 to 64, 66, 68, 71, 72, 82, 85).
+// simd/YSimdStereoKernels.h: mid/side, pan, pan law and width matrices (slots 73 to 81).

@@ -1,4 +1,4 @@
-#include "pitch/YFFT.h"
+#include "dsp/YFFT.h"
 
 #include "platform/ipp/Ipp.h"
 

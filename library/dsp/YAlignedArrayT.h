@@ -4,11 +4,11 @@
 // only reads and writes the elements.
 #pragma once
 
-#include "core/YArray.h"
 #include "core/YPowerOfTwo.h"
 
 #include <cstring>
 #include <memory>
+#include <new>
 #include <type_traits>
 
 template <class T>
@@ -33,7 +33,8 @@ public:
         const int wanted = YPowerOfTwoCapacity(n);
         if (wanted != m_Capacity)
         {
-            Block block(static_cast<T*>(YArrayMemory::Allocate(size_t(wanted) * sizeof(T), true)));
+            // Through the aligned operator new, so that allocation counters see it.
+            Block block(static_cast<T*>(::operator new(RoundedBytes(wanted), std::align_val_t(32))));
             const int keep = m_Count < n ? m_Count : n;
             if (keep > 0)
                 std::memcpy(block.get(), m_Data.get(), size_t(keep) * sizeof(T));
@@ -68,8 +69,10 @@ public:
 private:
     struct AlignedFree
     {
-        void operator()(T* p) const { YArrayMemory::Free(p, true); }
+        void operator()(T* p) const { ::operator delete(p, std::align_val_t(32)); }
     };
+    // Whole 32-byte units.
+    static size_t RoundedBytes(int n) { return (size_t(n) * sizeof(T) + 31) & ~size_t(31); }
     using Block = std::unique_ptr<T[], AlignedFree>;
 
     Block m_Data;

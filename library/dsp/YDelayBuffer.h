@@ -1,0 +1,45 @@
+// A whole-sample delay line (latency compensation, dry paths, band alignment). Changing the
+// length never drops the stored audio: the content is stretched or squeezed to the new length
+// by linear interpolation, so the delayed signal continues without a gap.
+#pragma once
+
+#include "dsp/YDspStorage.h"
+
+#include <cstdint>
+
+class YDelayBuffer
+{
+public:
+    YDelayBuffer();
+    ~YDelayBuffer();
+    YDelayBuffer(const YDelayBuffer&) = delete;
+    YDelayBuffer& operator=(const YDelayBuffer&) = delete;
+
+    // Delay of max(n, 1) samples; n <= 0 bypasses the line (the sample stays stored). Returns
+    // false when the active length stays the same. Set-up only: growing allocates.
+    bool SetLength(int32_t n);
+    // The source delayed by the length into the destination (which may be the source).
+    void Process(const float* source, float* destination, int32_t count);
+    void ProcessInPlace(float* buffer, int32_t count);
+    // Rotates the ring so that the oldest sample comes first.
+    void Linearize();
+    // Zeroes the stored samples.
+    void Clear();
+
+    int32_t GetLength() const { return length; }
+    int32_t GetRequestedLength() const { return requestedLength; }
+    const float* GetSamples() const { return samples.GetData(); }
+
+private:
+    void Swap(const float* source, float* destination, int32_t count);
+    void ChunkInPlace(float* buffer, int32_t count, int32_t chunk);
+
+    YOwnedAlignedBuffer samples;
+    int32_t length = 1;
+    int32_t requestedLength = 0;
+    int32_t position = 0;
+};
+
+// Stretches the first m values of p to its first n values in place (linear interpolation; the
+// first and last values stay where they belong).
+void ResampleBuffer(float* p, int32_t m, int32_t n);

@@ -1,0 +1,104 @@
+// A long FIR filter run by FFT block convolution (overlap-add), for any block length, with a
+// fixed latency of half the FFT size on top of the kernel's own delay; and its design
+// operations (windowed-sinc low-pass, spectral inversion, windowing, complement products).
+// The oversampler's linear-phase mode and the FIR crossovers both run through it.
+//
+// Design and PrepareSpectrum belong to set-up: they size buffers and make the FFT plan and the
+// work block. Process runs on the audio thread and allocates nothing once its state was prepared
+// for the largest block (YFIRBandState::Prepare).
+#pragma once
+
+#include "dsp/YDspStorage.h"
+#include "dsp/YFFT.h"
+#include "dsp/YSampleQueue.h"
+#include "dsp/YSignalWindow.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+// One channel's convolution memory for one filter.
+class YFIRBandState
+{
+public:
+    // Sizes the overlap and both queues for a filter of FFT size fftSize fed blocks of up to
+    // maxFrames samples, so that processing never grows them. Set-up only.
+    void Prepare(int32_t fftSize, int32_t maxFrames);
+    // Back to the state of a new object (the next call starts the latency again); keeps storage.
+    void Reset();
+    void Free();
+
+    YAlignedBuffer overlap;
+    YSampleQueue input;
+    YSampleQueue output;
+    bool reset = true;
+};
+
+// A list of band states, one per band of a FIR crossover.
+class YFIRConvolverState
+{
+public:
+    // Appends new states up to n; with allowShrink, a smaller n truncates.
+    void Resize(int32_t n, bool allowShrink);
+    // Takes the states from max(n, 0) off the list and hands them back, their buffers freed
+    // unless keep is set (dropping the result deletes them).
+    std::vector<std::unique_ptr<YFIRBandState>> Truncate(int32_t n, bool keep);
+    // Frees each state's buffers; deleteStates also drops them; freeStorage releases the list.
+    void Clear(bool deleteStates, bool freeStorage);
+
+    int32_t GetCount() const { return int32_t(states.size()); }
+    YFIRBandState& operator[](int32_t i) { return *states[size_t(i)]; }
+
+private:
+    std::vector<std::unique_ptr<YFIRBandState>> states;
+};
+
+class YFIRFilter
+{
+public:
+    YFIRFilter();
+    ~YFIRFilter();
+    YFIRFilter(const YFIRFilter&) = delete;
+    YFIRFilter& operator=(const YFIRFilter&) = delete;
+
+    // Kernel length: growing zeroes the new taps, shrinking keeps the first len taps.
+    void SetLength(int32_t len);
+    // Windowed-sinc low-pass of len | 1 taps centred at len / 2; a positive transition width
+    // (Hz) limits the filled taps to about 180 fs / (4.57 pi w); window: Kaiser on those taps.
+    // Ends with PrepareSpectrum.
+    void DesignLowPass(double cutoff, double sampleRate, int32_t len, double transitionWidth, bool window);
+    // The exact spectral inverse: unit impulse minus the filled taps. Ends with PrepareSpectrum.
+    void InvertToHighPass();
+    void ApplyWindow(int32_t windowType);
+    // FFT size 2 len - 2 (a power of two, at least 2), the kernel spectrum, the FFT plan and the
+    // work block.
+    void PrepareSpectrum();
+    // The own spectrum times that of (unit impulse - other kernel); both spectra of one size.
+    void MultiplyByComplement(const YFIRFilter& other);
+    // A copy of other's kernel, window choice and spectrum.
+    void CopyFrom(const YFIRFilter& other);
+    void Free();
+
+    // Filters frames samples of one channel; source and destination may be the same.
+    void Process(YFIRBandState& state, const float* source, float* destination, int32_t frames);
+
+    int32_t GetLength() const { return kernel.GetCount(); }
+    int32_t GetEffectiveLength() const { return effectiveLength; }
+    int32_t GetFFTSize() const { return fftSize; }
+    const float* GetKernel() const { return kernel.GetData(); }
+    float* GetKernel() { return kernel.GetData(); }
+    const float* GetSpectrum() const { return spectrum.GetData(); }
+
+private:
+    YAlignedBuffer kernel;
+    int32_t effectiveLength = 0;
+    YSignalWindow window;
+    YAlignedBuffer spectrum;
+    int32_t fftSize = 0;
+    YFFT fft;
+    YAlignedBuffer work;  // one FFT block, made with the plan so the audio path never allocates
+};
+
+// Multiplies two spectra in the FFT's permuted layout (DC and Nyquist real, then complex bins):
+// a *= b over n floats.
+void MultiplyPermSpectra(float* a, const float* b, int32_t n);

@@ -1,0 +1,648 @@
+#include "parameters/YMultiParameter.h"
+
+#include "core/YRandom48.h"
+#include "core/YSRWLockGuard.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr double kEps = 1e-10;
+
+// Not a number (an expression out of its domain, an empty meter range) counts as 0.
+double Clamp01(double v) { return v > 0.0 ? (v > 1.0 ? 1.0 : v) : 0.0; }
+
+// Holds a lock for a scope; without wait it may fail (Held() false).
+class ScopedLock
+{
+public:
+    ScopedLock(YLockable& lock, bool wait) : m_Lock(lock), m_Held(lock.Lock(wait, 0, false)) {}
+    ~ScopedLock()
+    {
+        if (m_Held) m_Lock.Unlock(0);
+    }
+    ScopedLock(const ScopedLock&) = delete;
+    ScopedLock& operator=(const ScopedLock&) = delete;
+    bool Held() const { return m_Held; }
+
+private:
+    YLockable& m_Lock;
+    bool m_Held;
+};
+
+// The guard of one Apply: 0 to 1 on entry, 1 to 0 on exit, by compare-and-exchange.
+class ApplyGuard
+{
+public:
+    explicit ApplyGuard(std::atomic<int32_t>& guard) : m_Guard(guard)
+    {
+        int32_t expected = 0;
+        m_Entered = m_Guard.compare_exchange_strong(expected, 1);
+    }
+    ~ApplyGuard()
+    {
+        int32_t expected = 1;
+        if (m_Entered) m_Guard.compare_exchange_strong(expected, 0);
+    }
+    ApplyGuard(const ApplyGuard&) = delete;
+    ApplyGuard& operator=(const ApplyGuard&) = delete;
+    bool Entered() const { return m_Entered; }
+
+private:
+    std::atomic<int32_t>& m_Guard;
+    bool m_Entered;
+};
+}  // namespace
+
+// ---- target ----
+
+YMultiParameterTarget::YMultiParameterTarget(YParameterLinkHost* owner) : YParameterLink(owner)
+{
+    for (double& v : m_BankValues) v = 0.5;
+}
+
+// ---- controller ----
+
+YParameterController::YParameterController(YMultiParameterHost* owner) : m_Owner(owner) {}
+
+YParameterController::~YParameterController() = default;
+
+void YParameterController::ConnectTargets()
+{
+    YLock lock(m_TargetLock);
+    for (YMultiParameterTarget* target : m_Targets) target->SetOwner(m_Owner);
+}
+
+void YParameterController::ResolveTargets()
+{
+    YLock lock(m_TargetLock);
+    for (YMultiParameterTarget* target : m_Targets) target->ResolveTarget();
+}
+
+YMultiParameterTarget* YParameterController::AddTarget()
+{
+    YLock lock(m_TargetLock);
+    return m_Targets.Append(std::make_unique<YMultiParameterTarget>(m_Owner));
+}
+
+// ---- value ----
+
+void YMultiParameterValue::SetTarget(double x)
+{
+    x = Limit(x);
+    m_Target = x;
+    if (m_Value != x) m_Value = x;
+}
+
+void YMultiParameterValue::SetValueAndTarget(double x)
+{
+    m_Value = m_Target = Limit(x);
+}
+
+bool YMultiParameterValue::SetNormalized(double x)
+{
+    const double span = m_Maximum - m_Minimum;
+    const double value = Limit(m_Minimum + x * span);
+    if (std::fabs(x - GetNormalized()) < 1e-8) return false;
+    if (m_Owner.m_SwitchTime <= kEps) m_Owner.m_SwitchPosition = x;
+    if (value == m_Value) return false;
+    m_Value = value;
+    m_Target = value;
+    m_Owner.m_Owner->PostGUIUpdate(m_Owner);
+    m_Owner.Apply(false, false);  // the value-changed event
+    return true;
+}
+
+double YMultiParameterValue::GetNormalized() const
+{
+    const double span = m_Maximum - m_Minimum;
+    double x = span == 0.0 ? 0.0 : (m_Value - m_Minimum) / span;
+    const int32_t n = m_StepCount;
+    if (n >= 3) x = std::round(x * (n - 1)) / (n - 1);
+    return x;
+}
+
+// ---- multiparameter ----
+
+YMultiParameter::YMultiParameter(YMultiParameterHost* owner) : YParameterController(owner), m_Value(*this)
+{
+    Win32::InitializeSRWLock(&m_DependentLock);
+    Reset();
+}
+
+YMultiParameter::~YMultiParameter()
+{
+    Win32::DeleteSRWLock(&m_DependentLock);
+}
+
+void YMultiParameter::Reset()
+{
+    ClearTargets();
+    m_Enabled = true;
+    m_Visible = true;
+    m_AppliedValue = 0.5;
+    m_Value.m_Minimum = 0.0;
+    m_Value.m_Maximum = 1.0;
+    m_Value.m_Default = 0.5;
+    m_Value.m_Origin = 0.0;
+    m_Value.SetValueAndTarget(0.5);
+    SetParameterName();
+    m_Speed = 0.0;
+    m_SwitchTime = 0.0;
+    m_StepCount = 1;
+    m_Mode = kNormal;
+    m_Randomizer = m_ActLikeRandomizer = m_XYPad4Banks = false;
+    m_XYRatioPower = 3.0;
+    m_BankValuePower = 1.0;
+    m_Suspended = false;
+    m_Switching = false;
+    m_ValueMode = 0;
+    m_MinIsOff = m_MaxIsOff = m_OriginIsOff = false;
+    m_SwitchPosition = m_SwitchDirection = m_LastTriggerValue = 0.0;
+    ResetBanks();
+    m_Name.Clear();
+    m_Group.Clear();
+    m_Info.Clear();
+    m_GUIEditorMode = 0;
+    m_GUIPanelType = 0;
+    m_GUISameRow = m_GUISeparateCollapse = m_GUICollapsed = false;
+    m_GUIResizable = true;
+    m_GUIResizableY = false;
+    m_GUIShowName = true;
+    m_GUIAllowSteppedContinous = m_GUIFineControl = m_GUIAdvanced = false;
+    const double span = m_Value.m_Maximum - m_Value.m_Minimum;
+    m_Value.m_FineStep = span * 2.5e-4 > 0.0 ? span * 2.5e-4 : 1.0;
+    m_Value.m_CoarseStep = m_Value.m_FineStep * 10.0;
+    m_Value.m_StepCount = m_StepCount;
+    m_PresetLocked = false;
+    m_GUIRandomizable = true;
+    m_MachineLearningEnable = true;
+    m_FollowsEditorSwitch = false;
+    m_GUIFuncDisabled = false;
+    m_Storable = m_StorableInPresets = true;
+    m_ControlsMPs = false;
+    m_GenerateDoc = true;
+    m_GUIGroupColor = 0x808080;
+    m_GUISelectedTab = 0;
+    m_GUIColor = 0x808080;
+}
+
+void YMultiParameter::SetParameterName()
+{
+    YString name("Param ");
+    name.Append(YString::FromInteger(m_Index + 1));
+    m_Value.m_Name = name;
+}
+
+void YMultiParameter::ResetBanks()
+{
+    m_BankNames.Clear();
+    m_BankCheckNames.Clear();
+    m_BankCount = 4;
+    ResizeBanks();
+    m_CyclicMode = false;
+}
+
+void YMultiParameter::ResizeBanks()
+{
+    for (YArrayT<YString>* names : {&m_BankNames, &m_BankCheckNames})
+    {
+        while (names->GetCount() > m_BankCount) names->Delete(names->GetCount() - 1);
+        while (names->GetCount() < m_BankCount) names->Append(YString());
+    }
+}
+
+int32_t YMultiParameter::GetStepCount() const
+{
+    if (m_Mode == kSwitch || m_Mode == kTrigger) return 2;
+    if (m_Mode == kBanks && m_GUIEditorMode >= 9 && m_GUIEditorMode <= 15) return m_BankCount + (m_CyclicMode ? 1 : 0);
+    if (!IsStepQuantised()) return 0;
+    return m_StepCount >= 3 ? m_StepCount : 0;
+}
+
+YString YMultiParameter::GetDisplayName(bool full) const
+{
+    if (m_Name.IsEmpty()) return YString();
+    YString text;
+    if (full)
+    {
+        if (m_Group.IsEmpty()) return m_Name;
+        text = m_Group;
+        text.Append(YString(" -> "));
+        text.Append(m_Name);
+        return text;
+    }
+    if (m_Name[0] == u'*') return YString();
+    text = m_Name;
+    if (!m_Group.IsEmpty())
+    {
+        text.Append(YString(" ("));
+        text.Append(m_Group);
+        text.Append(u')');
+    }
+    return text;
+}
+
+void YMultiParameter::DeriveSteps()
+{
+    const double span = m_Value.m_Maximum - m_Value.m_Minimum;
+    double fine = span * (m_GUIFineControl ? 2.5e-5 : 2.5e-4);
+    if (!(fine > 0.0)) fine = 1.0;
+    m_Value.m_FineStep = fine;
+    m_Value.m_CoarseStep = fine * 10.0;
+    m_Value.m_StepCount = IsStepQuantised() ? m_StepCount : 0;
+}
+
+double YMultiParameter::RefreshWithSteps()
+{
+    m_AppliedValue = m_Value.GetTarget();
+    m_Switching = false;
+    m_SwitchPosition = m_Value.GetTarget() >= 0.5 ? 1.0 : 0.0;
+    DeriveSteps();
+    return m_Value.m_FineStep * 10.0;
+}
+
+void YMultiParameter::Refresh()
+{
+    m_Suspended = false;
+    RefreshWithSteps();
+}
+
+// ---- dependents ----
+
+bool YMultiParameter::AddDependent(int32_t index)
+{
+    YSRWLockGuard guard(&m_DependentLock);
+    for (int32_t i : m_DependentIndexes)
+        if (i == index) return false;
+    m_DependentIndexes.Append(index);
+    return true;
+}
+
+void YMultiParameter::ClearDependents()
+{
+    YSRWLockGuard guard(&m_DependentLock);
+    m_DependentIndexes.Clear();
+}
+
+int32_t YMultiParameter::GetDependentCount()
+{
+    YSRWLockGuard guard(&m_DependentLock);
+    return m_DependentIndexes.GetCount();
+}
+
+void YMultiParameter::ApplyDependents(bool wait)
+{
+    // Copy a few indexes at a time under the lock and apply them with the lock released, so that
+    // no lock of this multiparameter is held while a dependent takes the block lock.
+    constexpr int32_t kChunk = 32;
+    int32_t copied[kChunk];
+    for (int32_t offset = 0;; offset += kChunk)
+    {
+        int32_t n = 0;
+        {
+            YSRWLockGuard guard(&m_DependentLock);
+            while (n < kChunk && offset + n < m_DependentIndexes.GetCount())
+            {
+                copied[n] = m_DependentIndexes[offset + n];
+                ++n;
+            }
+        }
+        for (int32_t i = 0; i < n; ++i)
+            if (copied[i] >= 0 && copied[i] < m_Owner->GetMultiParameterCount())
+                m_Owner->GetMultiParameter(copied[i])->ApplyWith(false, false, wait);
+        if (n < kChunk) break;
+    }
+}
+
+// ---- apply ----
+
+double YMultiParameter::Draw() const
+{
+    const uint32_t v = YRandom48::Next();
+    return v == 0xFFFFFFFFu ? 0.0 : double(v) * 2.3283064370807974e-10;
+}
+
+YMultiParameter* YMultiParameter::GetXYFirstAxis() const
+{
+    if (m_Index < 1 || m_Index - 1 >= m_Owner->GetMultiParameterCount()) return nullptr;
+    YMultiParameter* previous = m_Owner->GetMultiParameter(m_Index - 1);
+    if (previous && previous->m_Mode == kBanks && previous->m_BankCount >= 3 && previous->m_XYPad4Banks &&
+        previous->HasXYSuccessor())
+        return previous;
+    return nullptr;
+}
+
+bool YMultiParameter::HasXYSuccessor() const
+{
+    return m_Index + 1 < m_Owner->GetMultiParameterCount();
+}
+
+bool YMultiParameter::Apply(bool notify, bool force)
+{
+    return ApplyWith(notify, force, true);
+}
+
+void YMultiParameter::FillReferences()
+{
+    const int32_t mpCount = m_Owner->GetMultiParameterCount();
+    const int32_t targetCount = m_Targets.GetCount();
+    for (YMultiParameterTarget* target : m_Targets)
+    {
+        if (!target->IsEnabled() || !target->IsExpressionEnabled()) continue;
+        YSRWLockGuard guard(target->GetLock());
+        YParameterLinkExpression* expression = target->GetExpression();
+        if (!expression || expression->IsIdentity() || !expression->HasTree()) continue;
+        for (int32_t i = 0; i < expression->GetReferenceCount(); ++i)
+        {
+            YParameterLinkExpression::Reference& r = expression->GetReference(i);
+            r.m_Value = 0.0;
+            const int32_t n = r.m_Number;
+            if (r.m_MultiParameter)
+            {
+                if (n >= 0 && n < mpCount) r.m_Value = m_Owner->GetMultiParameter(n)->m_Value.GetValue();
+            }
+            else if (n >= 0 && n < targetCount && m_Targets[n]->HasValidTarget())
+                r.m_Value = m_Owner->GetParameterNormalized(m_Targets[n]->GetTargetIndex());
+        }
+    }
+}
+
+double YMultiParameter::BankValue(const YMultiParameterTarget& target, int32_t lower, double fraction,
+                                  int32_t nearest) const
+{
+    const int32_t n = m_BankCount;
+    const double* bank = target.m_BankValues;
+    const bool interpolate =
+        target.m_Interpolate && (!m_GUIAllowSteppedContinous || (m_Owner && m_Owner->IsSteppedContinuous()) || m_StepCount >= 2);
+    double v;
+    if (interpolate)
+    {
+        const int32_t first = m_CyclicMode ? lower % n : lower;
+        const int32_t second = m_CyclicMode ? (lower + 1) % n : lower + 1;
+        v = bank[first];
+        if (fraction != 0.0) v += (bank[second] - bank[first]) * fraction;
+    }
+    else
+        v = bank[m_CyclicMode ? nearest % n : nearest];
+    if (m_BankValuePower != 1.0) v = std::pow(v, m_BankValuePower);
+    return const_cast<YMultiParameterTarget&>(target).ApplyShape(v);
+}
+
+double YMultiParameter::BankValueAt(const YMultiParameterTarget& target, double x) const
+{
+    const double o = x * (m_CyclicMode ? m_BankCount : m_BankCount - 1);
+    const int32_t lower = int32_t(o);
+    return BankValue(target, lower, o - lower, int32_t(std::nearbyint(o)));
+}
+
+double YMultiParameter::MapThroughFirstTarget(double x)
+{
+    if (m_Mode == kBanks) return x;
+    YMultiParameterTarget& first = *m_Targets[0];
+    return Clamp01(first.MapRange(first.ApplyShape(x), first));
+}
+
+bool YMultiParameter::ApplyWith(bool notify, bool force, bool wait)
+{
+    if (m_Suspended) return false;
+    ApplyGuard guard(m_ApplyGuard);
+    if (!guard.Entered()) return false;
+    if (m_Mode == kMeter) return false;
+    if (!m_GUIFuncDisabled && !m_Enabled) return false;
+
+    if (YMultiParameter* first = GetXYFirstAxis())
+    {
+        // The second axis of an XY pad re-applies the first one, which reads both targets.
+        first->ApplyWith(false, force, wait);
+        m_AppliedValue = m_Value.GetTarget();
+    }
+    else
+    {
+        double l;
+        if (m_Mode == kSwitch)
+            l = m_SwitchTime > kEps ? m_SwitchPosition : m_Value.GetValue();
+        else if (m_Mode == kTrigger)
+            l = m_SwitchPosition;
+        else
+        {
+            const double t = m_Value.GetTarget();
+            if (!force && std::fabs(m_AppliedValue - t) >= kEps && m_Speed > kEps)
+                l = m_AppliedValue;
+            else
+                l = m_AppliedValue = t;
+        }
+        if (IsStepQuantised() && m_StepCount >= 2) l = std::nearbyint(l * (m_StepCount - 1)) / (m_StepCount - 1);
+
+        // Lock order: block lock, then the target lock, then each target's expression lock.
+        ScopedLock block(m_Owner->GetBlockLock(), wait);
+        if (!block.Held()) return false;
+        ScopedLock targets(m_TargetLock, wait);
+        if (!targets.Held()) return false;
+
+        const int32_t n = m_BankCount;
+        if (m_Mode != kBanks)
+        {
+            const bool randomTrigger = m_Mode == kTrigger && m_Randomizer;
+            bool deliver = true;
+            if (randomTrigger)
+            {
+                const double previous = m_LastTriggerValue;
+                m_LastTriggerValue = l;
+                deliver = m_Owner->GetParameterSnapshotCounter() <= 0 && !(previous > 0.5) && l > 0.5;
+            }
+            if (deliver)
+            {
+                FillReferences();
+                YMultiParameterTarget* first = m_Targets.GetCount() ? m_Targets[0] : nullptr;
+                for (YMultiParameterTarget* target : m_Targets)
+                {
+                    if (!target->IsEnabled()) continue;
+                    const double x = randomTrigger ? Draw() : l;
+                    const YParameterLink& range = target != first && target->UsesFirstRange() ? *first : *target;
+                    target->Deliver(target->Map(x, range));
+                }
+            }
+        }
+        else if (n >= 3 && m_XYPad4Banks && HasXYSuccessor())
+        {
+            double weights[YMultiParameterTarget::kMaxBanks];
+            const double x = m_Value.GetTarget();
+            const double y = 1.0 - m_Owner->GetMultiParameter(m_Index + 1)->m_Value.GetTarget();
+            m_Owner->GetXYPadWeights(x, y, m_XYRatioPower, weights, n);
+            for (YMultiParameterTarget* target : m_Targets)
+            {
+                if (!target->IsEnabled()) continue;
+                double v = 0.0;
+                for (int32_t k = 0; k < n; ++k) v += target->m_BankValues[k] * weights[k];
+                if (m_BankValuePower != 1.0) v = std::pow(v, m_BankValuePower);
+                target->Deliver(target->ApplyShape(v));
+            }
+        }
+        else
+        {
+            const double o = l * (m_CyclicMode ? n : n - 1);
+            const int32_t lower = int32_t(o);
+            const double fraction = o - lower;
+            const int32_t nearest = int32_t(std::nearbyint(o));
+            for (YMultiParameterTarget* target : m_Targets)
+                if (target->IsEnabled()) target->Deliver(BankValue(*target, lower, fraction, nearest));
+        }
+    }
+
+    if (notify) m_Owner->ReportChanged(*this);
+    m_Owner->PostGUIUpdate(*this);
+    ApplyDependents(wait);
+    return true;
+}
+
+// ---- block work ----
+
+void YMultiParameter::UpdateNeedsBlockWork(YMultiParameterHost& host)
+{
+    bool needed = false;
+    for (int32_t i = 0; i < host.GetMultiParameterCount() && !needed; ++i)
+    {
+        const YMultiParameter& m = *host.GetMultiParameter(i);
+        if (m.GetTargetCount() == 0) continue;
+        switch (m.m_Mode)
+        {
+        case kNormal:
+        case kBanks: needed = m.m_Speed > kEps; break;
+        case kSwitch: needed = m.m_SwitchTime > kEps; break;
+        case kTrigger:
+        case kMeter: needed = true; break;
+        default: break;
+        }
+    }
+    host.SetMultiParametersNeedBlockWork(needed);
+}
+
+bool YMultiParameter::NeedsBlockWork()
+{
+    if (m_Mode == kSwitch || m_Mode == kTrigger)
+    {
+        const bool high = m_Switching ? m_SwitchDirection > 0.0 : m_SwitchPosition >= 0.5;
+        const double t = m_Value.GetTarget();
+        if ((t >= 0.5) != high)
+        {
+            m_Switching = true;
+            const bool up = m_Value.GetValue() >= 0.5;
+            m_SwitchDirection = up ? 1.0 : -1.0;
+            m_Value.SetTarget(up ? 1.0 : 0.0);
+        }
+        return m_Switching && !m_Suspended;
+    }
+    if (m_Mode == kNormal || m_Mode == kBanks) return std::fabs(m_AppliedValue - m_Value.GetTarget()) >= kEps;
+    return false;
+}
+
+void YMultiParameter::AdvanceBlock(int32_t n)
+{
+    if (m_Suspended || m_Mode == kMeter) return;
+    const double rate = m_Owner->GetSampleRate();
+    if (m_Switching)
+    {
+        // Never waits: while the editor holds the target lock (a target list being replaced) the
+        // transition pauses for this block and resumes with the next one.
+        ScopedLock lock(m_TargetLock, false);
+        if (!lock.Held())
+        {
+            m_Owner->PostGUIUpdate(*this);
+            return;
+        }
+        double span = rate * m_SwitchTime;
+        if (span < kEps) span = kEps;
+        m_SwitchPosition += n * m_SwitchDirection / span;
+        if (m_SwitchPosition < 0.0)
+        {
+            m_SwitchPosition = 0.0;
+            m_Switching = false;
+        }
+        else if (m_SwitchPosition > 1.0)
+        {
+            m_SwitchPosition = 1.0;
+            if (m_Mode == kTrigger)
+            {
+                m_SwitchDirection = -m_SwitchDirection;
+                m_Value.SetTarget(0.0);
+            }
+            else if (m_Mode == kSwitch)
+                m_Switching = false;
+        }
+    }
+    else if (m_Mode == kNormal || m_Mode == kBanks)
+    {
+        const double t = m_Value.GetTarget();
+        if (std::fabs(m_AppliedValue - t) < kEps) return;
+        if (m_Speed > kEps)
+        {
+            const double step = n / (m_Speed * rate);
+            double d = t - m_AppliedValue;
+            if (d > step) d = step;
+            if (d < -step) d = -step;
+            m_AppliedValue += d;
+        }
+    }
+    else
+        return;
+    if (!ApplyWith(false, false, false)) m_Owner->PostGUIUpdate(*this);
+}
+
+void YMultiParameter::UpdateMeter()
+{
+    if (m_Mode != kMeter || m_Suspended) return;
+    YMultiParameterTarget* target = nullptr;
+    for (YMultiParameterTarget* t : m_Targets)
+        if (t->IsEnabled())
+        {
+            target = t;
+            break;
+        }
+    if (!target) return;
+    double e;
+    {
+        YSRWLockGuard guard(target->GetLock());
+        YParameterLinkExpression* expression = target->GetExpression();
+        const bool active = target->IsExpressionEnabled() && expression && !expression->IsIdentity() && expression->HasTree();
+        if (active)
+        {
+            const int32_t mpCount = m_Owner->GetMultiParameterCount();
+            for (int32_t i = 0; i < expression->GetReferenceCount(); ++i)
+            {
+                YParameterLinkExpression::Reference& r = expression->GetReference(i);
+                r.m_Value = 0.0;
+                if (r.m_MultiParameter && r.m_Number >= 0 && r.m_Number < mpCount)
+                    r.m_Value = m_Owner->GetMultiParameter(r.m_Number)->m_Value.GetValue();
+                else if (!r.m_MultiParameter && r.m_Number >= 0 && r.m_Number < m_Targets.GetCount() &&
+                         m_Targets[r.m_Number]->HasValidTarget())
+                    r.m_Value = m_Owner->GetParameterNormalized(m_Targets[r.m_Number]->GetTargetIndex());
+            }
+        }
+        double w = target->HasValidTarget() ? m_Owner->GetParameterNormalized(target->GetTargetIndex()) : 0.0;
+        if (active && !target->IsPostProcessing()) w = Clamp01(expression->Evaluate(w));
+        e = Clamp01((w - target->GetLow()) / (target->GetHigh() - target->GetLow()));
+        if (active && target->IsPostProcessing()) e = Clamp01(expression->Evaluate(e));
+    }
+    m_Value.SetTarget(e);
+    m_Owner->PostGUIUpdate(*this);
+}
+
+void YMultiParameter::Randomize(bool vary)
+{
+    if (!m_GUIRandomizable) return;
+    const uint32_t v = YRandom48::Next();
+    double x;
+    if (vary)
+        x = Clamp01(m_Value.GetTarget() + (v == 0xFFFFFFFFu ? 0.0 : double(v) * 4.656612874161595e-11) - 0.1);
+    else
+        x = v == 0xFFFFFFFFu ? 0.0 : double(v) * 2.3283064370807974e-10;
+    m_Value.SetTarget(x);
+    m_Suspended = false;
+    m_AppliedValue = m_Value.GetTarget();
+    m_Switching = false;
+    m_SwitchPosition = m_Value.GetTarget() >= 0.5 ? 1.0 : 0.0;
+    DeriveSteps();
+    m_Owner->ReportChanged(*this);
+    Apply(true, true);
+}

@@ -1,0 +1,249 @@
+// Multiparameters: the instance's macro controls. Each is one value from 0 to 1 that moves any
+// number of target parameters through its targets (parameter links with per-bank values), in one of
+// five modes: Normal (continuous), Switch (crossfade between off and on), Trigger (runs up and back
+// down), Banks (stored target values per bank, blended by position) and Meter (shows the value of
+// its first target).
+//
+// Locks, always taken in this order: the instance's block lock (recursive), then the target lock
+// (`TargetLock`, a critical section guarding the target list), then each target's expression lock
+// (inside). The dependents lock is taken only after all of them are released, and only to copy the
+// dependents list: dependents are applied with no lock of this multiparameter held, so that the
+// audio thread (which holds the block lock) and the editor (which may hold a dependents lock while
+// waiting for the block lock) can never wait on each other.
+//
+// The audio thread never waits on a lock that the editor holds for long: the per-block work takes
+// the block and target locks without waiting, and a block that finds them taken (a target list
+// being loaded, for instance) skips its apply and queues a GUI update instead; the next block
+// catches up. Expression locks are held only for an evaluation or a pointer swap.
+#pragma once
+
+#include "core/YCriticalSection.h"
+#include "core/YString.h"
+#include "parameters/YParameterLink.h"
+#include "parameters/YStoreContext.h"
+#include "parameters/YStoredLinkList.h"
+#include "platform/win32/Win32Sync.h"
+
+#include <atomic>
+#include <cstdint>
+
+class YLockable;
+class YMultiParameter;
+
+// What a multiparameter needs of its instance beyond the parameter table.
+class YMultiParameterHost : public YParameterLinkHost
+{
+public:
+    // The block lock: recursive; the audio thread holds it while it renders a block.
+    virtual YLockable& GetBlockLock() = 0;
+    virtual double GetSampleRate() const = 0;
+    // The stepped-continuous setting: stepped multiparameters with GUIAllowSteppedContinous move
+    // continuously while it is on.
+    virtual bool IsSteppedContinuous() const = 0;
+    // The same-row default of loaded definitions (set by the modular engine).
+    virtual bool GetSameRowDefault() const = 0;
+    // Above zero while the instance applies a recorded set of values: random triggers do not fire.
+    virtual int32_t GetParameterSnapshotCounter() const = 0;
+    // The flag that multiparameters need per-block work.
+    virtual void SetMultiParametersNeedBlockWork(bool needed) = 0;
+    // The XY pad's weights of n banks at the point (x, y) with the exponent; they sum to 1.
+    virtual void GetXYPadWeights(double x, double y, double power, double* weights, int32_t n) = 0;
+    // Queues the Value parameter's GUI update (when it has handlers and none is pending).
+    virtual void PostGUIUpdate(YMultiParameter& multiParameter) = 0;
+    // Reports the Value parameter as changed: edited event and GUI update, without re-applying.
+    virtual void ReportChanged(YMultiParameter& multiParameter) = 0;
+
+protected:
+    ~YMultiParameterHost() = default;
+};
+
+// One target: a link with the target's value for every bank.
+class YMultiParameterTarget : public YParameterLink
+{
+public:
+    static constexpr int32_t kMaxBanks = 129;
+
+    explicit YMultiParameterTarget(YParameterLinkHost* owner);
+
+    // Saves or loads the link, the interpolation flag and the bank values (Banks and Meter modes).
+    void Store(const YStoreContext& context, const YMultiParameter& multiParameter);
+
+    double m_BankValues[kMaxBanks];
+    bool m_Interpolate = true;
+};
+
+// The base of objects that drive parameters through a list of links.
+class YParameterController
+{
+public:
+    explicit YParameterController(YMultiParameterHost* owner);
+    virtual ~YParameterController();
+    YParameterController(const YParameterController&) = delete;
+    YParameterController& operator=(const YParameterController&) = delete;
+
+    YMultiParameterHost* GetOwner() const { return m_Owner; }
+    void SetOwner(YMultiParameterHost* owner) { m_Owner = owner; }
+    // Deletes every target.
+    void ClearTargets() { m_Targets.Clear(); }
+    // Under the target lock, writes the owner into every target.
+    virtual void ConnectTargets();
+    // Under the target lock, resolves every target's parameter again.
+    void ResolveTargets();
+
+    int32_t GetTargetCount() const { return m_Targets.GetCount(); }
+    YMultiParameterTarget* GetTarget(int32_t i) const { return m_Targets[i]; }
+    YMultiParameterTarget* AddTarget();
+    YCriticalSection& GetTargetLock() { return m_TargetLock; }
+    bool IsSuspended() const { return m_Suspended; }
+    void SetSuspended(bool on) { m_Suspended = on; }
+    bool m_ParameterRangesEnabled = true;
+
+protected:
+    YMultiParameterHost* m_Owner;
+    YOwnedPointerArrayT<YMultiParameterTarget> m_Targets;
+    bool m_Suspended = false;
+    YCriticalSection m_TargetLock;
+};
+
+// The multiparameter's own value: range, default, origin (centre), steps, the value that the editor
+// shows and the automation target that hosts, the editor and the per-block work write and Apply
+// reads. Setting the value (SetNormalized) applies the multiparameter.
+class YMultiParameterValue
+{
+public:
+    explicit YMultiParameterValue(YMultiParameter& owner) : m_Owner(owner) {}
+
+    double GetValue() const { return m_Value; }
+    double GetTarget() const { return m_Target; }
+    // The automation target x, limited to the range; the value follows.
+    void SetTarget(double x);
+    // The editor's setting: when the value changes by 1e-8 or more, stores it (a switch time of 0
+    // moves the switch position at once) and applies the multiparameter; true when it changed.
+    bool SetNormalized(double x);
+    double GetNormalized() const;
+    // Value and target together (storage, reset).
+    void SetValueAndTarget(double x);
+
+    double m_Minimum = 0.0;
+    double m_Maximum = 1.0;
+    double m_Default = 0.5;
+    double m_Origin = 0.0;
+    double m_FineStep = 2.5e-4;
+    double m_CoarseStep = 2.5e-3;
+    int32_t m_StepCount = 1;
+    YString m_Name;
+
+private:
+    double Limit(double x) const { return x < m_Minimum ? m_Minimum : (x > m_Maximum ? m_Maximum : x); }
+
+    YMultiParameter& m_Owner;
+    double m_Value = 0.5;
+    double m_Target = 0.5;
+};
+
+class YMultiParameter : public YParameterController
+{
+public:
+    enum Mode : int32_t { kNormal = 0, kSwitch = 1, kTrigger = 2, kBanks = 3, kMeter = 4 };
+    enum ValueModes : int32_t { kValueModeExpression = 9 };
+
+    explicit YMultiParameter(YMultiParameterHost* owner);
+    ~YMultiParameter() override;
+
+    // Deletes all targets and sets every field to its default.
+    virtual void Reset();
+    // Names the Value parameter "Param " + (Index + 1).
+    void SetParameterName();
+    void ResetBanks();
+    void ResizeBanks();
+
+    // ---- storage ----
+    // The definition (name, group, modes, value display, editor settings, banks).
+    void Store(const YStoreContext& context);
+    // The targets as "Parameter" sub-items; loading replaces the whole list under the target lock.
+    void StoreTargets(const YStoreContext& context);
+    void StoreTargetsAndRefresh(const YStoreContext& context);
+    // Cancels transitions and derives the steps (after loads).
+    void Refresh();
+    double RefreshWithSteps();
+
+    // ---- apply ----
+    // Carries the value to the targets (waits for the block and target locks: not for the audio
+    // thread). notify reports the value as changed; force makes AppliedValue jump to the target.
+    // False when nothing was propagated (suspended, already running, meter, disabled).
+    bool Apply(bool notify, bool force);
+    double BankValue(const YMultiParameterTarget& target, int32_t lower, double fraction, int32_t nearest) const;
+    double BankValueAt(const YMultiParameterTarget& target, double x) const;
+    double MapThroughFirstTarget(double x);
+
+    // ---- dependents ----
+    bool AddDependent(int32_t index);
+    void ClearDependents();
+    int32_t GetDependentCount();
+
+    // ---- block work (audio thread) ----
+    // Sets the instance's flag from all its multiparameters.
+    static void UpdateNeedsBlockWork(YMultiParameterHost& host);
+    bool NeedsBlockWork();
+    void AdvanceBlock(int32_t n);
+    void UpdateMeter();
+    // The editor's randomize command.
+    void Randomize(bool vary);
+
+    // ---- queries ----
+    int32_t GetStepCount() const;
+    bool IsStepQuantised() const { return !(m_GUIAllowSteppedContinous && m_Owner && m_Owner->IsSteppedContinuous()); }
+    YString GetDisplayName(bool full) const;
+    bool HasName() const { return !m_Name.IsEmpty(); }
+    YMultiParameterValue& GetValue() { return m_Value; }
+    const YMultiParameterValue& GetValue() const { return m_Value; }
+
+    // ---- fields (the definition; see Store for their keys) ----
+    YString m_Name, m_Group, m_Info;
+    int32_t m_GUIEditorMode = 0;
+    int32_t m_GUIPanelType = 0;
+    bool m_GUISameRow = false, m_GUISeparateCollapse = false, m_GUICollapsed = false, m_GUIResizable = true,
+         m_GUIResizableY = false, m_GUIShowName = true, m_GUIAllowSteppedContinous = false, m_GUIFineControl = false,
+         m_GUIAdvanced = false;
+    bool m_PresetLocked = false, m_GUIRandomizable = true, m_MachineLearningEnable = true,
+         m_FollowsEditorSwitch = false, m_GUIFuncDisabled = false, m_Storable = true, m_StorableInPresets = true,
+         m_ControlsMPs = false, m_GenerateDoc = true;
+    uint32_t m_GUIColor = 0x808080, m_GUIGroupColor = 0x808080;
+    int32_t m_GUISelectedTab = 0;
+    double m_AppliedValue = 0.5;
+    bool m_Enabled = true;   // stored under "GUIEnabled"
+    bool m_Visible = true;   // stored under "GUIVisible"
+    int32_t m_ValueMode = 0;
+    bool m_MinIsOff = false, m_MaxIsOff = false, m_OriginIsOff = false;
+    YString m_VMExpression, m_VMExpressionToValue;
+    int32_t m_Mode = kNormal;
+    bool m_Randomizer = false, m_ActLikeRandomizer = false, m_XYPad4Banks = false;
+    double m_XYRatioPower = 3.0, m_BankValuePower = 1.0;
+    bool m_Switching = false;
+    double m_SwitchPosition = 0.0, m_SwitchDirection = 0.0, m_LastTriggerValue = 0.0;
+    double m_Speed = 0.0;       // seconds for a full 0-to-1 travel of AppliedValue (0..10)
+    double m_SwitchTime = 0.0;  // seconds of a switch or trigger transition (0..60)
+    int32_t m_StepCount = 1;    // 1..1000; 2 or more quantises the value
+    int32_t m_Index = 0;
+    bool m_CyclicMode = false;
+    int32_t m_BankCount = 4;
+    YArrayT<YString> m_BankNames, m_BankCheckNames;
+
+private:
+    friend class YMultiParameterValue;
+    // Apply with the lock behaviour of its caller: wait (editor) or try (audio thread).
+    bool ApplyWith(bool notify, bool force, bool wait);
+    // Fills the expression references of every enabled target (under each one's lock).
+    void FillReferences();
+    double Draw() const;
+    void DeriveSteps();
+    void ApplyDependents(bool wait);
+    // The XY pad partner: this multiparameter is the second axis of the previous one.
+    YMultiParameter* GetXYFirstAxis() const;
+    bool HasXYSuccessor() const;
+
+    YMultiParameterValue m_Value;
+    std::atomic<int32_t> m_ApplyGuard{0};
+    YArrayT<int32_t, 0, true> m_DependentIndexes;
+    Win32::SRWLOCK m_DependentLock;
+};

@@ -1,0 +1,193 @@
+// A parameter link: how a controlling value (a multiparameter, a modulator, a MIDI controller
+// assignment), a number from 0 to 1, becomes one target parameter's normalized value: an optional
+// shape, an optional expression (before or after the range mapping), inversion and a range mode
+// with its base value, high value and width.
+//
+// Range modes (b = 2v - 1, negated when inverted; g = b / 2 + 1 / 2; L base, H high, R width):
+//   0  L + min(1 - L, L, R / 2) * b          a symmetric swing around L that never leaves 0..1
+//   1  (R / 2) * b + max(min(1 - R / 2, L), R / 2)   the centre moved so that the whole swing fits
+//   2  L + min(R, 1 - L) * g                 upwards from L
+//   3  L - min(R, L) * g                     downwards from L
+//   4  L + (H - L) * g                       from the base value to the high value
+//
+// The expression reads "x" (the input) and references written "p" n (the value of the owner's
+// target n) or "mp" n (the value of the instance's multiparameter n). Its compiled record is
+// guarded by the link's lock, always taken exclusively and only for short moments: compiling
+// happens outside it, and only the finished record is swapped in under it, so the audio thread
+// never waits for a compilation.
+#pragma once
+
+#include "core/YArray.h"
+#include "core/YString.h"
+#include "parameters/YParameterLinkHost.h"
+#include "parameters/YStoreContext.h"
+#include "platform/win32/Win32Sync.h"
+
+#include <cstdint>
+#include <memory>
+
+class YExpressionNode;
+class YExpressionVariables;
+
+// The compiled expression of a link: the variable table ("x", then one name per reference), the
+// reference records whose values the variables read, and the tree.
+class YParameterLinkExpression
+{
+public:
+    struct Reference
+    {
+        int32_t m_Start;          // position in the lowered text
+        int32_t m_Length;
+        int32_t m_Number;         // the number written after the letters, minus 1; -1 without digits
+        int32_t m_MultiParameter; // 1 for "mp", 0 for "p"
+        double m_Value;
+    };
+
+    YParameterLinkExpression();
+    ~YParameterLinkExpression();
+    YParameterLinkExpression(const YParameterLinkExpression&) = delete;
+    YParameterLinkExpression& operator=(const YParameterLinkExpression&) = delete;
+
+    // Compiles text (trimmed, lower case); "x" alone is the identity and builds no tree. Throws
+    // YException for a faulty text and leaves the record as the identity.
+    void Compile(const YString& text);
+    // Back to the identity: no tree, no variables, no references.
+    void Reset();
+
+    bool IsIdentity() const { return m_Identity; }
+    bool HasTree() const { return m_Tree != nullptr; }
+    const YString& GetSource() const { return m_Source; }
+    int32_t GetReferenceCount() const { return m_References.GetCount(); }
+    Reference& GetReference(int32_t i) { return m_References[i]; }
+    // The tree's value for input x (the caller holds the link's lock and keeps a tree present).
+    double Evaluate(double x);
+
+private:
+    std::unique_ptr<YExpressionVariables> m_Variables;
+    YArrayT<Reference, 0, true> m_References;
+    double m_X = 0.0;
+    YString m_Source;
+    std::unique_ptr<YExpressionNode> m_Tree;
+    bool m_Identity = true;
+};
+
+class YParameterLink
+{
+public:
+    enum RangeMode : int32_t { kSymmetric = 0, kFitted = 1, kUpwards = 2, kDownwards = 3, kBaseToHigh = 4 };
+
+    explicit YParameterLink(YParameterLinkHost* owner);
+    virtual ~YParameterLink();
+    YParameterLink(const YParameterLink&) = delete;
+    YParameterLink& operator=(const YParameterLink&) = delete;
+
+    // Saves into or loads from the context's node (keys "ParameterEnabled", "ParameterName",
+    // "Name", "Value", "MaxValue", "Range", "FullRange", "Invert", "UseFirstRange",
+    // "ParameterExpressionEnabled", "ParameterExpressionPostProcess", "ParameterExpression",
+    // "ShapeEnabled" and the "Shape" sub-item). A faulty expression throws after the rest loaded.
+    void Store(const YStoreContext& context);
+    // The same, and the value backup under "ValueBackup" (modulator links).
+    void StoreWithValueBackup(const YStoreContext& context);
+
+    // Looks the target name up in the instance (taking a renamed target's current id); an empty
+    // name disables the link. Returns whether a name was set.
+    bool ResolveTarget();
+    // Compiles the expression text when it differs (ignoring case) from the compiled one. Throws
+    // YException for a faulty text: a new record is then discarded, an existing one left as the
+    // identity with its old source, so that the next load compiles again.
+    void UpdateExpression();
+    // Adds dependent (a multiparameter number) to the dependents of every multiparameter that the
+    // expression reads with "mp", and of the multiparameter that is itself the target.
+    void UpdateDependencies(int32_t dependent);
+
+    // ---- mapping (under the owner's target lock) ----
+
+    // The value after the shape (when enabled).
+    double ApplyShape(double v);
+    // The range mapping of v (after shape and pre-expression) with the given range settings
+    // (another link's when this one uses the first range); the inversion is this link's.
+    double MapRange(double v, const YParameterLink& range) const;
+    // The expression's value for x, limited to 0..1, when the expression is enabled and compiled;
+    // x limited to 0..1 otherwise. Takes the link's lock.
+    double ApplyExpression(double x);
+    // Whole mapping of v: shape, expression (unless post-processing), range, post-processing.
+    double Map(double v, const YParameterLink& range);
+    // Hands c to the target parameter: SetNormalized, and SetTargetNormalized when that changed it.
+    void Deliver(double c);
+    // Whether the expression is enabled, compiled and not the identity.
+    bool HasActiveExpression() const
+    {
+        return m_ExpressionEnabled && m_Expression && !m_Expression->IsIdentity() && m_Expression->HasTree();
+    }
+
+    // ---- fields ----
+
+    YParameterLinkHost* GetOwner() const { return m_Owner; }
+    void SetOwner(YParameterLinkHost* owner) { m_Owner = owner; }
+    int32_t GetTargetIndex() const { return m_TargetIndex; }
+    void SetTargetIndex(int32_t index) { m_TargetIndex = index; }
+    bool HasValidTarget() const { return m_Owner && m_TargetIndex >= 0 && m_TargetIndex < m_Owner->GetParameterCount(); }
+    const YString& GetTargetName() const { return m_TargetName; }
+    void SetTargetName(const YString& name) { m_TargetName = name; }
+    const YString& GetName() const { return m_Name; }
+    void SetName(const YString& name) { m_Name = name; }
+
+    // The base value ("Value"), high value ("MaxValue") and width ("Range"), each 0..1.
+    double GetLow() const { return m_Low; }
+    double GetHigh() const { return m_High; }
+    double GetWidth() const { return m_Width; }
+    void SetLow(double v) { m_Low = Clamp01(v); }
+    void SetHigh(double v) { m_High = Clamp01(v); }
+    void SetWidth(double v) { m_Width = Clamp01(v); }
+
+    int32_t GetRangeMode() const { return m_RangeMode; }
+    void SetRangeMode(int32_t mode) { m_RangeMode = mode; }
+    bool IsInverted() const { return m_Invert; }
+    void SetInverted(bool on) { m_Invert = on; }
+    bool UsesFirstRange() const { return m_UseFirstRange; }
+    void SetUseFirstRange(bool on) { m_UseFirstRange = on; }
+    bool IsEnabled() const { return m_Enabled; }
+    void SetEnabled(bool on) { m_Enabled = on; }
+    bool IsShapeEnabled() const { return m_ShapeEnabled; }
+    void SetShapeEnabled(bool on) { m_ShapeEnabled = on; }
+    YParameterLinkShape* GetShape() const { return m_Shape.get(); }
+
+    double GetValueBackup() const { return m_ValueBackup; }
+    void SetValueBackup(double v) { m_ValueBackup = v; }
+
+    const YString& GetExpressionText() const { return m_ExpressionText; }
+    void SetExpressionText(const YString& text) { m_ExpressionText = text; }
+    bool IsExpressionEnabled() const { return m_ExpressionEnabled; }
+    void SetExpressionEnabled(bool on) { m_ExpressionEnabled = on; }
+    bool IsPostProcessing() const { return m_PostProcess; }
+    void SetPostProcessing(bool on) { m_PostProcess = on; }
+    // The compiled record (null until first compiled). Its references are read and written under
+    // the link's lock only.
+    YParameterLinkExpression* GetExpression() const { return m_Expression.get(); }
+    Win32::SRWLOCK* GetLock() { return &m_Lock; }
+
+    // Limits to 0..1; not a number (an expression out of its domain) counts as 0, so that no
+    // target ever receives it.
+    static double Clamp01(double v) { return v > 0.0 ? (v > 1.0 ? 1.0 : v) : 0.0; }
+
+private:
+    YParameterLinkHost* m_Owner;
+    int32_t m_TargetIndex = 0;
+    YString m_TargetName;
+    YString m_Name;
+    double m_Low = 0.0;
+    double m_High = 1.0;
+    double m_Width = 1.0;
+    int32_t m_RangeMode = kBaseToHigh;
+    bool m_Invert = false;
+    bool m_UseFirstRange = false;
+    bool m_Enabled = true;
+    bool m_ShapeEnabled = false;
+    std::unique_ptr<YParameterLinkShape> m_Shape;
+    double m_ValueBackup = -1.0;
+    std::unique_ptr<YParameterLinkExpression> m_Expression;
+    YString m_ExpressionText;
+    Win32::SRWLOCK m_Lock;
+    bool m_ExpressionEnabled = false;
+    bool m_PostProcess = false;
+};

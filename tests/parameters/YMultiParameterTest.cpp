@@ -1,0 +1,438 @@
+#include "parameters/YMultiParameter.h"
+
+#include "FakeMultiParameterHost.h"
+#include "core/YException.h"
+#include "core/YMemoryStream.h"
+#include "core/YRandom48.h"
+#include "io/YDataTreeNode.h"
+#include "support/AllocationCounter.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <set>
+#include <string>
+#include <thread>
+
+namespace
+{
+
+// A multiparameter with one target per parameter row, each mapping 0..1 onto 0..1.
+YMultiParameter& WithTargets(FakeMultiParameterHost& host, int targets)
+{
+    YMultiParameter& m = host.AddMultiParameter();
+    for (int i = 0; i < targets; ++i)
+    {
+        YMultiParameterTarget* t = m.AddTarget();
+        t->SetTargetName(YString::FromCString(("p" + std::to_string(i)).c_str()));
+        t->ResolveTarget();
+    }
+    return m;
+}
+
+TEST(YMultiParameter, FreshDefaults)
+{
+    FakeMultiParameterHost host;
+    YMultiParameter& m = host.AddMultiParameter();
+    EXPECT_EQ(m.m_Mode, YMultiParameter::kNormal);
+    EXPECT_TRUE(m.m_Enabled);
+    EXPECT_TRUE(m.m_Visible);
+    EXPECT_EQ(m.GetValue().GetValue(), 0.5);
+    EXPECT_EQ(m.m_AppliedValue, 0.5);
+    EXPECT_EQ(m.m_BankCount, 4);
+    EXPECT_EQ(m.m_BankNames.GetCount(), 4);
+    EXPECT_EQ(m.GetTargetCount(), 0);
+    EXPECT_TRUE(m.GetValue().m_Name == YString("Param 1"));
+}
+
+TEST(YMultiParameter, DisplayNamesAndStepCounts)
+{
+    FakeMultiParameterHost host;
+    YMultiParameter& m = host.AddMultiParameter();
+    m.m_Name = YString("*Hidden");
+    m.m_Group = YString("FX");
+    EXPECT_TRUE(m.GetDisplayName(false).IsEmpty());
+    EXPECT_TRUE(m.GetDisplayName(true) == YString("FX -> *Hidden"));
+    m.m_Name = YString("Mix");
+    EXPECT_TRUE(m.GetDisplayName(false) == YString("Mix (FX)"));
+
+    m.m_StepCount = 2;
+    EXPECT_EQ(m.GetStepCount(), 0);
+    m.m_StepCount = 5;
+    EXPECT_EQ(m.GetStepCount(), 5);
+    m.m_Mode = YMultiParameter::kSwitch;
+    EXPECT_EQ(m.GetStepCount(), 2);
+    m.m_Mode = YMultiParameter::kBanks;
+    m.m_GUIEditorMode = 14;  // "Selector"
+    m.m_CyclicMode = true;
+    EXPECT_EQ(m.GetStepCount(), 5);
+}
+
+TEST(YMultiParameter, ApplyMapsEveryTargetThroughItsLink)
+{
+    FakeMultiParameterHost host;
+    YMultiParameter& m = WithTargets(host, 2);
+    m.GetTarget(1)->SetRangeMode(YParameterLink::kBaseToHigh);
+    m.GetTarget(1)->SetLow(0.2);
+    m.GetTarget(1)->SetHigh(0.6);
+    m.GetValue().SetTarget(0.25);
+    EXPECT_TRUE(m.Apply(false, false));
+    EXPECT_EQ(host.m_Parameters[0].m_Value, 0.25);
+    EXPECT_EQ(host.m_Parameters[0].m_Target, 0.25);
+    EXPECT_NEAR(host.m_Parameters[1].m_Value, 0.3, 1e-12);
+
+    // The second target may borrow the first one's range.
+    m.GetTarget(1)->SetUseFirstRange(true);
+    m.Apply(false, false);
+    EXPECT_NEAR(host.m_Parameters[1].m_Value, 0.25, 1e-12);
+
+    // Disabled multiparameters deliver nothing unless the enable switch has no function.
+    m.m_Enabled = false;
+    m.GetValue().SetTarget(0.75);
+    EXPECT_FALSE(m.Apply(false, false));
+    EXPECT_EQ(host.m_Parameters[0].m_Value, 0.25);
+    m.m_GUIFuncDisabled = true;
+    EXPECT_TRUE(m.Apply(false, false));
+    EXPECT_EQ(host.m_Parameters[0].m_Value, 0.75);
+}
+
+TEST(YMultiParameter, ExpressionReferencesReadSiblingsAndMultiParametersBeforeTheApply)
+{
+    FakeMultiParameterHost host(4);
+    YMultiParameter& other = host.AddMultiParameter();
+    other.GetValue().SetValueAndTarget(0.5);
+    YMultiParameter& m = WithTargets(host, 2);
+    host.m_Parameters[0].m_Value = 0.8;
+    YMultiParameterTarget& t = *m.GetTarget(1);
+    t.SetExpressionText("p1*mp1 + p3 + mp9");  // p3 and mp9 lie outside their lists: 0
+    t.SetExpressionEnabled(true);
+    t.UpdateExpression();
+    m.GetValue().SetTarget(0.2);
+    m.Apply(false, false);
+    EXPECT_EQ(host.m_Parameters[0].m_Value, 0.2);
+    // p1 was read before this apply moved the first target: 0.8 * 0.5.
+    EXPECT_NEAR(host.m_Parameters[1].m_Value, 0.4, 1e-12);
+}
+
+TEST(YMultiParameter, StepCountQuantisesHalfToEven)
+{
+    FakeMultiParameterHost host;
+    YMultiParameter& m = WithTargets(host, 1);
+    m.m_StepCount = 2;
+    const double cases[][2] = {{0.5, 0.0}, {0.75, 1.0}, {0.25, 0.0}, {0.49, 0.0}};
+    for (const auto& c : cases)
+    {
+        m.GetValue().SetTarget(c[0]);
+        m.Apply(false, true);
+        EXPECT_EQ(host.m_Parameters[0].m_Value, c[1]) << c[0];
+    }
+    m.m_StepCount = 5;
+    m.GetValue().SetTarget(0.3);
+    m.Apply(false, true);
+    EXPECT_EQ(host.m_Parameters[0].m_Value, 0.25);
+}
+
+TEST(YMultiParameter, BanksBlendNeighboursAndCyclicModeWraps)
+{
+    FakeMultiParameterHost host;
+    YMultiParameter& m = WithTargets(host, 1);
+    m.m_Mode = YMultiParameter::kBanks;
+    double* banks = m.GetTarget(0)->m_BankValues;
+    banks[0] = 0.1;
+    banks[1] = 0.2;
+    banks[2] = 0.6;
+    banks[3] = 1.0;
+    struct Case
+    {
+        bool m_Cyclic;
+        double m_Value;
+        double m_Expected;
+    } cases[] = {
+        {false, 0.5, 0.4},                 // position 1.5: the mean of banks 1 and 2
+        {true, 0.5, 0.6},                  // position 2.0: bank 2
+        {true, 0.9, 1.0 + (0.1 - 1.0) * 0.6},  // position 3.6: bank 3 blended into bank 0
+        {false, 1.0, 1.0},                 // the top end reads the last bank alone
+        {true, 1.0, 0.1},                  // cyclic: the top wraps to bank 0
+    };
+    for (const Case& c : cases)
+    {
+        m.m_CyclicMode = c.m_Cyclic;
+        m.GetValue().SetTarget(c.m_Value);
+        m.Apply(false, true);
+        EXPECT_NEAR(host.m_Parameters[0].m_Value, c.m_Expected, 1e-12) << c.m_Value << " cyclic " << c.m_Cyclic;
+    }
+    // Without interpolation the nearest bank (ties to even) is taken.
+    m.m_CyclicMode = false;
+    m.GetTarget(0)->m_Interpolate = false;
+    m.GetValue().SetTarget(0.5);
+    m.Apply(false, true);
+    EXPECT_EQ(host.m_Parameters[0].m_Value, 0.6);
+    // The bank power and the shape apply once.
+    m.m_BankValuePower = 2.0;
+    m.GetTarget(0)->SetShapeEnabled(true);
+    m.Apply(false, true);
+    EXPECT_NEAR(host.m_Parameters[0].m_Value, 0.6 * 0.6 * 0.6 * 0.6, 1e-12);
+}
+
+TEST(YMultiParameter, RandomTriggerFiresOncePerRise)
+{
+    FakeMultiParameterHost host;
+    YMultiParameter& m = WithTargets(host, 2);
+    m.m_Mode = YMultiParameter::kTrigger;
+    m.m_Randomizer = true;
+    YRandom48::SetState(777);
+    const auto fire = [&](double position) {
+        m.m_SwitchPosition = position;
+        const int before = host.m_Deliveries;
+        m.Apply(false, false);
+        return host.m_Deliveries - before;
+    };
+    EXPECT_EQ(fire(0.2), 0);
+    EXPECT_EQ(fire(0.7), 2);  // the rise across 0.5: one draw per target
+    const double a = host.m_Parameters[0].m_Value, b = host.m_Parameters[1].m_Value;
+    EXPECT_NE(a, b);
+    EXPECT_EQ(fire(0.9), 0);  // held high: no new trigger
+    EXPECT_EQ(fire(1.0), 0);
+    EXPECT_EQ(fire(0.3), 0);
+    host.m_SnapshotCounter = 1;
+    EXPECT_EQ(fire(0.8), 0);  // a recorded set of values is being applied
+    host.m_SnapshotCounter = 0;
+    EXPECT_EQ(fire(0.1), 0);
+    EXPECT_EQ(fire(0.6), 2);
+}
+
+TEST(YMultiParameter, ConcurrentAppliesExactlyOneSucceeds)
+{
+    // A target whose delivery waits until the other thread has tried too: the second Apply finds
+    // the guard taken and returns false at once.
+    struct SlowHost : FakeMultiParameterHost
+    {
+        std::atomic<int> m_Entered{0};
+        std::atomic<bool> m_Release{false};
+        bool SetParameterNormalized(int32_t row, double x) override
+        {
+            ++m_Entered;
+            while (!m_Release) std::this_thread::yield();
+            return FakeMultiParameterHost::SetParameterNormalized(row, x);
+        }
+    } host;
+    YMultiParameter& m = WithTargets(host, 1);
+    m.GetValue().SetTarget(0.9);
+    std::atomic<int> succeeded{0}, failed{0};
+    const auto run = [&] { (m.Apply(false, true) ? succeeded : failed)++; };
+    std::thread first(run);
+    while (host.m_Entered == 0) std::this_thread::yield();
+    std::thread second(run);
+    second.join();
+    host.m_Release = true;
+    first.join();
+    EXPECT_EQ(succeeded, 1);
+    EXPECT_EQ(failed, 1);
+    EXPECT_EQ(host.m_Parameters[0].m_Value, 0.9);
+    // The guard is free again.
+    EXPECT_TRUE(m.Apply(false, true));
+}
+
+TEST(YMultiParameter, DependentsApplyAfterTheirSource)
+{
+    FakeMultiParameterHost host(4);
+    YMultiParameter& source = WithTargets(host, 1);
+    YMultiParameter& dependent = host.AddMultiParameter();
+    YMultiParameterTarget* t = dependent.AddTarget();
+    t->SetTargetName("p2");
+    t->ResolveTarget();
+    t->SetExpressionText("mp1");
+    t->SetExpressionEnabled(true);
+    t->UpdateExpression();
+    t->UpdateDependencies(dependent.m_Index);
+    EXPECT_EQ(source.GetDependentCount(), 1);
+    EXPECT_FALSE(source.AddDependent(1));
+    source.GetValue().SetTarget(0.7);
+    source.Apply(false, false);
+    EXPECT_NEAR(host.m_Parameters[2].m_Value, 0.7, 1e-12);
+    source.ClearDependents();
+    EXPECT_EQ(source.GetDependentCount(), 0);
+}
+
+TEST(YMultiParameter, ApplyAllocatesNothing)
+{
+    FakeMultiParameterHost host(4);
+    YMultiParameter& m = WithTargets(host, 4);
+    m.GetTarget(2)->SetExpressionText("sqrt(x)*p1");
+    m.GetTarget(2)->SetExpressionEnabled(true);
+    m.GetTarget(2)->UpdateExpression();
+    m.m_Speed = 1.0;
+    m.GetValue().SetTarget(1.0);
+    AllocationCounter counter;
+    for (int i = 0; i < 10; ++i)
+    {
+        m.NeedsBlockWork();
+        m.AdvanceBlock(480);
+    }
+    EXPECT_EQ(counter.Count(), 0);
+}
+
+// ---- block work at 48 kHz ----
+
+TEST(YMultiParameterBlockWork, SwitchTakesTheBlocksOfItsTime)
+{
+    FakeMultiParameterHost host;
+    YMultiParameter& m = WithTargets(host, 1);
+    m.m_Mode = YMultiParameter::kSwitch;
+    m.m_SwitchTime = 0.1;
+    m.Refresh();
+    EXPECT_EQ(m.m_SwitchPosition, 1.0);  // target 0.5 parks on the high side
+    m.GetValue().SetTarget(0.0);
+    // The position moves n / (rate * time) = 0.1 per block: 0.5 after five blocks, the far end
+    // after ten; the block after that ends the transition.
+    int blocks = 0;
+    int reached = 0;
+    while (m.NeedsBlockWork())
+    {
+        m.AdvanceBlock(480);
+        ++blocks;
+        if (blocks == 5)
+        {
+            EXPECT_NEAR(m.m_SwitchPosition, 0.5, 1e-12);
+        }
+        if (!reached && m.m_SwitchPosition < 1e-9) reached = blocks;
+        ASSERT_LT(blocks, 100);
+    }
+    EXPECT_EQ(reached, 10);
+    EXPECT_LE(blocks, 11);
+    EXPECT_EQ(m.m_SwitchPosition, 0.0);
+    EXPECT_EQ(host.m_Parameters[0].m_Value, 0.0);
+}
+
+TEST(YMultiParameterBlockWork, TriggerRunsUpAndBackDown)
+{
+    FakeMultiParameterHost host;
+    YMultiParameter& m = WithTargets(host, 1);
+    m.m_Mode = YMultiParameter::kTrigger;
+    m.m_SwitchTime = 0.1;
+    m.GetValue().SetTarget(0.0);
+    m.Refresh();
+    m.GetValue().SetTarget(1.0);
+    int blocks = 0;
+    int top = 0, bottom = 0;
+    while (m.NeedsBlockWork())
+    {
+        m.AdvanceBlock(480);
+        ++blocks;
+        if (!top && m.m_SwitchPosition > 1.0 - 1e-9)
+        {
+            top = blocks;
+            EXPECT_NEAR(host.m_Parameters[0].m_Value, 1.0, 1e-9);
+        }
+        if (m.m_SwitchPosition == 1.0)
+        {
+            EXPECT_EQ(m.GetValue().GetValue(), 0.0);  // the value drops when the top is reached
+        }
+        if (top && !bottom && m.m_SwitchPosition < 1e-9) bottom = blocks;
+        ASSERT_LT(blocks, 100);
+    }
+    EXPECT_EQ(top, 10);
+    EXPECT_LE(bottom - top, 11);
+    EXPECT_GE(bottom - top, 10);
+    EXPECT_EQ(m.m_SwitchPosition, 0.0);
+    EXPECT_EQ(host.m_Parameters[0].m_Value, 0.0);
+}
+
+TEST(YMultiParameterBlockWork, SpeedSmoothsByBlockLengthOverSpeedTimesRate)
+{
+    FakeMultiParameterHost host;
+    YMultiParameter& m = WithTargets(host, 1);
+    m.m_Speed = 1.0;
+    m.GetValue().SetTarget(0.0);
+    m.Refresh();
+    m.GetValue().SetTarget(1.0);
+    int blocks = 0;
+    while (m.NeedsBlockWork())
+    {
+        m.AdvanceBlock(480);
+        ++blocks;
+        if (blocks == 1)
+        {
+            EXPECT_NEAR(m.m_AppliedValue, 0.01, 1e-12);
+            EXPECT_NEAR(host.m_Parameters[0].m_Value, 0.01, 1e-12);
+        }
+        ASSERT_LT(blocks, 1000);
+    }
+    EXPECT_EQ(blocks, 100);
+    EXPECT_EQ(host.m_Parameters[0].m_Value, 1.0);
+
+    // Speed 0: the change reaches the target at once.
+    m.m_Speed = 0.0;
+    m.GetValue().SetTarget(0.3);
+    m.Apply(false, false);
+    EXPECT_EQ(host.m_Parameters[0].m_Value, 0.3);
+    EXPECT_FALSE(m.NeedsBlockWork());
+}
+
+TEST(YMultiParameterBlockWork, BlockWorkNeverWaitsForTheEditorsLocks)
+{
+    FakeMultiParameterHost host;
+    YMultiParameter& m = WithTargets(host, 1);
+    m.m_Speed = 1.0;
+    m.GetValue().SetTarget(0.0);
+    m.Refresh();
+    m.GetValue().SetTarget(1.0);
+    std::atomic<bool> held{false}, release{false};
+    std::thread editor([&] {
+        YLock lock(m.GetTargetLock());
+        held = true;
+        while (!release) std::this_thread::yield();
+    });
+    while (!held) std::this_thread::yield();
+    const int updates = host.m_GUIUpdates;
+    m.AdvanceBlock(480);  // returns without delivering
+    EXPECT_EQ(host.m_Parameters[0].m_Value, 0.0);
+    EXPECT_EQ(host.m_GUIUpdates, updates + 1);
+    release = true;
+    editor.join();
+    m.AdvanceBlock(480);
+    EXPECT_NEAR(host.m_Parameters[0].m_Value, 0.02, 1e-12);
+}
+
+TEST(YMultiParameterBlockWork, NeedsBlockWorkFlagAndMeter)
+{
+    FakeMultiParameterHost host(4);
+    YMultiParameter& m = WithTargets(host, 1);
+    YMultiParameter::UpdateNeedsBlockWork(host);
+    EXPECT_FALSE(host.m_NeedsBlockWork);
+    m.m_Speed = 0.5;
+    YMultiParameter::UpdateNeedsBlockWork(host);
+    EXPECT_TRUE(host.m_NeedsBlockWork);
+
+    m.m_Mode = YMultiParameter::kMeter;
+    m.GetTarget(0)->SetLow(0.2);
+    m.GetTarget(0)->SetHigh(0.6);
+    host.m_Parameters[0].m_Value = 0.4;
+    m.UpdateMeter();
+    EXPECT_NEAR(m.GetValue().GetTarget(), 0.5, 1e-12);
+    host.m_Parameters[0].m_Value = 0.1;
+    m.UpdateMeter();
+    EXPECT_EQ(m.GetValue().GetTarget(), 0.0);
+    EXPECT_FALSE(m.Apply(false, false));
+}
+
+TEST(YMultiParameterBlockWork, RandomizeWithVaryStaysWithinATenth)
+{
+    FakeMultiParameterHost host;
+    YMultiParameter& m = WithTargets(host, 1);
+    YRandom48::SetState(99);
+    for (int i = 0; i < 200; ++i)
+    {
+        m.GetValue().SetTarget(0.95);
+        m.Randomize(true);
+        EXPECT_GE(m.GetValue().GetTarget(), 0.85 - 1e-12);
+        EXPECT_LE(m.GetValue().GetTarget(), 1.0);
+        EXPECT_EQ(host.m_Parameters[0].m_Value, m.GetValue().GetTarget());
+    }
+    m.m_GUIRandomizable = false;
+    m.GetValue().SetTarget(0.95);
+    m.Randomize(false);
+    EXPECT_EQ(m.GetValue().GetTarget(), 0.95);
+}
+}  // namespace
