@@ -1,0 +1,323 @@
+// The plug-in instance: the base class of the product, of the modular engine and of every
+// processor module. It runs the common audio road around the instance's own processing
+// (ProcessBasicPlugin):
+//
+//   ProcessAudio_Gate      sleep on silence, the processing lock tried without waiting
+//                          (pass-through or silence when busy), outputs clamped to ±100000
+//   ProcessAudioPath       transport, bypass and its crossfade, surplus channels, oversampling,
+//                          output ceiling, safety limiter, latency-aligned dry lines
+//   ProcessEventSplit      the block cut at queued MIDI events and automation ramp points
+//   ProcessAudio           one piece: prepare, pending parameter changes, ProcessBasicPlugin
+//
+// and its set-up (channels, oversampling factor, latency) under the instance's locks.
+//
+// Channel pointer arrays are grouped by bus: channel k of bus g is entry g × stride + k.
+#pragma once
+
+#include "plugin/YAudioPluginBase.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class YPluginOversampler;
+
+class YAudioPlugin : public YAudioPluginBase
+{
+public:
+    // Oversampling factors by menu index ("1x" to "1024x").
+    static constexpr int32_t kOversamplingIndexCount = 15;
+    static constexpr int32_t kOversamplingFactors[kOversamplingIndexCount] = {1, 2, 3, 4, 5, 6, 7, 8,
+                                                                               16, 32, 64, 128, 256, 512, 1024};
+    static constexpr int32_t kChannelModeCount = 13;
+    // Outputs are clamped to this magnitude after every processed block.
+    static constexpr float kOutputClamp = 100000.0f;
+    // The safety limiter's threshold: the single-precision value of -0.05 dBFS.
+    static constexpr double kLimiterThreshold = 0.9942600727081299;
+    // The silence threshold of sleep on silence.
+    static constexpr float kSilenceThreshold = 1e-8f;
+    // The sleep countdown's asleep marker.
+    static constexpr int32_t kAsleepMarker = -100000000;
+
+    explicit YAudioPlugin(const YAudioPluginDescriptor& descriptor);
+    ~YAudioPlugin() override;
+
+    // ---- life cycle ---------------------------------------------------------------------------
+    // Registers parameters, sets the channels up and bounds the block size; returns the result
+    // of UpdateMaxBlockSize.
+    virtual int32_t Initialize();
+    virtual void Uninitialize();
+    // Attaches an inner instance to this (outer) one and initialises it.
+    void AttachInner(YAudioPlugin* inner, bool forwardLatency);
+    // Gives an inner instance reader/writer locks.
+    static void AttachInnerLocks(YAudioPlugin* inner);
+    void SetIdentity(const YString& identifier, const YString& group);
+
+    // ---- the instance's own work (derived classes) ----------------------------------------------
+    // Recomputes processing state from the parameters.
+    virtual void ApplyParameterChanges() {}
+    // Processes one piece in place of the outputs; inputs may be null.
+    virtual void ProcessBasicPlugin(float** inputs, float** outputs, int32_t count);
+    // Latency and tail in processing samples (tail -1: none).
+    virtual int32_t GetLatency() { return 0; }
+    virtual int32_t GetTailLength() { return -1; }
+    virtual void RegisterParameters();
+    virtual void SetupChannels();
+    virtual void ResetBasic() {}
+    // Resets the processing state (modules override and call ResetBasic first). Not named Reset:
+    // that name is the MIDI processor's all-notes reset, which this must not replace.
+    virtual void ResetProcessing() { ResetBasic(); }
+    // Whether a latency update may run now (the modular engine overrides).
+    virtual bool IsReadyForLatencyUpdate() { return true; }
+    // Called once per block before the channel-mode conversion.
+    virtual void PreProcessBlock(float** inputs, float** outputs, int32_t count);
+    // Sleep hooks: samples of tail to wait before sleeping, and whether sleeping is allowed now.
+    virtual int32_t GetSleepTail() { return 0; }
+    virtual bool CanSleep() { return true; }
+    // The oversampler the instance uses when its factor is 2 or more (the DSP area's); null
+    // leaves the factor at 1.
+    virtual std::unique_ptr<YPluginOversampler> CreateOversampler();
+
+    // ---- set-up and latency -------------------------------------------------------------------
+    virtual void Setup();
+    virtual void Setup_Locked();
+    virtual void LockAndSetup();
+    virtual int32_t UpdateOversamplingFactor();
+    virtual int32_t ClampChannelCount(int32_t count);
+    virtual int32_t UpdateMaxBlockSize();
+    virtual void CancelLatencyCheck() { m_LatencyCheckCountdown = -1; }
+    virtual void UpdateSleepState();
+    virtual void SetBypass(bool bypass);
+    virtual double GetOutputCeiling();
+    virtual void UpdateModulationBlockSize(int32_t count);
+
+    void SetOversamplingFactor(int32_t factor);
+    void SetupAndUpdateLatency();
+    bool UpdateLatency(bool readyCheck, bool force);
+    int32_t GetTotalLatency();
+    // Stores the total latency as the instance's reported latency and returns it.
+    int32_t StoreTotalLatency() { return m_ReportedLatency = GetTotalLatency(); }
+    int32_t GetReportedLatency();
+    int32_t GetTotalTailLength();
+    // The name other parts use for the latency that reaches the host.
+    int32_t GetHostLatency() { return GetReportedLatency(); }
+    void SetupOversampler(bool setUp);
+    void AllocateLatencyBuffers();
+    // Hands this instance's set-up to a child instance; with runSetup, runs the child's Setup.
+    void CopySetupTo(YAudioPlugin* child, bool runSetup);
+    // The outer instance's latency re-check: at the next block (flag clear) or after 0.25 s.
+    void OnLatencyChanged(bool delayed);
+
+    // ---- the audio road -----------------------------------------------------------------------
+    // The block entry of any instance; returns the frame count, 0 when the block was skipped.
+    int32_t ProcessAudio_Gate(float** inputs, float** outputs, int32_t frames, const YTransportInfo* transport);
+    // The name the modular engine uses for the gate.
+    int32_t ProcessAudioGate(float** inputs, float** outputs, int32_t frames, const YTransportInfo* transport)
+    {
+        return ProcessAudio_Gate(inputs, outputs, frames, transport);
+    }
+    void ProcessAudioPath(float** inputs, float** outputs, int32_t count, const YTransportInfo* transport);
+    void UpdateTransport(const YTransportInfo* transport);
+    void ProcessBypass(float** inputs, float** outputs, int32_t count, bool useDryLines);
+    bool TrackSilence(float** inputs, float** outputs, int32_t count);
+    void WakeUp();
+    void ProcessEventSplit(float** inputs, float** outputs, int32_t count);
+    int32_t DispatchDueMIDIEvents(int32_t length, bool limitToRamps);
+    void ProcessAudio(float** inputs, float** outputs, int32_t count);
+    void ProcessAudio_Prepare(float** inputs, int32_t count);
+    void ProcessAudio_Finish(int32_t count);
+
+    // The outgoing MIDI path: the offset is made absolute by the piece offset and handed to the
+    // host interface.
+    void SendMIDIEvent(int32_t sampleOffset, const uint8_t* bytes) override;
+
+    // ---- built-in settings --------------------------------------------------------------------
+    // "Oversampling (normal)" and "Oversampling (offline)" menu indices, "HQ oversampling" and
+    // "Bypass". A change of the oversampling that is in effect runs SetupAndUpdateLatency.
+    void SetOversamplingIndex(int32_t index);
+    void SetOfflineOversamplingIndex(int32_t index);
+    void SetHQOversampling(bool on);
+    int32_t GetOversamplingIndex() const { return m_OversamplingNormal; }
+    int32_t GetOfflineOversamplingIndex() const { return m_OversamplingOffline; }
+    bool IsBypassed() const { return m_Bypass.load(std::memory_order_relaxed); }
+    int32_t GetOversamplingFactor() const { return m_OversamplingFactor; }
+
+    // Options (stored with the instance's settings).
+    void SetSmartBypass(bool on) { m_SmartBypass = on; }
+    void SetLimiterEnabled(bool on) { m_LimiterOption = on; }
+    void SetLatencyReporting(bool on) { m_LatencyReporting = on; }
+    void SetSleepOnSilence(bool on) { m_SleepOnSilence = on; }
+    // The process-wide switch "PluginSleepOnSilence" (on by default).
+    static void SetPluginSleepOnSilence(bool on);
+    static bool GetPluginSleepOnSilence();
+
+    // ---- channels and rates -------------------------------------------------------------------
+    void SetSampleRate(double rate) { m_HostSampleRate = rate; }
+    double GetSampleRate() const { return m_HostSampleRate; }
+    void SetChannelCount(int32_t count) { m_ChannelCount = count; }
+    int32_t GetChannelCount() const { return m_ChannelCount; }
+    int32_t GetProcessingChannelCount() const { return m_ProcessingChannelCount; }
+    int32_t GetMaximumChannelCount() const { return m_MaximumChannelCount; }
+    int32_t GetMinimumChannelCount() const { return m_MinimumChannelCount; }
+    void SetMinimumChannelCount(int32_t count) { m_MinimumChannelCount = count; }
+    void SetMaximumChannelCount(int32_t count) { m_MaximumChannelCount = count; }
+    void SetChannelMode(int32_t mode) { m_ChannelMode = mode; }
+    // Ambisonics order index 0 to 6 (4 to 64 channels), or 7 for the custom channel count.
+    void SetAmbisonicOrder(int32_t index, int32_t customCount)
+    {
+        m_AmbisonicOrderIndex = index;
+        m_CustomChannelCount = customCount;
+    }
+    int32_t GetChannelModeInUse() const { return m_ChannelModeInUse; }
+    int32_t GetChannelsProcessed() const { return m_ChannelsProcessed; }
+    bool IsOffline() const { return (m_RunFlags & kOffline) != 0; }
+    // Sets the offline bit; true when it changed.
+    bool SetOffline(bool offline);
+    void SetConfiguredMaxBlockSize(int32_t size) { m_ConfiguredMaxBlockSize = size; }
+    int32_t GetEffectiveMaxBlockSize() const { return m_EffectiveMaxBlockSize; }
+    int32_t GetMaxPieceLength() const { return m_MaxPieceLength; }
+    int32_t GetModulationPieceLength() const { return m_ModulationPieceLength; }
+    int32_t GetPieceOffset() const { return m_PieceOffset; }
+    int32_t GetStoredLatency() const { return m_ReportedLatency; }
+    int32_t GetLatencyCheckCountdown() const { return m_LatencyCheckCountdown; }
+    YAudioPlugin* GetOuter() const { return m_Outer; }
+    void SetHostAPIName(const YString* name) { m_HostAPIName = name; }
+    // Sets the output ceiling (linear; the ceiling bit on), or switches it off with a negative.
+    void SetOutputCeiling(double ceiling);
+    // The processing state asks for ApplyParameterChanges before the next piece.
+    void RequestParameterUpdate() { m_ParameterUpdatePending = true; }
+
+protected:
+    // Sleep and ceiling flags.
+    static constexpr uint8_t kSleepAllowed = 0x04;
+    static constexpr uint8_t kSleepEnabled = 0x08;
+    static constexpr uint8_t kSleepWhenInner = 0x10;
+    static constexpr uint8_t kCeilingSet = 0x20;
+    static constexpr uint8_t kChooseOversamplingAtFirstSetup = 0x40;
+    static constexpr uint8_t kOversamplingChosen = 0x80;
+    // Run flags.
+    static constexpr uint8_t kOffline = 0x01;
+    static constexpr uint8_t kWokeFromSleep = 0x02;
+
+    uint8_t m_SleepAndCeilingFlags = 0x0E;
+
+private:
+    // A delay line of the latency-aligned paths: a ring whose slot at the position holds the
+    // sample from `length` samples ago.
+    struct LatencyLine
+    {
+        std::vector<float> m_Ring;
+        int32_t m_Position = 0;
+
+        int32_t GetLength() const { return int32_t(m_Ring.size()); }
+        // One sample in, the sample from `length` ago out.
+        float Exchange(float x)
+        {
+            const float y = m_Ring[size_t(m_Position)];
+            m_Ring[size_t(m_Position)] = x;
+            if (++m_Position == GetLength()) m_Position = 0;
+            return y;
+        }
+        // destination = source delayed; the two may be the same buffer.
+        void Delay(const float* source, float* destination, int32_t count);
+        // Feeds a block without reading it out.
+        void Feed(const float* source, int32_t count);
+    };
+    struct LimiterChannel
+    {
+        double m_Power = 0.0;
+        double m_Envelope = 0.0;
+    };
+
+    void OnOversamplingChanged();
+    void OnOfflineOversamplingChanged();
+    bool IsSleepActive() const;
+    // Output channels to clear or clamp: groups × channels, null entries skipped.
+    void ZeroOutputs(float** outputs, int32_t groups, int32_t channels, int32_t frames);
+    // The number of channel entries of a group that the arrays hold.
+    int32_t ArrayChannels() const;
+    void RunLimiter(float** outputs, int32_t count, int32_t channels);
+    void ProcessOversampled(float** inputs, float** outputs, int32_t count);
+
+    // Configuration.
+    int32_t m_MinimumChannelCount = 1;
+    int32_t m_MaximumChannelCount = 8;
+    uint8_t m_ConfigurationBytes[4] = {0x08, 0x30, 0x30, 0x05};
+
+    // Built-in settings.
+    int32_t m_OversamplingFactor = 1;
+    int32_t m_OversamplingNormal = 0;
+    int32_t m_OversamplingOffline = 0;
+    bool m_HQOversampling = true;
+    std::atomic<bool> m_Bypass{false};
+
+    // Options.
+    bool m_SmartBypass = true;
+    bool m_LimiterOption = false;
+    bool m_LatencyReporting = true;
+    bool m_SleepOnSilence = true;
+
+    // Channels and rates.
+    std::vector<uint8_t> m_ChannelEnabled;
+    std::vector<uint8_t> m_ChannelEnabledWorking;
+    std::vector<double> m_ChannelGains;
+    int32_t m_AmbisonicOrderIndex = 0;
+    int32_t m_CustomChannelCount = 10;
+    const YString* m_HostAPIName = nullptr;
+    YAudioPlugin* m_Outer = nullptr;
+    bool m_ForwardLatencyToOuter = false;
+    std::vector<YAudioPlugin*> m_Inner;
+    double m_HostSampleRate = 0.0;
+    int32_t m_ChannelCount = 2;
+    int32_t m_ProcessingChannelCount = 2;
+    int32_t m_ChannelMode = 0;
+    int32_t m_ChannelModeInUse = 0;
+    int32_t m_ChannelsProcessed = 2;
+    uint8_t m_RunFlags = 0;
+    double m_OutputCeiling = -1.0;
+
+    // Block sizes: configured and effective maximum, maximum piece and modulation piece length.
+    int32_t m_ConfiguredMaxBlockSize = 1024;
+    int32_t m_EffectiveMaxBlockSize = 1024;
+    int32_t m_MaxPieceLength = 1024;
+    int32_t m_ModulationPieceLength = 256;
+    int32_t m_PieceOffset = 0;
+
+    // Latency.
+    std::vector<LatencyLine> m_SurplusLines;
+    std::vector<LatencyLine> m_DryLines;
+    int32_t m_ReportedLatency = 0;
+    std::atomic<int32_t> m_LatencyCheckCountdown{-1};
+    uint8_t m_SetupFlags = 0;
+
+    // Oversampling.
+    std::unique_ptr<YPluginOversampler> m_Oversampler;
+    int32_t m_OversamplerChannels = 0;
+    std::vector<float*> m_HighRateInputs;
+    std::vector<float*> m_HighRateOutputs;
+
+    // Path state.
+    int32_t m_CurrentBlockLength = 0;
+    double m_PreviousMusicalPosition = -1.0;
+    bool m_PreviousPlaying = false;
+    bool m_BypassState = false;
+    float m_CrossfadePosition = 1.0f;
+    std::vector<float> m_InputCopy;
+    std::vector<float*> m_InputCopyPointers;
+    bool m_LimiterActive = false;
+    double m_LimiterC0 = 1.0, m_LimiterC1 = 0.0, m_LimiterAttack = 0.0, m_LimiterRelease = 0.0,
+           m_LimiterDecay = 0.0;
+    std::vector<LimiterChannel> m_LimiterChannels;
+
+    // Sleep.
+    bool m_SleepChanged = false;
+    int32_t m_SilenceCountdown = kAsleepMarker;
+    bool m_TailWait = false;
+
+    // Pieces.
+    std::atomic<bool> m_ParameterUpdatePending{false};
+    bool m_JustSetUp = false;
+    std::vector<float*> m_PieceInputs;
+    std::vector<float*> m_PieceOutputs;
+};

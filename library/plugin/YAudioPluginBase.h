@@ -1,0 +1,114 @@
+// The middle level of every plug-in instance: its MIDI processor, the transport copy, the
+// channel configuration, the host-interface pointer, the queue of scheduled MIDI events and the
+// pending automation ramps with their interpolation through a block.
+#pragma once
+
+#include "dsp/YMIDIProcessor.h"
+#include "plugin/YParameterEdit.h"
+#include "plugin/YPluginObject.h"
+#include "plugin/YTransportInfo.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+class YAudioPluginInterface;
+
+// One queued MIDI message: its offset in samples from the start of the current piece and its
+// four bytes.
+struct YScheduledMIDIEvent
+{
+    int32_t m_Offset = 0;
+    uint8_t m_Bytes[4] = {};
+};
+
+class YAudioPluginBase : public YPluginObject, public YMIDIProcessor
+{
+public:
+    // A queue that the audio road has not drained by this count is thrown away, not grown.
+    static constexpr int32_t kMIDIQueueLimit = 1025;
+
+    explicit YAudioPluginBase(const YAudioPluginDescriptor& descriptor);
+    ~YAudioPluginBase() override;
+
+    // The instance's creation name (the MIDI processor's own name is reached as such).
+    using YPluginObject::GetName;
+
+    // ---- MIDI in ------------------------------------------------------------------------------
+    // Queues one message (four bytes) at an offset in host samples for the coming block. Takes
+    // no lock and allocates nothing: the queue's room is made at construction.
+    void ScheduleMIDIEvent(int32_t offset, const uint8_t* message);
+    int32_t GetScheduledMIDIEventCount() const { return m_MIDIQueueCount; }
+    const YScheduledMIDIEvent& GetScheduledMIDIEvent(int32_t i) const { return m_MIDIQueue[i]; }
+    void SetMIDIQueueOff(bool off) { m_MIDIQueueOff = off; }
+    void SetMIDIThru(bool on) { m_MIDIThru = on; }
+
+    // ---- automation ramps ---------------------------------------------------------------------
+    YParameterEditList& GetParameterEdits() { return m_ParameterEdits; }
+    // The next block jumps every ramp to its last point.
+    void SetFlushRamps() { m_FlushRamps = true; }
+    // A point at the end of the block was added (such points become points at the block length).
+    void SetNewRamp() { m_NewRamp = true; }
+    int32_t GetPendingSplitLength() const { return m_PendingSplitLength; }
+
+    // Moves the ramps through a block: the first piece length; maximumPiece may be lowered to
+    // the modulation piece length when a smooth ramp runs.
+    int32_t InterpolationPrepare(int32_t count, int32_t* maximumPiece, int32_t modulationPiece);
+    // After a piece of pieceLength: every ramp's target takes its value at the piece end; the
+    // returned limit is the next ramp point (or maximumPiece).
+    int32_t InterpolationProcess(int32_t pieceLength, int32_t maximumPiece);
+    void InterpolationFinish();
+
+    // ---- state --------------------------------------------------------------------------------
+    const YTransportInfo& GetTransport() const { return m_Transport; }
+    double GetProcessingSampleRate() const { return m_ProcessingSampleRate; }
+    YAudioPluginInterface* GetHostInterface() const { return m_HostInterface; }
+    void SetHostInterface(YAudioPluginInterface* host) { m_HostInterface = host; }
+    int32_t GetChannelStride() const { return m_ChannelStride; }
+    int32_t GetInputBusCount() const { return m_InputBusCount; }
+    int32_t GetOutputBusCount() const { return m_OutputBusCount; }
+    void SetBusCounts(int32_t inputs, int32_t outputs)
+    {
+        m_InputBusCount = inputs;
+        m_OutputBusCount = outputs;
+    }
+    int32_t GetChannelCountInUse() const { return m_ChannelCountInUse; }
+    bool IsSleeping() const { return m_Sleeping.load(std::memory_order_relaxed); }
+    uint64_t GetLastBlockTime() const { return m_LastBlockTime.load(std::memory_order_relaxed); }
+    int32_t GetHostAutomationMute() const { return m_HostAutomationMute.load(); }
+    int32_t GetBusy() const { return m_Busy.load(); }
+
+protected:
+    // Base part of a set-up: transport unknown, the block state reset for the processing rate.
+    void SetupBase();
+    // Ramp bookkeeping shared by the interpolation steps: ends a ramp that reached its end.
+    void EndRamp(YParameterEdit* edit);
+
+    YTransportInfo m_Transport;
+    double m_ProcessingSampleRate = 0.0;
+    YAudioPluginInterface* m_HostInterface = nullptr;
+    uint8_t m_BaseFlags = 2;
+    int32_t m_ChannelStride = 2;
+    int32_t m_InputBusCount = 1;
+    int32_t m_OutputBusCount = 1;
+    int32_t m_ChannelCountInUse = 1;
+    std::atomic<int32_t> m_HostAutomationMute{0};
+    int32_t m_TwentyMilliseconds = 0;
+    // Bit 2: set-up done; bit 3: suppress the parameter-table rebuild while Initialize runs.
+    uint8_t m_StatusFlags = 3;
+    std::atomic<bool> m_Sleeping{false};
+    int32_t m_OversamplingFactorCopy = 1;
+    int32_t m_OversamplerLatency = 0;
+    std::atomic<uint64_t> m_LastBlockTime{0};
+    std::atomic<int32_t> m_Busy{1};
+
+    std::unique_ptr<YScheduledMIDIEvent[]> m_MIDIQueue;
+    int32_t m_MIDIQueueCount = 0;
+    bool m_MIDIQueueOff = false;
+    bool m_MIDIThru = false;
+
+    YParameterEditList m_ParameterEdits;
+    bool m_FlushRamps = false;
+    bool m_NewRamp = false;
+    int32_t m_PendingSplitLength = 0;
+};

@@ -1,0 +1,265 @@
+#include "plugin/YAudioPluginInterface.h"
+
+#include "core/YException.h"
+#include "platform/ipp/IppCore.h"
+#include "plugin/YAudioPlugin.h"
+#include "plugin/YPluginClock.h"
+#include "runtime/YModule.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+std::atomic<bool> g_HostIsBitwig{false};
+
+size_t ScratchCapacity(int32_t frames)
+{
+    return frames < 3 ? size_t(frames) : std::bit_ceil(uint32_t(frames));
+}
+
+// Host blocks up to this length find the scratch channels ready after a set-up.
+constexpr int32_t kReservedFrames = 4096;
+}  // namespace
+
+YAudioPluginInterface::YAudioPluginInterface() { m_Gestures.reserve(16); }
+
+YAudioPluginInterface::~YAudioPluginInterface()
+{
+    YModule* module = nullptr;
+    YCatchConvention("YAudioPluginInterface::~YAudioPluginInterface", [&] {
+        if (!m_Plugin) return;
+        module = m_Plugin->GetModule();
+        m_Plugin->Uninitialize();
+    });
+    YCatchConvention("YAudioPluginInterface::~YAudioPluginInterface", [&] { m_Plugin.reset(); });
+    // The module goes only after the instance that used it.
+    if (module) YModuleDecRef(module);
+    DisconnectAll();
+}
+
+void YAudioPluginInterface::TouchAutomation(int32_t parameter, int32_t kind)
+{
+    if (kind == 0)
+        BeginTouch(parameter);
+    else if (kind == 3)
+        EndTouch(parameter);
+}
+
+void YAudioPluginInterface::ReportLatency(int32_t latency)
+{
+    m_Latency = latency;
+    if (latency != 0) m_LatencyReported = true;
+}
+
+void YAudioPluginInterface::AttachPlugin(std::unique_ptr<YAudioPlugin> plugin, const YString& hostAPIName)
+{
+    if (plugin->GetModule()) plugin->GetModule()->AddRef();
+    m_Plugin = std::move(plugin);
+    m_Plugin->SetHostInterface(this);
+    m_HostAPIName = hostAPIName;
+    m_Plugin->SetHostAPIName(&m_HostAPIName);
+    YCatchConvention("YAudioPluginInterface::AttachPlugin", [&] { m_Plugin->Initialize(); });
+    const int32_t channels = m_Plugin->GetMaximumChannelCount();
+    m_HostInputChannels = channels;
+    m_HostOutputChannels = channels;
+    m_Plugin->SetChannelCount(channels);
+    ReserveScratch(kReservedFrames);
+}
+
+void YAudioPluginInterface::DetectHostQuirks()
+{
+    static const YString bitwig("Bitwig");
+    if (m_HostApplicationName.GetLength() >= 6 && m_HostApplicationName.CompareNoCase(0, bitwig, 0, 6) == 0)
+        g_HostIsBitwig = true;
+}
+
+bool YAudioPluginInterface::IsHostBitwig() { return g_HostIsBitwig.load(); }
+
+bool YAudioPluginInterface::SetSampleRate(double rate)
+{
+    if (std::fabs(rate - m_Plugin->GetSampleRate()) < 1e-10) return false;
+    m_Plugin->SetSampleRate(rate);
+    return true;
+}
+
+bool YAudioPluginInterface::SetChannelCounts(int32_t inputs, int32_t outputs)
+{
+    const bool changed = inputs != m_HostInputChannels || outputs != m_HostOutputChannels;
+    m_HostInputChannels = inputs;
+    m_HostOutputChannels = outputs;
+    return changed;
+}
+
+bool YAudioPluginInterface::SetOffline(bool offline) { return m_Plugin->SetOffline(offline); }
+
+void YAudioPluginInterface::SetOfflineAndUpdate(bool offline)
+{
+    if (SetOffline(offline)) UpdateSetup(false);
+}
+
+void YAudioPluginInterface::UpdateSetup(bool onlyIfChanged)
+{
+    const int32_t channels = m_Plugin->ClampChannelCount(std::max(m_HostInputChannels, m_HostOutputChannels));
+    if (onlyIfChanged && channels == m_Plugin->GetChannelCount()) return;
+    m_Plugin->SetChannelCount(channels);
+    m_Plugin->Setup();
+    // The scratch channels are made here, not on the audio thread.
+    ReserveScratch(kReservedFrames);
+    m_Plugin->StoreTotalLatency();
+    ReportLatency(m_Plugin->GetReportedLatency());
+    m_Plugin->CancelLatencyCheck();
+    m_LatencyPending = true;
+}
+
+void YAudioPluginInterface::ReserveScratch(int32_t frames)
+{
+    const size_t capacity = ScratchCapacity(frames);
+    if (m_InputScratch.size() < capacity) m_InputScratch.resize(capacity, 0.0f);
+    if (m_OutputScratch.size() < capacity) m_OutputScratch.resize(capacity, 0.0f);
+}
+
+void YAudioPluginInterface::AdaptChannels(float** channels, int32_t h, int32_t busCount, bool inputSide, int32_t frames)
+{
+    if (h <= 0) return;
+    const int32_t stride = m_Plugin->GetChannelStride();
+    // The arrays hold `stride` entries per bus; a larger channel count must not reach past them.
+    const int32_t n = std::min(m_Plugin->GetChannelCount(), stride);
+    std::vector<float>& scratch = inputSide ? m_InputScratch : m_OutputScratch;
+    if (scratch.size() < size_t(frames)) scratch.resize(ScratchCapacity(frames), 0.0f);  // longer than any before
+    float* s = scratch.data();
+    for (int32_t b = 0; b < busCount; ++b)
+    {
+        float** bus = channels + size_t(b) * size_t(stride);
+        if (h < n)
+        {
+            if (!bus[0])
+                for (int32_t c = 0; c < n; ++c) bus[c] = s;
+            else
+            {
+                for (int32_t c = 1; c < h; ++c)
+                    if (!bus[c]) bus[c] = bus[c - 1];
+                for (int32_t c = h; c < n; ++c) bus[c] = s;
+                // A mono input feeds both channels.
+                if (inputSide && n == 2 && h == 1) bus[1] = bus[0];
+            }
+        }
+        else if (n == 1)
+        {
+            if (!bus[0]) bus[0] = s;
+        }
+        else if (n >= 2)
+        {
+            if (!bus[0])
+                for (int32_t c = 0; c < n; ++c) bus[c] = s;
+            else
+                for (int32_t c = 1; c < n; ++c)
+                    if (!bus[c]) bus[c] = bus[c - 1];
+        }
+    }
+}
+
+void YAudioPluginInterface::ProcessAudio(float** inputs, float** outputs, int32_t frames)
+{
+    ippSetFlushToZero(1, nullptr);
+    ippSetDenormAreZeros(1);
+    YCatchConvention("YAudioPluginInterface::ProcessAudio", [&] {
+        if (!outputs || !outputs[0] || frames < 0 || !m_Plugin) return;
+        YAudioPlugin& plugin = *m_Plugin;
+        const int32_t stride = plugin.GetChannelStride();
+        const bool hasInputs = plugin.GetInputBusCount() >= 1 && inputs;
+        if (hasInputs) AdaptChannels(inputs, m_HostInputChannels, plugin.GetInputBusCount(), true, frames);
+        AdaptChannels(outputs, m_HostOutputChannels, plugin.GetOutputBusCount(), false, frames);
+        if (hasInputs && frames > 0)
+        {
+            const int32_t channels = std::min(m_HostInputChannels, stride);
+            for (int32_t b = 0; b < plugin.GetInputBusCount(); ++b)
+                for (int32_t c = 0; c < channels; ++c)
+                {
+                    float* channel = inputs[b * stride + c];
+                    if (channel && std::fabs(channel[0]) > kInputLimit) std::memset(channel, 0, sizeof(float) * size_t(frames));
+                }
+        }
+        // The instance hears the musical position of the sound it outputs now.
+        YTransportInfo transport = m_Transport;
+        const int32_t latency = plugin.GetStoredLatency();
+        if (latency > 0 && transport.m_MusicalPosition >= 0.0 && plugin.GetSampleRate() > 0.0)
+        {
+            transport.m_MusicalPosition -= latency * transport.m_Tempo / (60.0 * plugin.GetSampleRate());
+            if (transport.m_Numerator <= 0) transport.m_Numerator = 4;
+            const int64_t whole = int64_t(transport.m_MusicalPosition);
+            transport.m_BarStart = double(whole - whole % transport.m_Numerator);
+        }
+        plugin.ProcessAudio_Gate(hasInputs ? inputs : nullptr, outputs, frames, &transport);
+    });
+}
+
+// ---- gestures and the timer -----------------------------------------------------------------
+
+void YAudioPluginInterface::BeginTouch(int32_t parameter)
+{
+    YLock guard(m_GestureLock);
+    const uint64_t now = YPluginClock::Milliseconds();
+    for (Gesture& g : m_Gestures)
+        if (g.m_Parameter == parameter)
+        {
+            g.m_Start = now;
+            return;
+        }
+    m_Gestures.push_back(Gesture{parameter, now});
+    BeginEdit(parameter);
+}
+
+void YAudioPluginInterface::EndTouch(int32_t parameter)
+{
+    YLock guard(m_GestureLock);
+    for (size_t i = 0; i < m_Gestures.size(); ++i)
+        if (m_Gestures[i].m_Parameter == parameter)
+        {
+            EndEdit(parameter);
+            m_Gestures.erase(m_Gestures.begin() + std::ptrdiff_t(i));
+            return;
+        }
+}
+
+int32_t YAudioPluginInterface::GetOpenGestureCount()
+{
+    YLock guard(m_GestureLock);
+    return int32_t(m_Gestures.size());
+}
+
+void YAudioPluginInterface::OnTimer()
+{
+    YCatchConvention("YAudioPluginInterface::OnTimer", [&] {
+        {
+            YLock guard(m_GestureLock);
+            const uint64_t now = YPluginClock::Milliseconds();
+            for (size_t i = 0; i < m_Gestures.size();)
+            {
+                const uint64_t start = m_Gestures[i].m_Start;
+                const uint64_t age = now >= start ? now - start : start - now;
+                if (age > kGestureTimeout)
+                {
+                    EndEdit(m_Gestures[i].m_Parameter);
+                    m_Gestures.erase(m_Gestures.begin() + std::ptrdiff_t(i));
+                }
+                else
+                    ++i;
+            }
+        }
+        if (!m_LatencyPending || !m_Plugin) return;
+        const int32_t latency = m_Plugin->GetReportedLatency();
+        if (latency == m_LastDeliveredLatency)
+        {
+            m_LatencyPending = false;
+            return;
+        }
+        m_LastDeliveredLatency = latency;
+        m_Plugin->StoreTotalLatency();
+        ReportLatency(m_Plugin->GetReportedLatency());
+        m_Plugin->CancelLatencyCheck();
+        m_LatencyPending = false;
+    });
+}

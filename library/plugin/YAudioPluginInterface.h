@@ -1,0 +1,103 @@
+// The host-facing wrapper that every host adapter contains. The adapter attaches the product
+// instance, sets rate, channel counts and offline mode, and hands each audio block to
+// ProcessAudio; the instance talks back to the host through the virtual operations, which each
+// adapter implements. OnTimer is called every 100 ms on the GUI thread by the adapter's timer.
+#pragma once
+
+#include "core/YCriticalSection.h"
+#include "core/YEvent.h"
+#include "core/YString.h"
+#include "plugin/YTransportInfo.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class YAudioPlugin;
+
+class YAudioPluginInterface : public YEventListener
+{
+public:
+    // Magnitude of a first input sample that silences its channel for the block.
+    static constexpr float kInputLimit = 100000.0f;
+    // Open gestures older than this are ended by the timer.
+    static constexpr uint64_t kGestureTimeout = 1000;
+
+    YAudioPluginInterface();
+    // Uninitialises and destroys the instance and releases the module reference.
+    ~YAudioPluginInterface() override;
+    YAudioPluginInterface(const YAudioPluginInterface&) = delete;
+    YAudioPluginInterface& operator=(const YAudioPluginInterface&) = delete;
+
+    // ---- what the adapters implement --------------------------------------------------------
+    // kind 0 begins a gesture, 3 ends it.
+    virtual void TouchAutomation(int32_t parameter, int32_t kind);
+    virtual void BeginEdit(int32_t parameter) = 0;
+    virtual void PerformEdit(int32_t parameter, double normalized) = 0;
+    virtual void SendParameterValue(int32_t parameter, double normalized) { PerformEdit(parameter, normalized); }
+    virtual void EndEdit(int32_t parameter) = 0;
+    virtual void SendBypassAutomation(bool) {}
+    // bytes: four message bytes at an offset from the block start.
+    virtual void GenerateMIDIEvent(int32_t sampleOffset, const uint8_t* bytes) = 0;
+    virtual void ReportLatency(int32_t latency);
+    virtual void UpdateParameterNames() {}
+    virtual void NotifyPresetChanged() {}
+    virtual int32_t ChangeEditorSize(int32_t, int32_t) { return 0; }
+
+    // ---- what the adapters call ---------------------------------------------------------------
+    // Takes ownership of the instance and initialises it (a YException from Initialize is
+    // passed over: the instance stays).
+    void AttachPlugin(std::unique_ptr<YAudioPlugin> plugin, const YString& hostAPIName);
+    // Sets the process-wide Bitwig flag when the host application name begins with "Bitwig".
+    void DetectHostQuirks();
+    static bool IsHostBitwig();
+    bool SetSampleRate(double rate);
+    bool SetChannelCounts(int32_t inputs, int32_t outputs);
+    bool SetOffline(bool offline);
+    void SetOfflineAndUpdate(bool offline);
+    void UpdateSetup(bool onlyIfChanged);
+    // One host block on the audio thread.
+    void ProcessAudio(float** inputs, float** outputs, int32_t frames);
+    void BeginTouch(int32_t parameter);
+    void EndTouch(int32_t parameter);
+    void OnTimer();
+
+    YAudioPlugin* GetPlugin() const { return m_Plugin.get(); }
+    YTransportInfo& GetTransport() { return m_Transport; }
+    void SetHostApplicationName(const YString& name) { m_HostApplicationName = name; }
+    int32_t GetLatency() const { return m_Latency; }
+    bool IsLatencyReported() const { return m_LatencyReported; }
+    bool IsLatencyPending() const { return m_LatencyPending.load(); }
+    void SetLatencyPending() { m_LatencyPending = true; }
+    int32_t GetHostInputChannels() const { return m_HostInputChannels; }
+    int32_t GetHostOutputChannels() const { return m_HostOutputChannels; }
+    int32_t GetOpenGestureCount();
+
+private:
+    struct Gesture
+    {
+        int32_t m_Parameter;
+        uint64_t m_Start;
+    };
+
+    // Fills null and missing channel pointers of a host array for the instance's layout.
+    void AdaptChannels(float** channels, int32_t hostChannels, int32_t busCount, bool inputSide, int32_t frames);
+    // Makes both scratch channels hold at least frames samples (the input one silent).
+    void ReserveScratch(int32_t frames);
+
+    std::vector<Gesture> m_Gestures;
+    YCriticalSection m_GestureLock;
+    std::vector<float> m_InputScratch;
+    std::vector<float> m_OutputScratch;
+    int32_t m_HostInputChannels = 1;
+    int32_t m_HostOutputChannels = 1;
+    int32_t m_Latency = 0;
+    int32_t m_LastDeliveredLatency = 0;
+    std::atomic<bool> m_LatencyPending{false};
+    bool m_LatencyReported = false;
+    YString m_HostAPIName;
+    YString m_HostApplicationName;
+    std::unique_ptr<YAudioPlugin> m_Plugin;
+    YTransportInfo m_Transport;
+};
