@@ -16,7 +16,7 @@
 
 #include "core/YEvent.h"
 #include "core/YString.h"
-#include "parameters/YStoreContext.h"
+#include "io/YStoreContext.h"
 
 #include <cstdint>
 #include <memory>
