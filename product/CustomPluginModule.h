@@ -1,11 +1,12 @@
-// The product's framework module: one per product name per process, shared by every instance.
+// The product's framework module (a GUI module): one per product name per process, shared by
+// every instance.
 #pragma once
 
-#include "runtime/YModule.h"
+#include "gui/window/YWindowsModule.h"
 
 #include <cstdint>
 
-class CustomPluginModule : public YModule
+class CustomPluginModule : public YWindowsModule
 {
 public:
     // The module-creation function that YModule::FindOrCreate calls (under the module-map lock)
