@@ -3,6 +3,7 @@
 #include "core/YScratchPool.h"
 #include "platform/ipp/IppSignal.h"
 #include "simd/YSimdFilterKernels.h"
+#include "simd/YSimdMixKernels.h"
 
 #include <cmath>
 
@@ -10,13 +11,6 @@ namespace
 {
 constexpr int32_t kStackFrames = 1024;
 constexpr double kHighPassTrim = 1.0049859725991726;
-
-// x[i] *= start + step i, the factor accumulated in float as a running ramp.
-void MultiplyRamp(float* x, int32_t n, float start, float step)
-{
-    for (int32_t i = 0; i < n; ++i)
-        x[i] *= start + step * float(i);
-}
 }  // namespace
 
 YAutoGainControl::YAutoGainControl()
@@ -130,8 +124,11 @@ void YAutoGainControl::ProcessOutput(float* const* outputs, int32_t frames, int3
     const float step = float((gain - currentGain) / frames);
     for (int32_t c = 0; c < channels; ++c)
     {
+        // The ramp starts at the current gain and moves by the step, both as float; the kernel
+        // forms each factor as start + i step in double (no running sum), so the last sample of
+        // a long block lands on the new gain.
         if (std::fabs(step) >= 1e-10)
-            MultiplyRamp(outputs[c], frames, float(currentGain), step);
+            YSimdKernelTable::VecMultiplyRamp(outputs[c], outputs[c], frames, double(float(currentGain)), double(step));
         else if (std::fabs(currentGain - 1.0) >= 1e-10)
             ippsMulC_32f_I(float(currentGain), outputs[c], frames);
     }

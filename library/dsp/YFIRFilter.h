@@ -75,6 +75,9 @@ public:
     void PrepareSpectrum();
     // The own spectrum times that of (unit impulse - other kernel); both spectra of one size.
     void MultiplyByComplement(const YFIRFilter& other);
+    // The number of taps around the centre that a design filled (odd, at most the length), for
+    // kernels written directly through GetKernel.
+    void SetEffectiveLength(int32_t e) { effectiveLength = e < 0 ? 0 : (e > kernel.count ? kernel.count : e); }
     // A copy of other's kernel, window choice and spectrum.
     void CopyFrom(const YFIRFilter& other);
     void Free();

@@ -2,9 +2,9 @@
 
 #include "core/YException.h"
 #include "core/YFormat.h"
+#include "core/YObjectArray.h"
 #include "core/YRandom48.h"
 #include "parameters/YExpressionVariables.h"
-#include "parameters/YPointerArray.h"
 
 #include <cmath>
 
@@ -223,32 +223,33 @@ public:
 // leaves nothing behind.
 struct YExpression::Stacks
 {
-    YPointerArray m_Operands;   // YExpressionNode
-    YPointerArray m_Operators;  // YExpressionOperatorNode without operands yet
+    YObjectArrayT<YExpressionNode> m_Operands;
+    YObjectArrayT<YExpressionOperatorNode> m_Operators;  // still without their operands
 
-    Stacks() = default;
-    Stacks(const Stacks&) = delete;
-    Stacks& operator=(const Stacks&) = delete;
-    ~Stacks()
-    {
-        while (!m_Operands.IsEmpty()) delete static_cast<YExpressionNode*>(m_Operands.Pop());
-        while (!m_Operators.IsEmpty()) delete static_cast<YExpressionOperatorNode*>(m_Operators.Pop());
-    }
     void PushOperand(std::unique_ptr<YExpressionNode> node)
     {
-        m_Operands.Push(node.get());
+        m_Operands.Append(node.get());
         node.release();
     }
-    std::unique_ptr<YExpressionNode> PopOperand()
-    {
-        return std::unique_ptr<YExpressionNode>(static_cast<YExpressionNode*>(m_Operands.Pop()));
-    }
+    std::unique_ptr<YExpressionNode> PopOperand() { return Take(m_Operands); }
     void PushOperator(std::unique_ptr<YExpressionOperatorNode> node)
     {
-        m_Operators.Push(node.get());
+        m_Operators.Append(node.get());
         node.release();
     }
-    YExpressionOperatorNode* TopOperator() const { return static_cast<YExpressionOperatorNode*>(m_Operators.Top()); }
+    std::unique_ptr<YExpressionOperatorNode> PopOperator() { return Take(m_Operators); }
+    YExpressionOperatorNode* TopOperator() const { return m_Operators[m_Operators.GetCount() - 1]; }
+
+private:
+    // Removes the last node from a stack and hands it over.
+    template <class T>
+    static std::unique_ptr<T> Take(YObjectArrayT<T>& stack)
+    {
+        const int32_t last = stack.GetCount() - 1;
+        std::unique_ptr<T> node(stack[last]);
+        stack.RemoveAt(last, true, false);
+        return node;
+    }
 };
 
 namespace
@@ -319,7 +320,7 @@ void YExpression::ReduceOperators(const YString& text, Stacks& stacks, bool stop
                                  .AddString(YString::FromCString(entry.m_Name))
                                  .AddString(text));
         }
-        std::unique_ptr<YExpressionOperatorNode> node(static_cast<YExpressionOperatorNode*>(stacks.m_Operators.Pop()));
+        std::unique_ptr<YExpressionOperatorNode> node = stacks.PopOperator();
         for (int32_t i = n - 1; i >= 0; --i) node->SetOperand(i, stacks.PopOperand());
         if (node->GetHeight() > kMaxDepth) Fail("Expression '{0}' is nested too deeply.", text);
         stacks.PushOperand(std::move(node));

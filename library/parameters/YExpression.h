@@ -27,7 +27,6 @@
 #include <memory>
 
 class YExpressionVariables;
-class YPointerArray;
 
 // One entry of the constant operator table.
 struct YExpressionOperator

@@ -20,20 +20,6 @@ int32_t CapacityFor(int32_t n)
 {
     return n <= YExpressionVariables::kInlineSlots ? n : PowerOfTwoAtLeast(n);
 }
-
-bool EqualNoCase(const YString& a, const YString& b)
-{
-    const int32_t n = a.GetLength();
-    if (n != b.GetLength()) return false;
-    for (int32_t i = 0; i < n; ++i)
-    {
-        char16_t x = a[i], y = b[i];
-        if (x >= u'A' && x <= u'Z') x = char16_t(x + 32);
-        if (y >= u'A' && y <= u'Z') y = char16_t(y + 32);
-        if (x != y) return false;
-    }
-    return true;
-}
 }  // namespace
 
 YExpressionVariables::YExpressionVariables() : m_Slots(m_Inline), m_Capacity(0), m_Count(0), m_Inline{} {}
@@ -134,6 +120,20 @@ void YExpressionVariables::SetValue(int32_t i, double value)
 int32_t YExpressionVariables::Find(const YString& name) const
 {
     for (int32_t i = 0; i < m_Count; ++i)
-        if (EqualNoCase(m_Names[i], name)) return i;
+        if (IsSameName(m_Names[i], name)) return i;
     return -1;
+}
+
+bool YExpressionVariables::IsSameName(const YString& a, const YString& b)
+{
+    const int32_t n = a.GetLength();
+    if (n != b.GetLength()) return false;
+    for (int32_t i = 0; i < n; ++i)
+    {
+        char16_t x = a[i], y = b[i];
+        if (x >= u'A' && x <= u'Z') x = char16_t(x + 32);
+        if (y >= u'A' && y <= u'Z') y = char16_t(y + 32);
+        if (x != y) return false;
+    }
+    return true;
 }

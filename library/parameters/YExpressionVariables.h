@@ -59,6 +59,9 @@ public:
     void SetName(int32_t i, const YString& name) { m_Names[i] = name; }
     // The index of the name, compared without regard to the case of A..Z, or -1.
     int32_t Find(const YString& name) const;
+    // Whether two names or expression texts are equal without regard to the case of A..Z (the
+    // formula language's letters; other characters compare exactly).
+    static bool IsSameName(const YString& a, const YString& b);
 
     // What evaluation reads: the double that slot i points at (no bounds test).
     double Read(int32_t i) const { return *m_Slots[i].m_Pointer; }

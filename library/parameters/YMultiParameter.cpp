@@ -1,13 +1,22 @@
 #include "parameters/YMultiParameter.h"
 
 #include "core/YRandom48.h"
+#include "core/YRounding.h"
 #include "core/YSRWLockGuard.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
 {
 constexpr double kEps = 1e-10;
+
+// Option bits of the own parameters that this class sets or clears. Bit 1 is the family's
+// applied-at-once bit; bits 0 and 7 carry no meaning inside this area and are kept for the
+// plug-in core and the editor, which read them.
+constexpr uint32_t kOptionBit0 = 1u << 0;
+constexpr uint32_t kOptionBit7 = 1u << 7;
+constexpr uint32_t kConnectedBits = kOptionBit0 | YParameterBase::kOptionAppliedAtOnce;
 
 // Not a number (an expression out of its domain, an empty meter range) counts as 0.
 double Clamp01(double v) { return v > 0.0 ? (v > 1.0 ? 1.0 : v) : 0.0; }
@@ -67,6 +76,28 @@ YParameterController::YParameterController(YMultiParameterHost* owner) : m_Owner
 
 YParameterController::~YParameterController() = default;
 
+void YParameterController::ClearTargets()
+{
+    YObjectArrayT<YMultiParameterTarget> none;
+    ReplaceTargets(none);
+}
+
+void YParameterController::ReplaceTargets(YObjectArrayT<YMultiParameterTarget>& loaded)
+{
+    YObjectArrayT<YMultiParameterTarget> old;
+    {
+        YLock lock(m_TargetLock);
+        // Room first (the only steps that may fail), so that no object is ever in two lists.
+        old.SetCapacity(m_Targets.GetCount());
+        if (m_Targets.GetCapacity() < loaded.GetCapacity()) m_Targets.SetCapacity(loaded.GetCapacity());
+        for (YMultiParameterTarget* target : m_Targets) old.Append(target);
+        m_Targets.Clear(true, loaded.GetCount() == 0);
+        for (YMultiParameterTarget* target : loaded) m_Targets.Append(target);
+        loaded.Clear(true, true);
+    }
+    // The old targets (expressions, shapes) are destroyed here, outside the lock.
+}
+
 void YParameterController::ConnectTargets()
 {
     YLock lock(m_TargetLock);
@@ -81,45 +112,87 @@ void YParameterController::ResolveTargets()
 
 YMultiParameterTarget* YParameterController::AddTarget()
 {
+    auto target = std::make_unique<YMultiParameterTarget>(m_Owner);
     YLock lock(m_TargetLock);
-    return m_Targets.Append(std::make_unique<YMultiParameterTarget>(m_Owner));
+    m_Targets.Append(target.get());
+    return target.release();
 }
 
 // ---- value ----
 
-void YMultiParameterValue::SetTarget(double x)
+YMultiParameterValue::YMultiParameterValue(YMultiParameter& multiParameter)
+    : YParameterDouble(std::make_unique<YValueMultiParameter>(multiParameter))
 {
-    x = Limit(x);
-    m_Target = x;
-    if (m_Value != x) m_Value = x;
-}
-
-void YMultiParameterValue::SetValueAndTarget(double x)
-{
-    m_Value = m_Target = Limit(x);
 }
 
 bool YMultiParameterValue::SetNormalized(double x)
 {
-    const double span = m_Maximum - m_Minimum;
-    const double value = Limit(m_Minimum + x * span);
-    if (std::fabs(x - GetNormalized()) < 1e-8) return false;
-    if (m_Owner.m_SwitchTime <= kEps) m_Owner.m_SwitchPosition = x;
-    if (value == m_Value) return false;
-    m_Value = value;
-    m_Target = value;
-    m_Owner.m_Owner->PostGUIUpdate(m_Owner);
-    m_Owner.Apply(false, false);  // the value-changed event
-    return true;
+    if (std::fabs(x - m_Value->GetNormalized()) < 1e-8) return false;
+    YMultiParameter& m = GetMultiParameter();
+    if (!(m.GetSwitchTime() > kEps)) m.m_SwitchPosition = x;
+    return YParameterDouble::SetNormalized(x);
 }
 
 double YMultiParameterValue::GetNormalized() const
 {
-    const double span = m_Maximum - m_Minimum;
-    double x = span == 0.0 ? 0.0 : (m_Value - m_Minimum) / span;
-    const int32_t n = m_StepCount;
-    if (n >= 3) x = std::round(x * (n - 1)) / (n - 1);
+    double x = m_Value->GetNormalized();
+    const int32_t n = m_Value->m_StepCount;
+    if (n >= 3) x = YRoundHalfEven(x * (n - 1)) / (n - 1);
     return x;
+}
+
+int32_t YMultiParameterValue::GetStepCount() const
+{
+    const YMultiParameter& m = GetMultiParameter();
+    if (m.m_Mode == YMultiParameter::kSwitch || m.m_Mode == YMultiParameter::kTrigger) return 2;
+    // The item-selecting editor modes ("Check-boxes" to "Selector (big)") step by bank.
+    if (m.m_Mode == YMultiParameter::kBanks && m.m_GUIEditorMode >= 9 && m.m_GUIEditorMode <= 15)
+        return m.m_BankCount + (m.m_CyclicMode ? 1 : 0);
+    if (!m.IsStepQuantised()) return 0;
+    const int32_t n = m.GetStepCountValue();
+    return n >= 3 ? n : 0;
+}
+
+bool YMultiParameterValue::HasName() const { return GetMultiParameter().HasName(); }
+
+YString YMultiParameterValue::GetDisplayName(bool full) const
+{
+    const YMultiParameter& m = GetMultiParameter();
+    if (m.m_Name.IsEmpty()) return YString();
+    YString text;
+    if (full)
+    {
+        if (m.m_Group.IsEmpty()) return m.m_Name;
+        text = m.m_Group;
+        text.Append(YString(" -> "));
+        text.Append(m.m_Name);
+        return text;
+    }
+    if (m.m_Name[0] == u'*') return YString();
+    text = m.m_Name;
+    if (!m.m_Group.IsEmpty())
+    {
+        text.Append(YString(" ("));
+        text.Append(m.m_Group);
+        text.Append(u')');
+    }
+    return text;
+}
+
+void YMultiParameterValue::SetName(const YString& name)
+{
+    // The base registration with a proper id sets id and display name and leaves the stored
+    // flag, the owner and the target alone.
+    YParameter::Register(nullptr, name, name, YString(m_HelpText));
+}
+
+void YMultiParameterValue::SetAutomationTarget(double x)
+{
+    x = std::max(std::min(x, m_Value->GetMax()), m_Value->GetMin());
+    *m_Target = x;
+    m_TargetChanged = 1;
+    m_Value->m_Changed = 1;
+    if (m_Value->Get() != x) *m_Value->GetPointer() = x;
 }
 
 // ---- multiparameter ----
@@ -128,28 +201,59 @@ YMultiParameter::YMultiParameter(YMultiParameterHost* owner) : YParameterControl
 {
     Win32::InitializeSRWLock(&m_DependentLock);
     Reset();
+    m_Value.m_ValueChangedEvent.Connect(this, &YMultiParameter::OnValueChanged);
+    m_Enabled.m_ValueChangedEvent.Connect(this, &YMultiParameter::OnBlockWorkSettingChanged);
+    m_Speed.m_ValueChangedEvent.Connect(this, &YMultiParameter::OnBlockWorkSettingChanged);
+    m_SwitchTime.m_ValueChangedEvent.Connect(this, &YMultiParameter::OnBlockWorkSettingChanged);
 }
 
 YMultiParameter::~YMultiParameter()
 {
+    // No handler may run on a multiparameter that is half destroyed.
+    DisconnectAll();
     Win32::DeleteSRWLock(&m_DependentLock);
+}
+
+void YMultiParameter::OnValueChanged(const YEventValue&) { Apply(false, false); }
+
+void YMultiParameter::OnBlockWorkSettingChanged(const YEventValue&)
+{
+    if (m_Owner) UpdateNeedsBlockWork(*m_Owner);
 }
 
 void YMultiParameter::Reset()
 {
     ClearTargets();
-    m_Enabled = true;
-    m_Visible = true;
+    // The own parameters are registered without owner and with the display name "~": only the id
+    // is set, and the generic parameter storage leaves them alone (the definition stores them).
+    const YString none;
+    const YString hidden("~");
+    m_Enabled.Register(nullptr, YString("Enabled"), hidden, none, true, 0, false);
+    m_Enabled.SetOption(kOptionBit7, false);
+    m_Visible.Register(nullptr, YString("Visible"), hidden, none, true, 0, false);
+    m_Visible.SetOption(kOptionBit7 | YParameterBase::kOptionAutomatable, false);
     m_AppliedValue = 0.5;
-    m_Value.m_Minimum = 0.0;
-    m_Value.m_Maximum = 1.0;
-    m_Value.m_Default = 0.5;
-    m_Value.m_Origin = 0.0;
-    m_Value.SetValueAndTarget(0.5);
+    YValueMultiParameter& value = m_Value.MultiValue();
+    value.SetRange(0.0, 1.0);
+    value.SetDefault(0.5);
+    value.Set(0.5);
+    value.m_Origin = 0.0;
+    m_Value.Register(nullptr, YString("Value"), hidden, none);
+    m_Value.SetOption(kOptionBit0, true);
     SetParameterName();
-    m_Speed = 0.0;
-    m_SwitchTime = 0.0;
-    m_StepCount = 1;
+    m_Speed.Value().SetRange(0.0, 10.0);
+    m_Speed.Value().SetDefault(0.0);
+    m_Speed.Value().Set(0.0);
+    m_Speed.Register(nullptr, YString("Speed"), hidden, none);
+    m_Speed.SetOption(kOptionBit7, false);
+    m_SwitchTime.Value().SetRange(0.0, 60.0);
+    m_SwitchTime.Value().SetDefault(0.0);
+    m_SwitchTime.Value().Set(0.0);
+    m_SwitchTime.Register(nullptr, YString("Switch time"), hidden, none);
+    m_SwitchTime.SetOption(kOptionBit7, false);
+    m_StepCount.Value().SetRange(1, 1000);
+    m_StepCount.Register(nullptr, YString("Step count"), hidden, none, 1);
+    m_StepCount.SetOption(kOptionBit7, false);
     m_Mode = kNormal;
     m_Randomizer = m_ActLikeRandomizer = m_XYPad4Banks = false;
     m_XYRatioPower = 3.0;
@@ -170,10 +274,10 @@ void YMultiParameter::Reset()
     m_GUIResizableY = false;
     m_GUIShowName = true;
     m_GUIAllowSteppedContinous = m_GUIFineControl = m_GUIAdvanced = false;
-    const double span = m_Value.m_Maximum - m_Value.m_Minimum;
-    m_Value.m_FineStep = span * 2.5e-4 > 0.0 ? span * 2.5e-4 : 1.0;
-    m_Value.m_CoarseStep = m_Value.m_FineStep * 10.0;
-    m_Value.m_StepCount = m_StepCount;
+    const double span = value.GetMax() - value.GetMin();
+    value.m_Fine = span * 2.5e-4 > 0.0 ? span * 2.5e-4 : 1.0;
+    value.m_Coarse = value.m_Fine * 10.0;
+    value.m_StepCount = GetStepCountValue();
     m_PresetLocked = false;
     m_GUIRandomizable = true;
     m_MachineLearningEnable = true;
@@ -191,7 +295,22 @@ void YMultiParameter::SetParameterName()
 {
     YString name("Param ");
     name.Append(YString::FromInteger(m_Index + 1));
-    m_Value.m_Name = name;
+    m_Value.SetName(name);
+}
+
+void YMultiParameter::ConnectTargets()
+{
+    YLock lock(m_TargetLock);
+    for (YMultiParameterTarget* target : m_Targets) target->SetOwner(m_Owner);
+    uint32_t bits = 0;
+    if (m_Mode == kTrigger && m_Randomizer)
+        bits = YParameterBase::kOptionAppliedAtOnce;
+    else
+        for (YMultiParameterTarget* target : m_Targets)
+            if (target->IsEnabled() && target->HasValidTarget())
+                if (YParameterBase* parameter = m_Owner->GetParameter(target->GetTargetIndex()))
+                    bits |= parameter->GetOptions() & kConnectedBits;
+    m_Value.SetOptions((m_Value.GetOptions() & ~kConnectedBits) | bits);
 }
 
 void YMultiParameter::ResetBanks()
@@ -212,54 +331,24 @@ void YMultiParameter::ResizeBanks()
     }
 }
 
-int32_t YMultiParameter::GetStepCount() const
-{
-    if (m_Mode == kSwitch || m_Mode == kTrigger) return 2;
-    if (m_Mode == kBanks && m_GUIEditorMode >= 9 && m_GUIEditorMode <= 15) return m_BankCount + (m_CyclicMode ? 1 : 0);
-    if (!IsStepQuantised()) return 0;
-    return m_StepCount >= 3 ? m_StepCount : 0;
-}
-
-YString YMultiParameter::GetDisplayName(bool full) const
-{
-    if (m_Name.IsEmpty()) return YString();
-    YString text;
-    if (full)
-    {
-        if (m_Group.IsEmpty()) return m_Name;
-        text = m_Group;
-        text.Append(YString(" -> "));
-        text.Append(m_Name);
-        return text;
-    }
-    if (m_Name[0] == u'*') return YString();
-    text = m_Name;
-    if (!m_Group.IsEmpty())
-    {
-        text.Append(YString(" ("));
-        text.Append(m_Group);
-        text.Append(u')');
-    }
-    return text;
-}
-
 void YMultiParameter::DeriveSteps()
 {
-    const double span = m_Value.m_Maximum - m_Value.m_Minimum;
+    YValueMultiParameter& value = m_Value.MultiValue();
+    const double span = value.GetMax() - value.GetMin();
     double fine = span * (m_GUIFineControl ? 2.5e-5 : 2.5e-4);
     if (!(fine > 0.0)) fine = 1.0;
-    m_Value.m_FineStep = fine;
-    m_Value.m_CoarseStep = fine * 10.0;
-    m_Value.m_StepCount = IsStepQuantised() ? m_StepCount : 0;
+    value.m_Fine = fine;
+    value.m_Coarse = fine * 10.0;
+    value.m_StepCount = IsStepQuantised() ? GetStepCountValue() : 0;
 }
 
 double YMultiParameter::RefreshWithSteps()
 {
-    m_AppliedValue = m_Value.GetTarget();
+    m_AppliedValue = GetAutomationTarget();
     m_Switching = false;
-    m_SwitchPosition = m_Value.GetTarget() >= 0.5 ? 1.0 : 0.0;
+    m_SwitchPosition = GetAutomationTarget() >= 0.5 ? 1.0 : 0.0;
     DeriveSteps();
-    return m_Value.m_FineStep * 10.0;
+    return m_Value.MultiValue().m_Fine * 10.0;
 }
 
 void YMultiParameter::Refresh()
@@ -360,10 +449,10 @@ void YMultiParameter::FillReferences()
             const int32_t n = r.m_Number;
             if (r.m_MultiParameter)
             {
-                if (n >= 0 && n < mpCount) r.m_Value = m_Owner->GetMultiParameter(n)->m_Value.GetValue();
+                if (n >= 0 && n < mpCount) r.m_Value = m_Owner->GetMultiParameter(n)->m_Value.Value().Get();
             }
             else if (n >= 0 && n < targetCount && m_Targets[n]->HasValidTarget())
-                r.m_Value = m_Owner->GetParameterNormalized(m_Targets[n]->GetTargetIndex());
+                r.m_Value = m_Owner->GetParameter(m_Targets[n]->GetTargetIndex())->GetNormalized();
         }
     }
 }
@@ -373,8 +462,9 @@ double YMultiParameter::BankValue(const YMultiParameterTarget& target, int32_t l
 {
     const int32_t n = m_BankCount;
     const double* bank = target.m_BankValues;
-    const bool interpolate =
-        target.m_Interpolate && (!m_GUIAllowSteppedContinous || (m_Owner && m_Owner->IsSteppedContinuous()) || m_StepCount >= 2);
+    const bool interpolate = target.m_Interpolate && (!m_GUIAllowSteppedContinous ||
+                                                      (m_Owner && m_Owner->IsSteppedContinuous()) ||
+                                                      GetStepCountValue() >= 2);
     double v;
     if (interpolate)
     {
@@ -393,7 +483,7 @@ double YMultiParameter::BankValueAt(const YMultiParameterTarget& target, double 
 {
     const double o = x * (m_CyclicMode ? m_BankCount : m_BankCount - 1);
     const int32_t lower = int32_t(o);
-    return BankValue(target, lower, o - lower, int32_t(std::nearbyint(o)));
+    return BankValue(target, lower, o - lower, int32_t(YRoundHalfEven(o)));
 }
 
 double YMultiParameter::MapThroughFirstTarget(double x)
@@ -409,30 +499,31 @@ bool YMultiParameter::ApplyWith(bool notify, bool force, bool wait)
     ApplyGuard guard(m_ApplyGuard);
     if (!guard.Entered()) return false;
     if (m_Mode == kMeter) return false;
-    if (!m_GUIFuncDisabled && !m_Enabled) return false;
+    if (!m_GUIFuncDisabled && !IsEnabled()) return false;
 
     if (YMultiParameter* first = GetXYFirstAxis())
     {
         // The second axis of an XY pad re-applies the first one, which reads both targets.
         first->ApplyWith(false, force, wait);
-        m_AppliedValue = m_Value.GetTarget();
+        m_AppliedValue = GetAutomationTarget();
     }
     else
     {
         double l;
         if (m_Mode == kSwitch)
-            l = m_SwitchTime > kEps ? m_SwitchPosition : m_Value.GetValue();
+            l = GetSwitchTime() > kEps ? m_SwitchPosition : m_Value.Value().Get();
         else if (m_Mode == kTrigger)
             l = m_SwitchPosition;
         else
         {
-            const double t = m_Value.GetTarget();
-            if (!force && std::fabs(m_AppliedValue - t) >= kEps && m_Speed > kEps)
+            const double t = GetAutomationTarget();
+            if (!force && std::fabs(m_AppliedValue - t) >= kEps && GetSpeed() > kEps)
                 l = m_AppliedValue;
             else
                 l = m_AppliedValue = t;
         }
-        if (IsStepQuantised() && m_StepCount >= 2) l = std::nearbyint(l * (m_StepCount - 1)) / (m_StepCount - 1);
+        const int32_t steps = GetStepCountValue();
+        if (IsStepQuantised() && steps >= 2) l = YRoundHalfEven(l * (steps - 1)) / (steps - 1);
 
         // Lock order: block lock, then the target lock, then each target's expression lock.
         ScopedLock block(m_Owner->GetBlockLock(), wait);
@@ -467,8 +558,8 @@ bool YMultiParameter::ApplyWith(bool notify, bool force, bool wait)
         else if (n >= 3 && m_XYPad4Banks && HasXYSuccessor())
         {
             double weights[YMultiParameterTarget::kMaxBanks];
-            const double x = m_Value.GetTarget();
-            const double y = 1.0 - m_Owner->GetMultiParameter(m_Index + 1)->m_Value.GetTarget();
+            const double x = GetAutomationTarget();
+            const double y = 1.0 - m_Owner->GetMultiParameter(m_Index + 1)->GetAutomationTarget();
             m_Owner->GetXYPadWeights(x, y, m_XYRatioPower, weights, n);
             for (YMultiParameterTarget* target : m_Targets)
             {
@@ -484,16 +575,24 @@ bool YMultiParameter::ApplyWith(bool notify, bool force, bool wait)
             const double o = l * (m_CyclicMode ? n : n - 1);
             const int32_t lower = int32_t(o);
             const double fraction = o - lower;
-            const int32_t nearest = int32_t(std::nearbyint(o));
+            const int32_t nearest = int32_t(YRoundHalfEven(o));
             for (YMultiParameterTarget* target : m_Targets)
                 if (target->IsEnabled()) target->Deliver(BankValue(*target, lower, fraction, nearest));
         }
     }
 
-    if (notify) m_Owner->ReportChanged(*this);
-    m_Owner->PostGUIUpdate(*this);
+    if (notify) ReportChanged();
+    m_Value.PostGUIUpdate();
     ApplyDependents(wait);
     return true;
+}
+
+void YMultiParameter::ReportChanged()
+{
+    YEventValue args;
+    args.m_Sender = &m_Value;
+    m_Value.m_EditedEvent.ExecuteImmediately(args);
+    m_Value.PostGUIUpdate();
 }
 
 // ---- block work ----
@@ -508,8 +607,8 @@ void YMultiParameter::UpdateNeedsBlockWork(YMultiParameterHost& host)
         switch (m.m_Mode)
         {
         case kNormal:
-        case kBanks: needed = m.m_Speed > kEps; break;
-        case kSwitch: needed = m.m_SwitchTime > kEps; break;
+        case kBanks: needed = m.GetSpeed() > kEps; break;
+        case kSwitch: needed = m.GetSwitchTime() > kEps; break;
         case kTrigger:
         case kMeter: needed = true; break;
         default: break;
@@ -523,17 +622,17 @@ bool YMultiParameter::NeedsBlockWork()
     if (m_Mode == kSwitch || m_Mode == kTrigger)
     {
         const bool high = m_Switching ? m_SwitchDirection > 0.0 : m_SwitchPosition >= 0.5;
-        const double t = m_Value.GetTarget();
+        const double t = GetAutomationTarget();
         if ((t >= 0.5) != high)
         {
             m_Switching = true;
-            const bool up = m_Value.GetValue() >= 0.5;
+            const bool up = m_Value.Value().Get() >= 0.5;
             m_SwitchDirection = up ? 1.0 : -1.0;
-            m_Value.SetTarget(up ? 1.0 : 0.0);
+            SetAutomationTarget(up ? 1.0 : 0.0);
         }
         return m_Switching && !m_Suspended;
     }
-    if (m_Mode == kNormal || m_Mode == kBanks) return std::fabs(m_AppliedValue - m_Value.GetTarget()) >= kEps;
+    if (m_Mode == kNormal || m_Mode == kBanks) return std::fabs(m_AppliedValue - GetAutomationTarget()) >= kEps;
     return false;
 }
 
@@ -548,10 +647,10 @@ void YMultiParameter::AdvanceBlock(int32_t n)
         ScopedLock lock(m_TargetLock, false);
         if (!lock.Held())
         {
-            m_Owner->PostGUIUpdate(*this);
+            m_Value.PostGUIUpdate();
             return;
         }
-        double span = rate * m_SwitchTime;
+        double span = rate * GetSwitchTime();
         if (span < kEps) span = kEps;
         m_SwitchPosition += n * m_SwitchDirection / span;
         if (m_SwitchPosition < 0.0)
@@ -565,7 +664,7 @@ void YMultiParameter::AdvanceBlock(int32_t n)
             if (m_Mode == kTrigger)
             {
                 m_SwitchDirection = -m_SwitchDirection;
-                m_Value.SetTarget(0.0);
+                SetAutomationTarget(0.0);
             }
             else if (m_Mode == kSwitch)
                 m_Switching = false;
@@ -573,11 +672,12 @@ void YMultiParameter::AdvanceBlock(int32_t n)
     }
     else if (m_Mode == kNormal || m_Mode == kBanks)
     {
-        const double t = m_Value.GetTarget();
+        const double t = GetAutomationTarget();
         if (std::fabs(m_AppliedValue - t) < kEps) return;
-        if (m_Speed > kEps)
+        const double speed = GetSpeed();
+        if (speed > kEps)
         {
-            const double step = n / (m_Speed * rate);
+            const double step = n / (speed * rate);
             double d = t - m_AppliedValue;
             if (d > step) d = step;
             if (d < -step) d = -step;
@@ -586,7 +686,7 @@ void YMultiParameter::AdvanceBlock(int32_t n)
     }
     else
         return;
-    if (!ApplyWith(false, false, false)) m_Owner->PostGUIUpdate(*this);
+    if (!ApplyWith(false, false, false)) m_Value.PostGUIUpdate();
 }
 
 void YMultiParameter::UpdateMeter()
@@ -613,19 +713,19 @@ void YMultiParameter::UpdateMeter()
                 YParameterLinkExpression::Reference& r = expression->GetReference(i);
                 r.m_Value = 0.0;
                 if (r.m_MultiParameter && r.m_Number >= 0 && r.m_Number < mpCount)
-                    r.m_Value = m_Owner->GetMultiParameter(r.m_Number)->m_Value.GetValue();
+                    r.m_Value = m_Owner->GetMultiParameter(r.m_Number)->m_Value.Value().Get();
                 else if (!r.m_MultiParameter && r.m_Number >= 0 && r.m_Number < m_Targets.GetCount() &&
                          m_Targets[r.m_Number]->HasValidTarget())
-                    r.m_Value = m_Owner->GetParameterNormalized(m_Targets[r.m_Number]->GetTargetIndex());
+                    r.m_Value = m_Owner->GetParameter(m_Targets[r.m_Number]->GetTargetIndex())->GetNormalized();
             }
         }
-        double w = target->HasValidTarget() ? m_Owner->GetParameterNormalized(target->GetTargetIndex()) : 0.0;
+        double w = target->HasValidTarget() ? m_Owner->GetParameter(target->GetTargetIndex())->GetNormalized() : 0.0;
         if (active && !target->IsPostProcessing()) w = Clamp01(expression->Evaluate(w));
         e = Clamp01((w - target->GetLow()) / (target->GetHigh() - target->GetLow()));
         if (active && target->IsPostProcessing()) e = Clamp01(expression->Evaluate(e));
     }
-    m_Value.SetTarget(e);
-    m_Owner->PostGUIUpdate(*this);
+    SetAutomationTarget(e);
+    m_Value.PostGUIUpdate();
 }
 
 void YMultiParameter::Randomize(bool vary)
@@ -634,15 +734,15 @@ void YMultiParameter::Randomize(bool vary)
     const uint32_t v = YRandom48::Next();
     double x;
     if (vary)
-        x = Clamp01(m_Value.GetTarget() + (v == 0xFFFFFFFFu ? 0.0 : double(v) * 4.656612874161595e-11) - 0.1);
+        x = Clamp01(GetAutomationTarget() + (v == 0xFFFFFFFFu ? 0.0 : double(v) * 4.656612874161595e-11) - 0.1);
     else
         x = v == 0xFFFFFFFFu ? 0.0 : double(v) * 2.3283064370807974e-10;
-    m_Value.SetTarget(x);
+    SetAutomationTarget(x);
     m_Suspended = false;
-    m_AppliedValue = m_Value.GetTarget();
+    m_AppliedValue = GetAutomationTarget();
     m_Switching = false;
-    m_SwitchPosition = m_Value.GetTarget() >= 0.5 ? 1.0 : 0.0;
+    m_SwitchPosition = GetAutomationTarget() >= 0.5 ? 1.0 : 0.0;
     DeriveSteps();
-    m_Owner->ReportChanged(*this);
+    ReportChanged();
     Apply(true, true);
 }

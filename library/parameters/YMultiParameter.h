@@ -12,16 +12,26 @@
 // waiting for the block lock) can never wait on each other.
 //
 // The audio thread never waits on a lock that the editor holds for long: the per-block work takes
-// the block and target locks without waiting, and a block that finds them taken (a target list
-// being loaded, for instance) skips its apply and queues a GUI update instead; the next block
-// catches up. Expression locks are held only for an evaluation or a pointer swap.
+// the block and target locks without waiting, and a block that finds them taken skips its apply
+// and queues a GUI update instead; the next block catches up. The editor holds the target lock
+// only for short moments: a target list is loaded outside it and swapped in under it. Expression
+// locks are held only for an evaluation or a pointer swap.
+//
+// The multiparameter's own settings (Enabled, Visible, Value, Speed, Switch time, Step count) are
+// parameters of the family, registered without an owner and stored by the multiparameter's
+// definition. Their value-changed events drive it: a change of Value applies the multiparameter,
+// a change of Enabled, Speed or Switch time re-evaluates the instance's need for per-block work.
 #pragma once
 
 #include "core/YCriticalSection.h"
+#include "core/YEvent.h"
+#include "core/YObjectArray.h"
 #include "core/YString.h"
+#include "parameters/YParameterDouble.h"
 #include "parameters/YParameterLink.h"
+#include "parameters/YParameterPhase.h"
+#include "parameters/YParameterSwitch.h"
 #include "parameters/YStoreContext.h"
-#include "parameters/YStoredLinkList.h"
 #include "platform/win32/Win32Sync.h"
 
 #include <atomic>
@@ -48,10 +58,6 @@ public:
     virtual void SetMultiParametersNeedBlockWork(bool needed) = 0;
     // The XY pad's weights of n banks at the point (x, y) with the exponent; they sum to 1.
     virtual void GetXYPadWeights(double x, double y, double power, double* weights, int32_t n) = 0;
-    // Queues the Value parameter's GUI update (when it has handlers and none is pending).
-    virtual void PostGUIUpdate(YMultiParameter& multiParameter) = 0;
-    // Reports the Value parameter as changed: edited event and GUI update, without re-applying.
-    virtual void ReportChanged(YMultiParameter& multiParameter) = 0;
 
 protected:
     ~YMultiParameterHost() = default;
@@ -72,19 +78,20 @@ public:
     bool m_Interpolate = true;
 };
 
-// The base of objects that drive parameters through a list of links.
-class YParameterController
+// The base of objects that drive parameters through a list of links. A listener, so that the
+// events of the parameters it owns can reach it.
+class YParameterController : public YEventListener
 {
 public:
     explicit YParameterController(YMultiParameterHost* owner);
-    virtual ~YParameterController();
+    ~YParameterController() override;
     YParameterController(const YParameterController&) = delete;
     YParameterController& operator=(const YParameterController&) = delete;
 
     YMultiParameterHost* GetOwner() const { return m_Owner; }
     void SetOwner(YMultiParameterHost* owner) { m_Owner = owner; }
     // Deletes every target.
-    void ClearTargets() { m_Targets.Clear(); }
+    void ClearTargets();
     // Under the target lock, writes the owner into every target.
     virtual void ConnectTargets();
     // Under the target lock, resolves every target's parameter again.
@@ -99,46 +106,59 @@ public:
     bool m_ParameterRangesEnabled = true;
 
 protected:
+    // Puts a loaded list in place of the targets under the target lock, which is held only for
+    // the exchange of the pointers; the old targets are destroyed after it is released. `loaded`
+    // is left empty.
+    void ReplaceTargets(YObjectArrayT<YMultiParameterTarget>& loaded);
+
     YMultiParameterHost* m_Owner;
-    YOwnedPointerArrayT<YMultiParameterTarget> m_Targets;
+    YObjectArrayT<YMultiParameterTarget> m_Targets;
     bool m_Suspended = false;
     YCriticalSection m_TargetLock;
 };
 
-// The multiparameter's own value: range, default, origin (centre), steps, the value that the editor
-// shows and the automation target that hosts, the editor and the per-block work write and Apply
-// reads. Setting the value (SetNormalized) applies the multiparameter.
-class YMultiParameterValue
+// The value object of a multiparameter's Value: a plain continuous value that knows its
+// multiparameter. Its default is the definition's "DefaultValue", its centre the "Origin".
+class YValueMultiParameter : public YValueDouble
 {
 public:
-    explicit YMultiParameterValue(YMultiParameter& owner) : m_Owner(owner) {}
-
-    double GetValue() const { return m_Value; }
-    double GetTarget() const { return m_Target; }
-    // The automation target x, limited to the range; the value follows.
-    void SetTarget(double x);
-    // The editor's setting: when the value changes by 1e-8 or more, stores it (a switch time of 0
-    // moves the switch position at once) and applies the multiparameter; true when it changed.
-    bool SetNormalized(double x);
-    double GetNormalized() const;
-    // Value and target together (storage, reset).
-    void SetValueAndTarget(double x);
-
-    double m_Minimum = 0.0;
-    double m_Maximum = 1.0;
-    double m_Default = 0.5;
-    double m_Origin = 0.0;
-    double m_FineStep = 2.5e-4;
-    double m_CoarseStep = 2.5e-3;
-    int32_t m_StepCount = 1;
-    YString m_Name;
+    explicit YValueMultiParameter(YMultiParameter& multiParameter) : m_MultiParameter(multiParameter) {}
+    YMultiParameter& GetMultiParameter() const { return m_MultiParameter; }
 
 private:
-    double Limit(double x) const { return x < m_Minimum ? m_Minimum : (x > m_Maximum ? m_Maximum : x); }
+    YMultiParameter& m_MultiParameter;
+};
 
-    YMultiParameter& m_Owner;
-    double m_Value = 0.5;
-    double m_Target = 0.5;
+// The multiparameter's value, range 0 to 1. Its processing target is the automation target:
+// hosts, the editor and the per-block work write it, Apply reads it.
+class YMultiParameterValue : public YParameterDouble
+{
+public:
+    explicit YMultiParameterValue(YMultiParameter& multiParameter);
+
+    // When x differs from the value by 1e-8 or more: a switch time of 0 moves the switch position
+    // to x at once; the value takes x (limited to the range) and a GUI update is posted. True when
+    // the stored value changed. Applying follows from the value-changed event of the target.
+    bool SetNormalized(double x) override;
+    // The value's position, quantised to the value's step count when that is 3 or more.
+    double GetNormalized() const override;
+    // 2 in Switch and Trigger modes; the bank steps of an item-selecting Banks editor; 0 while
+    // stepped multiparameters move continuously; else the step count from 3 on, else 0.
+    int32_t GetStepCount() const override;
+    bool HasName() const override;
+    // Full: group " -> " name; short: the name (empty when it begins with "*") and " (group)".
+    YString GetDisplayName(bool full) const override;
+
+    // Display name and id together, keeping the help text and the stored flag.
+    void SetName(const YString& name);
+    // Writes x (limited to the range) as the automation target with the target-changed and
+    // value-changed flags raised, and as the value when it differs. Runs no event.
+    void SetAutomationTarget(double x);
+    YValueMultiParameter& MultiValue() { return static_cast<YValueMultiParameter&>(*m_Value); }
+    const YValueMultiParameter& MultiValue() const { return static_cast<const YValueMultiParameter&>(*m_Value); }
+
+private:
+    YMultiParameter& GetMultiParameter() const { return MultiValue().GetMultiParameter(); }
 };
 
 class YMultiParameter : public YParameterController
@@ -150,8 +170,12 @@ public:
     explicit YMultiParameter(YMultiParameterHost* owner);
     ~YMultiParameter() override;
 
-    // Deletes all targets and sets every field to its default.
+    // Deletes all targets, sets every field to its default and registers the own parameters.
     virtual void Reset();
+    // Under the target lock, writes the owner into every target; then sets option bits 0 and 1
+    // of the Value parameter from the parameters of the enabled targets (Trigger mode with
+    // Randomizer: bit 1 set, bit 0 clear).
+    void ConnectTargets() override;
     // Names the Value parameter "Param " + (Index + 1).
     void SetParameterName();
     void ResetBanks();
@@ -160,7 +184,7 @@ public:
     // ---- storage ----
     // The definition (name, group, modes, value display, editor settings, banks).
     void Store(const YStoreContext& context);
-    // The targets as "Parameter" sub-items; loading replaces the whole list under the target lock.
+    // The targets as "Parameter" sub-items; loading replaces the whole list.
     void StoreTargets(const YStoreContext& context);
     void StoreTargetsAndRefresh(const YStoreContext& context);
     // Cancels transitions and derives the steps (after loads).
@@ -168,9 +192,9 @@ public:
     double RefreshWithSteps();
 
     // ---- apply ----
-    // Carries the value to the targets (waits for the block and target locks: not for the audio
-    // thread). notify reports the value as changed; force makes AppliedValue jump to the target.
-    // False when nothing was propagated (suspended, already running, meter, disabled).
+    // Carries the value to the targets (waits for the block and target locks). notify reports the
+    // value as changed; force makes AppliedValue jump to the automation target. False when nothing
+    // was propagated (suspended, already running, meter, disabled).
     bool Apply(bool notify, bool force);
     double BankValue(const YMultiParameterTarget& target, int32_t lower, double fraction, int32_t nearest) const;
     double BankValueAt(const YMultiParameterTarget& target, double x) const;
@@ -191,12 +215,17 @@ public:
     void Randomize(bool vary);
 
     // ---- queries ----
-    int32_t GetStepCount() const;
+    int32_t GetStepCount() const { return m_Value.GetStepCount(); }
     bool IsStepQuantised() const { return !(m_GUIAllowSteppedContinous && m_Owner && m_Owner->IsSteppedContinuous()); }
-    YString GetDisplayName(bool full) const;
+    YString GetDisplayName(bool full) const { return m_Value.GetDisplayName(full); }
     bool HasName() const { return !m_Name.IsEmpty(); }
-    YMultiParameterValue& GetValue() { return m_Value; }
-    const YMultiParameterValue& GetValue() const { return m_Value; }
+    // The automation target (Value's processing target) and setting it without events.
+    double GetAutomationTarget() const { return m_Value.GetTarget(); }
+    void SetAutomationTarget(double x) { m_Value.SetAutomationTarget(x); }
+    bool IsEnabled() const { return m_Enabled.Get(); }
+    double GetSpeed() const { return m_Speed.Value().Get(); }
+    double GetSwitchTime() const { return m_SwitchTime.Value().Get(); }
+    int32_t GetStepCountValue() const { return m_StepCount.Value().Get(); }
 
     // ---- fields (the definition; see Store for their keys) ----
     YString m_Name, m_Group, m_Info;
@@ -211,8 +240,9 @@ public:
     uint32_t m_GUIColor = 0x808080, m_GUIGroupColor = 0x808080;
     int32_t m_GUISelectedTab = 0;
     double m_AppliedValue = 0.5;
-    bool m_Enabled = true;   // stored under "GUIEnabled"
-    bool m_Visible = true;   // stored under "GUIVisible"
+    YParameterSwitch m_Enabled;  // id "Enabled", stored under "GUIEnabled"
+    YParameterSwitch m_Visible;  // id "Visible", stored under "GUIVisible"
+    YMultiParameterValue m_Value;
     int32_t m_ValueMode = 0;
     bool m_MinIsOff = false, m_MaxIsOff = false, m_OriginIsOff = false;
     YString m_VMExpression, m_VMExpressionToValue;
@@ -221,16 +251,15 @@ public:
     double m_XYRatioPower = 3.0, m_BankValuePower = 1.0;
     bool m_Switching = false;
     double m_SwitchPosition = 0.0, m_SwitchDirection = 0.0, m_LastTriggerValue = 0.0;
-    double m_Speed = 0.0;       // seconds for a full 0-to-1 travel of AppliedValue (0..10)
-    double m_SwitchTime = 0.0;  // seconds of a switch or trigger transition (0..60)
-    int32_t m_StepCount = 1;    // 1..1000; 2 or more quantises the value
+    YParameterTime m_Speed{0.0, 10.0};       // seconds for a full 0-to-1 travel of AppliedValue
+    YParameterTime m_SwitchTime{0.0, 60.0};  // seconds of a switch or trigger transition
+    YParameterIntMinText m_StepCount{1, 1000, YString("Off")};  // 2 or more quantises the value
     int32_t m_Index = 0;
     bool m_CyclicMode = false;
     int32_t m_BankCount = 4;
     YArrayT<YString> m_BankNames, m_BankCheckNames;
 
 private:
-    friend class YMultiParameterValue;
     // Apply with the lock behaviour of its caller: wait (editor) or try (audio thread).
     bool ApplyWith(bool notify, bool force, bool wait);
     // Fills the expression references of every enabled target (under each one's lock).
@@ -238,11 +267,16 @@ private:
     double Draw() const;
     void DeriveSteps();
     void ApplyDependents(bool wait);
+    // The edited event and a GUI update of Value, without applying again.
+    void ReportChanged();
     // The XY pad partner: this multiparameter is the second axis of the previous one.
     YMultiParameter* GetXYFirstAxis() const;
     bool HasXYSuccessor() const;
 
-    YMultiParameterValue m_Value;
+    // Handlers of the own parameters' value-changed events.
+    void OnValueChanged(const YEventValue& args);
+    void OnBlockWorkSettingChanged(const YEventValue& args);
+
     std::atomic<int32_t> m_ApplyGuard{0};
     YArrayT<int32_t, 0, true> m_DependentIndexes;
     Win32::SRWLOCK m_DependentLock;

@@ -7,6 +7,7 @@
 #include "core/YVariant.h"
 #include "io/YDataTreeNode.h"
 #include "parameters/YStoreAttributes.h"
+#include "parameters/YStoredLinkList.h"
 
 #include <cmath>
 #include <cstring>
@@ -169,11 +170,21 @@ void YMultiParameter::StoreTargets(const YStoreContext& context)
         YStoredLinkList::StoreList(context, m_Targets, YString("Parameter"), false, create, store);
         return;
     }
+    // The new list is built outside the target lock (expressions compile, shapes load) and
+    // replaces the old one under it. A failing target keeps the ones loaded before it, as a
+    // failing list load does.
+    YObjectArrayT<YMultiParameterTarget> loaded;
+    try
     {
-        YLock lock(m_TargetLock);
-        m_Targets.Clear();
-        YStoredLinkList::StoreList(context, m_Targets, YString("Parameter"), false, create, store);
+        YStoredLinkList::StoreList(context, loaded, YString("Parameter"), false, create, store);
     }
+    catch (...)
+    {
+        ReplaceTargets(loaded);
+        ConnectTargets();
+        throw;
+    }
+    ReplaceTargets(loaded);
     ConnectTargets();
 }
 
@@ -193,7 +204,7 @@ void YMultiParameter::Store(const YStoreContext& context)
     Text(context, "Name", m_Name, !m_Name.IsEmpty());
     m_Name.TrimLeft();
     m_Name.TrimRight();
-    Bool(context, "GUIEnabled", m_Enabled, true, !m_Enabled);
+    m_Enabled.StoreAttribute(context, YString("GUIEnabled"), true);
     Text(context, "Group", m_Group, !m_Group.IsEmpty());
     m_Group.TrimLeft();
     m_Group.TrimRight();
@@ -237,16 +248,15 @@ void YMultiParameter::Store(const YStoreContext& context)
         m_VMExpressionToValue.Clear();
     }
 
-    Ranged(context, "SwitchTime", m_SwitchTime, 0.0, 0.0, 60.0);
-    Int(context, "StepCount", m_StepCount, 1, m_StepCount != 1);
-    Ranged(context, "Speed", m_Speed, 0.2, 0.0, 10.0);
-    Double(context, "DefaultValue", m_Value.m_Default, 0.5);
-    Double(context, "Origin", m_Value.m_Origin, 0.0);
-    {
-        double value = m_Value.GetValue();
-        Ranged(context, "Value", value, m_Value.m_Default, m_Value.m_Minimum, m_Value.m_Maximum);
-        if (!storing) m_Value.SetValueAndTarget(value);
-    }
+    // The own parameters' attribute stores (loading limits the continuous ones to their ranges
+    // and sets value and target).
+    m_SwitchTime.StoreAttribute(context, YString("SwitchTime"), 0.0);
+    m_StepCount.StoreAttribute(context, YString("StepCount"), 1);
+    m_Speed.StoreAttribute(context, YString("Speed"), 0.2);
+    YValueMultiParameter& value = m_Value.MultiValue();
+    Double(context, "DefaultValue", value.m_Default, 0.5);
+    Double(context, "Origin", value.m_Origin, 0.0);
+    m_Value.StoreAttribute(context, YString("Value"), value.GetDefault());
 
     // Editor mode: the current key, else the legacy text key, else the legacy booleans.
     if (storing)
@@ -280,7 +290,7 @@ void YMultiParameter::Store(const YStoreContext& context)
 
     Bool(context, "GUISameRow", m_GUISameRow, m_Owner->GetSameRowDefault(), true);
     Bool(context, "GUISeparateCollapse", m_GUISeparateCollapse, false, m_GUISeparateCollapse);
-    Bool(context, "GUIVisible", m_Visible, true, !m_Visible);
+    m_Visible.StoreAttribute(context, YString("GUIVisible"), true);
     Bool(context, "GUICollapsed", m_GUICollapsed, false, m_GUICollapsed);
     Bool(context, "GUIResizable", m_GUIResizable, true, !m_GUIResizable);
     Bool(context, "GUIResizableY", m_GUIResizableY, false, m_GUIResizableY);

@@ -14,19 +14,6 @@
 namespace
 {
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
-
-bool EqualNoCase(const YString& a, const YString& b)
-{
-    if (a.GetLength() != b.GetLength()) return false;
-    for (int32_t i = 0; i < a.GetLength(); ++i)
-    {
-        char16_t x = a[i], y = b[i];
-        if (x >= u'A' && x <= u'Z') x = char16_t(x + 32);
-        if (y >= u'A' && y <= u'Z') y = char16_t(y + 32);
-        if (x != y) return false;
-    }
-    return true;
-}
 }  // namespace
 
 // ---- compiled expression ----
@@ -103,13 +90,63 @@ double YParameterLinkExpression::Evaluate(double x)
     return m_Tree->Evaluate(*m_Variables);
 }
 
+// ---- base and high value ----
+
+YParameterTargetValue::YParameterTargetValue(double initial)
+{
+    m_Value->SetRange(0.0, 1.0);
+    m_Value->SetDefault(initial);
+    m_Value->Set(initial);
+    ResetTarget();
+}
+
+void YParameterTargetValue::PointAt(YParameterLinkHost* const* owner, const int32_t* targetIndex)
+{
+    m_Owner = owner;
+    m_TargetIndex = targetIndex;
+}
+
+YParameterBase* YParameterTargetValue::GetTargetParameter() const
+{
+    if (!m_Owner || !*m_Owner || !m_TargetIndex) return nullptr;
+    YParameterLinkHost& host = **m_Owner;
+    const int32_t row = *m_TargetIndex;
+    return row >= 0 && row < host.GetParameterCount() ? host.GetParameter(row) : nullptr;
+}
+
+YString YParameterTargetValue::NormalizedToText(double x) const
+{
+    if (YParameterBase* target = GetTargetParameter()) return target->NormalizedToText(x);
+    return YParameterDouble::NormalizedToText(x);
+}
+
+double YParameterTargetValue::TextToNormalized(const YString& text) const
+{
+    if (YParameterBase* target = GetTargetParameter()) return target->TextToNormalized(text);
+    return YParameterDouble::TextToNormalized(text);
+}
+
 // ---- link ----
 
 YParameterLink::YParameterLink(YParameterLinkHost* owner) : m_Owner(owner), m_ExpressionText(YString("x"))
 {
     Win32::InitializeSRWLock(&m_Lock);
+    // Registered without an owner: the names serve as ids and storage keys; the link stores them.
+    m_BaseValue.Register(nullptr, YString("Value"), YString("Value"), YString());
+    m_HighValue.Register(nullptr, YString("MaxValue"), YString("MaxValue"), YString());
+    m_Width.Value().SetDefault(1.0);
+    m_Width.Value().Set(1.0);
+    m_Width.Register(nullptr, YString("Range"), YString("Range"), YString());
+    m_BaseValue.PointAt(&m_Owner, &m_TargetIndex);
+    m_HighValue.PointAt(&m_Owner, &m_TargetIndex);
     if (m_Owner) m_Shape = m_Owner->CreateLinkShape();
     if (m_Shape) m_Shape->ResetToLine(0.0, 1.0);
+}
+
+void YParameterLink::SetValueAndTarget(YParameterDouble& parameter, double v)
+{
+    parameter.SetNormalized(Clamp01(v));
+    parameter.ResetTarget();
 }
 
 YParameterLink::~YParameterLink()
@@ -133,7 +170,7 @@ void YParameterLink::UpdateExpression()
 {
     // Compile outside the lock: only the finished record is swapped in, so that evaluation on the
     // audio thread never waits for a compilation.
-    if (m_Expression && EqualNoCase(m_Expression->GetSource(), m_ExpressionText)) return;
+    if (m_Expression && YExpressionVariables::IsSameName(m_Expression->GetSource(), m_ExpressionText)) return;
     auto compiled = std::make_unique<YParameterLinkExpression>();
     try
     {
@@ -192,7 +229,7 @@ double YParameterLink::MapRange(double v, const YParameterLink& range) const
     double b = 2.0 * v - 1.0;
     if (m_Invert) b = -b;
     const double g = b / 2.0 + 0.5;
-    const double L = range.m_Low, R = range.m_Width, H = range.m_High;
+    const double L = range.GetLow(), R = range.GetWidth(), H = range.GetHigh();
     double c = L;
     switch (range.m_RangeMode)
     {
@@ -218,7 +255,8 @@ double YParameterLink::Map(double v, const YParameterLink& range)
 void YParameterLink::Deliver(double c)
 {
     if (!HasValidTarget()) return;
-    if (m_Owner->SetParameterNormalized(m_TargetIndex, c)) m_Owner->SetParameterTargetNormalized(m_TargetIndex, c);
+    YParameterBase* target = m_Owner->GetParameter(m_TargetIndex);
+    if (target && target->SetNormalized(c)) target->SetTargetNormalized(c);
 }
 
 void YParameterLink::Store(const YStoreContext& context)
@@ -240,9 +278,11 @@ void YParameterLink::Store(const YStoreContext& context)
         ResolveTarget();
     }
     Text(context, "Name", m_Name, !m_Name.IsEmpty());
-    Ranged(context, "Value", m_Low, 0.5, 0.0, 1.0);
-    Ranged(context, "MaxValue", m_High, 1.0, 0.0, 1.0);
-    Ranged(context, "Range", m_Width, 1.0, 0.0, 1.0);
+    // Attribute storage of the continuous parameters: loading limits to the range and sets value
+    // and target.
+    m_BaseValue.StoreAttribute(context, YString("Value"), 0.5);
+    m_HighValue.StoreAttribute(context, YString("MaxValue"), 1.0);
+    m_Width.StoreAttribute(context, YString("Range"), 1.0);
     Int(context, "FullRange", m_RangeMode, 0, true);
     Bool(context, "Invert", m_Invert, false, m_Invert);
     Bool(context, "UseFirstRange", m_UseFirstRange, false, m_UseFirstRange);
@@ -250,7 +290,7 @@ void YParameterLink::Store(const YStoreContext& context)
     Bool(context, "ParameterExpressionPostProcess", m_PostProcess, false, m_PostProcess);
     if (storing)
     {
-        if (!EqualNoCase(m_ExpressionText, YString("x"))) WriteText(node, "ParameterExpression", m_ExpressionText);
+        if (!YExpressionVariables::IsSameName(m_ExpressionText, YString("x"))) WriteText(node, "ParameterExpression", m_ExpressionText);
     }
     else
         m_ExpressionText = node.HasAttribute(Key("ParameterExpression"))

@@ -15,10 +15,14 @@
 // guarded by the link's lock, always taken exclusively and only for short moments: compiling
 // happens outside it, and only the finished record is swapped in under it, so the audio thread
 // never waits for a compilation.
+//
+// The base value, high value and width are parameters of their own (not registered with an owner,
+// stored inside the link), so that range parameters and editors can reach them like any other.
 #pragma once
 
 #include "core/YArray.h"
 #include "core/YString.h"
+#include "parameters/YParameterDouble.h"
 #include "parameters/YParameterLinkHost.h"
 #include "parameters/YStoreContext.h"
 #include "platform/win32/Win32Sync.h"
@@ -69,6 +73,29 @@ private:
     YString m_Source;
     std::unique_ptr<YExpressionNode> m_Tree;
     bool m_Identity = true;
+};
+
+// A link's base or high value: a plain continuous parameter 0..1 whose texts are those of the
+// link's target parameter while the link's target index names one in the instance (a cutoff base
+// value reads in hertz), else its own.
+class YParameterTargetValue : public YParameterDouble
+{
+public:
+    // Range 0..1; value and default `initial`.
+    explicit YParameterTargetValue(double initial);
+    // Where the link keeps its instance and target index (read at every conversion, so that the
+    // texts follow a link that is re-pointed or connected to another instance).
+    void PointAt(YParameterLinkHost* const* owner, const int32_t* targetIndex);
+
+    YString GetValueText() const override { return NormalizedToText(GetNormalized()); }
+    YString NormalizedToText(double x) const override;
+    double TextToNormalized(const YString& text) const override;
+
+private:
+    YParameterBase* GetTargetParameter() const;
+
+    YParameterLinkHost* const* m_Owner = nullptr;
+    const int32_t* m_TargetIndex = nullptr;
 };
 
 class YParameterLink
@@ -132,13 +159,18 @@ public:
     const YString& GetName() const { return m_Name; }
     void SetName(const YString& name) { m_Name = name; }
 
-    // The base value ("Value"), high value ("MaxValue") and width ("Range"), each 0..1.
-    double GetLow() const { return m_Low; }
-    double GetHigh() const { return m_High; }
-    double GetWidth() const { return m_Width; }
-    void SetLow(double v) { m_Low = Clamp01(v); }
-    void SetHigh(double v) { m_High = Clamp01(v); }
-    void SetWidth(double v) { m_Width = Clamp01(v); }
+    // The base value ("Value"), high value ("MaxValue") and width ("Range") parameters, each 0..1;
+    // the mapping reads their values.
+    YParameterTargetValue& GetBaseValue() { return m_BaseValue; }
+    YParameterTargetValue& GetHighValue() { return m_HighValue; }
+    YParameterPercent& GetWidthParameter() { return m_Width; }
+    double GetLow() const { return m_BaseValue.Value().Get(); }
+    double GetHigh() const { return m_HighValue.Value().Get(); }
+    double GetWidth() const { return m_Width.Value().Get(); }
+    // Value and processing target of one of them at once, limited to 0..1.
+    void SetLow(double v) { SetValueAndTarget(m_BaseValue, v); }
+    void SetHigh(double v) { SetValueAndTarget(m_HighValue, v); }
+    void SetWidth(double v) { SetValueAndTarget(m_Width, v); }
 
     int32_t GetRangeMode() const { return m_RangeMode; }
     void SetRangeMode(int32_t mode) { m_RangeMode = mode; }
@@ -171,13 +203,15 @@ public:
     static double Clamp01(double v) { return v > 0.0 ? (v > 1.0 ? 1.0 : v) : 0.0; }
 
 private:
+    static void SetValueAndTarget(YParameterDouble& parameter, double v);
+
     YParameterLinkHost* m_Owner;
     int32_t m_TargetIndex = 0;
     YString m_TargetName;
     YString m_Name;
-    double m_Low = 0.0;
-    double m_High = 1.0;
-    double m_Width = 1.0;
+    YParameterTargetValue m_BaseValue{0.0};
+    YParameterTargetValue m_HighValue{1.0};
+    YParameterPercent m_Width;
     int32_t m_RangeMode = kBaseToHigh;
     bool m_Invert = false;
     bool m_UseFirstRange = false;

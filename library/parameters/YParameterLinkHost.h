@@ -11,6 +11,7 @@
 
 class YLockable;
 class YMultiParameter;
+class YParameterBase;
 
 // A link's shape curve: an envelope over 0..1. Evaluate keeps the last segment, so that monotonic
 // sweeps cost constant time; it is called under the owner's target lock and allocates nothing.
@@ -31,11 +32,9 @@ class YParameterLinkHost
 {
 public:
     virtual int32_t GetParameterCount() const = 0;
-    virtual double GetParameterNormalized(int32_t row) const = 0;
-    // The editor value; true when it changed.
-    virtual bool SetParameterNormalized(int32_t row, double x) = 0;
-    // The processing target.
-    virtual void SetParameterTargetNormalized(int32_t row, double x) = 0;
+    // The parameter at a row (0..count-1); links read its normalized value, deliver to it
+    // (SetNormalized, then SetTargetNormalized when that changed it) and show its texts.
+    virtual YParameterBase* GetParameter(int32_t row) = 0;
     // The row of the parameter whose id is name (older names, display names and the most similar id
     // tried in turn), or negative. When update is given and a parameter was found, it receives the
     // parameter's current id.

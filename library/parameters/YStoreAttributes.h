@@ -73,16 +73,6 @@ inline void Double(const YStoreContext& context, const char* key, double& value,
     else
         value = node.HasAttribute(Key(key)) ? node.GetCachedAttribute().AsDouble() : fallback;
 }
-// Continuous value in a range: as Double, and a loaded value is limited to lo..hi.
-inline void Ranged(const YStoreContext& context, const char* key, double& value, double fallback, double lo, double hi)
-{
-    Double(context, key, value, fallback);
-    if (!context.IsStoring())
-    {
-        if (value > hi) value = hi;
-        if (value < lo) value = lo;
-    }
-}
 // Text: written when write is set.
 inline void Text(const YStoreContext& context, const YHashedKey& key, YString& value, bool write)
 {

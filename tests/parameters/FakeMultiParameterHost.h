@@ -1,43 +1,65 @@
-// A stand-in instance for link and multiparameter tests: a table of plain parameters (normalized
-// values), a list of multiparameters, a recursive block lock and counters of the notifications.
+// A stand-in instance for link and multiparameter tests: a parameter table of real parameters
+// (plain continuous ones 0..1 with ids "p0", "p1", ..., and any others a test adds, such as a
+// multiparameter's Value), a list of multiparameters and a recursive block lock.
 #pragma once
 
 #include "core/YCriticalSection.h"
 #include "parameters/YMultiParameter.h"
+#include "ParameterFakes.h"
 #include "parameters/YStoreAttributes.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-// A shape that squares its input and stores one attribute.
+// A shape that squares its input and stores one attribute; a test may watch its stores.
 class SquareShape : public YParameterLinkShape
 {
 public:
+    explicit SquareShape(std::function<void()> onStore = {}) : m_OnStore(std::move(onStore)) {}
     void ResetToLine(double, double) override {}
     double Evaluate(double x) override { return x * x; }
     void Store(const YStoreContext& context) override
     {
+        if (m_OnStore) m_OnStore();
         if (context.IsStoring()) YStoreAttributes::WriteBool(*context.m_Node, "Square", true);
     }
+
+private:
+    std::function<void()> m_OnStore;
+};
+
+class FakeMultiParameterHost;
+
+// A plain continuous parameter of the table that tells its host about every delivery.
+class TableParameter : public YParameterDouble
+{
+public:
+    TableParameter(FakeMultiParameterHost& host, int32_t row) : m_Host(host), m_Row(row) {}
+    bool SetNormalized(double x) override;
+
+private:
+    FakeMultiParameterHost& m_Host;
+    int32_t m_Row;
 };
 
 class FakeMultiParameterHost : public YMultiParameterHost
 {
 public:
-    struct Parameter
-    {
-        std::string m_Id;
-        double m_Value = 0.0;
-        double m_Target = 0.0;
-    };
-
     explicit FakeMultiParameterHost(int parameters = 4, int multiParameters = 0)
     {
-        for (int i = 0; i < parameters; ++i) m_Parameters.push_back({"p" + std::to_string(i), 0.0, 0.0});
+        for (int i = 0; i < parameters; ++i)
+        {
+            m_Owned.push_back(std::make_unique<TableParameter>(*this, int32_t(m_Table.size())));
+            const YString id = YString::FromCString(("p" + std::to_string(i)).c_str());
+            m_Owned.back()->Register(nullptr, id, id, YString());
+            m_Table.push_back(m_Owned.back().get());
+        }
         for (int i = 0; i < multiParameters; ++i) AddMultiParameter();
     }
+    virtual ~FakeMultiParameterHost() = default;
 
     YMultiParameter& AddMultiParameter()
     {
@@ -48,34 +70,46 @@ public:
         return m;
     }
     YMultiParameter& MP(int i) { return *m_MultiParameters[size_t(i)]; }
-
-    int32_t GetParameterCount() const override { return int32_t(m_Parameters.size()); }
-    double GetParameterNormalized(int32_t row) const override { return m_Parameters[size_t(row)].m_Value; }
-    bool SetParameterNormalized(int32_t row, double x) override
+    // Appends a parameter that the test owns to the table; returns its row.
+    int32_t AddRow(YParameterBase& parameter)
     {
-        ++m_Deliveries;
-        Parameter& p = m_Parameters[size_t(row)];
-        if (p.m_Value == x) return false;
-        p.m_Value = x;
-        return true;
+        m_Table.push_back(&parameter);
+        return int32_t(m_Table.size() - 1);
     }
-    void SetParameterTargetNormalized(int32_t row, double x) override { m_Parameters[size_t(row)].m_Target = x; }
+
+    // The value the editor shows, and the processing target, of a plain row.
+    double Value(int row) const { return Plain(row).Value().Get(); }
+    double Target(int row) const { return Plain(row).GetTarget(); }
+    void SetValue(int row, double v) { Plain(row).Value().Set(v); }
+
+    // Called by every delivery to a plain row, before it is stored.
+    virtual void OnDeliver(int32_t) { ++m_Deliveries; }
+
+    int32_t GetParameterCount() const override { return int32_t(m_Table.size()); }
+    YParameterBase* GetParameter(int32_t row) override { return m_Table[size_t(row)]; }
     int32_t FindParameter(const YString& name, YString*) override
     {
-        for (size_t i = 0; i < m_Parameters.size(); ++i)
-            if (YString::FromCString(m_Parameters[i].m_Id.c_str()) == name) return int32_t(i);
+        for (size_t i = 0; i < m_Table.size(); ++i)
+            if (YString(m_Table[i]->GetId()) == name) return int32_t(i);
         return -1;
     }
     int32_t GetMultiParameterCount() const override { return int32_t(m_MultiParameters.size()); }
     YMultiParameter* GetMultiParameter(int32_t number) override { return m_MultiParameters[size_t(number)].get(); }
-    std::unique_ptr<YParameterLinkShape> CreateLinkShape() override { return std::make_unique<SquareShape>(); }
+    std::unique_ptr<YParameterLinkShape> CreateLinkShape() override
+    {
+        return std::make_unique<SquareShape>(m_OnShapeStore);
+    }
 
     YLockable& GetBlockLock() override { return m_BlockLock; }
     double GetSampleRate() const override { return m_SampleRate; }
     bool IsSteppedContinuous() const override { return m_SteppedContinuous; }
     bool GetSameRowDefault() const override { return m_SameRowDefault; }
     int32_t GetParameterSnapshotCounter() const override { return m_SnapshotCounter; }
-    void SetMultiParametersNeedBlockWork(bool needed) override { m_NeedsBlockWork = needed; }
+    void SetMultiParametersNeedBlockWork(bool needed) override
+    {
+        m_NeedsBlockWork = needed;
+        ++m_BlockWorkChecks;
+    }
     void GetXYPadWeights(double x, double y, double, double* weights, int32_t n) override
     {
         for (int32_t k = 0; k < n; ++k) weights[k] = 0.0;
@@ -84,19 +118,40 @@ public:
         m_LastXY[0] = x;
         m_LastXY[1] = y;
     }
-    void PostGUIUpdate(YMultiParameter&) override { ++m_GUIUpdates; }
-    void ReportChanged(YMultiParameter&) override { ++m_Reports; }
 
-    std::vector<Parameter> m_Parameters;
-    std::vector<std::unique_ptr<YMultiParameter>> m_MultiParameters;
     YCriticalSection m_BlockLock;
     double m_SampleRate = 48000.0;
     bool m_SteppedContinuous = false;
     bool m_SameRowDefault = false;
     int32_t m_SnapshotCounter = 0;
     bool m_NeedsBlockWork = false;
+    int m_BlockWorkChecks = 0;
     double m_LastXY[2] = {0, 0};
     std::atomic<int> m_Deliveries{0};
-    int m_GUIUpdates = 0;
-    int m_Reports = 0;
+    // Handed to every shape created from now on.
+    std::function<void()> m_OnShapeStore;
+
+private:
+    TableParameter& Plain(int row) const { return static_cast<TableParameter&>(*m_Table[size_t(row)]); }
+
+    std::vector<std::unique_ptr<TableParameter>> m_Owned;
+    std::vector<YParameterBase*> m_Table;
+    // Last: multiparameters may hold links into the table while they are destroyed.
+    std::vector<std::unique_ptr<YMultiParameter>> m_MultiParameters;
+};
+
+inline bool TableParameter::SetNormalized(double x)
+{
+    m_Host.OnDeliver(m_Row);
+    return YParameterDouble::SetNormalized(x);
+}
+
+// Installs a GUI update queue for a test's lifetime.
+struct ScopedGUIQueue
+{
+    YEventQueue m_Queue;
+    ScopedGUIQueue() { YParameterGUI::SetUpdateQueue(&m_Queue); }
+    ~ScopedGUIQueue() { YParameterGUI::SetUpdateQueue(nullptr); }
+    ScopedGUIQueue(const ScopedGUIQueue&) = delete;
+    ScopedGUIQueue& operator=(const ScopedGUIQueue&) = delete;
 };

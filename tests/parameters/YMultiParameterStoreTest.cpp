@@ -78,11 +78,11 @@ TEST(YMultiParameterStore, StoreXmlLoadStoreIsIdentical)
     m.m_BankValuePower = 2.0;
     m.m_ValueMode = 9;
     m.m_VMExpression = YString("x*100");
-    m.m_SwitchTime = 0.25;
-    m.m_StepCount = 7;
-    m.m_Speed = 1.5;
-    m.GetValue().m_Default = 0.25;
-    m.GetValue().SetValueAndTarget(0.75);
+    m.m_SwitchTime.Value().Set(0.25);
+    m.m_StepCount.Value().Set(7);
+    m.m_Speed.Value().Set(1.5);
+    m.m_Value.MultiValue().SetDefault(0.25);
+    m.SetAutomationTarget(0.75);
     m.m_GUIEditorMode = 14;
     m.m_GUIResizable = false;
     m.m_GUIFineControl = true;
@@ -127,7 +127,7 @@ TEST(YMultiParameterStore, StoreXmlLoadStoreIsIdentical)
     EXPECT_EQ(loaded.GetTarget(1)->m_BankValues[0], 0.2);
     EXPECT_FALSE(loaded.GetTarget(1)->m_Interpolate);
     EXPECT_TRUE(loaded.GetTarget(1)->HasActiveExpression());
-    EXPECT_EQ(loaded.GetValue().GetTarget(), 0.75);
+    EXPECT_EQ(loaded.GetAutomationTarget(), 0.75);
     EXPECT_EQ(loaded.m_AppliedValue, 0.75);
 
     YDataTreeNode second(YString("MultiParameter0"));
@@ -157,8 +157,8 @@ TEST(YMultiParameterStore, LoadingAnEmptyNodeGivesTheDefaults)
         m.Store(Loading(node));
         EXPECT_EQ(m.m_Mode, YMultiParameter::kNormal);
         EXPECT_EQ(m.m_ValueMode, 0);
-        EXPECT_EQ(m.GetValue().m_Default, 0.5);
-        EXPECT_EQ(m.GetValue().m_Origin, 0.0);
+        EXPECT_EQ(m.m_Value.MultiValue().GetDefault(), 0.5);
+        EXPECT_EQ(m.m_Value.MultiValue().m_Origin, 0.0);
         EXPECT_EQ(m.m_GUIColor, 0x808080u);
         EXPECT_EQ(m.m_BankCount, 4);
         EXPECT_EQ(m.m_BankNames.GetCount(), 4);
@@ -167,6 +167,35 @@ TEST(YMultiParameterStore, LoadingAnEmptyNodeGivesTheDefaults)
         EXPECT_EQ(m.m_GUIEditorMode, sameRow ? 0 : 1);
         EXPECT_FALSE(m.m_ParameterRangesEnabled);  // no "Parameter" sub-item
     }
+}
+
+TEST(YMultiParameterStore, OwnParametersLoadWithinTheirRanges)
+{
+    FakeMultiParameterHost host;
+    YMultiParameter& m = host.AddMultiParameter();
+    YDataTreeNode node(YString("MultiParameter0"));
+    YStoreAttributes::WriteDouble(node, "Value", 1.5);
+    YStoreAttributes::WriteDouble(node, "SwitchTime", 100.0);
+    YStoreAttributes::WriteDouble(node, "Speed", -1.0);
+    YStoreAttributes::WriteInt(node, "StepCount", 4);
+    YStoreAttributes::WriteBool(node, "GUIVisible", false);
+    m.Store(Loading(node));
+    EXPECT_EQ(m.m_Value.Value().Get(), 1.0);
+    EXPECT_EQ(m.GetAutomationTarget(), 1.0);
+    EXPECT_EQ(m.GetSwitchTime(), 60.0);
+    EXPECT_EQ(m.GetSpeed(), 0.0);
+    EXPECT_EQ(m.GetStepCountValue(), 4);
+    EXPECT_EQ(m.m_Value.MultiValue().m_StepCount, 4);  // derived after the editor settings
+    EXPECT_TRUE(m.IsEnabled());
+    EXPECT_FALSE(m.m_Visible.Get());
+
+    // A missing "Value" gives the default value.
+    YDataTreeNode defaults(YString("MultiParameter0"));
+    YStoreAttributes::WriteDouble(defaults, "DefaultValue", 0.25);
+    m.Store(Loading(defaults));
+    EXPECT_EQ(m.m_Value.Value().Get(), 0.25);
+    EXPECT_EQ(m.GetAutomationTarget(), 0.25);
+    EXPECT_EQ(m.GetSpeed(), 0.2);
 }
 
 TEST(YMultiParameterStore, OlderAndOddFormsLoad)

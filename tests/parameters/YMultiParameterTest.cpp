@@ -1,6 +1,7 @@
 #include "parameters/YMultiParameter.h"
 
 #include "FakeMultiParameterHost.h"
+#include "ParameterFakes.h"
 #include "core/YException.h"
 #include "core/YMemoryStream.h"
 #include "core/YRandom48.h"
@@ -36,14 +37,15 @@ TEST(YMultiParameter, FreshDefaults)
     FakeMultiParameterHost host;
     YMultiParameter& m = host.AddMultiParameter();
     EXPECT_EQ(m.m_Mode, YMultiParameter::kNormal);
-    EXPECT_TRUE(m.m_Enabled);
-    EXPECT_TRUE(m.m_Visible);
-    EXPECT_EQ(m.GetValue().GetValue(), 0.5);
+    EXPECT_TRUE(m.IsEnabled());
+    EXPECT_TRUE(m.m_Visible.Get());
+    EXPECT_EQ(m.m_Value.Value().Get(), 0.5);
     EXPECT_EQ(m.m_AppliedValue, 0.5);
     EXPECT_EQ(m.m_BankCount, 4);
     EXPECT_EQ(m.m_BankNames.GetCount(), 4);
     EXPECT_EQ(m.GetTargetCount(), 0);
-    EXPECT_TRUE(m.GetValue().m_Name == YString("Param 1"));
+    EXPECT_TRUE(m.m_Value.GetName(false) == YString("Param 1"));
+    EXPECT_TRUE(YString(m.m_Value.GetId()) == YString("Param 1"));
 }
 
 TEST(YMultiParameter, DisplayNamesAndStepCounts)
@@ -57,9 +59,9 @@ TEST(YMultiParameter, DisplayNamesAndStepCounts)
     m.m_Name = YString("Mix");
     EXPECT_TRUE(m.GetDisplayName(false) == YString("Mix (FX)"));
 
-    m.m_StepCount = 2;
+    m.m_StepCount.Value().Set(2);
     EXPECT_EQ(m.GetStepCount(), 0);
-    m.m_StepCount = 5;
+    m.m_StepCount.Value().Set(5);
     EXPECT_EQ(m.GetStepCount(), 5);
     m.m_Mode = YMultiParameter::kSwitch;
     EXPECT_EQ(m.GetStepCount(), 2);
@@ -76,61 +78,61 @@ TEST(YMultiParameter, ApplyMapsEveryTargetThroughItsLink)
     m.GetTarget(1)->SetRangeMode(YParameterLink::kBaseToHigh);
     m.GetTarget(1)->SetLow(0.2);
     m.GetTarget(1)->SetHigh(0.6);
-    m.GetValue().SetTarget(0.25);
+    m.SetAutomationTarget(0.25);
     EXPECT_TRUE(m.Apply(false, false));
-    EXPECT_EQ(host.m_Parameters[0].m_Value, 0.25);
-    EXPECT_EQ(host.m_Parameters[0].m_Target, 0.25);
-    EXPECT_NEAR(host.m_Parameters[1].m_Value, 0.3, 1e-12);
+    EXPECT_EQ(host.Value(0), 0.25);
+    EXPECT_EQ(host.Target(0), 0.25);
+    EXPECT_NEAR(host.Value(1), 0.3, 1e-12);
 
     // The second target may borrow the first one's range.
     m.GetTarget(1)->SetUseFirstRange(true);
     m.Apply(false, false);
-    EXPECT_NEAR(host.m_Parameters[1].m_Value, 0.25, 1e-12);
+    EXPECT_NEAR(host.Value(1), 0.25, 1e-12);
 
     // Disabled multiparameters deliver nothing unless the enable switch has no function.
-    m.m_Enabled = false;
-    m.GetValue().SetTarget(0.75);
+    m.m_Enabled.Set(false);
+    m.SetAutomationTarget(0.75);
     EXPECT_FALSE(m.Apply(false, false));
-    EXPECT_EQ(host.m_Parameters[0].m_Value, 0.25);
+    EXPECT_EQ(host.Value(0), 0.25);
     m.m_GUIFuncDisabled = true;
     EXPECT_TRUE(m.Apply(false, false));
-    EXPECT_EQ(host.m_Parameters[0].m_Value, 0.75);
+    EXPECT_EQ(host.Value(0), 0.75);
 }
 
 TEST(YMultiParameter, ExpressionReferencesReadSiblingsAndMultiParametersBeforeTheApply)
 {
     FakeMultiParameterHost host(4);
     YMultiParameter& other = host.AddMultiParameter();
-    other.GetValue().SetValueAndTarget(0.5);
+    other.SetAutomationTarget(0.5);
     YMultiParameter& m = WithTargets(host, 2);
-    host.m_Parameters[0].m_Value = 0.8;
+    host.SetValue(0, 0.8);
     YMultiParameterTarget& t = *m.GetTarget(1);
     t.SetExpressionText("p1*mp1 + p3 + mp9");  // p3 and mp9 lie outside their lists: 0
     t.SetExpressionEnabled(true);
     t.UpdateExpression();
-    m.GetValue().SetTarget(0.2);
+    m.SetAutomationTarget(0.2);
     m.Apply(false, false);
-    EXPECT_EQ(host.m_Parameters[0].m_Value, 0.2);
+    EXPECT_EQ(host.Value(0), 0.2);
     // p1 was read before this apply moved the first target: 0.8 * 0.5.
-    EXPECT_NEAR(host.m_Parameters[1].m_Value, 0.4, 1e-12);
+    EXPECT_NEAR(host.Value(1), 0.4, 1e-12);
 }
 
 TEST(YMultiParameter, StepCountQuantisesHalfToEven)
 {
     FakeMultiParameterHost host;
     YMultiParameter& m = WithTargets(host, 1);
-    m.m_StepCount = 2;
+    m.m_StepCount.Value().Set(2);
     const double cases[][2] = {{0.5, 0.0}, {0.75, 1.0}, {0.25, 0.0}, {0.49, 0.0}};
     for (const auto& c : cases)
     {
-        m.GetValue().SetTarget(c[0]);
+        m.SetAutomationTarget(c[0]);
         m.Apply(false, true);
-        EXPECT_EQ(host.m_Parameters[0].m_Value, c[1]) << c[0];
+        EXPECT_EQ(host.Value(0), c[1]) << c[0];
     }
-    m.m_StepCount = 5;
-    m.GetValue().SetTarget(0.3);
+    m.m_StepCount.Value().Set(5);
+    m.SetAutomationTarget(0.3);
     m.Apply(false, true);
-    EXPECT_EQ(host.m_Parameters[0].m_Value, 0.25);
+    EXPECT_EQ(host.Value(0), 0.25);
 }
 
 TEST(YMultiParameter, BanksBlendNeighboursAndCyclicModeWraps)
@@ -158,21 +160,21 @@ TEST(YMultiParameter, BanksBlendNeighboursAndCyclicModeWraps)
     for (const Case& c : cases)
     {
         m.m_CyclicMode = c.m_Cyclic;
-        m.GetValue().SetTarget(c.m_Value);
+        m.SetAutomationTarget(c.m_Value);
         m.Apply(false, true);
-        EXPECT_NEAR(host.m_Parameters[0].m_Value, c.m_Expected, 1e-12) << c.m_Value << " cyclic " << c.m_Cyclic;
+        EXPECT_NEAR(host.Value(0), c.m_Expected, 1e-12) << c.m_Value << " cyclic " << c.m_Cyclic;
     }
     // Without interpolation the nearest bank (ties to even) is taken.
     m.m_CyclicMode = false;
     m.GetTarget(0)->m_Interpolate = false;
-    m.GetValue().SetTarget(0.5);
+    m.SetAutomationTarget(0.5);
     m.Apply(false, true);
-    EXPECT_EQ(host.m_Parameters[0].m_Value, 0.6);
+    EXPECT_EQ(host.Value(0), 0.6);
     // The bank power and the shape apply once.
     m.m_BankValuePower = 2.0;
     m.GetTarget(0)->SetShapeEnabled(true);
     m.Apply(false, true);
-    EXPECT_NEAR(host.m_Parameters[0].m_Value, 0.6 * 0.6 * 0.6 * 0.6, 1e-12);
+    EXPECT_NEAR(host.Value(0), 0.6 * 0.6 * 0.6 * 0.6, 1e-12);
 }
 
 TEST(YMultiParameter, RandomTriggerFiresOncePerRise)
@@ -190,7 +192,7 @@ TEST(YMultiParameter, RandomTriggerFiresOncePerRise)
     };
     EXPECT_EQ(fire(0.2), 0);
     EXPECT_EQ(fire(0.7), 2);  // the rise across 0.5: one draw per target
-    const double a = host.m_Parameters[0].m_Value, b = host.m_Parameters[1].m_Value;
+    const double a = host.Value(0), b = host.Value(1);
     EXPECT_NE(a, b);
     EXPECT_EQ(fire(0.9), 0);  // held high: no new trigger
     EXPECT_EQ(fire(1.0), 0);
@@ -210,15 +212,15 @@ TEST(YMultiParameter, ConcurrentAppliesExactlyOneSucceeds)
     {
         std::atomic<int> m_Entered{0};
         std::atomic<bool> m_Release{false};
-        bool SetParameterNormalized(int32_t row, double x) override
+        void OnDeliver(int32_t row) override
         {
             ++m_Entered;
             while (!m_Release) std::this_thread::yield();
-            return FakeMultiParameterHost::SetParameterNormalized(row, x);
+            FakeMultiParameterHost::OnDeliver(row);
         }
     } host;
     YMultiParameter& m = WithTargets(host, 1);
-    m.GetValue().SetTarget(0.9);
+    m.SetAutomationTarget(0.9);
     std::atomic<int> succeeded{0}, failed{0};
     const auto run = [&] { (m.Apply(false, true) ? succeeded : failed)++; };
     std::thread first(run);
@@ -229,7 +231,7 @@ TEST(YMultiParameter, ConcurrentAppliesExactlyOneSucceeds)
     first.join();
     EXPECT_EQ(succeeded, 1);
     EXPECT_EQ(failed, 1);
-    EXPECT_EQ(host.m_Parameters[0].m_Value, 0.9);
+    EXPECT_EQ(host.Value(0), 0.9);
     // The guard is free again.
     EXPECT_TRUE(m.Apply(false, true));
 }
@@ -248,9 +250,9 @@ TEST(YMultiParameter, DependentsApplyAfterTheirSource)
     t->UpdateDependencies(dependent.m_Index);
     EXPECT_EQ(source.GetDependentCount(), 1);
     EXPECT_FALSE(source.AddDependent(1));
-    source.GetValue().SetTarget(0.7);
+    source.SetAutomationTarget(0.7);
     source.Apply(false, false);
-    EXPECT_NEAR(host.m_Parameters[2].m_Value, 0.7, 1e-12);
+    EXPECT_NEAR(host.Value(2), 0.7, 1e-12);
     source.ClearDependents();
     EXPECT_EQ(source.GetDependentCount(), 0);
 }
@@ -262,8 +264,8 @@ TEST(YMultiParameter, ApplyAllocatesNothing)
     m.GetTarget(2)->SetExpressionText("sqrt(x)*p1");
     m.GetTarget(2)->SetExpressionEnabled(true);
     m.GetTarget(2)->UpdateExpression();
-    m.m_Speed = 1.0;
-    m.GetValue().SetTarget(1.0);
+    m.m_Speed.Value().Set(1.0);
+    m.SetAutomationTarget(1.0);
     AllocationCounter counter;
     for (int i = 0; i < 10; ++i)
     {
@@ -273,6 +275,195 @@ TEST(YMultiParameter, ApplyAllocatesNothing)
     EXPECT_EQ(counter.Count(), 0);
 }
 
+// ---- the own parameters and their events ----
+
+TEST(YMultiParameterSettings, OwnSettingsAreParametersOfTheFamily)
+{
+    FakeMultiParameterHost host;
+    YMultiParameter& m = host.AddMultiParameter();
+    struct Row
+    {
+        YParameter* m_Parameter;
+        const char* m_Id;
+        int32_t m_Type;
+        double m_Default;
+    } rows[] = {
+        {&m.m_Enabled, "Enabled", YParameterBase::kTypeSwitch, 1.0},
+        {&m.m_Visible, "Visible", YParameterBase::kTypeSwitch, 1.0},
+        {&m.m_Value, "Param 1", YParameterBase::kTypeContinuous, 0.5},
+        {&m.m_Speed, "Speed", YParameterBase::kTypeContinuous, 0.0},
+        {&m.m_SwitchTime, "Switch time", YParameterBase::kTypeContinuous, 0.0},
+        {&m.m_StepCount, "Step count", YParameterBase::kTypeInteger, 0.0},
+    };
+    for (const Row& r : rows)
+    {
+        SCOPED_TRACE(r.m_Id);
+        EXPECT_TRUE(YString(r.m_Parameter->GetId()) == YString::FromCString(r.m_Id));
+        EXPECT_EQ(r.m_Parameter->GetType(), r.m_Type);
+        EXPECT_EQ(r.m_Parameter->GetOwner(), nullptr);
+        // The definition stores them; the generic parameter storage leaves them alone.
+        EXPECT_FALSE(r.m_Parameter->HasOption(YParameterBase::kOptionStored));
+        EXPECT_EQ(r.m_Parameter->GetDefaultNormalized(), r.m_Default);
+        EXPECT_EQ(r.m_Parameter->HasOption(1u << 7), r.m_Parameter == &m.m_Value);
+    }
+    EXPECT_FALSE(m.m_Visible.HasOption(YParameterBase::kOptionAutomatable));
+    EXPECT_TRUE(m.m_Enabled.HasOption(YParameterBase::kOptionAutomatable));
+    EXPECT_TRUE(m.m_Value.HasOption(1u << 0));
+    EXPECT_EQ(m.m_Speed.Value().GetMax(), 10.0);
+    EXPECT_EQ(m.m_SwitchTime.Value().GetMax(), 60.0);
+    EXPECT_EQ(m.m_StepCount.Value().m_Min, 1);
+    EXPECT_EQ(m.m_StepCount.Value().m_Max, 1000);
+    EXPECT_TRUE(m.m_StepCount.GetValueText() == YString("Off"));
+    // The Value parameter answers for the multiparameter where the editor and hosts ask it.
+    m.m_Name = YString("Tone");
+    EXPECT_TRUE(m.m_Value.HasName());
+    EXPECT_TRUE(m.m_Value.GetDisplayName(false) == YString("Tone"));
+    m.m_Mode = YMultiParameter::kTrigger;
+    EXPECT_EQ(static_cast<YParameterBase&>(m.m_Value).GetStepCount(), 2);
+}
+
+TEST(YMultiParameterSettings, ValueChangedEventApplies)
+{
+    FakeMultiParameterHost host;
+    YMultiParameter& m = WithTargets(host, 1);
+    EventCounter edits;
+    edits.Listen(m.m_Value.m_EditedEvent);
+
+    // Host automation writes the target; its value-changed event applies.
+    m.m_Value.SetTargetNormalized(0.3);
+    EXPECT_EQ(host.Value(0), 0.3);
+    EXPECT_EQ(m.m_AppliedValue, 0.3);
+
+    // The editor sets the value (with a switch time of 0 the switch position follows at once);
+    // reporting the edit makes it the target, and that applies.
+    EXPECT_TRUE(m.m_Value.SetNormalized(0.6));
+    EXPECT_EQ(m.m_SwitchPosition, 0.6);
+    EXPECT_EQ(host.Value(0), 0.3);
+    EXPECT_FALSE(m.m_Value.SetNormalized(0.6 + 1e-9));  // closer than 1e-8: nothing
+    m.m_Value.SetChanged(true, false, true);
+    EXPECT_EQ(host.Value(0), 0.6);
+    EXPECT_EQ(edits.m_Count, 1);
+
+    // Apply with notify reports the edit, without applying again.
+    m.SetAutomationTarget(0.25);
+    EXPECT_TRUE(m.Apply(true, false));
+    EXPECT_EQ(edits.m_Count, 2);
+    EXPECT_EQ(host.Value(0), 0.25);
+
+    // Switched off, the event still runs Apply, which delivers nothing.
+    m.m_Enabled.SetNormalized(0.0);
+    m.m_Value.SetTargetNormalized(0.75);
+    EXPECT_EQ(host.Value(0), 0.25);
+}
+
+TEST(YMultiParameterSettings, SettingChangesRecheckTheBlockWork)
+{
+    FakeMultiParameterHost host;
+    YMultiParameter& m = WithTargets(host, 1);
+    host.m_BlockWorkChecks = 0;
+    m.m_Speed.Value().Set(0.5);
+    m.m_Speed.SetChanged(false, false, false);  // the editor's report of a new speed
+    EXPECT_TRUE(host.m_NeedsBlockWork);
+    EXPECT_EQ(host.m_BlockWorkChecks, 1);
+    m.m_Speed.Value().Set(0.0);
+    m.m_Speed.SetChanged(false, false, false);
+    EXPECT_FALSE(host.m_NeedsBlockWork);
+    m.m_Mode = YMultiParameter::kSwitch;
+    m.m_SwitchTime.SetTargetNormalized(0.5);
+    m.m_SwitchTime.Value().Set(0.5);
+    m.m_SwitchTime.SetChanged(false, false, false);
+    EXPECT_TRUE(host.m_NeedsBlockWork);
+    EXPECT_TRUE(m.m_Enabled.SetNormalized(0.0));
+    EXPECT_EQ(host.m_BlockWorkChecks, 5);
+    // Loading the definition sets the settings without events.
+    YDataTreeNode node(YString("MultiParameter0"));
+    m.Store(YStoreContext{YStoreContext::kCurrentKeys, &node});
+    EXPECT_EQ(host.m_BlockWorkChecks, 5);
+}
+
+TEST(YMultiParameterSettings, ADeliveryToAnotherMultiParameterAppliesIt)
+{
+    FakeMultiParameterHost host(4);
+    YMultiParameter& first = host.AddMultiParameter();
+    YMultiParameter& second = WithTargets(host, 2);
+    host.AddRow(second.m_Value);
+    YMultiParameterTarget* t = first.AddTarget();
+    t->SetTargetName("Param 2");
+    ASSERT_TRUE(t->ResolveTarget());
+    EXPECT_EQ(t->GetTargetIndex(), 4);
+    first.SetAutomationTarget(0.3);
+    EXPECT_TRUE(first.Apply(false, false));
+    EXPECT_EQ(second.m_Value.Value().Get(), 0.3);
+    EXPECT_EQ(second.GetAutomationTarget(), 0.3);
+    EXPECT_EQ(host.Value(0), 0.3);
+    EXPECT_EQ(host.Value(1), 0.3);
+}
+
+TEST(YMultiParameterSettings, ConnectTargetsSetsTheValuesOptionBits)
+{
+    FakeMultiParameterHost host(2);
+    YParameterSwitch onOff;
+    onOff.Register(nullptr, YString("Bypass"), YString("Bypass"), YString(), false, 0, false);
+    host.AddRow(onOff);  // row 2: applied at once (bit 1)
+    host.GetParameter(1)->SetOption(1u << 0, true);
+    YMultiParameter& m = host.AddMultiParameter();
+    for (const char* name : {"p0", "p1", "Bypass"})
+    {
+        YMultiParameterTarget* t = m.AddTarget();
+        t->SetTargetName(YString::FromCString(name));
+        t->ResolveTarget();
+    }
+    const uint32_t others = m.m_Value.GetOptions() & ~3u;
+    const auto bits = [&] { return m.m_Value.GetOptions() & 3u; };
+    m.ConnectTargets();
+    EXPECT_EQ(bits(), 3u);
+    m.GetTarget(2)->SetEnabled(false);
+    m.GetTarget(1)->SetEnabled(false);
+    m.ConnectTargets();
+    EXPECT_EQ(bits(), 0u);  // only p0 is left: neither bit
+    m.GetTarget(2)->SetEnabled(true);
+    m.ConnectTargets();
+    EXPECT_EQ(bits(), 2u);
+    m.m_Mode = YMultiParameter::kTrigger;
+    m.m_Randomizer = true;
+    m.GetTarget(1)->SetEnabled(true);
+    m.ConnectTargets();
+    EXPECT_EQ(bits(), 2u);  // a random trigger is applied at once and never bit 0
+    EXPECT_EQ(m.m_Value.GetOptions() & ~3u, others);
+}
+
+TEST(YMultiParameterSettings, LoadingTargetsHoldsTheTargetLockOnlyForTheExchange)
+{
+    FakeMultiParameterHost host(4);
+    YMultiParameter& m = WithTargets(host, 2);
+    m.m_Mode = YMultiParameter::kBanks;
+    m.GetTarget(0)->SetShapeEnabled(true);
+    m.GetTarget(1)->SetShapeEnabled(true);
+    YDataTreeNode node(YString("MultiParameter0"));
+    m.StoreTargets(YStoreContext{YStoreContext::kStore, &node});
+
+    // While the new targets load (their shapes among them), another thread can take the lock.
+    int loads = 0, free = 0;
+    host.m_OnShapeStore = [&] {
+        ++loads;
+        std::thread audio([&] {
+            if (m.GetTargetLock().Lock(false, 0, false))
+            {
+                ++free;
+                m.GetTargetLock().Unlock(0);
+            }
+        });
+        audio.join();
+    };
+    const YMultiParameterTarget* before = m.GetTarget(0);
+    m.StoreTargets(YStoreContext{YStoreContext::kCurrentKeys, &node});
+    EXPECT_EQ(loads, 2);
+    EXPECT_EQ(free, 2);
+    ASSERT_EQ(m.GetTargetCount(), 2);
+    EXPECT_NE(m.GetTarget(0), before);
+    EXPECT_TRUE(m.GetTarget(1)->IsShapeEnabled());
+}
+
 // ---- block work at 48 kHz ----
 
 TEST(YMultiParameterBlockWork, SwitchTakesTheBlocksOfItsTime)
@@ -280,10 +471,10 @@ TEST(YMultiParameterBlockWork, SwitchTakesTheBlocksOfItsTime)
     FakeMultiParameterHost host;
     YMultiParameter& m = WithTargets(host, 1);
     m.m_Mode = YMultiParameter::kSwitch;
-    m.m_SwitchTime = 0.1;
+    m.m_SwitchTime.Value().Set(0.1);
     m.Refresh();
     EXPECT_EQ(m.m_SwitchPosition, 1.0);  // target 0.5 parks on the high side
-    m.GetValue().SetTarget(0.0);
+    m.SetAutomationTarget(0.0);
     // The position moves n / (rate * time) = 0.1 per block: 0.5 after five blocks, the far end
     // after ten; the block after that ends the transition.
     int blocks = 0;
@@ -302,7 +493,7 @@ TEST(YMultiParameterBlockWork, SwitchTakesTheBlocksOfItsTime)
     EXPECT_EQ(reached, 10);
     EXPECT_LE(blocks, 11);
     EXPECT_EQ(m.m_SwitchPosition, 0.0);
-    EXPECT_EQ(host.m_Parameters[0].m_Value, 0.0);
+    EXPECT_EQ(host.Value(0), 0.0);
 }
 
 TEST(YMultiParameterBlockWork, TriggerRunsUpAndBackDown)
@@ -310,10 +501,10 @@ TEST(YMultiParameterBlockWork, TriggerRunsUpAndBackDown)
     FakeMultiParameterHost host;
     YMultiParameter& m = WithTargets(host, 1);
     m.m_Mode = YMultiParameter::kTrigger;
-    m.m_SwitchTime = 0.1;
-    m.GetValue().SetTarget(0.0);
+    m.m_SwitchTime.Value().Set(0.1);
+    m.SetAutomationTarget(0.0);
     m.Refresh();
-    m.GetValue().SetTarget(1.0);
+    m.SetAutomationTarget(1.0);
     int blocks = 0;
     int top = 0, bottom = 0;
     while (m.NeedsBlockWork())
@@ -323,11 +514,11 @@ TEST(YMultiParameterBlockWork, TriggerRunsUpAndBackDown)
         if (!top && m.m_SwitchPosition > 1.0 - 1e-9)
         {
             top = blocks;
-            EXPECT_NEAR(host.m_Parameters[0].m_Value, 1.0, 1e-9);
+            EXPECT_NEAR(host.Value(0), 1.0, 1e-9);
         }
         if (m.m_SwitchPosition == 1.0)
         {
-            EXPECT_EQ(m.GetValue().GetValue(), 0.0);  // the value drops when the top is reached
+            EXPECT_EQ(m.m_Value.Value().Get(), 0.0);  // the value drops when the top is reached
         }
         if (top && !bottom && m.m_SwitchPosition < 1e-9) bottom = blocks;
         ASSERT_LT(blocks, 100);
@@ -336,17 +527,17 @@ TEST(YMultiParameterBlockWork, TriggerRunsUpAndBackDown)
     EXPECT_LE(bottom - top, 11);
     EXPECT_GE(bottom - top, 10);
     EXPECT_EQ(m.m_SwitchPosition, 0.0);
-    EXPECT_EQ(host.m_Parameters[0].m_Value, 0.0);
+    EXPECT_EQ(host.Value(0), 0.0);
 }
 
 TEST(YMultiParameterBlockWork, SpeedSmoothsByBlockLengthOverSpeedTimesRate)
 {
     FakeMultiParameterHost host;
     YMultiParameter& m = WithTargets(host, 1);
-    m.m_Speed = 1.0;
-    m.GetValue().SetTarget(0.0);
+    m.m_Speed.Value().Set(1.0);
+    m.SetAutomationTarget(0.0);
     m.Refresh();
-    m.GetValue().SetTarget(1.0);
+    m.SetAutomationTarget(1.0);
     int blocks = 0;
     while (m.NeedsBlockWork())
     {
@@ -355,18 +546,18 @@ TEST(YMultiParameterBlockWork, SpeedSmoothsByBlockLengthOverSpeedTimesRate)
         if (blocks == 1)
         {
             EXPECT_NEAR(m.m_AppliedValue, 0.01, 1e-12);
-            EXPECT_NEAR(host.m_Parameters[0].m_Value, 0.01, 1e-12);
+            EXPECT_NEAR(host.Value(0), 0.01, 1e-12);
         }
         ASSERT_LT(blocks, 1000);
     }
     EXPECT_EQ(blocks, 100);
-    EXPECT_EQ(host.m_Parameters[0].m_Value, 1.0);
+    EXPECT_EQ(host.Value(0), 1.0);
 
     // Speed 0: the change reaches the target at once.
-    m.m_Speed = 0.0;
-    m.GetValue().SetTarget(0.3);
+    m.m_Speed.Value().Set(0.0);
+    m.SetAutomationTarget(0.3);
     m.Apply(false, false);
-    EXPECT_EQ(host.m_Parameters[0].m_Value, 0.3);
+    EXPECT_EQ(host.Value(0), 0.3);
     EXPECT_FALSE(m.NeedsBlockWork());
 }
 
@@ -374,10 +565,10 @@ TEST(YMultiParameterBlockWork, BlockWorkNeverWaitsForTheEditorsLocks)
 {
     FakeMultiParameterHost host;
     YMultiParameter& m = WithTargets(host, 1);
-    m.m_Speed = 1.0;
-    m.GetValue().SetTarget(0.0);
+    m.m_Speed.Value().Set(1.0);
+    m.SetAutomationTarget(0.0);
     m.Refresh();
-    m.GetValue().SetTarget(1.0);
+    m.SetAutomationTarget(1.0);
     std::atomic<bool> held{false}, release{false};
     std::thread editor([&] {
         YLock lock(m.GetTargetLock());
@@ -385,14 +576,18 @@ TEST(YMultiParameterBlockWork, BlockWorkNeverWaitsForTheEditorsLocks)
         while (!release) std::this_thread::yield();
     });
     while (!held) std::this_thread::yield();
-    const int updates = host.m_GUIUpdates;
-    m.AdvanceBlock(480);  // returns without delivering
-    EXPECT_EQ(host.m_Parameters[0].m_Value, 0.0);
-    EXPECT_EQ(host.m_GUIUpdates, updates + 1);
+    ScopedGUIQueue gui;
+    EventCounter updates;
+    updates.Listen(m.m_Value.m_GUIUpdateEvent);
+    m.AdvanceBlock(480);  // returns without delivering and queues a GUI update instead
+    EXPECT_EQ(host.Value(0), 0.0);
+    EXPECT_EQ(m.m_Value.m_GUIUpdateEvent.GetPendingCount(), 1);
+    gui.m_Queue.ExecutePending();
+    EXPECT_EQ(updates.m_Count, 1);
     release = true;
     editor.join();
     m.AdvanceBlock(480);
-    EXPECT_NEAR(host.m_Parameters[0].m_Value, 0.02, 1e-12);
+    EXPECT_NEAR(host.Value(0), 0.02, 1e-12);
 }
 
 TEST(YMultiParameterBlockWork, NeedsBlockWorkFlagAndMeter)
@@ -401,19 +596,19 @@ TEST(YMultiParameterBlockWork, NeedsBlockWorkFlagAndMeter)
     YMultiParameter& m = WithTargets(host, 1);
     YMultiParameter::UpdateNeedsBlockWork(host);
     EXPECT_FALSE(host.m_NeedsBlockWork);
-    m.m_Speed = 0.5;
+    m.m_Speed.Value().Set(0.5);
     YMultiParameter::UpdateNeedsBlockWork(host);
     EXPECT_TRUE(host.m_NeedsBlockWork);
 
     m.m_Mode = YMultiParameter::kMeter;
     m.GetTarget(0)->SetLow(0.2);
     m.GetTarget(0)->SetHigh(0.6);
-    host.m_Parameters[0].m_Value = 0.4;
+    host.SetValue(0, 0.4);
     m.UpdateMeter();
-    EXPECT_NEAR(m.GetValue().GetTarget(), 0.5, 1e-12);
-    host.m_Parameters[0].m_Value = 0.1;
+    EXPECT_NEAR(m.GetAutomationTarget(), 0.5, 1e-12);
+    host.SetValue(0, 0.1);
     m.UpdateMeter();
-    EXPECT_EQ(m.GetValue().GetTarget(), 0.0);
+    EXPECT_EQ(m.GetAutomationTarget(), 0.0);
     EXPECT_FALSE(m.Apply(false, false));
 }
 
@@ -424,15 +619,15 @@ TEST(YMultiParameterBlockWork, RandomizeWithVaryStaysWithinATenth)
     YRandom48::SetState(99);
     for (int i = 0; i < 200; ++i)
     {
-        m.GetValue().SetTarget(0.95);
+        m.SetAutomationTarget(0.95);
         m.Randomize(true);
-        EXPECT_GE(m.GetValue().GetTarget(), 0.85 - 1e-12);
-        EXPECT_LE(m.GetValue().GetTarget(), 1.0);
-        EXPECT_EQ(host.m_Parameters[0].m_Value, m.GetValue().GetTarget());
+        EXPECT_GE(m.GetAutomationTarget(), 0.85 - 1e-12);
+        EXPECT_LE(m.GetAutomationTarget(), 1.0);
+        EXPECT_EQ(host.Value(0), m.GetAutomationTarget());
     }
     m.m_GUIRandomizable = false;
-    m.GetValue().SetTarget(0.95);
+    m.SetAutomationTarget(0.95);
     m.Randomize(false);
-    EXPECT_EQ(m.GetValue().GetTarget(), 0.95);
+    EXPECT_EQ(m.GetAutomationTarget(), 0.95);
 }
 }  // namespace

@@ -3,6 +3,7 @@
 #include "FakeMultiParameterHost.h"
 #include "core/YException.h"
 #include "io/YDataTreeNode.h"
+#include "parameters/YParameterPhase.h"
 #include "parameters/YStoredLinkList.h"
 
 #include <gtest/gtest.h>
@@ -169,6 +170,37 @@ TEST(YParameterLink, FaultyRecompileLeavesTheIdentityAndThrows)
     EXPECT_EQ(link.Map(0.5, link), 0.5);  // skipped
 }
 
+TEST(YParameterLink, BaseAndHighValueShowTheTargetsTexts)
+{
+    FakeMultiParameterHost host(2);
+    YParameterFrequency cutoff;  // hertz on a logarithmic curve
+    cutoff.Register(nullptr, YString("Cutoff"), YString("Cutoff"), YString());
+    host.AddRow(cutoff);
+    YParameterLink link(&host);
+    link.SetTargetName("Cutoff");
+    ASSERT_TRUE(link.ResolveTarget());
+    EXPECT_EQ(link.GetTargetIndex(), 2);
+    const YString text = cutoff.NormalizedToText(0.5);
+    EXPECT_TRUE(link.GetBaseValue().NormalizedToText(0.5) == text);
+    EXPECT_TRUE(link.GetHighValue().GetValueText() == cutoff.NormalizedToText(1.0));
+    EXPECT_EQ(link.GetHighValue().TextToNormalized(text), cutoff.TextToNormalized(text));
+
+    // Without a target in the table the values show themselves.
+    link.SetTargetIndex(7);
+    YParameterDouble plain;
+    EXPECT_TRUE(link.GetBaseValue().NormalizedToText(0.5) == plain.NormalizedToText(0.5));
+    EXPECT_EQ(link.GetBaseValue().TextToNormalized(YString("0.25")), 0.25);
+    // The width is a percentage of its own.
+    YParameterPercent percent;
+    percent.Value().Set(1.0);
+    EXPECT_TRUE(link.GetWidthParameter().GetValueText() == percent.GetValueText());
+
+    // Value and target of the embedded parameters move together and stay in 0..1.
+    link.SetLow(1.5);
+    EXPECT_EQ(link.GetLow(), 1.0);
+    EXPECT_EQ(link.GetBaseValue().GetTarget(), 1.0);
+}
+
 TEST(YParameterLink, FreshLinkStoresNameValueAndModeOnly)
 {
     FakeMultiParameterHost host;
@@ -196,6 +228,14 @@ TEST(YParameterLink, LoadWithOnlyTheNameGivesTheStoredDefaults)
     EXPECT_FALSE(link.IsInverted());
     EXPECT_FALSE(link.IsExpressionEnabled());
     EXPECT_FALSE(link.IsShapeEnabled());
+
+    // Stored values are limited to the range of their parameters.
+    YStoreAttributes::WriteDouble(node, "Value", 1.5);
+    YStoreAttributes::WriteDouble(node, "Range", -0.5);
+    link.Store(YStoreContext{YStoreContext::kCurrentKeys, &node});
+    EXPECT_EQ(link.GetLow(), 1.0);
+    EXPECT_EQ(link.GetBaseValue().GetTarget(), 1.0);
+    EXPECT_EQ(link.GetWidth(), 0.0);
 
     YDataTreeNode empty(YString("Parameter"));
     YParameterLink unnamed(&host);
@@ -237,8 +277,8 @@ TEST(YParameterLink, DeliversOnlyToTargetsInTheTable)
     YParameterLink link(&host);
     link.SetTargetIndex(1);
     link.Deliver(0.3);
-    EXPECT_EQ(host.m_Parameters[1].m_Value, 0.3);
-    EXPECT_EQ(host.m_Parameters[1].m_Target, 0.3);
+    EXPECT_EQ(host.Value(1), 0.3);
+    EXPECT_EQ(host.Target(1), 0.3);
     link.SetTargetIndex(2);
     link.Deliver(0.4);
     link.SetTargetIndex(-1);
@@ -249,11 +289,12 @@ TEST(YParameterLink, DeliversOnlyToTargetsInTheTable)
 TEST(YStoredLinkList, ValueBackupAndCaseOfTheItemName)
 {
     FakeMultiParameterHost host;
-    YOwnedPointerArrayT<YParameterLink> links;
+    YObjectArrayT<YParameterLink> links;
     const double backups[] = {-1.0, 0.0, 0.75};
     for (double b : backups)
     {
-        YParameterLink* link = links.Append(std::make_unique<YParameterLink>(&host));
+        YParameterLink* link = new YParameterLink(&host);
+        links.Append(link);
         link->SetTargetName("p1");
         link->SetValueBackup(b);
     }
@@ -266,7 +307,7 @@ TEST(YStoredLinkList, ValueBackupAndCaseOfTheItemName)
     node.AddSubItem(YString("Other"));
     YStoreAttributes::WriteText(*node.AddSubItem(YString("PARAMETER")), "ParameterName", YString("p2"));
 
-    YOwnedPointerArrayT<YParameterLink> loaded;
+    YObjectArrayT<YParameterLink> loaded;
     YStoredLinkList::StoreList(YStoreContext{YStoreContext::kCurrentKeys, &node}, loaded, YString("Parameter"), true,
                                create, store);
     ASSERT_EQ(loaded.GetCount(), 4);

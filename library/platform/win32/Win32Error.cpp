@@ -16,6 +16,22 @@ void SetLastError(uint32_t code) { t_LastError = code; }
 std::string FormatMessageText(uint32_t code)
 {
     if (code == 0) return std::string();
+    // The window stand-in's own codes (Win32 numbers above the errno range, and two of ours).
+    switch (code)
+    {
+    case 1400: return "Invalid window handle.";
+    case 1401: return "Invalid menu handle.";
+    case 1406: return "Cannot create a top-level child window.";
+    case 1407: return "Cannot find window class.";
+    case 1410: return "Class already exists.";
+    case 1411: return "Class does not exist.";
+    case 1418: return "Thread does not have a clipboard open.";
+    case 1444: return "Invalid thread identifier.";
+    case 2000: return "The pixel format is invalid.";
+    case 0x20000001u: return "No display.";
+    case 0x20000002u: return "The OpenGL driver refused the request.";
+    default: break;
+    }
     char buffer[256];
     // GNU strerror_r may return a static text instead of filling the buffer.
     const char* text = strerror_r(int(code), buffer, sizeof buffer);

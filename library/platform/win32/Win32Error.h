@@ -6,7 +6,8 @@
 
 namespace Win32
 {
-// The last error is an errno value on this platform; 0 means none.
+// The last error is an errno value on this platform, or one of the window stand-in's codes
+// (Win32 window-manager numbers from 1400 up; 0x20000001 "No display."); 0 means none.
 uint32_t GetLastError();
 void SetLastError(uint32_t code);
 // The system's text for `code`, UTF-8, without a trailing line break or period-space noise;

@@ -4,12 +4,11 @@
 // once with the answer of the box's default button.
 #pragma once
 
+#include "platform/win32/Win32Handles.h"
 #include "platform/win32/Win32Sync.h"
 
 namespace Win32
 {
-using HWND = void*;
-
 // Icon styles and the buttons' answers that the framework uses.
 constexpr uint32_t MB_OK = 0x00000000u;
 constexpr uint32_t MB_ICONERROR = 0x00000010u;

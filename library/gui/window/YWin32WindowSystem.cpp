@@ -1,0 +1,16 @@
+#include "gui/window/YWin32WindowSystem.h"
+
+#include "platform/win32/Win32Sync.h"
+
+YWin32WindowSystem::YWin32WindowSystem() = default;
+YWin32WindowSystem::~YWin32WindowSystem() = default;
+
+void YWin32WindowSystem::Initialize(YWindows* owner)
+{
+    m_Owner = owner;
+    m_GUIThread = Win32::GetCurrentThreadId();
+}
+
+bool YWin32WindowSystem::IsWindowShown(YControl*) { return false; }
+
+YControl* YWin32WindowSystem::GetForegroundControl() { return nullptr; }
