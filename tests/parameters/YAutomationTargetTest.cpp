@@ -1,10 +1,12 @@
 // The automation face: a ramp that holds only a YAutomationTarget reaches the parameter's own
 // target setting, with its owner mark and its value-changed event, for every kind.
 #include "parameters/YAutomationTarget.h"
+#include "parameters/YMultiParameter.h"
 #include "parameters/YParameterDouble.h"
 #include "parameters/YParameterMenu.h"
 #include "parameters/YParameterSwitch.h"
 
+#include "FakeMultiParameterHost.h"
 #include "ParameterFakes.h"
 
 #include <gtest/gtest.h>
@@ -57,4 +59,23 @@ TEST(YAutomationTarget, DiscreteKindsAnnounceTheChange)
     EXPECT_EQ(switchChanges.m_Count, 1);
     EXPECT_EQ(menu.Value().Get(), 1);
     EXPECT_FALSE(onOff.Get());
+}
+
+// A ramp on a multiparameter's Value goes through the family's face: the change is announced, so
+// the multiparameter applies it to its targets (the silent write is the multiparameter's own).
+TEST(YAutomationTarget, ARampOnAMultiParameterValueApplies)
+{
+    FakeMultiParameterHost host;
+    YMultiParameter& m = host.AddMultiParameter();
+    YMultiParameterTarget* t = m.AddTarget();
+    t->SetTargetName(S("p0"));
+    t->ResolveTarget();
+    static_cast<YAutomationTarget&>(m.m_Value).SetAutomationTarget(0.75);
+    EXPECT_NEAR(m.GetAutomationTarget(), 0.75, 1e-12);
+    EXPECT_NEAR(host.Value(0), 0.75, 1e-12);
+
+    // The multiparameter's own write runs no event: nothing is applied.
+    m.SetAutomationTarget(0.25);
+    EXPECT_NEAR(m.GetAutomationTarget(), 0.25, 1e-12);
+    EXPECT_NEAR(host.Value(0), 0.75, 1e-12);
 }
