@@ -88,7 +88,8 @@ TEST_F(PluginFixture, MonoHostLayoutsLeaveTheStereoModesAlone)
     plugin->SetChannelMode(YAudioPlugin::kModeMono);
     Start(48000.0, 1, 1);
     EXPECT_EQ(plugin->GetProcessingChannelCount(), 1);
-    Block b(64, 1);
+    // The channel arrays hold the instance's stride of pointers per bus.
+    Block b(64, 2);
     b.Fill(0.3f);
     Run(b);
     EXPECT_NEAR(b.out[0][10], 0.6f, 1e-6);
