@@ -29,9 +29,9 @@
 #include "core/YString.h"
 #include "parameters/YParameterDouble.h"
 #include "parameters/YParameterLink.h"
+#include "io/YStoreContext.h"
 #include "parameters/YParameterPhase.h"
 #include "parameters/YParameterSwitch.h"
-#include "parameters/YStoreContext.h"
 #include "platform/win32/Win32Sync.h"
 
 #include <atomic>

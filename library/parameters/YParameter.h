@@ -16,8 +16,8 @@
 
 #include "core/YEvent.h"
 #include "core/YString.h"
+#include "io/YStoreContext.h"
 #include "parameters/YAutomationTarget.h"
-#include "parameters/YStoreContext.h"
 
 #include <cstdint>
 #include <memory>

@@ -24,7 +24,7 @@
 #include "core/YString.h"
 #include "parameters/YParameterDouble.h"
 #include "parameters/YParameterLinkHost.h"
-#include "parameters/YStoreContext.h"
+#include "io/YStoreContext.h"
 #include "platform/win32/Win32Sync.h"
 
 #include <cstdint>

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "core/YString.h"
-#include "parameters/YStoreContext.h"
+#include "io/YStoreContext.h"
 
 #include <cstdint>
 #include <memory>

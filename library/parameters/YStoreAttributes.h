@@ -6,7 +6,7 @@
 #include "core/YString.h"
 #include "core/YVariant.h"
 #include "io/YDataTreeNode.h"
-#include "parameters/YStoreContext.h"
+#include "io/YStoreContext.h"
 
 #include <cmath>
 #include <cstdint>

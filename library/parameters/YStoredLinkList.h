@@ -6,7 +6,7 @@
 #include "core/YObjectArray.h"
 #include "core/YString.h"
 #include "io/YDataTreeNode.h"
-#include "parameters/YStoreContext.h"
+#include "io/YStoreContext.h"
 
 #include <cstdint>
 #include <memory>

@@ -4,7 +4,7 @@
 #include "core/YRounding.h"
 #include "core/YVariant.h"
 #include "io/YDataTreeNode.h"
-#include "parameters/YStoreContext.h"
+#include "io/YStoreContext.h"
 
 #include <algorithm>
 #include <climits>
@@ -13,14 +13,6 @@
 const YValue::Kind YValue::kDoubleKind = {"double"};
 const YValue::Kind YValue::kIntKind = {"int"};
 const YValue::Kind YValue::kMenuKind = {"menu"};
-
-bool YStoreContext::IsPresetTree() const
-{
-    const YDataTreeNode* root = m_Node;
-    if (!root) return false;
-    while (root->m_Parent) root = root->m_Parent;
-    return (root->m_Flags & kPresetTreeFlag) != 0;
-}
 
 // ---- YValue ---------------------------------------------------------------------------------
 

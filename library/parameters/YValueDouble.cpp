@@ -5,7 +5,7 @@
 #include "core/YValueText.h"
 #include "core/YVariant.h"
 #include "io/YDataTreeNode.h"
-#include "parameters/YStoreContext.h"
+#include "io/YStoreContext.h"
 #include "simd/YSimdMixKernels.h"
 
 #include <algorithm>
