@@ -5,7 +5,7 @@
 #include "core/YException.h"
 #include "engine/YPassThroughModule.h"
 #include "io/YDataTreeNode.h"
-#include "parameters/YStoreContext.h"
+#include "io/YStoreContext.h"
 
 #include <gtest/gtest.h>
 
