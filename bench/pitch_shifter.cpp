@@ -53,12 +53,12 @@ void BM_PitchShifter(benchmark::State& state)
     const std::vector<float> input = Voice();
     std::vector<float> output(input.size());
     YPitchShifter shifter;
-    shifter.frameSize = 1024;  // the corrector's frame at 48 kHz
+    shifter.UpdateOverlap(1024, shifter.GetOverlapRatio());  // the corrector's frame at 48 kHz
     shifter.ratio = 1.0595;
     shifter.analysis.detectEnabled = true;
     shifter.SetSampleRate(kRate);
     shifter.Prepare();
-    shifter.phaseState.SetSize(shifter.frameSize);
+    shifter.phaseState.SetSize(shifter.GetFrameSize());
     for (auto _ : state)
     {
         for (size_t at = 0; at < input.size(); at += kBlock)

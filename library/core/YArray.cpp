@@ -1,6 +1,7 @@
 #include "core/YArray.h"
 
 #include "core/YException.h"
+#include "core/YPowerOfTwo.h"
 
 #include <cstdlib>
 
@@ -54,9 +55,7 @@ int32_t GrowCapacity(int32_t count, int32_t room)
 int32_t ShrinkTarget(int32_t count, int32_t room)
 {
     if (count <= (room > 2 ? room : 2)) return count;
-    int32_t capacity = 1;
-    while (capacity < count) capacity <<= 1;
-    return capacity;
+    return YNextPowerOfTwo(count);
 }
 
 void ThrowIndexOutOfRange() { throw YException(YString("Index out of range."), YException::kGeneral); }

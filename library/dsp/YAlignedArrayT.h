@@ -1,11 +1,13 @@
-// A growable 32-byte-aligned array of plain values (pointer, capacity, count) for the sample
-// and spectrum buffers of the frame processors. Capacity equals the count below 3 and is the
-// next power of two at or above it otherwise; growing keeps the used part. Resizing belongs to
-// set-up: the audio path only reads and writes the elements.
+// A growable 32-byte-aligned array of plain values for the sample, spectrum and window buffers
+// of the signal processors. Capacity equals the count below 3 and is the next power of two at or
+// above it otherwise; growing keeps the used part. Resizing belongs to set-up: the audio path
+// only reads and writes the elements.
 #pragma once
 
-#include <cstdlib>
+#include "core/YPowerOfTwo.h"
+
 #include <cstring>
+#include <memory>
 #include <new>
 #include <type_traits>
 
@@ -18,10 +20,9 @@ public:
     YAlignedArrayT() = default;
     YAlignedArrayT(const YAlignedArrayT&) = delete;
     YAlignedArrayT& operator=(const YAlignedArrayT&) = delete;
-    ~YAlignedArrayT() { Free(); }
 
-    // Sets the count to n (n <= 0 empties the array but keeps nothing allocated). Elements up to
-    // the old count are kept; new elements are zero.
+    // Sets the count to n (n <= 0 empties the array and keeps nothing allocated). Elements up to
+    // the old count are kept; new elements are zero. Allocates only when the capacity changes.
     void SetCount(int n)
     {
         if (n <= 0)
@@ -29,60 +30,52 @@ public:
             Free();
             return;
         }
-        const int wanted = CapacityFor(n);
-        if (wanted != capacity)
+        const int wanted = YPowerOfTwoCapacity(n);
+        if (wanted != m_Capacity)
         {
             // Through the aligned operator new, so that allocation counters see it.
-            T* block = static_cast<T*>(::operator new(RoundedBytes(wanted), std::align_val_t(32)));
-            const int keep = count < n ? count : n;
+            Block block(static_cast<T*>(::operator new(RoundedBytes(wanted), std::align_val_t(32))));
+            const int keep = m_Count < n ? m_Count : n;
             if (keep > 0)
-                std::memcpy(block, data, size_t(keep) * sizeof(T));
-            Release(data);
-            data = block;
-            capacity = wanted;
+                std::memcpy(block.get(), m_Data.get(), size_t(keep) * sizeof(T));
+            m_Data = std::move(block);
+            m_Capacity = wanted;
         }
-        if (n > count)
-            std::memset(static_cast<void*>(data + count), 0, size_t(n - count) * sizeof(T));
-        count = n;
+        if (n > m_Count)
+            std::memset(static_cast<void*>(m_Data.get() + m_Count), 0, size_t(n - m_Count) * sizeof(T));
+        m_Count = n;
     }
 
     void Zero()
     {
-        if (count > 0)
-            std::memset(static_cast<void*>(data), 0, size_t(count) * sizeof(T));
+        if (m_Count > 0)
+            std::memset(static_cast<void*>(m_Data.get()), 0, size_t(m_Count) * sizeof(T));
     }
 
     void Free()
     {
-        Release(data);
-        data = nullptr;
-        capacity = 0;
-        count = 0;
+        m_Data.reset();
+        m_Capacity = 0;
+        m_Count = 0;
     }
 
-    T& operator[](int i) { return data[i]; }
-    const T& operator[](int i) const { return data[i]; }
-
-    static int CapacityFor(int n)
-    {
-        if (n < 3)
-            return n;
-        int c = 1;
-        while (c < n)
-            c <<= 1;
-        return c;
-    }
-
-    T* data = nullptr;
-    int capacity = 0;
-    int count = 0;
+    T* GetData() { return m_Data.get(); }
+    const T* GetData() const { return m_Data.get(); }
+    int GetCount() const { return m_Count; }
+    int GetCapacity() const { return m_Capacity; }
+    T& operator[](int i) { return m_Data[i]; }
+    const T& operator[](int i) const { return m_Data[i]; }
 
 private:
-    static void Release(T* block)
+    struct AlignedFree
     {
-        if (block)
-            ::operator delete(block, std::align_val_t(32));
-    }
+        void operator()(T* p) const { ::operator delete(p, std::align_val_t(32)); }
+    };
     // Whole 32-byte units.
     static size_t RoundedBytes(int n) { return (size_t(n) * sizeof(T) + 31) & ~size_t(31); }
+    using Block = std::unique_ptr<T[], AlignedFree>;
+
+    Block m_Data;
+    int m_Capacity = 0;
+    int m_Count = 0;
 };

@@ -106,14 +106,14 @@ void YCrossoverState::Reset()
 
 void YCrossoverState::PrepareScratch(int32_t maxFrames)
 {
-    if (maxFrames > scratch.count)
+    if (maxFrames > scratch.GetCount())
         scratch.SetCount(maxFrames);
 }
 
 float* YCrossoverState::GetScratch(int32_t frames)
 {
     PrepareScratch(frames);
-    return scratch.data;
+    return scratch.GetData();
 }
 
 void YCrossoverState::Free()

@@ -52,9 +52,9 @@ void YDelayBuffer::Linearize()
 {
     if (position <= 0)
         return;
-    if (samples.count < length + position)
+    if (samples.GetCount() < length + position)
         samples.SetCount(length + position);
-    float* p = samples.data;
+    float* p = samples.GetData();
     ippsCopy_32f(p, p + length, position);
     ippsMove_32f(p + position, p, length);
     position = 0;
@@ -69,13 +69,13 @@ bool YDelayBuffer::SetLength(int32_t n)
     Linearize();
     if (length < wanted)
     {
-        if (samples.count < wanted)
+        if (samples.GetCount() < wanted)
             samples.SetCount(wanted);  // new samples are zero
-        ResampleBuffer(samples.data, length, wanted);
+        ResampleBuffer(samples.GetData(), length, wanted);
     }
     else
     {
-        ResampleBuffer(samples.data, length, wanted);
+        ResampleBuffer(samples.GetData(), length, wanted);
         // Only very long lines give storage back.
         if (wanted >= kKeepStorageBelow)
             samples.SetCount(wanted);
@@ -86,14 +86,14 @@ bool YDelayBuffer::SetLength(int32_t n)
 
 void YDelayBuffer::Clear()
 {
-    if (samples.count > 0)
-        ippsZero_32f(samples.data, samples.count);
+    if (samples.GetCount() > 0)
+        ippsZero_32f(samples.GetData(), samples.GetCount());
     position = 0;
 }
 
 void YDelayBuffer::Swap(const float* source, float* destination, int32_t count)
 {
-    float* ring = samples.data;
+    float* ring = samples.GetData();
     int32_t p = position;
     for (int32_t i = 0; i < count; ++i)
     {
@@ -127,7 +127,7 @@ void YDelayBuffer::Process(const float* source, float* destination, int32_t coun
         Swap(source, destination, count);
         return;
     }
-    float* ring = samples.data;
+    float* ring = samples.GetData();
     for (int32_t done = 0; done < count;)
     {
         const int32_t n = count - done < L ? count - done : L;
@@ -148,7 +148,7 @@ void YDelayBuffer::ChunkInPlace(float* buffer, int32_t count, int32_t chunk)
 {
     float scratch[128];
     const int32_t L = length;
-    float* ring = samples.data;
+    float* ring = samples.GetData();
     for (int32_t done = 0; done < count;)
     {
         const int32_t n = count - done < chunk ? count - done : chunk;

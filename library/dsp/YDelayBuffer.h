@@ -28,7 +28,7 @@ public:
 
     int32_t GetLength() const { return length; }
     int32_t GetRequestedLength() const { return requestedLength; }
-    const float* GetSamples() const { return samples.data; }
+    const float* GetSamples() const { return samples.GetData(); }
 
 private:
     void Swap(const float* source, float* destination, int32_t count);

@@ -1,5 +1,7 @@
 #include "dsp/YDspStorage.h"
 
+#include "core/YPowerOfTwo.h"
+
 #include <cstring>
 #include <new>
 
@@ -7,10 +9,7 @@ int32_t DspCapacityFor(int32_t count, int32_t inlineRoom)
 {
     if (count <= inlineRoom || count < 3)
         return count < 0 ? 0 : count;
-    int32_t c = 1;
-    while (c < count)
-        c <<= 1;
-    return c;
+    return YNextPowerOfTwo(count);
 }
 
 YOwnedAlignedBuffer::~YOwnedAlignedBuffer() = default;

@@ -30,7 +30,7 @@ void MultiplyPermSpectra(float* a, const float* b, int32_t n)
 void YFIRBandState::Prepare(int32_t fftSize, int32_t maxFrames)
 {
     const int32_t h = fftSize / 2;
-    if (overlap.count < h)
+    if (overlap.GetCount() < h)
         overlap.SetCount(h);
     // At most h - 1 + frames samples wait for input and h + frames for output.
     input.Reserve(h + maxFrames);
@@ -103,8 +103,8 @@ YFIRFilter::~YFIRFilter() = default;
 void YFIRFilter::SetLength(int32_t len)
 {
     kernel.SetCount(len);
-    if (effectiveLength > kernel.count)
-        effectiveLength = kernel.count;
+    if (effectiveLength > kernel.GetCount())
+        effectiveLength = kernel.GetCount();
 }
 
 void YFIRFilter::DesignLowPass(double cutoff, double sampleRate, int32_t len, double transitionWidth, bool applyWindow)
@@ -121,7 +121,7 @@ void YFIRFilter::DesignLowPass(double cutoff, double sampleRate, int32_t len, do
     effectiveLength = e;
     const int32_t c = len / 2;
     const double f = cutoff / sampleRate;
-    float* h = kernel.data;
+    float* h = kernel.GetData();
     h[c] = float(2.0 * f);
     for (int32_t k = 1; k <= e / 2; ++k)
     {
@@ -141,22 +141,22 @@ void YFIRFilter::ApplyWindow(int32_t windowType)
         return;
     if (window.size != e || window.type != windowType)
         window.Create(e, windowType, false);
-    ippsMul_32f_I(window.table, kernel.data + (kernel.count - e) / 2, e);
+    ippsMul_32f_I(window.GetTable(), kernel.GetData() + (kernel.GetCount() - e) / 2, e);
 }
 
 void YFIRFilter::InvertToHighPass()
 {
-    const int32_t e = effectiveLength, len = kernel.count;
-    float* first = kernel.data + (len - e) / 2;
+    const int32_t e = effectiveLength, len = kernel.GetCount();
+    float* first = kernel.GetData() + (len - e) / 2;
     for (int32_t i = 0; i < e; ++i)
         first[i] = -first[i];
-    kernel.data[len / 2] += 1.0f;
+    kernel.GetData()[len / 2] += 1.0f;
     PrepareSpectrum();
 }
 
 void YFIRFilter::PrepareSpectrum()
 {
-    const int32_t len = kernel.count;
+    const int32_t len = kernel.GetCount();
     int32_t n = 2 * len - 2;
     n = DspCapacityFor(n < 2 ? 2 : n, 0);
     if (n < 2)
@@ -164,39 +164,39 @@ void YFIRFilter::PrepareSpectrum()
     fftSize = n;
     spectrum.SetCount(n);
     spectrum.Zero();
-    ippsCopy_32f(kernel.data, spectrum.data, len < n ? len : n);
+    ippsCopy_32f(kernel.GetData(), spectrum.GetData(), len < n ? len : n);
     fft.SetSize(n);
-    fft.Forward(spectrum.data);
-    if (work.count != n)
+    fft.Forward(spectrum.GetData());
+    if (work.GetCount() != n)
         work.SetCount(n);
 }
 
 void YFIRFilter::MultiplyByComplement(const YFIRFilter& other)
 {
     const int32_t n = fftSize;
-    const int32_t len = other.kernel.count < n ? other.kernel.count : n;
-    float* block = work.data;
-    ippsMulC_32f(other.kernel.data, -1.0f, block, len);
-    block[other.kernel.count / 2] += 1.0f;
+    const int32_t len = other.kernel.GetCount() < n ? other.kernel.GetCount() : n;
+    float* block = work.GetData();
+    ippsMulC_32f(other.kernel.GetData(), -1.0f, block, len);
+    block[other.kernel.GetCount() / 2] += 1.0f;
     if (n > len)
         ippsZero_32f(block + len, n - len);
     fft.Forward(block);
-    MultiplyPermSpectra(spectrum.data, block, n);
+    MultiplyPermSpectra(spectrum.GetData(), block, n);
 }
 
 void YFIRFilter::CopyFrom(const YFIRFilter& other)
 {
-    kernel.SetCount(other.kernel.count);
-    if (kernel.count > 0)
-        ippsCopy_32f(other.kernel.data, kernel.data, kernel.count);
+    kernel.SetCount(other.kernel.GetCount());
+    if (kernel.GetCount() > 0)
+        ippsCopy_32f(other.kernel.GetData(), kernel.GetData(), kernel.GetCount());
     effectiveLength = other.effectiveLength;
     window.kaiserAttenuation = other.window.kaiserAttenuation;
     if (other.window.size > 0)
         window.Create(other.window.size, other.window.type, false);
     fftSize = other.fftSize;
-    spectrum.SetCount(other.spectrum.count);
-    if (spectrum.count > 0)
-        ippsCopy_32f(other.spectrum.data, spectrum.data, spectrum.count);
+    spectrum.SetCount(other.spectrum.GetCount());
+    if (spectrum.GetCount() > 0)
+        ippsCopy_32f(other.spectrum.GetData(), spectrum.GetData(), spectrum.GetCount());
     fft.SetSize(fftSize);
     work.SetCount(fftSize);
 }
@@ -216,7 +216,7 @@ void YFIRFilter::Process(YFIRBandState& state, const float* source, float* desti
     if (frames <= 0 || fftSize < 2)
         return;
     const int32_t n = fftSize, h = n / 2;
-    if (state.overlap.count < h)
+    if (state.overlap.GetCount() < h)
         state.overlap.SetCount(h);
     if (state.reset)
     {
@@ -225,20 +225,17 @@ void YFIRFilter::Process(YFIRBandState& state, const float* source, float* desti
     }
     state.input.Push(source, frames);
     fft.SetSize(n);
-    float* block = work.data;
-    const float scale = fft.outputScale;
+    float* block = work.GetData();
     while (state.input.GetCount() >= h)
     {
         state.input.Pop(block, h);
         ippsZero_32f(block + h, h);
         fft.Forward(block);
-        MultiplyPermSpectra(block, spectrum.data, n);
+        MultiplyPermSpectra(block, spectrum.GetData(), n);
         fft.Inverse(block);
-        if (std::fabs(double(scale) - 1.0) >= 1e-10)
-            ippsMulC_32f_I(scale, block, n);
-        ippsAdd_32f_I(state.overlap.data, block, h);
+        ippsAdd_32f_I(state.overlap.GetData(), block, h);
         state.output.Push(block, h);
-        ippsCopy_32f(block + h, state.overlap.data, h);
+        ippsCopy_32f(block + h, state.overlap.GetData(), h);
     }
     state.output.Pop(destination, frames);
 }

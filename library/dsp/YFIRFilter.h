@@ -77,7 +77,7 @@ public:
     void MultiplyByComplement(const YFIRFilter& other);
     // The number of taps around the centre that a design filled (odd, at most the length), for
     // kernels written directly through GetKernel.
-    void SetEffectiveLength(int32_t e) { effectiveLength = e < 0 ? 0 : (e > kernel.count ? kernel.count : e); }
+    void SetEffectiveLength(int32_t e) { effectiveLength = e < 0 ? 0 : (e > kernel.GetCount() ? kernel.GetCount() : e); }
     // A copy of other's kernel, window choice and spectrum.
     void CopyFrom(const YFIRFilter& other);
     void Free();
@@ -85,12 +85,12 @@ public:
     // Filters frames samples of one channel; source and destination may be the same.
     void Process(YFIRBandState& state, const float* source, float* destination, int32_t frames);
 
-    int32_t GetLength() const { return kernel.count; }
+    int32_t GetLength() const { return kernel.GetCount(); }
     int32_t GetEffectiveLength() const { return effectiveLength; }
     int32_t GetFFTSize() const { return fftSize; }
-    const float* GetKernel() const { return kernel.data; }
-    float* GetKernel() { return kernel.data; }
-    const float* GetSpectrum() const { return spectrum.data; }
+    const float* GetKernel() const { return kernel.GetData(); }
+    float* GetKernel() { return kernel.GetData(); }
+    const float* GetSpectrum() const { return spectrum.GetData(); }
 
 private:
     YAlignedBuffer kernel;

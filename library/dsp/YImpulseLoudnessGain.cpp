@@ -62,29 +62,27 @@ double ComputeImpulseLoudnessGain(double rate, const float* impulse, int32_t len
     YBiquadDesign sections[2];
     DesignKWeighting(sections, rate);
     YBiquadState states[2];
-    YSimdKernelTable::VecBiquadCascade(sections, states, 2, noise.data, weighted.data, d, true);
-    const double reference = TailEnergy(weighted.data, d, window);
+    YSimdKernelTable::VecBiquadCascade(sections, states, 2, noise.GetData(), weighted.GetData(), d, true);
+    const double reference = TailEnergy(weighted.GetData(), d, window);
 
     const int32_t copied = l < d ? l : d;
     if (copied > 0)
-        ippsCopy_32f(impulse, kernel.data, copied);
+        ippsCopy_32f(impulse, kernel.GetData(), copied);
     if (d > copied)
-        ippsZero_32f(kernel.data + copied, d - copied);
+        ippsZero_32f(kernel.GetData() + copied, d - copied);
 
     // One circular convolution of the (periodic) noise with the impulse.
     YFFT fft;
     fft.SetSize(d);
-    fft.Forward(noise.data);
-    fft.Forward(kernel.data);
-    MultiplyPermSpectra(noise.data, kernel.data, d);
-    fft.Inverse(noise.data);
-    if (std::fabs(double(fft.outputScale) - 1.0) >= 1e-10)
-        ippsMulC_32f_I(fft.outputScale, noise.data, d);
+    fft.Forward(noise.GetData());
+    fft.Forward(kernel.GetData());
+    MultiplyPermSpectra(noise.GetData(), kernel.GetData(), d);
+    fft.Inverse(noise.GetData());  // divides by d: the result needs no further scale
 
     states[0] = YBiquadState{};
     states[1] = YBiquadState{};
-    YSimdKernelTable::VecBiquadCascade(sections, states, 2, noise.data, weighted.data, d, true);
-    const double energy = TailEnergy(weighted.data, d, window);
+    YSimdKernelTable::VecBiquadCascade(sections, states, 2, noise.GetData(), weighted.GetData(), d, true);
+    const double energy = TailEnergy(weighted.GetData(), d, window);
 
     const float out = std::sqrt(float(energy));
     if (out > 1e-10f)

@@ -90,9 +90,7 @@ void YLinearPhaseCrossover::DesignFromAnalog(int32_t n, YCrossoverDesign& analog
             h[k] = power < kSmallestPower ? 0.0f : std::sqrt(power);
             h[k + 1] = 0.0f;
         }
-        fft.Inverse(h);
-        if (std::fabs(double(fft.outputScale) - 1.0) >= 1e-10)
-            ippsMulC_32f_I(fft.outputScale, h, length);
+        fft.Inverse(h);  // divides by the length: no further scale
         // The zero-phase response is centred at tap 0 (and wraps); swapping the halves centres
         // it at L / 2.
         YSimdKernelTable::VecSwap(h, h + half, half);

@@ -97,7 +97,7 @@ void YRingBuffer::SetLength(int32_t n, bool reset)
 
 void YRingBuffer::Clear()
 {
-    ippsZero_32f(values.data, length);
+    ippsZero_32f(values.GetData(), length);
     queueCount = 1;
     queueHead = 0;
     queue[0] = 0;

@@ -20,9 +20,9 @@ constexpr int32_t kIIRTail = 1024;
 void YOversamplerChannel::Size(int32_t n, bool output, bool input)
 {
     // Storage only grows: a shorter block reuses it, so the audio path does not reallocate.
-    if (input && highInput.count < n)
+    if (input && highInput.GetCount() < n)
         highInput.SetCount(n);
-    if (output && highOutput.count < n)
+    if (output && highOutput.GetCount() < n)
         highOutput.SetCount(n);
     highCount = n;
 }
@@ -128,11 +128,11 @@ void YOversampler::Upsample(YOversamplerChannel& channel, const float* input, in
         return;
     const int32_t n = frames * factor;
     channel.Size(n, true, true);
-    float* high = channel.highInput.data;
+    float* high = channel.highInput.GetData();
     ippsZero_32f(high, n);
     if (!input)
     {
-        ippsZero_32f(channel.highOutput.data, n);
+        ippsZero_32f(channel.highOutput.GetData(), n);
         return;
     }
     // Zero-stuffing spreads each sample's energy over factor samples; the gain restores it.
@@ -140,7 +140,7 @@ void YOversampler::Upsample(YOversamplerChannel& channel, const float* input, in
     for (int32_t i = 0; i < frames; ++i)
         high[i * factor] = input[i] * gain;
     Filter(channel, high, n, true);
-    ippsZero_32f(channel.highOutput.data, n);
+    ippsZero_32f(channel.highOutput.GetData(), n);
 }
 
 void YOversampler::UpsampleSilence(YOversamplerChannel& channel, int32_t frames)
@@ -149,7 +149,7 @@ void YOversampler::UpsampleSilence(YOversamplerChannel& channel, int32_t frames)
         return;
     const int32_t n = frames * factor;
     channel.Size(n, true, false);
-    ippsZero_32f(channel.highOutput.data, n);
+    ippsZero_32f(channel.highOutput.GetData(), n);
 }
 
 void YOversampler::Downsample(YOversamplerChannel& channel, float* output, int32_t frames, bool add)
@@ -157,7 +157,7 @@ void YOversampler::Downsample(YOversamplerChannel& channel, float* output, int32
     if (frames <= 0)
         return;
     const int32_t n = frames * factor;
-    float* high = channel.highOutput.data;
+    float* high = channel.highOutput.GetData();
     Filter(channel, high, n, false);
     if (add)
         YSimdKernelTable::VecAddGatherStrided(output, high, frames, factor);

@@ -17,8 +17,8 @@
 class YOversamplerChannel
 {
 public:
-    float* GetHighInput() { return highInput.data; }
-    float* GetHighOutput() { return highOutput.data; }
+    float* GetHighInput() { return highInput.GetData(); }
+    float* GetHighOutput() { return highOutput.GetData(); }
     // frames x factor after the last call.
     int32_t GetHighCount() const { return highCount; }
 

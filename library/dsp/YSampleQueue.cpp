@@ -7,7 +7,7 @@ void YSampleQueue::Grow(int32_t needed)
     const int32_t wanted = DspCapacityFor(needed, 0);
     if (wanted <= ring)
         return;
-    if (storage.count < wanted)
+    if (storage.GetCount() < wanted)
         storage.SetCount(wanted);
     ring = wanted;
 }
@@ -60,12 +60,12 @@ void YSampleQueue::PushWith(int32_t n, Writer write)
 
 void YSampleQueue::Push(const float* source, int32_t n)
 {
-    PushWith(n, [&](int32_t at, int32_t from, int32_t k) { ippsCopy_32f(source + from, storage.data + at, k); });
+    PushWith(n, [&](int32_t at, int32_t from, int32_t k) { ippsCopy_32f(source + from, storage.GetData() + at, k); });
 }
 
 void YSampleQueue::PushValue(float value, int32_t n)
 {
-    PushWith(n, [&](int32_t at, int32_t, int32_t k) { ippsSet_32f(value, storage.data + at, k); });
+    PushWith(n, [&](int32_t at, int32_t, int32_t k) { ippsSet_32f(value, storage.GetData() + at, k); });
 }
 
 void YSampleQueue::Pop(float* destination, int32_t n)
@@ -77,14 +77,14 @@ void YSampleQueue::Pop(float* destination, int32_t n)
     if (wrapped && n >= ring - read)
     {
         const int32_t first = ring - read;
-        ippsCopy_32f(storage.data + read, destination, first);
-        ippsCopy_32f(storage.data, destination + first, n - first);
+        ippsCopy_32f(storage.GetData() + read, destination, first);
+        ippsCopy_32f(storage.GetData(), destination + first, n - first);
         read = n - first;
         wrapped = false;
     }
     else
     {
-        ippsCopy_32f(storage.data + read, destination, n);
+        ippsCopy_32f(storage.GetData() + read, destination, n);
         read += n;
     }
     count -= n;
@@ -105,10 +105,10 @@ void YSampleQueue::Compact()
         const int32_t first = ring - read, second = count - first;
         const int32_t oldRing = ring;
         Grow(read + count);
-        ippsMove_32f(storage.data, storage.data + oldRing, second);
+        ippsMove_32f(storage.GetData(), storage.GetData() + oldRing, second);
         wrapped = false;
     }
-    ippsMove_32f(storage.data + read, storage.data, count);
+    ippsMove_32f(storage.GetData() + read, storage.GetData(), count);
     read = 0;
 }
 

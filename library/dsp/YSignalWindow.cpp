@@ -3,43 +3,14 @@
 #include "core/YException.h"
 #include "platform/ipp/Ipp.h"
 
-#include <bit>
 #include <cmath>
 #include <new>
 #include <numbers>
 
 namespace
 {
-int32_t CapacityFor(int32_t count)
-{
-    return count < 3 ? count : int32_t(std::bit_ceil(uint32_t(count)));
-}
-
 constexpr double kPi = std::numbers::pi;
 }  // namespace
-
-YSignalWindow::~YSignalWindow()
-{
-    ippsFree(table);
-}
-
-void YSignalWindow::Resize(int32_t newCount)
-{
-    newCount = newCount < 0 ? 0 : newCount;
-    const int32_t newCapacity = CapacityFor(newCount);
-    if (newCapacity != capacity)
-    {
-        float* block = newCapacity > 0 ? ippsMalloc_32f(newCapacity) : nullptr;
-        if (newCapacity > 0 && !block)
-            throw std::bad_alloc();
-        if (block && table)
-            ippsCopy_32f(table, block, count < newCount ? count : newCount);
-        ippsFree(table);
-        table = block;
-        capacity = newCapacity;
-    }
-    count = newCount;
-}
 
 void YSignalWindow::Set(int32_t newSize, int32_t newType, bool complement)
 {
@@ -55,7 +26,7 @@ void YSignalWindow::Create(int32_t newSize, int32_t newType, bool complement)
     sumOfSquares = 0.0f;
     type = newType;
     size = newSize;
-    Resize(newSize);
+    m_Table.SetCount(newSize);
     const int32_t n = newSize;
     if (n < 1)
         return;
@@ -65,7 +36,7 @@ void YSignalWindow::Create(int32_t newSize, int32_t newType, bool complement)
     // Positions relative to N - 1; a single weight is 1 for every type (the formulas would
     // divide by zero there).
     const double last = n > 1 ? double(n - 1) : 1.0;
-    float* w = table;
+    float* w = m_Table.GetData();
     switch (newType)
     {
     case kRectangular:

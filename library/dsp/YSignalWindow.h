@@ -3,6 +3,8 @@
 // The table itself is not normalised.
 #pragma once
 
+#include "dsp/YAlignedArrayT.h"
+
 #include <cstdint>
 
 class YSignalWindow
@@ -22,7 +24,6 @@ public:
     };
 
     YSignalWindow() = default;
-    ~YSignalWindow();
     YSignalWindow(const YSignalWindow&) = delete;
     YSignalWindow& operator=(const YSignalWindow&) = delete;
 
@@ -36,10 +37,11 @@ public:
     // type and size stored. Sizes below 1 leave the table empty with sum 0.
     void Create(int32_t newSize, int32_t newType, bool complement);
 
-    // 32-byte-aligned weights; capacity equals the count below 3, else the next power of two.
-    float* table = nullptr;
-    int32_t capacity = 0;
-    int32_t count = 0;
+    // The weights, 32-byte aligned; capacity equals the count below 3, else the next power of two.
+    float* GetTable() { return m_Table.GetData(); }
+    const float* GetTable() const { return m_Table.GetData(); }
+    int32_t GetCount() const { return m_Table.GetCount(); }
+    int32_t GetCapacity() const { return m_Table.GetCapacity(); }
 
     int32_t type = kHann;
     int32_t size = 0;
@@ -48,7 +50,7 @@ public:
     double kaiserAttenuation = 170.0;  // stop-band attenuation in dB of the Kaiser window
 
 private:
-    void Resize(int32_t newCount);
+    YAlignedArrayT<float> m_Table;
 };
 
 // Zeroth-order modified Bessel function of the first kind, by its power series.

@@ -14,12 +14,12 @@ namespace
 constexpr int64_t kLargestKeptChunk = 1048577;
 }
 
-YCustomChunks::~YCustomChunks() { Clear(); }
+YCustomChunks::YCustomChunks() = default;
+YCustomChunks::~YCustomChunks() = default;
 
 void YCustomChunks::Clear()
 {
-    for (YBuffer* record : m_Records) delete record;
-    m_Records.Clear();
+    m_Records.clear();
     m_HasInstrument = m_HasSampler = m_HasLoop = 0;
     std::memset(m_Instrument, 0, sizeof(m_Instrument));
     std::memset(m_SamplerHeader, 0, sizeof(m_SamplerHeader));
@@ -28,24 +28,16 @@ void YCustomChunks::Clear()
 
 void YCustomChunks::AddRecord(const void* bytes, int64_t size)
 {
-    YBuffer* record = new YBuffer;
-    try
-    {
-        record->Resize(size);
-        if (size > 0) std::memcpy(record->GetData(), bytes, size_t(size));
-        m_Records.Append(record);
-    }
-    catch (...)
-    {
-        delete record;
-        throw;
-    }
+    auto record = std::make_unique<YBuffer>();
+    record->Resize(size);
+    if (size > 0) std::memcpy(record->GetData(), bytes, size_t(size));
+    m_Records.push_back(std::move(record));
 }
 
 int64_t YCustomChunks::GetTotalSize() const
 {
     int64_t total = 0;
-    for (const YBuffer* record : m_Records) total += record->GetSize();
+    for (const auto& record : m_Records) total += record->GetSize();
     return total;
 }
 

@@ -6,9 +6,9 @@
 // number (32-bit little-endian), then that many payload bytes (the pad byte included).
 #pragma once
 
-#include "core/YArray.h"
-
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 class YBuffer;
 class YStream;
@@ -16,7 +16,7 @@ class YStream;
 class YCustomChunks
 {
 public:
-    YCustomChunks() = default;
+    YCustomChunks();
     YCustomChunks(const YCustomChunks&) = delete;
     YCustomChunks& operator=(const YCustomChunks&) = delete;
     ~YCustomChunks();
@@ -29,14 +29,13 @@ public:
     // the records read before stay.
     void Read(YStream& stream);
 
-    int32_t GetCount() const { return m_Records.GetCount(); }
+    int32_t GetCount() const { return int32_t(m_Records.size()); }
     const YBuffer& GetRecord(int32_t i) const { return *m_Records[i]; }
     // Appends a copy of a record (id, size field and payload as they are to be written).
     void AddRecord(const void* bytes, int64_t size);
     // The bytes all records take in a file.
     int64_t GetTotalSize() const;
 
-    YArrayT<YBuffer*> m_Records;
     uint8_t m_HasInstrument = 0;
     uint8_t m_HasSampler = 0;
     uint8_t m_HasLoop = 0;
@@ -47,4 +46,8 @@ public:
     uint8_t m_SamplerHeader[36] = {};
     // Cue point id, type, start, end, fraction, play count of the first loop.
     uint8_t m_FirstLoop[24] = {};
+
+private:
+    // Each record in a block of its own, so that references from GetRecord stay valid.
+    std::vector<std::unique_ptr<YBuffer>> m_Records;
 };

@@ -299,7 +299,7 @@ void YDataTreeNode::Unlink()
     if (m_Parent)
         m_Parent->m_SubItems.Remove(this, false);
     else
-        delete this;
+        Destroy();
 }
 
 void YDataTreeNode::Clear()
@@ -392,12 +392,11 @@ void YDataTreeNode::MergeAttributes(const YDataTreeNode& other)
     CopyChildren(*this, other, parent);
 }
 
-int32_t YDataTreeNode::Compare(const YDataTreeNode& other)
+int32_t YDataTreeNode::Compare(YDataTreeNode& that)
 {
-    if (m_Attributes.m_Count != other.m_Attributes.m_Count || m_SubItems.m_Count != other.m_SubItems.m_Count) return 1;
-    if (const int32_t c = m_Name.CompareNoCase(other.m_Name)) return c;
-    if (const int32_t c = m_Value.Compare(other.m_Value)) return c;
-    YDataTreeNode& that = const_cast<YDataTreeNode&>(other);
+    if (m_Attributes.m_Count != that.m_Attributes.m_Count || m_SubItems.m_Count != that.m_SubItems.m_Count) return 1;
+    if (const int32_t c = m_Name.CompareNoCase(that.m_Name)) return c;
+    if (const int32_t c = m_Value.Compare(that.m_Value)) return c;
     for (const YDataTreeAttribute* e = m_Attributes.m_First; e; e = e->m_Next)
     {
         that.m_AttributeCache = that.m_Attributes.Find(e->m_Key);

@@ -126,8 +126,9 @@ public:
     // Destroys the contents (attributes, value, name, every sub-item); the node stays a valid,
     // empty node without a name.
     void Destroy();
-    // A node with a parent is removed from the parent's sub-items and released to the pool; a
-    // node without one (a root made with new) is destroyed and deleted.
+    // A node with a parent is removed from the parent's sub-items and released to the pool. A
+    // root (no parent) may be a member or a local, so it is only destroyed (Destroy) and its
+    // owner frees it.
     void Unlink();
     // Value the empty text, no attributes, no sub-items, caches null, flags 0 and 1 clear. The
     // name and the parent link stay.
@@ -146,8 +147,9 @@ public:
     // sub-items after the node's own.
     void MergeAttributes(const YDataTreeNode& other);
     // 0 when both trees hold the same names, values, attributes (in any order, first of each key)
-    // and sub-items (in order); otherwise non-zero. Fills the other's attribute cache.
-    int32_t Compare(const YDataTreeNode& other);
+    // and sub-items (in order); otherwise non-zero. Fills the other's attribute cache, which is
+    // why the other is not const.
+    int32_t Compare(YDataTreeNode& other);
     // Sets target's parent and appends deep copies of source's sub-items to target's.
     static void CopyChildren(YDataTreeNode& target, const YDataTreeNode& source, YDataTreeNode* parent);
 

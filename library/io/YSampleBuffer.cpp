@@ -66,7 +66,6 @@ YSampleBuffer::YSampleBuffer()
       m_ChannelCount(0),
       m_PeakScale(0.0f),
       m_AllocatedLength(0),
-      m_CustomChunks(nullptr),
       m_Bits(32),
       m_Flags(kFloatFormat)
 {
@@ -79,17 +78,9 @@ YSampleBuffer::~YSampleBuffer()
     EmptyArray(m_Blocks);
 }
 
-void YSampleBuffer::ReleaseCustomChunks()
+void YSampleBuffer::SetCustomChunks(std::unique_ptr<YCustomChunks> chunks)
 {
-    delete m_CustomChunks;
-    m_CustomChunks = nullptr;
-}
-
-void YSampleBuffer::SetCustomChunks(YCustomChunks* chunks)
-{
-    if (chunks == m_CustomChunks) return;
-    ReleaseCustomChunks();
-    m_CustomChunks = chunks;
+    m_CustomChunks = std::move(chunks);
 }
 
 void YSampleBuffer::Free()
@@ -108,7 +99,7 @@ void YSampleBuffer::Free()
     m_Length = 0;
     m_AllocatedLength = 0;
     m_Flags = uint8_t(m_Flags & ~kExternal);
-    ReleaseCustomChunks();
+    m_CustomChunks.reset();
 }
 
 void YSampleBuffer::SetChannelCount(int32_t channels)

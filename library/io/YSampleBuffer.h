@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 class YBuffer;
 class YCustomChunks;
@@ -122,8 +123,10 @@ public:
         m_Bits = bits;
         m_Flags = uint8_t(isFloat ? (m_Flags | kFloatFormat) : (m_Flags & ~kFloatFormat));
     }
-    // Replaces the custom chunks (the buffer takes ownership; null removes them).
-    void SetCustomChunks(YCustomChunks* chunks);
+    // Replaces the custom chunks (null removes them).
+    void SetCustomChunks(std::unique_ptr<YCustomChunks> chunks);
+    // The extra chunks of the WAV file the buffer came from, or null.
+    const YCustomChunks* GetCustomChunks() const { return m_CustomChunks.get(); }
 
     std::atomic<int32_t> m_RefCount;
     YInlineArray2T<float*> m_Channels;  // sample 0 of each channel
@@ -133,12 +136,12 @@ public:
     int32_t m_ChannelCount;
     float m_PeakScale;  // the amplitude scale of a YAF1 header
     int32_t m_AllocatedLength;
-    YCustomChunks* m_CustomChunks;
     int32_t m_Bits;
     uint8_t m_Flags;
     YString m_Name;
 
 private:
     void SetChannelCount(int32_t channels);
-    void ReleaseCustomChunks();
+
+    std::unique_ptr<YCustomChunks> m_CustomChunks;
 };

@@ -46,7 +46,7 @@ YCriticalSection& BuildLock()
 
 // The codec map: every name of every code page, in table order, with its codec. It does not own
 // the codecs and is never destroyed (codecs may be looked up until the very end).
-using YCodecMap = YObjectMapT<YCodePageCodec, false>;
+using YCodecMap = YObjectMapT<const YCodePageCodec, false>;
 YCodecMap& NameMap()
 {
     static YCodecMap* map = new YCodecMap;
@@ -66,7 +66,7 @@ const YTextCodec* LookUpPage(const YString& name)
                 {
                     YString key;
                     key.SetLiteral(*n);   // the names are constant texts
-                    NameMap().Insert(key, const_cast<YCodePageCodec*>(&s_PageCodecs[i]));
+                    NameMap().Insert(key, &s_PageCodecs[i]);
                 }
             s_NameMapBuilt.store(true, std::memory_order_release);
         }

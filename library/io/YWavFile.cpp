@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 using namespace YAudioFileDetail;
 
@@ -156,9 +157,11 @@ void LoadWavFile(YSampleBuffer& buffer, const YString& path)
     buffer.ReadWav(file);
     YCatchConvention("Load custom chunks", [&] {
         file.Seek(0, YStream::kFromStart);
-        YCustomChunks* chunks = new YCustomChunks;
-        buffer.SetCustomChunks(chunks);
-        chunks->Read(file);
+        // Handed to the buffer first: the records read before a damaged chunk stay with it.
+        auto chunks = std::make_unique<YCustomChunks>();
+        YCustomChunks& kept = *chunks;
+        buffer.SetCustomChunks(std::move(chunks));
+        kept.Read(file);
     });
     file.Close();
 }
@@ -230,7 +233,7 @@ void SaveWavFile(const YSampleBuffer& buffer, const YString& path, const YString
     const YBuffer bytes = buffer.ToBytes(buffer.GetBits(), buffer.IsFloatFormat());
     YFileStream file(path, YFileStream::kWrite | YFileStream::kCreate);
     WriteWav(file, buffer.GetChannelCount(), buffer.GetSampleRate(), buffer.GetLength(), bytes.GetData(), privateText,
-             buffer.GetBits(), buffer.IsFloatFormat(), buffer.m_CustomChunks);
+             buffer.GetBits(), buffer.IsFloatFormat(), buffer.GetCustomChunks());
     file.Flush();
     file.Close();
 }

@@ -1,40 +1,32 @@
 #include "pitch/YBlockFFT.h"
 
-#include "pitch/YOverlapAddFFT.h"
 #include "platform/ipp/Ipp.h"
 
 #include <algorithm>
+#include <cassert>
 
-YBlockFFT::YBlockFFT()
-{
-    window.type = 2;
-    window.size = 0;
-    window.kaiserAttenuation = 170.0;
-    fft.divideInverse = true;
-    fft.outputScale = 1.0f;
-}
+// The window starts as an empty Hann window with 170 dB Kaiser attenuation (its defaults).
+YBlockFFT::YBlockFFT(double overlapRatio) : m_Overlap{.overlapRatio = overlapRatio} {}
 
 YBlockFFT::~YBlockFFT() = default;
 
-void YBlockFFT::Prepare()
+void YBlockFFT::Prepare(int frameSize, double overlapRatio)
 {
-    inputFill = std::min(inputFill, frameSize);
-    window.Set(frameSize, 2, false);
-    overlapCount = YOverlapCount(overlapRatio, frameSize);
-    overlapFraction = frameSize > 0 ? double(overlapCount) / frameSize : 0.0;
-    hopFraction = 1.0 - overlapRatio;
-    inputBuffer.SetCount(frameSize);
-    workBuffer.SetCount(frameSize);
-    fft.SetSize(frameSize);
+    m_InputFill = std::min(m_InputFill, frameSize);
+    m_Window.Set(frameSize, YSignalWindow::kHann, false);
+    m_Overlap = YFrameOverlap::For(frameSize, overlapRatio);
+    m_InputBuffer.SetCount(frameSize);
+    m_WorkBuffer.SetCount(frameSize);
+    m_FFT.SetSize(frameSize);
 }
 
 void YBlockFFT::Clear()
 {
-    if (frameSize == 0)
+    if (GetFrameSize() == 0)
         return;
-    inputFill = 0;
-    inputBuffer.Zero();
-    workBuffer.Zero();
+    m_InputFill = 0;
+    m_InputBuffer.Zero();
+    m_WorkBuffer.Zero();
 }
 
 void YBlockFFT::AnalyzeBlock(int, float*) {}
@@ -43,51 +35,46 @@ void YBlockFFT::ProcessSpectrum(int, float*) {}
 
 void YBlockFFT::Process(const float* input, int n)
 {
-    fft.SetSize(frameSize);
-    const int N = frameSize;
-    if (N <= 0 || inputBuffer.count < N)
+    const int N = GetFrameSize();
+    if (N <= 0)
         return;
-    const int o = overlapCount;
+    // Everything was sized for N by Prepare.
+    assert(m_InputBuffer.GetCount() == N && m_WorkBuffer.GetCount() == N);
+    assert(m_Window.GetCount() == N && m_FFT.GetSize() == N);
+    const int o = GetOverlapCount();
+    float* const in = m_InputBuffer.GetData();
+    float* const work = m_WorkBuffer.GetData();
     while (n > 0)
     {
-        const int m = std::min(n, N - inputFill);
-        ippsCopy_32f(input, inputBuffer.data + inputFill, m);
-        inputFill += m;
+        const int m = std::min(n, N - m_InputFill);
+        ippsCopy_32f(input, in + m_InputFill, m);
+        m_InputFill += m;
         input += m;
         n -= m;
-        if (inputFill >= N)
+        if (m_InputFill >= N)
         {
-            AnalyzeBlock(N, inputBuffer.data);
-            ippsMul_32f(inputBuffer.data, window.table, workBuffer.data, N);
-            ProcessFrame(N, workBuffer.data);
-            fft.Forward(workBuffer.data);
-            ProcessSpectrum(N, workBuffer.data);
-            ippsMove_32f(inputBuffer.data + (N - o), inputBuffer.data, o);
-            inputFill = o;
+            AnalyzeBlock(N, in);
+            ippsMul_32f(in, m_Window.GetTable(), work, N);
+            ProcessFrame(N, work);
+            m_FFT.Forward(work);
+            ProcessSpectrum(N, work);
+            ippsMove_32f(in + (N - o), in, o);
+            m_InputFill = o;
         }
     }
 }
 
-YPitchTracker::YPitchTracker()
+YPitchTracker::YPitchTracker() : YBlockFFT(0.5)
 {
-    overlapRatio = 0.5;
-    if (frameSize > 0)
-        YBlockFFT::Prepare();
-    if (detector.sampleRate >= 1.0)
-    {
-        detector.Initialize(0.5, detector.sampleRate, frameSize);
-        Clear();
-    }
+    // The detector has no sample rate yet: it is initialised by the first Prepare after its
+    // rate was set.
 }
 
-YPitchTracker::~YPitchTracker()
-{
-    detector.FreeBuffers();
-}
+YPitchTracker::~YPitchTracker() = default;
 
-void YPitchTracker::Prepare()
+void YPitchTracker::Prepare(int frameSize, double overlapRatio)
 {
-    YBlockFFT::Prepare();
+    YBlockFFT::Prepare(frameSize, overlapRatio);
     if (detector.sampleRate >= 1.0)
     {
         detector.Initialize(overlapRatio, detector.sampleRate, frameSize);
@@ -101,7 +88,7 @@ void YPitchTracker::AnalyzeBlock(int n, float* block)
     if (d.maxFrequency < 5001.0)
     {
         const int lag = d.EstimatePeriod(n, block);
-        if (d.periodBin > 0 && d.periodBin < d.binFrequencies.count && d.binFrequencies[d.periodBin] >= 500.0)
+        if (d.periodBin > 0 && d.periodBin < d.binFrequencies.GetCount() && d.binFrequencies[d.periodBin] >= 500.0)
         {
             d.periodValid = false;
             d.periodBin = -1;
@@ -117,7 +104,7 @@ void YPitchTracker::ProcessSpectrum(int, float* spectrum)
 {
     YPitchDetector& d = detector;
     // The search range's last bin is analysed too: the period refinement may end on it.
-    const int end = d.harmonicCount >= 2 ? frameSize / 2 : d.lastBin + 1;
+    const int end = d.harmonicCount >= 2 ? GetFrameSize() / 2 : d.lastBin + 1;
     d.ComputeBinFrequencies(spectrum, d.firstBin, end);
     d.DetectPitch();
 }

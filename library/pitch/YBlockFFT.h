@@ -1,23 +1,27 @@
 // Analysis-only sibling of the overlap-add processor: cuts a stream into overlapping windowed
 // blocks, transforms each and hands the spectrum to a hook, producing no output signal.
 // YPitchTracker feeds every block to a pitch detector to follow the pitch of a signal.
+//
+// The frame size and overlap change only through Prepare; Process never allocates or plans.
 #pragma once
 
-#include "dsp/YSignalWindow.h"
 #include "dsp/YAlignedArrayT.h"
 #include "dsp/YFFT.h"
+#include "dsp/YSignalWindow.h"
+#include "pitch/YFrameOverlap.h"
 #include "pitch/YPitchDetector.h"
 
 class YBlockFFT
 {
 public:
-    YBlockFFT();
+    explicit YBlockFFT(double overlapRatio = 0.875);
     YBlockFFT(const YBlockFFT&) = delete;
     YBlockFFT& operator=(const YBlockFFT&) = delete;
     virtual ~YBlockFFT();
 
-    // Applies frameSize and overlapRatio; keeps the buffered input (limited to N). Set-up only.
-    virtual void Prepare();
+    // Set-up: applies a frame size N (a power of two) and an overlap ratio; keeps the buffered
+    // input (limited to N).
+    virtual void Prepare(int frameSize, double overlapRatio);
     // Restarts the analysis without reallocating.
     virtual void Clear();
     virtual void AnalyzeBlock(int n, float* block);
@@ -26,16 +30,20 @@ public:
 
     void Process(const float* input, int n);
 
-    int frameSize = 0;
-    double overlapRatio = 0.875;
-    double overlapFraction = 0.0;
-    double hopFraction = 0.0;
-    int overlapCount = 0;
-    YAlignedArrayT<float> inputBuffer;
-    YAlignedArrayT<float> workBuffer;
-    int inputFill = 0;
-    YSignalWindow window;
-    YFFT fft;
+    int GetFrameSize() const { return m_Overlap.frameSize; }
+    double GetOverlapRatio() const { return m_Overlap.overlapRatio; }
+    int GetOverlapCount() const { return m_Overlap.overlapCount; }
+    const YFrameOverlap& GetOverlap() const { return m_Overlap; }
+    // Samples waiting for the next block.
+    int GetInputFill() const { return m_InputFill; }
+
+private:
+    YFrameOverlap m_Overlap;
+    YAlignedArrayT<float> m_InputBuffer;
+    YAlignedArrayT<float> m_WorkBuffer;
+    int m_InputFill = 0;
+    YSignalWindow m_Window;
+    YFFT m_FFT;
 };
 
 class YPitchTracker : public YBlockFFT
@@ -44,7 +52,9 @@ public:
     YPitchTracker();
     ~YPitchTracker() override;
 
-    void Prepare() override;
+    // YBlockFFT::Prepare, then, when the detector has a sample rate, its Initialize for these
+    // frames and Clear.
+    void Prepare(int frameSize, double overlapRatio) override;
     void AnalyzeBlock(int n, float* block) override;
     void ProcessSpectrum(int n, float* spectrum) override;
 

@@ -3,6 +3,7 @@
 #include "platform/ipp/Ipp.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 
 int YOverlapCount(double overlapRatio, int frameSize)
@@ -12,68 +13,64 @@ int YOverlapCount(double overlapRatio, int frameSize)
     return std::clamp(o, 0, std::max(frameSize - 1, 0));
 }
 
-YOverlapFrame::YOverlapFrame()
+YFrameOverlap YFrameOverlap::For(int frameSize, double overlapRatio)
 {
-    window.type = 2;
-    window.size = 0;
-    window.kaiserAttenuation = 170.0;
-    fft.divideInverse = true;
-    fft.outputScale = 1.0f;
+    YFrameOverlap f;
+    f.frameSize = frameSize;
+    f.overlapRatio = overlapRatio;
+    f.overlapCount = YOverlapCount(overlapRatio, frameSize);
+    f.overlapFraction = frameSize > 0 ? double(f.overlapCount) / frameSize : 0.0;
+    f.hopFraction = 1.0 - overlapRatio;
+    return f;
 }
+
+// The window starts as an empty Hann window with 170 dB Kaiser attenuation (its defaults).
+YOverlapFrame::YOverlapFrame(double overlapRatio) : m_Overlap{.overlapRatio = overlapRatio} {}
 
 YOverlapFrame::~YOverlapFrame() = default;
 
-void YOverlapFrame::ComputeOverlap()
+void YOverlapFrame::UpdateOverlap(int frameSize, double overlapRatio)
 {
-    overlapCount = YOverlapCount(overlapRatio, frameSize);
-    overlapFraction = frameSize > 0 ? double(overlapCount) / frameSize : 0.0;
-    hopFraction = 1.0 - overlapRatio;
-}
-
-void YOverlapFrame::UpdateOverlap()
-{
+    const int oldOverlap = m_Overlap.overlapCount;
+    m_Overlap = YFrameOverlap::For(frameSize, overlapRatio);
     if (frameSize == 0)
         return;
-    const int oldOverlap = overlapCount;
-    ComputeOverlap();
-    if (window.size != frameSize)
+    if (m_Window.size != frameSize)
     {
-        window.Set(frameSize, 2, true);
+        m_Window.Set(frameSize, YSignalWindow::kHann, true);
         Prepare();
         return;
     }
-    if (overlapCount != oldOverlap)
+    if (m_Overlap.overlapCount != oldOverlap)
         Prepare();
 }
 
 void YOverlapFrame::Prepare()
 {
-    if (frameSize == 0)
+    if (m_Overlap.frameSize == 0)
         return;
-    ComputeOverlap();
-    inputFill = overlapCount;
-    outputPosition = 0;
+    m_InputFill = m_Overlap.overlapCount;
+    m_OutputPosition = 0;
 }
 
-YOverlapAddFFT::~YOverlapAddFFT()
-{
-    workBuffer.Free();
-    accumulator.Free();
-    inputBuffer.Free();
-}
+YOverlapAddFFT::YOverlapAddFFT(double overlapRatio) : YOverlapFrame(overlapRatio) {}
+
+YOverlapAddFFT::~YOverlapAddFFT() = default;
 
 void YOverlapAddFFT::Prepare()
 {
-    if (frameSize == 0)
+    const int N = GetFrameSize();
+    if (N == 0)
         return;
     YOverlapFrame::Prepare();
-    inputBuffer.SetCount(frameSize);
-    accumulator.SetCount(2 * frameSize);
-    workBuffer.SetCount(frameSize);
-    inputBuffer.Zero();
-    accumulator.Zero();
-    workBuffer.Zero();
-    SetUpTransform();
+    m_InputBuffer.SetCount(N);
+    m_Accumulator.SetCount(2 * N);
+    m_WorkBuffer.SetCount(N);
+    m_InputBuffer.Zero();
+    m_Accumulator.Zero();
+    m_WorkBuffer.Zero();
+    // Not normalised: the output scale carries N.
+    m_FFT.SetSize(N, false);
 }
 
 void YOverlapAddFFT::AnalyzeBlock(int, float*) {}
@@ -83,73 +80,73 @@ void YOverlapAddFFT::ProcessExtra(int, float*) {}
 
 float YOverlapAddFFT::OutputScale() const
 {
-    const double w = synthesisWindow ? window.sumOfSquares : window.sum;
-    return float(hopFraction / w);
-}
-
-void YOverlapAddFFT::SetUpTransform()
-{
-    fft.divideInverse = false;
-    fft.outputScale = OutputScale();
-    fft.SetSize(frameSize);
+    const double w = synthesisWindow ? m_Window.sumOfSquares : m_Window.sum;
+    return float(GetOverlap().hopFraction / w);
 }
 
 void YOverlapAddFFT::Process(const float* input, float* output, int n)
 {
-    SetUpTransform();
     if (n <= 0)
         return;
-    const int N = frameSize;
-    const int o = overlapCount;
+    const int N = GetFrameSize();
+    if (N <= 0)
+    {
+        ippsZero_32f(output, n);
+        return;
+    }
+    // Everything was sized for N by the set-up call.
+    assert(m_InputBuffer.GetCount() == N && m_WorkBuffer.GetCount() == N && m_Accumulator.GetCount() == 2 * N);
+    assert(m_Window.GetCount() == N && m_FFT.GetSize() == N && !m_FFT.DividesInverse());
+    const int o = GetOverlapCount();
     const int hop = N - o;
-    float* const in = inputBuffer.data;
-    float* const acc = accumulator.data;
-    float* const work = workBuffer.data;
-    const float* const win = window.table;
-    const float s = fft.outputScale;
+    float* const in = m_InputBuffer.GetData();
+    float* const acc = m_Accumulator.GetData();
+    float* const work = m_WorkBuffer.GetData();
+    const float* const win = m_Window.GetTable();
+    const float s = OutputScale();
 
     int inLeft = n;
     int outLeft = n;
-    int m = std::min(inLeft, N - inputFill);
-    ippsCopy_32f(input, in + inputFill, m);
-    inputFill += m;
+    int m = std::min(inLeft, N - m_InputFill);
+    ippsCopy_32f(input, in + m_InputFill, m);
+    m_InputFill += m;
     input += m;
     inLeft -= m;
 
-    while (inputFill >= N)
+    while (m_InputFill >= N)
     {
         AnalyzeBlock(N, in);
         ippsMul_32f(in, win, work, N);
         ProcessFrame(N, work);
-        fft.Forward(work);
+        m_FFT.Forward(work);
         ProcessSpectrum(N, work);
-        fft.Inverse(work);
+        m_FFT.Inverse(work);
         if (std::fabs(s - 1.0f) >= 1e-10f)
-            ippsMulC_32f_I(s, work, fft.size);
+            ippsMulC_32f_I(s, work, N);
         if (synthesisWindow)
             ippsMul_32f_I(win, work, N);
         ippsAdd_32f_I(work, acc + (N - o), N);
 
         const int k = std::min(hop, outLeft);
-        ippsCopy_32f(acc + outputPosition, output, k);
+        ippsCopy_32f(acc + m_OutputPosition, output, k);
         output += k;
         outLeft -= k;
-        outputPosition += k - hop;
+        m_OutputPosition += k - hop;
 
         ippsMove_32f(acc + hop, acc, N + o);
         ippsZero_32f(acc + N + o, hop);
         ippsMove_32f(in + hop, in, o);
-        inputFill = o;
+        m_InputFill = o;
 
         m = std::min(inLeft, hop);
         ippsCopy_32f(input, in + o, m);
         input += m;
         inLeft -= m;
-        inputFill += m;
+        m_InputFill += m;
     }
     if (outLeft > 0)
     {
-        ippsCopy_32f(acc + outputPosition, output, outLeft);
-        outputPosition += outLeft;
+        ippsCopy_32f(acc + m_OutputPosition, output, outLeft);
+        m_OutputPosition += outLeft;
     }
 }

@@ -2,48 +2,55 @@
 // cut into overlapping frames of N samples (N a power of two), windowed, transformed, handed to
 // hooks that may inspect or rewrite the spectrum, transformed back, optionally windowed again and
 // overlap-added. The output is the input delayed by exactly N samples.
+//
+// N and the overlap change only through UpdateOverlap, which sizes every buffer, the window and
+// the transform; Process then only reads and writes them: it never allocates or plans.
 #pragma once
 
-#include "dsp/YSignalWindow.h"
 #include "dsp/YAlignedArrayT.h"
 #include "dsp/YFFT.h"
-
-// o = int(ratio * N) truncated, limited to 0 .. N - 1.
-int YOverlapCount(double overlapRatio, int frameSize);
+#include "dsp/YSignalWindow.h"
+#include "pitch/YFrameOverlap.h"
 
 class YOverlapFrame
 {
 public:
-    YOverlapFrame();
+    explicit YOverlapFrame(double overlapRatio = 0.875);
     YOverlapFrame(const YOverlapFrame&) = delete;
     YOverlapFrame& operator=(const YOverlapFrame&) = delete;
     virtual ~YOverlapFrame();
 
-    // Applies a new frameSize or overlapRatio: regenerates the window when N changed and
-    // re-prepares when N or the overlap count changed.
-    virtual void UpdateOverlap();
-    // Restarts the stream for the current N and overlap.
+    // Set-up: applies a frame size N (a power of two) and an overlap ratio. Regenerates the
+    // window and prepares when N changed, prepares when only the overlap count changed, and keeps
+    // the stream otherwise. N = 0 stores the settings and sizes nothing.
+    virtual void UpdateOverlap(int frameSize, double overlapRatio);
+    // Restarts the stream for the current N and overlap. Set-up only.
     virtual void Prepare();
 
-    int frameSize = 0;
-    double overlapRatio = 0.875;
-    double overlapFraction = 0.0;
-    double hopFraction = 0.0;
-    int overlapCount = 0;
-    int outputPosition = 0;
-    int inputFill = 0;
-    YFFT fft;
-    YSignalWindow window;
+    int GetFrameSize() const { return m_Overlap.frameSize; }
+    double GetOverlapRatio() const { return m_Overlap.overlapRatio; }
+    int GetOverlapCount() const { return m_Overlap.overlapCount; }
+    const YFrameOverlap& GetOverlap() const { return m_Overlap; }
+    const YSignalWindow& GetWindow() const { return m_Window; }
+
+    // Windows the frames again after the inverse transform (the output is then normalised by
+    // the window's sum of squares rather than its sum).
     bool synthesisWindow = false;
 
 protected:
-    void ComputeOverlap();
+    int m_OutputPosition = 0;
+    int m_InputFill = 0;
+    YFFT m_FFT;
+    YSignalWindow m_Window;
+
+private:
+    YFrameOverlap m_Overlap;
 };
 
 class YOverlapAddFFT : public YOverlapFrame
 {
 public:
-    YOverlapAddFFT() = default;
+    explicit YOverlapAddFFT(double overlapRatio = 0.875);
     ~YOverlapAddFFT() override;
 
     void Prepare() override;
@@ -58,16 +65,16 @@ public:
     virtual void ProcessExtra(int n, float* data);
 
     // Consumes n input samples and writes n output samples (input and output may not overlap).
+    // Before a frame size is set up the output is silence.
     void Process(const float* input, float* output, int n);
     // The latency in samples.
-    int GetBlockSize() const { return frameSize; }
-
-    YAlignedArrayT<float> inputBuffer;
-    YAlignedArrayT<float> accumulator;
-    YAlignedArrayT<float> workBuffer;
+    int GetBlockSize() const { return GetFrameSize(); }
 
 protected:
     float OutputScale() const;
-    // Makes the FFT set-up for the frame loop (not normalised; the output scale carries N).
-    void SetUpTransform();
+
+private:
+    YAlignedArrayT<float> m_InputBuffer;
+    YAlignedArrayT<float> m_Accumulator;
+    YAlignedArrayT<float> m_WorkBuffer;
 };

@@ -1,6 +1,8 @@
 #include "pitch/YPitchDetector.h"
 
-#include "pitch/YOverlapAddFFT.h"
+#include "core/YPhase.h"
+#include "core/YPowerOfTwo.h"
+#include "core/YRounding.h"
 #include "platform/ipp/Ipp.h"
 #include "simd/YSimdLayoutKernels.h"
 
@@ -11,22 +13,6 @@
 namespace {
 
 constexpr double kPi = std::numbers::pi;
-
-int NextPowerOfTwo(int n)
-{
-    int p = 1;
-    while (p < n)
-        p <<= 1;
-    return p;
-}
-
-// Wraps a phase difference into (-pi, pi]; zero counts as non-positive.
-double WrapPhase(double d)
-{
-    const double q = std::trunc(std::fabs(d) / kPi);
-    const double sign = d > 0.0 ? 1.0 : -1.0;
-    return d - sign * 2.0 * kPi * std::floor((q + 1.0) / 2.0);
-}
 
 int MaxIndex(const float* p, int n, float* value = nullptr)
 {
@@ -42,14 +28,10 @@ int MaxIndex(const float* p, int n, float* value = nullptr)
 
 void YPitchDetector::Initialize(double ratio, double rate, int N)
 {
-    frameSize = N;
+    m_Overlap = YFrameOverlap::For(N, ratio);
     sampleRate = rate;
-    overlapRatio = ratio;
     periodBin = -1;
-    overlapCount = YOverlapCount(ratio, N);
-    overlapFraction = N > 0 ? double(overlapCount) / N : 0.0;
-    hopFraction = 1.0 - ratio;
-    expectedAdvance = 2.0 * kPi - (N > 0 ? 2.0 * kPi * overlapCount / N : 0.0);
+    expectedAdvance = 2.0 * kPi - (N > 0 ? 2.0 * kPi * m_Overlap.overlapCount / N : 0.0);
     binWidth = N > 0 ? rate / N : 0.0;
     binsPerHertz = rate > 0.0 ? N / rate : 0.0;
     const int half = N / 2;
@@ -77,16 +59,16 @@ void YPitchDetector::PrepareAutocorrelation(int n)
 {
     if (n < 2)
         return;
-    const int T = NextPowerOfTwo(2 * n);
-    if (m_Autocorrelation.count < T)
+    const int T = YNextPowerOfTwo(2 * n);
+    if (m_Autocorrelation.GetCount() < T)
         m_Autocorrelation.SetCount(T);
-    fft.SetSize(T);
+    m_FFT.SetSize(T);
 }
 
 void YPitchDetector::UpdateFrameRate()
 {
-    if (sampleRate >= 1.0 && frameSize != 0)
-        stabilizationFrames = int(std::nearbyint(sampleRate * stabilizationTime / HopSize()));
+    if (sampleRate >= 1.0 && GetFrameSize() != 0)
+        stabilizationFrames = YRoundToInt32(sampleRate * stabilizationTime / HopSize());
 }
 
 void YPitchDetector::UpdateSmoothing()
@@ -109,33 +91,33 @@ void YPitchDetector::UpdateSearchRange()
 {
     if (sampleRate < 1.0)
         return;
-    const int top = std::max(frameSize / 2 - 1, 0);
-    firstBin = int(std::clamp(std::floor(minFrequency * frameSize / sampleRate), 0.0, double(top)));
-    const double last = std::ceil(frameSize * maxFrequency / sampleRate);
+    const int top = std::max(GetFrameSize() / 2 - 1, 0);
+    firstBin = int(std::clamp(std::floor(minFrequency * GetFrameSize() / sampleRate), 0.0, double(top)));
+    const double last = std::ceil(GetFrameSize() * maxFrequency / sampleRate);
     lastBin = int(std::clamp(last, double(firstBin), double(top)));
 }
 
 void YPitchDetector::ComputeBinFrequencies(const float* spectrum, int start, int end)
 {
-    const int half = frameSize / 2;
+    const int half = GetFrameSize() / 2;
     if (half < 1)
         return;
     const auto* pairs = reinterpret_cast<const Ipp32fc*>(spectrum);
-    ippsPhase_32fc(pairs, phases.data, half);
+    ippsPhase_32fc(pairs, phases.GetData(), half);
     const int stop = std::min(end, half);
     for (int k = std::max(start, 0); k < stop; ++k)
     {
         const double now = phases[k];
-        const double d = WrapPhase(now - (k * expectedAdvance + previousPhases[k]));
+        const double d = YWrapPhase(now - (k * expectedAdvance + previousPhases[k]));
         previousPhases[k] = now;
         binFrequencies[k] = (d / expectedAdvance + k) * binWidth;
     }
-    ippsMagnitude_32fc(pairs, magnitudes.data, half);
-    ippsMax_32f(magnitudes.data, half, &level);
+    ippsMagnitude_32fc(pairs, magnitudes.GetData(), half);
+    ippsMax_32f(magnitudes.GetData(), half, &level);
 
     // Spectral folding: each pass multiplies a bin by the sum of the two bins at twice its index
     // and renormalises to the frame's level.
-    float* m = magnitudes.data;
+    float* m = magnitudes.GetData();
     for (int r = 1; r <= foldCount; ++r)
     {
         const int len = half >> r;
@@ -161,22 +143,19 @@ int YPitchDetector::EstimatePeriod(int n, const float* block)
         periodBin = -1;
         return -1;
     }
-    const int T = NextPowerOfTwo(2 * n);
-    if (m_Autocorrelation.count < T)
-        PrepareAutocorrelation(n);  // only when handed more than the frame it was set up for
-    fft.SetSize(T);
-    float* r = m_Autocorrelation.data;
+    const int T = YNextPowerOfTwo(2 * n);
+    if (m_FFT.GetSize() != T || m_Autocorrelation.GetCount() < T)
+        PrepareAutocorrelation(n);  // only when handed another length than the frame's
+    float* r = m_Autocorrelation.GetData();
     ippsCopy_32f(block, r, n);
     ippsZero_32f(r + n, T - n);
 
     // Power spectrum: the two real values of pair 0 squared, every other pair times its conjugate.
-    fft.Forward(r);
+    m_FFT.Forward(r);
     r[0] *= r[0];
     r[1] *= r[1];
     YSimdKernelTable::VecComplexMultiplyConjugate(r + 2, r + 2, r + 2, T / 2 - 1);
-    fft.Inverse(r);
-    if (std::fabs(fft.outputScale - 1.0f) >= 1e-10f)
-        ippsMulC_32f_I(fft.outputScale, r, T);
+    m_FFT.Inverse(r);
 
     if (r[0] <= 1e-5f)
     {
@@ -208,7 +187,7 @@ int YPitchDetector::ClimbPeak(int i, int lo, int hi) const
 {
     if (!(lo < i && i < hi))
         return i;
-    const float* m = magnitudes.data;
+    const float* m = magnitudes.GetData();
     for (;;)
     {
         const float L = m[i - 1], C = m[i], R = m[i + 1];
@@ -234,7 +213,7 @@ int YPitchDetector::ClimbPeak(int i, int lo, int hi) const
 
 int YPitchDetector::RefineFromPeriod(int lo, int hi)
 {
-    const int half = frameSize / 2;
+    const int half = GetFrameSize() / 2;
     const int top = std::min(hi, half - 1);
     int i = std::clamp(ClimbPeak(periodBin, lo, top), lo, top);
     // Octave check: a bin more than 30 dB below its double is a sub-harmonic artefact.
@@ -246,11 +225,11 @@ int YPitchDetector::RefineFromPeriod(int lo, int hi)
 
 int YPitchDetector::DetectHarmonic()
 {
-    const int half = frameSize / 2;
-    if (frameSize < 2)
+    const int half = GetFrameSize() / 2;
+    if (GetFrameSize() < 2)
         return -1;
-    float* work = workSpectrum.data;
-    const float* mag = magnitudes.data;
+    float* work = workSpectrum.GetData();
+    const float* mag = magnitudes.GetData();
     ippsCopy_32f(mag, work, half);
     float largest = 0.0f;
     ippsMax_32f(work, half, &largest);
@@ -322,7 +301,7 @@ int YPitchDetector::DetectHarmonic()
 
 void YPitchDetector::DetectPitch()
 {
-    const int half = frameSize / 2;
+    const int half = GetFrameSize() / 2;
     if (half < 1)
         return;
     if (threshold > 1e-20 && threshold * half > level)
@@ -337,7 +316,7 @@ void YPitchDetector::DetectPitch()
         bin = DetectHarmonic();
         break;
     case kLoudestFrequency:
-        bin = lastBin > firstBin ? firstBin + MaxIndex(magnitudes.data + firstBin, lastBin - firstBin)
+        bin = lastBin > firstBin ? firstBin + MaxIndex(magnitudes.GetData() + firstBin, lastBin - firstBin)
                                  : firstBin - 1;
         break;
     default:
@@ -372,12 +351,12 @@ void YPitchDetector::DetectPitch()
 
 void YPitchDetector::AcceptPitch(int bin)
 {
-    const int half = frameSize / 2;
+    const int half = GetFrameSize() / 2;
     double b = binFrequencies[bin];
     if (b >= 1.0 && harmonicCount > 0)
     {
         // Median of the fundamentals implied by the strong harmonics that agree within 10 %.
-        double* list = m_HarmonicList.data;
+        double* list = m_HarmonicList.GetData();
         int count = 0;
         list[count++] = b;
         const float limit = 0.1f * magnitudes[bin];
@@ -387,7 +366,7 @@ void YPitchDetector::AcceptPitch(int bin)
             if (magnitudes[k] >= limit)
             {
                 const double f = binFrequencies[k] / double(h);
-                if (std::fabs(f / b - 1.0) < 0.1 && count < m_HarmonicList.count)
+                if (std::fabs(f / b - 1.0) < 0.1 && count < m_HarmonicList.GetCount())
                     list[count++] = f;
             }
         }
@@ -425,5 +404,5 @@ void YPitchDetector::FreeBuffers()
     previousPhases.Free();
     m_Autocorrelation.Free();
     m_HarmonicList.Free();
-    fft.Free();
+    m_FFT.Free();
 }

@@ -6,6 +6,7 @@
 
 #include "dsp/YAlignedArrayT.h"
 #include "dsp/YFFT.h"
+#include "pitch/YFrameOverlap.h"
 
 class YPitchDetector
 {
@@ -22,8 +23,9 @@ public:
     YPitchDetector& operator=(const YPitchDetector&) = delete;
     ~YPitchDetector() { FreeBuffers(); }
 
-    // Sizes the arrays for frames of N samples at the given overlap and rate, clears the phase
-    // history and the pitch. Allocates: set-up only.
+    // Sizes the arrays and the period estimate's transform for frames of N samples at the given
+    // overlap and rate, clears the phase history and the pitch. The only call that changes N and
+    // the overlap. Allocates: set-up only.
     void Initialize(double overlapRatio, double sampleRate, int N);
     void UpdateFrameRate();
     void UpdateSmoothing();
@@ -33,7 +35,8 @@ public:
     // of one spectrum in the permuted layout.
     void ComputeBinFrequencies(const float* spectrum, int start, int end);
     // Autocorrelation period estimate of a time-domain block; writes periodBin, returns the lag
-    // in samples or -1.
+    // in samples or -1. A block of the frame size set up by Initialize allocates nothing; any
+    // other length re-plans the transform first and belongs to set-up.
     int EstimatePeriod(int n, const float* block);
     // Runs the mode and the acceptance rules for the current frame.
     void DetectPitch();
@@ -43,11 +46,9 @@ public:
     int DetectHarmonic();
     void AcceptPitch(int bin);
 
-    int frameSize = 0;
-    double overlapRatio = 0.875;
-    double overlapFraction = 0.0;
-    double hopFraction = 0.0;
-    int overlapCount = 0;
+    int GetFrameSize() const { return m_Overlap.frameSize; }
+    const YFrameOverlap& GetOverlap() const { return m_Overlap; }
+
     double sampleRate = 0.0;
     int firstBin = 0;
     int lastBin = 0;
@@ -55,7 +56,6 @@ public:
     double binWidth = 0.0;
     double binsPerHertz = 0.0;
     int periodBin = -1;
-    YFFT fft;
     bool periodValid = false;
     YAlignedArrayT<float> magnitudes;
     YAlignedArrayT<float> phases;
@@ -80,9 +80,12 @@ public:
     int foldCount = 0;
 
 private:
-    int HopSize() const { return frameSize - overlapCount; }
+    int HopSize() const { return m_Overlap.HopSize(); }
     int ClimbPeak(int i, int lo, int hi) const;
     void PrepareAutocorrelation(int n);
+
+    YFrameOverlap m_Overlap;
+    YFFT m_FFT;  // the period estimate's transform, at its own size
 
     // Autocorrelation block of the period estimate and the list of harmonic-derived frequencies,
     // both sized at set-up so that the audio path never allocates.

@@ -1,5 +1,7 @@
 #include "pitch/YPitchQuantizer.h"
 
+#include "core/YRounding.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -20,8 +22,8 @@ int YPitchQuantizer::FindNearestNote(double x) const
 {
     if (!(x == x))
         return -1;
-    // Round half to even (the default floating-point rounding mode).
-    const double rounded = std::nearbyint(x);
+    // Round half to even, whatever rounding mode the host left the thread in.
+    const double rounded = YRoundHalfEven(x);
     if (rounded < 0.0)
         return -1;
     if (rounded > 2147483647.0 - 12.0)

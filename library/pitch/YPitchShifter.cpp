@@ -2,8 +2,11 @@
 
 #include "platform/ipp/Ipp.h"
 
+#include <cassert>
 #include <climits>
 #include <cmath>
+
+YPitchShifterBase::YPitchShifterBase(double overlapRatio) : YOverlapAddFFT(overlapRatio) {}
 
 YPitchShifterBase::~YPitchShifterBase()
 {
@@ -14,13 +17,12 @@ YPitchShifterBase::~YPitchShifterBase()
 void YPitchShifterBase::Prepare()
 {
     YOverlapAddFFT::Prepare();
-    analysis.SetupWithSpectra(overlapRatio, analysis.sampleRate, frameSize);
+    analysis.SetupWithSpectra(GetOverlapRatio(), analysis.sampleRate, GetFrameSize());
 }
 
 void YPitchShifterBase::SetSampleRate(double sampleRate)
 {
-    UpdateOverlap();
-    analysis.SetupWithSpectra(overlapRatio, sampleRate, frameSize);
+    analysis.SetupWithSpectra(GetOverlapRatio(), sampleRate, GetFrameSize());
 }
 
 void YPitchShifterBase::AnalyzeBlock(int n, float* block)
@@ -28,7 +30,7 @@ void YPitchShifterBase::AnalyzeBlock(int n, float* block)
     analysis.periodValid = true;
     const int lag = analysis.EstimatePeriod(n, block);
     // The bin frequencies are still those of the previous frame here.
-    if (analysis.periodBin > 0 && analysis.periodBin < analysis.binFrequencies.count &&
+    if (analysis.periodBin > 0 && analysis.periodBin < analysis.binFrequencies.GetCount() &&
         analysis.binFrequencies[analysis.periodBin] >= 500.0)
     {
         analysis.periodValid = false;
@@ -40,12 +42,13 @@ void YPitchShifterBase::AnalyzeBlock(int n, float* block)
 
 void YPitchShifterBase::ProcessSpectrum(int n, float* spectrum)
 {
+    assert(analysis.GetFrameSize() == GetFrameSize() && analysis.envelope.GetCount() == GetFrameSize() / 2);
     analysis.ComputeBinFrequencies(spectrum, 1, INT_MAX);
     if (analysis.detectEnabled)
         analysis.DetectPitch();
     analysis.peakCount =
-        FindSpectralPeaks(analysis.magnitudes.data, frameSize / 2, analysis.peaks.data, analysis.regions.data, INT_MAX);
-    SmoothSpectrumExp(analysis.magnitudes.data, analysis.envelope.data, frameSize / 2, analysis.sampleRate);
+        FindSpectralPeaks(analysis.magnitudes.GetData(), GetFrameSize() / 2, analysis.peaks.GetData(), analysis.regions.GetData(), INT_MAX);
+    SmoothSpectrumExp(analysis.magnitudes.GetData(), analysis.envelope.GetData(), GetFrameSize() / 2, analysis.sampleRate);
     ModifySpectrum(n, spectrum);
     ShiftSpectrum(spectrum);
     FinishSpectrum(n, spectrum);
@@ -53,12 +56,9 @@ void YPitchShifterBase::ProcessSpectrum(int n, float* spectrum)
 
 void YPitchShifterBase::FinishSpectrum(int, float*) {}
 
-YPitchShifter::YPitchShifter()
+YPitchShifter::YPitchShifter() : YPitchShifterBase(0.75)
 {
-    overlapRatio = 0.75;
     synthesisWindow = true;
-    window.type = 2;
-    window.kaiserAttenuation = 170.0;
     analysis.threshold = -1.0;
     analysis.minFrequency = 20.0;
     analysis.maxFrequency = 1000.0;
@@ -69,9 +69,7 @@ YPitchShifter::YPitchShifter()
     analysis.keepBelowPitch = true;
     analysis.killBelowPitch = false;
     analysis.sampleRate = 0.0;
-    frameSize = 0;
-    YOverlapAddFFT::Prepare();
-    analysis.SetupWithSpectra(overlapRatio, analysis.sampleRate, frameSize);
+    analysis.SetupWithSpectra(GetOverlapRatio(), analysis.sampleRate, GetFrameSize());
 }
 
 YPitchShifter::~YPitchShifter()

@@ -2,6 +2,9 @@
 // estimates the period on the raw block, analyses the spectrum, detects the pitch when asked,
 // finds peaks and envelope, lets the subclass prepare the output spectrum and shift the frame
 // into it, and resynthesises by overlap-add. Latency: N samples.
+//
+// The frame size lives in the frame processor: UpdateOverlap and Prepare set the analysis up for
+// it, so the two never differ.
 #pragma once
 
 #include "pitch/YOverlapAddFFT.h"
@@ -10,13 +13,14 @@
 class YPitchShifterBase : public YOverlapAddFFT
 {
 public:
+    explicit YPitchShifterBase(double overlapRatio = 0.875);
     ~YPitchShifterBase() override;
 
     void Prepare() override;
     void AnalyzeBlock(int n, float* block) override;
     void ProcessSpectrum(int n, float* spectrum) override;
 
-    // Applies a new rate (and any pending frame size or overlap). Set-up only.
+    // Sets the analysis up for a new rate at the current frame size and overlap. Set-up only.
     virtual void SetSampleRate(double sampleRate);
     // Prepares the output spectrum before the shift.
     virtual void ModifySpectrum(int n, float* spectrum) = 0;

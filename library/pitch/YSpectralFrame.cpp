@@ -1,28 +1,12 @@
 #include "pitch/YSpectralFrame.h"
 
+#include "core/YPhase.h"
+#include "core/YRounding.h"
 #include "platform/ipp/Ipp.h"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <numbers>
-
-namespace {
-
-double WrapPhase(double d)
-{
-    constexpr double kPi = std::numbers::pi;
-    const double q = std::trunc(std::fabs(d) / kPi);
-    const double sign = d > 0.0 ? 1.0 : -1.0;
-    return d - sign * 2.0 * kPi * std::floor((q + 1.0) / 2.0);
-}
-
-int RoundToInt(double x)
-{
-    return int(std::nearbyint(x));
-}
-
-}  // namespace
 
 void YSpectrumBuffer::SetSize(int N)
 {
@@ -120,7 +104,7 @@ template <bool Formants>
 bool YSpectralFrame::PlacePeak(int i, double r, bool keep, double gain, double keepAmount, double formantScale,
     const double* previous, double* output)
 {
-    const int half = frameSize / 2;
+    const int half = GetFrameSize() / 2;
     const int p = peaks[i];
     const int lo = regions[i];
     const int hi = regions[i + 1];
@@ -136,7 +120,7 @@ bool YSpectralFrame::PlacePeak(int i, double r, bool keep, double gain, double k
     }
     else
     {
-        t = RoundToInt(p * r);
+        t = YRoundToInt32(p * r);
         if (hi + t - p > half)
             return false;
         if (hi + t - p <= 0)
@@ -146,8 +130,8 @@ bool YSpectralFrame::PlacePeak(int i, double r, bool keep, double gain, double k
         {
             // Shifting down: narrow the region around the peak first so neighbours do not collide.
             const double D = shifted / std::max(f, 1.0);
-            from = p + RoundToInt((lo - p) * D);
-            to = p + RoundToInt((hi - p) * D);
+            from = p + YRoundToInt32((lo - p) * D);
+            to = p + YRoundToInt32((hi - p) * D);
         }
         else
         {
@@ -155,11 +139,11 @@ bool YSpectralFrame::PlacePeak(int i, double r, bool keep, double gain, double k
             to = hi;
         }
     }
-    const double A = WrapPhase(((shifted - t * binWidth) * binsPerHertz + t) * expectedAdvance + previous[t]);
+    const double A = YWrapPhase(((shifted - t * binWidth) * binsPerHertz + t) * expectedAdvance + previous[t]);
     const double offset = A - phases[p];
-    double* outMag = outputMagnitudes.data;
-    const float* mag = magnitudes.data;
-    const float* env = envelope.data;
+    double* outMag = outputMagnitudes.GetData();
+    const float* mag = magnitudes.GetData();
+    const float* env = envelope.GetData();
     for (int j = from; j < to; ++j)
     {
         const int o = j + t - p;
@@ -190,22 +174,22 @@ template <bool Formants>
 void YSpectralFrame::Shift(double r, double gain, double keepAmount, double formantScale, YSpectrumBuffer& S,
     float* spectrum, bool accumulate)
 {
-    const int half = frameSize / 2;
-    if (half < 1 || S.phases.count < half || outputMagnitudes.count < half)
+    const int half = GetFrameSize() / 2;
+    if (half < 1 || S.phases.GetCount() < half || outputMagnitudes.GetCount() < half)
         return;
     outputMagnitudes.Zero();
     S.useAlternate = r < 1.0;
     if (S.useAlternate)
-        ippsCopy_64f(S.phases.data, alternatePhases.data, half);
-    double* const output = S.useAlternate ? alternatePhases.data : S.phases.data;
-    const double* const previous = S.phases.data;
+        ippsCopy_64f(S.phases.GetData(), alternatePhases.GetData(), half);
+    double* const output = S.useAlternate ? alternatePhases.GetData() : S.phases.GetData();
+    const double* const previous = S.phases.GetData();
     if (level < 1.0f)
         S.silent = true;
     else if (S.silent)
     {
         // Phases restart after silence.
         S.silent = false;
-        ippsZero_64f(S.phases.data, half);
+        ippsZero_64f(S.phases.GetData(), half);
     }
 
     if (detectEnabled && (keepBelowPitch || killBelowPitch) && pitch >= 0.0)
@@ -250,13 +234,13 @@ void YSpectralFrame::ShiftFrameWithFormants(double ratio, double gain, double ke
 
 void YSpectralFrame::SynthesizeFrame(YSpectrumBuffer& S, float* spectrum, bool accumulate)
 {
-    const int half = frameSize / 2;
-    if (half < 1 || S.phases.count < half)
+    const int half = GetFrameSize() / 2;
+    if (half < 1 || S.phases.GetCount() < half)
         return;
     if (S.useAlternate)
-        ippsCopy_64f(alternatePhases.data, S.phases.data, half);
-    ippsSinCos_64f_A53(S.phases.data, sines.data, cosines.data, half);
-    const double* m = outputMagnitudes.data;
+        ippsCopy_64f(alternatePhases.GetData(), S.phases.GetData(), half);
+    ippsSinCos_64f_A53(S.phases.GetData(), sines.GetData(), cosines.GetData(), half);
+    const double* m = outputMagnitudes.GetData();
     if (accumulate)
     {
         for (int k = 1; k < half; ++k)

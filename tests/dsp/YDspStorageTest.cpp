@@ -134,7 +134,7 @@ TEST(YRingBuffer, LengthAndClearing)
     EXPECT_EQ(r.length, 1);
     r.SetLength(5, false);
     EXPECT_EQ(r.length, 5);
-    EXPECT_EQ(r.values.capacity, 8);
+    EXPECT_EQ(r.values.GetCapacity(), 8);
     EXPECT_EQ(r.queueCount, 1);
     EXPECT_EQ(r.extreme, YRingBuffer::kEmpty);
     EXPECT_EQ(double(YRingBuffer::kEmpty), -3.3999999521443642e+38);

@@ -195,7 +195,7 @@ TEST(YFIRConvolverState, ResizeAndTruncate)
     auto removed = list.Truncate(2, true);
     EXPECT_EQ(list.GetCount(), 2);
     ASSERT_EQ(removed.size(), 1u);
-    EXPECT_EQ(removed[0]->overlap.count, 10);
+    EXPECT_EQ(removed[0]->overlap.GetCount(), 10);
     list.Resize(0, true);
     EXPECT_EQ(list.GetCount(), 0);
     list.Clear(true, true);

@@ -18,7 +18,7 @@ constexpr double kPi = std::numbers::pi;
 
 std::vector<float> Weights(const YSignalWindow& w)
 {
-    return std::vector<float>(w.table, w.table + w.count);
+    return std::vector<float>(w.GetTable(), w.GetTable() + w.GetCount());
 }
 
 // The platform library's own window applied to a table of ones.
@@ -64,15 +64,15 @@ TEST(YSignalWindow, EveryTypeGivesItsWeightsForEvenAndOddSizes)
         {
             YSignalWindow w;
             w.Create(n, c.type, false);
-            ASSERT_EQ(w.count, n);
+            ASSERT_EQ(w.GetCount(), n);
             EXPECT_EQ(w.type, c.type);
             EXPECT_EQ(w.size, n);
             double sum = 0, squares = 0;
             for (int i = 0; i < n; ++i)
             {
-                EXPECT_NEAR(w.table[i], c.weight(i, n), 2e-7) << "type " << c.type << " n " << n << " i " << i;
-                sum += w.table[i];
-                squares += double(w.table[i]) * w.table[i];
+                EXPECT_NEAR(w.GetTable()[i], c.weight(i, n), 2e-7) << "type " << c.type << " n " << n << " i " << i;
+                sum += w.GetTable()[i];
+                squares += double(w.GetTable()[i]) * w.GetTable()[i];
             }
             EXPECT_NEAR(w.sum, sum, 1e-6 * n) << "type " << c.type;
             EXPECT_NEAR(w.sumOfSquares, squares, 1e-6 * n) << "type " << c.type;
@@ -97,7 +97,7 @@ TEST(YSignalWindow, HannBlackmanAndBartlettAreThePlatformWindows)
             w.Create(n, c.type, false);
             std::vector<float> want = LibraryWindow(c.apply, n);
             for (int i = 0; i < n; ++i)
-                EXPECT_NEAR(w.table[i], want[i], 1e-7) << "type " << c.type << " i " << i;
+                EXPECT_NEAR(w.GetTable()[i], want[i], 1e-7) << "type " << c.type << " i " << i;
         }
     }
 }
@@ -112,18 +112,18 @@ TEST(YSignalWindow, KaiserUsesItsAttenuationCentreAndDivisor)
     for (int i = 0; i < 64; ++i)
     {
         double r = 1.0 - 4.0 * (i - 32) * (i - 32) / (64.0 * 64.0);
-        EXPECT_NEAR(w.table[i], std::cyl_bessel_i(0.0, beta * std::sqrt(r)) / i0, 1e-6) << i;
+        EXPECT_NEAR(w.GetTable()[i], std::cyl_bessel_i(0.0, beta * std::sqrt(r)) / i0, 1e-6) << i;
     }
-    EXPECT_EQ(w.table[32], 1.0f);                          // the centre is N/2
-    EXPECT_NEAR(w.table[0], 1.0 / i0, 1e-12);              // r = 0 at i = 0 with divisor N
-    EXPECT_EQ(w.table[1], w.table[63]);                    // i and N - i pair up; i = 0 has no partner
+    EXPECT_EQ(w.GetTable()[32], 1.0f);                          // the centre is N/2
+    EXPECT_NEAR(w.GetTable()[0], 1.0 / i0, 1e-12);              // r = 0 at i = 0 with divisor N
+    EXPECT_EQ(w.GetTable()[1], w.GetTable()[63]);                    // i and N - i pair up; i = 0 has no partner
 
     // An odd length is symmetric about its middle weight.
     YSignalWindow odd;
     odd.Create(31, YSignalWindow::kKaiser, false);
-    EXPECT_EQ(odd.table[15], 1.0f);
+    EXPECT_EQ(odd.GetTable()[15], 1.0f);
     for (int i = 0; i < 15; ++i)
-        EXPECT_EQ(odd.table[i], odd.table[30 - i]) << i;
+        EXPECT_EQ(odd.GetTable()[i], odd.GetTable()[30 - i]) << i;
 
     // Below 20 dB beta is 0: every weight is 1.
     YSignalWindow flat;
@@ -144,7 +144,7 @@ TEST(YSignalWindow, ComplementMakesHannHalvesSumToOne)
     YSignalWindow w;
     w.Create(16, YSignalWindow::kHann, true);
     for (int i = 0; i < 8; ++i)
-        EXPECT_NEAR(w.table[i] + w.table[i + 8], 1.0f, 1e-7) << i;
+        EXPECT_NEAR(w.GetTable()[i] + w.GetTable()[i + 8], 1.0f, 1e-7) << i;
     EXPECT_NEAR(w.sum, 8.0f, 1e-6);  // the halves overlap-add to a flat line
 
     // With an odd N the weights from N/2 on are left as generated, the middle one included.
@@ -153,10 +153,10 @@ TEST(YSignalWindow, ComplementMakesHannHalvesSumToOne)
     YSignalWindow plain;
     plain.Create(15, YSignalWindow::kHann, false);
     for (int i = 7; i < 15; ++i)
-        EXPECT_EQ(odd.table[i], plain.table[i]) << i;
-    EXPECT_EQ(odd.table[7], 1.0f);
+        EXPECT_EQ(odd.GetTable()[i], plain.GetTable()[i]) << i;
+    EXPECT_EQ(odd.GetTable()[7], 1.0f);
     for (int i = 0; i < 7; ++i)
-        EXPECT_NEAR(odd.table[i], 1.0f - plain.table[i + 7], 1e-7) << i;
+        EXPECT_NEAR(odd.GetTable()[i], 1.0f - plain.GetTable()[i + 7], 1e-7) << i;
 }
 
 TEST(YSignalWindow, SumsOfRectangularAndHannTables)
@@ -178,16 +178,16 @@ TEST(YSignalWindow, SetRegeneratesOnlyWhenTypeOrSizeChanges)
     EXPECT_EQ(w.kaiserAttenuation, 170.0);
 
     w.Set(32, YSignalWindow::kHann, false);
-    ASSERT_EQ(w.count, 32);
-    w.table[0] = 42.0f;  // a marker that only regeneration removes
+    ASSERT_EQ(w.GetCount(), 32);
+    w.GetTable()[0] = 42.0f;  // a marker that only regeneration removes
     w.Set(32, YSignalWindow::kHann, true);  // the complement flag is not compared
-    EXPECT_EQ(w.table[0], 42.0f);
+    EXPECT_EQ(w.GetTable()[0], 42.0f);
     w.Set(32, YSignalWindow::kHamming, false);
-    EXPECT_NEAR(w.table[0], 0.53836f - 0.46164f, 1e-7);
-    w.table[0] = 42.0f;
+    EXPECT_NEAR(w.GetTable()[0], 0.53836f - 0.46164f, 1e-7);
+    w.GetTable()[0] = 42.0f;
     w.Set(16, YSignalWindow::kHamming, false);
-    EXPECT_EQ(w.count, 16);
-    EXPECT_NE(w.table[0], 42.0f);
+    EXPECT_EQ(w.GetCount(), 16);
+    EXPECT_NE(w.GetTable()[0], 42.0f);
 }
 
 TEST(YSignalWindow, UnknownTypesThrowAfterStoringTheRequest)
@@ -206,7 +206,7 @@ TEST(YSignalWindow, UnknownTypesThrowAfterStoringTheRequest)
         }
         EXPECT_EQ(w.type, type);
         EXPECT_EQ(w.size, 8);
-        EXPECT_EQ(w.count, 8);
+        EXPECT_EQ(w.GetCount(), 8);
         EXPECT_EQ(w.sum, 0.0f);
         EXPECT_THROW(w.Set(8, type, false), YException);  // the same request throws again
     }
@@ -222,22 +222,22 @@ TEST(YSignalWindow, TableFollowsTheCapacityRuleAndAlignment)
     for (const auto& s : steps)
     {
         w.Create(s.n, YSignalWindow::kRectangular, false);
-        EXPECT_EQ(w.count, s.n);
-        EXPECT_EQ(w.capacity, s.capacity) << s.n;
+        EXPECT_EQ(w.GetCount(), s.n);
+        EXPECT_EQ(w.GetCapacity(), s.capacity) << s.n;
         if (s.n > 0)
         {
-            EXPECT_EQ(reinterpret_cast<uintptr_t>(w.table) % 32, 0u);
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(w.GetTable()) % 32, 0u);
             EXPECT_EQ(w.sum, float(s.n));
         }
     }
     w.Create(0, YSignalWindow::kHann, false);
-    EXPECT_EQ(w.table, nullptr);
+    EXPECT_EQ(w.GetTable(), nullptr);
     EXPECT_EQ(w.sum, 0.0f);
 
     // A single weight is 1 whatever the type.
     for (int32_t type = 0; type <= 8; ++type)
     {
         w.Create(1, type, false);
-        EXPECT_EQ(w.table[0], 1.0f) << type;
+        EXPECT_EQ(w.GetTable()[0], 1.0f) << type;
     }
 }

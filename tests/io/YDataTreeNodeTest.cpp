@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace
@@ -444,9 +445,20 @@ TEST(YDataTreeNode, UnlinkAndDetach)
     EXPECT_EQ(root.m_SubItemCache, nullptr);
     EXPECT_EQ(Names(root), std::vector<std::string>{"b"});
     ExpectConsistent(root);
-    YDataTreeNode* heap = new YDataTreeNode(S("heap"));
+    // A root may be a member or a local: Unlink only empties it, and its owner frees it.
+    YDataTreeNode local(S("local"));
+    local.SetAttribute(Key("k"), Int(1));
+    local.AddSubItem(S("c"))->AddSubItem(S("d"));
+    local.Unlink();
+    EXPECT_EQ(local.m_SubItems.m_Count, 0);
+    EXPECT_EQ(local.m_Attributes.m_Count, 0);
+    EXPECT_TRUE(local.m_Name.IsEmpty());
+    local.AddSubItem(S("again"));  // still a valid node
+    EXPECT_EQ(Names(local), std::vector<std::string>{"again"});
+    auto heap = std::make_unique<YDataTreeNode>(S("heap"));
     heap->AddSubItem(S("c"));
-    heap->Unlink();  // a root made with new is deleted
+    heap->Unlink();
+    EXPECT_EQ(heap->m_SubItems.m_Count, 0);
 
     YDataTreeNode::ClearSubItems(root.m_SubItems, true);
     EXPECT_EQ(root.m_SubItems.m_Count, 0);

@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 namespace
@@ -117,13 +118,13 @@ TEST(Resample, KeepsFormatAndDropsNameAndChunks)
     Tone(b, 1, 48000.0, 480, 100.0, 0.5);
     b.SetFormat(24, false);
     b.m_Name = YString("ir");
-    b.SetCustomChunks(new YCustomChunks);
+    b.SetCustomChunks(std::make_unique<YCustomChunks>());
     b.Resample(441, true, false);
     EXPECT_EQ(b.GetLength(), 441);
     EXPECT_EQ(b.GetBits(), 24);
     EXPECT_FALSE(b.IsFloatFormat());
     EXPECT_TRUE(b.m_Name.IsEmpty());
-    EXPECT_EQ(b.m_CustomChunks, nullptr);
+    EXPECT_EQ(b.GetCustomChunks(), nullptr);
     EXPECT_EQ(b.GetSampleRate(), 48000.0);  // left for the caller
     float* before = b.GetChannel(0);
     b.Resample(441, true, false);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace
@@ -151,7 +152,7 @@ TEST(YSampleBuffer, AssignmentCopiesSamplesAndFormatButNotNameOrChunks)
     source.SetFormat(24, false);
     source.m_PeakScale = 0.5f;
     source.m_Name = YString("original");
-    source.SetCustomChunks(new YCustomChunks);
+    source.SetCustomChunks(std::make_unique<YCustomChunks>());
 
     std::vector<float> foreign(60, 0.0f);
     float* pointer = foreign.data();
@@ -166,7 +167,7 @@ TEST(YSampleBuffer, AssignmentCopiesSamplesAndFormatButNotNameOrChunks)
     EXPECT_FALSE(copy.IsFloatFormat());
     EXPECT_EQ(copy.m_PeakScale, 0.5f);
     EXPECT_TRUE(copy.m_Name.IsEmpty());
-    EXPECT_EQ(copy.m_CustomChunks, nullptr);
+    EXPECT_EQ(copy.GetCustomChunks(), nullptr);
     EXPECT_NE(copy.GetChannel(0), source.GetChannel(0));
     EXPECT_EQ(copy.GetChannel(1)[49], 1049.0f);
 

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -207,8 +208,8 @@ TEST(WavFile, CustomChunksAreKeptAndWrittenBack)
     YSampleBuffer b;
     LoadWavFile(b, PathOf(path));
     ASSERT_EQ(b.GetLength(), 3);
-    ASSERT_NE(b.m_CustomChunks, nullptr);
-    const YCustomChunks& chunks = *b.m_CustomChunks;
+    ASSERT_NE(b.GetCustomChunks(), nullptr);
+    const YCustomChunks& chunks = *b.GetCustomChunks();
     ASSERT_EQ(chunks.GetCount(), 3);
     const YBuffer& first = chunks.GetRecord(0);
     ASSERT_EQ(first.GetSize(), 8 + 14);
@@ -230,12 +231,12 @@ TEST(WavFile, CustomChunksAreKeptAndWrittenBack)
     EXPECT_EQ(Soxi(copy).samples, 3);
     YSampleBuffer again;
     LoadWavFile(again, PathOf(copy));
-    ASSERT_NE(again.m_CustomChunks, nullptr);
-    ASSERT_EQ(again.m_CustomChunks->GetCount(), 3);
+    ASSERT_NE(again.GetCustomChunks(), nullptr);
+    ASSERT_EQ(again.GetCustomChunks()->GetCount(), 3);
     for (int32_t i = 0; i < 3; ++i)
     {
         const YBuffer& a = chunks.GetRecord(i);
-        const YBuffer& c = again.m_CustomChunks->GetRecord(i);
+        const YBuffer& c = again.GetCustomChunks()->GetRecord(i);
         ASSERT_EQ(a.GetSize(), c.GetSize());
         EXPECT_EQ(std::memcmp(a.GetData(), c.GetData(), size_t(a.GetSize())), 0) << i;
     }
@@ -243,7 +244,7 @@ TEST(WavFile, CustomChunksAreKeptAndWrittenBack)
     // A copy of the buffer loses them.
     YSampleBuffer assigned;
     assigned = again;
-    EXPECT_EQ(assigned.m_CustomChunks, nullptr);
+    EXPECT_EQ(assigned.GetCustomChunks(), nullptr);
 }
 
 TEST(WavFile, AHugeChunkEndsTheChunkScanButTheSamplesLoad)
@@ -256,8 +257,8 @@ TEST(WavFile, AHugeChunkEndsTheChunkScanButTheSamplesLoad)
     YSampleBuffer b;
     LoadWavFile(b, PathOf(path));
     EXPECT_EQ(b.GetLength(), 2);
-    ASSERT_NE(b.m_CustomChunks, nullptr);
-    EXPECT_EQ(b.m_CustomChunks->GetCount(), 0);
+    ASSERT_NE(b.GetCustomChunks(), nullptr);
+    EXPECT_EQ(b.GetCustomChunks()->GetCount(), 0);
 }
 
 TEST(WavFile, ExtensibleFormatReadsItsSubFormat)

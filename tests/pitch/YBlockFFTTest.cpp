@@ -1,5 +1,6 @@
 #include "PitchTestSignals.h"
 #include "pitch/YBlockFFT.h"
+#include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,7 @@ class CountingAnalyser : public YBlockFFT
 public:
     void ProcessSpectrum(int n, float*) override
     {
-        EXPECT_EQ(n, frameSize);
+        EXPECT_EQ(n, GetFrameSize());
         ++frames;
     }
     int frames = 0;
@@ -21,9 +22,7 @@ public:
 TEST(YBlockFFT, AnalysesABlockEveryHopOnceTheFirstFrameIsFull)
 {
     CountingAnalyser a;
-    a.frameSize = 2048;
-    a.overlapRatio = 0.5;
-    a.Prepare();
+    a.Prepare(2048, 0.5);
     const std::vector<float> x(10000, 0.25f);
     a.Process(x.data(), 2047);
     EXPECT_EQ(a.frames, 0);
@@ -40,17 +39,15 @@ TEST(YBlockFFT, AnalysesABlockEveryHopOnceTheFirstFrameIsFull)
 TEST(YBlockFFT, PrepareKeepsTheBufferedInputAndClearEmptiesIt)
 {
     CountingAnalyser a;
-    a.frameSize = 1024;
-    a.overlapRatio = 0.5;
-    a.Prepare();
+    a.Prepare(1024, 0.5);
     const std::vector<float> x(1024, 0.25f);
     a.Process(x.data(), 1000);
-    a.Prepare();
-    EXPECT_EQ(a.inputFill, 1000);
+    a.Prepare(1024, 0.5);
+    EXPECT_EQ(a.GetInputFill(), 1000);
     a.Process(x.data(), 24);
     EXPECT_EQ(a.frames, 1);
     a.Clear();
-    EXPECT_EQ(a.inputFill, 0);
+    EXPECT_EQ(a.GetInputFill(), 0);
     a.Process(x.data(), 1023);
     EXPECT_EQ(a.frames, 1);
 }
@@ -59,22 +56,37 @@ TEST(YPitchTracker, WideSearchRangeDoesWithoutThePeriodEstimate)
 {
     // Robust mode then falls back to the harmonic method, and still finds the tone.
     YPitchTracker t;
-    t.frameSize = 4096;
     t.detector.sampleRate = 48000.0;
     t.detector.maxFrequency = 6000.0;
-    t.Prepare();
+    t.Prepare(4096, t.GetOverlapRatio());
     const auto x = HarmonicTone(330.0, 48000.0, 4096 + 2 * 2048, {1.0, 0.5, 0.3});
     t.Process(x.data(), int(x.size()));
     EXPECT_FALSE(t.detector.periodValid);
     EXPECT_NEAR(Cents(t.detector.pitch, 330.0), 0.0, 1.0);
 
     YPitchTracker narrow;
-    narrow.frameSize = 4096;
     narrow.detector.sampleRate = 48000.0;
-    narrow.Prepare();
+    narrow.Prepare(4096, narrow.GetOverlapRatio());
     narrow.Process(x.data(), int(x.size()));
     EXPECT_TRUE(narrow.detector.periodValid);
     EXPECT_NEAR(Cents(narrow.detector.pitch, 330.0), 0.0, 1.0);
+}
+
+TEST(YPitchTracker, ProcessAllocatesNothing)
+{
+    YPitchTracker t;
+    t.detector.sampleRate = 48000.0;
+    t.Prepare(4096, t.GetOverlapRatio());
+    const auto x = HarmonicTone(250.0, 48000.0, 20000, {1.0, 0.5, 0.3});
+    AllocationCounter counter;
+    size_t at = 0;
+    for (int block : {1, 511, 2048, 7000, 10440})
+    {
+        t.Process(x.data() + at, block);
+        at += size_t(block);
+    }
+    EXPECT_EQ(counter.Count(), 0);
+    EXPECT_NEAR(Cents(t.detector.pitch, 250.0), 0.0, 1.0);
 }
 
 }  // namespace

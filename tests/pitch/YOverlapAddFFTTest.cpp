@@ -1,4 +1,5 @@
 #include "pitch/YOverlapAddFFT.h"
+#include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -29,10 +30,8 @@ struct FrameSetup
 
 void Configure(YOverlapAddFFT& p, const FrameSetup& s)
 {
-    p.frameSize = s.frameSize;
-    p.overlapRatio = s.overlap;
     p.synthesisWindow = s.synthesis;
-    p.UpdateOverlap();
+    p.UpdateOverlap(s.frameSize, s.overlap);
 }
 
 std::vector<float> RunBlocks(YOverlapAddFFT& p, const std::vector<float>& input, int block)
@@ -99,7 +98,7 @@ class HalfGain : public YOverlapAddFFT
 public:
     void AnalyzeBlock(int n, float*) override
     {
-        EXPECT_EQ(n, frameSize);
+        EXPECT_EQ(n, GetFrameSize());
         ++frames;
     }
     void ProcessSpectrum(int n, float* spectrum) override
@@ -136,7 +135,7 @@ TEST(YOverlapAddFFT, UpdateOverlapRestartsOnlyOnAChange)
     p.Process(input.data(), out.data(), 1000);
 
     // Unchanged settings keep the stream: the next samples continue the delayed input.
-    p.UpdateOverlap();
+    p.UpdateOverlap(256, 0.75);
     std::vector<float> more(256);
     const std::vector<float> tail = Noise(256, 6);
     p.Process(tail.data(), more.data(), 256);
@@ -144,10 +143,9 @@ TEST(YOverlapAddFFT, UpdateOverlapRestartsOnlyOnAChange)
         ASSERT_NEAR(more[size_t(t)], input[size_t(1000 - 256 + t)], 2e-5);
 
     // A changed overlap re-prepares: silence for one frame again.
-    p.overlapRatio = 0.875;
-    p.UpdateOverlap();
-    EXPECT_EQ(p.overlapCount, 224);
-    EXPECT_EQ(p.window.size, 256);
+    p.UpdateOverlap(256, 0.875);
+    EXPECT_EQ(p.GetOverlapCount(), 224);
+    EXPECT_EQ(p.GetWindow().size, 256);
     p.Process(tail.data(), more.data(), 256);
     for (float v : more)
         ASSERT_NEAR(v, 0.0f, 1e-6);
@@ -165,11 +163,35 @@ TEST(YOverlapAddFFT, OverlapCountTruncatesAndStaysBelowTheFrame)
 TEST(YOverlapAddFFT, UnsetFrameSizeDoesNothing)
 {
     YOverlapAddFFT p;
-    p.UpdateOverlap();
+    AllocationCounter counter;
+    p.UpdateOverlap(0, 0.875);
     p.Prepare();
-    EXPECT_EQ(p.frameSize, 0);
-    EXPECT_EQ(p.inputBuffer.count, 0);
+    EXPECT_EQ(p.GetFrameSize(), 0);
+    EXPECT_EQ(counter.Count(), 0);  // no buffer was sized
     p.Process(nullptr, nullptr, 0);
+    // A block given before any frame size comes out as silence.
+    const std::vector<float> input(16, 1.0f);
+    std::vector<float> out(16, 5.0f);
+    p.Process(input.data(), out.data(), 16);
+    EXPECT_EQ(out, std::vector<float>(16, 0.0f));
+}
+
+TEST(YOverlapAddFFT, ProcessAllocatesNothingForAnyBlockSize)
+{
+    HalfGain p;
+    Configure(p, {1024, 0.875, true, 0.0});
+    const std::vector<float> input = Noise(20000, 9);
+    std::vector<float> out(input.size());
+    AllocationCounter counter;
+    size_t at = 0;
+    // Blocks shorter than a hop, exactly a hop, and several frames long.
+    for (int block : {1, 37, 128, 1000, 4096})
+    {
+        p.Process(input.data() + at, out.data() + at, block);
+        at += size_t(block);
+    }
+    EXPECT_EQ(counter.Count(), 0);
+    EXPECT_GT(p.frames, 0);
 }
 
 }  // namespace

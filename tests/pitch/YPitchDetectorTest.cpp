@@ -18,16 +18,15 @@ struct Tracker
 {
     Tracker(double fs, int mode)
     {
-        t.frameSize = fs > 50000.0 ? 8192 : 4096;
         t.detector.sampleRate = fs;
         t.detector.mode = mode;
-        t.Prepare();
+        t.Prepare(fs > 50000.0 ? 8192 : 4096, t.GetOverlapRatio());
     }
-    int Hop() const { return t.frameSize - t.overlapCount; }
+    int Hop() const { return t.GetOverlap().HopSize(); }
     // Feeds exactly enough of the signal for `frames` frames.
     double PitchAfterFrames(const std::vector<double>& weights, double f, int frames)
     {
-        const auto x = HarmonicTone(f, t.detector.sampleRate, t.frameSize + (frames - 1) * Hop(), weights);
+        const auto x = HarmonicTone(f, t.detector.sampleRate, t.GetFrameSize() + (frames - 1) * Hop(), weights);
         t.Process(x.data(), int(x.size()));
         return t.detector.pitch;
     }
@@ -69,13 +68,13 @@ TEST(YPitchDetector, StrongSecondHarmonicGivesTheFundamental)
 TEST(YPitchDetector, NothingBeforeTheFirstFrameAndOutOfRangeTonesAreIgnored)
 {
     Tracker tracker(48000.0, YPitchDetector::kRobust);
-    const auto x = HarmonicTone(300.0, 48000.0, tracker.t.frameSize - 1, kHarmonic);
+    const auto x = HarmonicTone(300.0, 48000.0, tracker.t.GetFrameSize() - 1, kHarmonic);
     tracker.t.Process(x.data(), int(x.size()));
     EXPECT_EQ(tracker.t.detector.pitch, -1.0);
 
     Tracker low(48000.0, YPitchDetector::kLoudestFrequency);
     low.t.detector.minFrequency = 400.0;
-    low.t.Prepare();
+    low.t.Prepare(low.t.GetFrameSize(), low.t.GetOverlapRatio());
     EXPECT_EQ(low.PitchAfterFrames(kSine, 300.0, 4), -1.0);
 }
 

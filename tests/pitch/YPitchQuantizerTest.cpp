@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <cmath>
 #include <initializer_list>
 
@@ -128,6 +129,25 @@ TEST(YPitchQuantizer, LowDepthKeepsFastMovementsAndRemovesTheSlowOffset)
     for (int i = 0; i < 10; ++i)
         full.Process(60.1 + ((i & 1) ? -0.3 : 0.3), 480);
     EXPECT_DOUBLE_EQ(full.outputNote, 60.0);
+}
+
+// A host may leave the thread in another rounding mode; a tie between two notes still goes to
+// the even one, as it does in the default mode.
+TEST(YPitchQuantizer, TiesGoToTheEvenNoteInEveryRoundingMode)
+{
+    YPitchQuantizer q;
+    const double x[] = {60.5, 61.5, 62.5, 63.4, 63.6, 0.5};
+    const int expected[] = {60, 62, 62, 63, 64, 0};
+    for (int mode : {FE_TONEAREST, FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO})
+    {
+        ASSERT_EQ(std::fesetround(mode), 0);
+        int found[6];
+        for (int i = 0; i < 6; ++i)
+            found[i] = q.FindNearestNote(x[i]);
+        std::fesetround(FE_TONEAREST);
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ(found[i], expected[i]) << "mode " << mode << ", note " << x[i];
+    }
 }
 
 }  // namespace

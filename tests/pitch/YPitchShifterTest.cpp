@@ -1,5 +1,6 @@
 #include "PitchTestSignals.h"
 #include "pitch/YPitchShifter.h"
+#include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -94,7 +95,7 @@ double MedianPitch(const std::string& path, double from, double to)
 std::vector<float> Shift(const std::vector<float>& input, double fs, int N, double ratio, int block)
 {
     YPitchShifter shifter;
-    shifter.frameSize = N;
+    shifter.UpdateOverlap(N, shifter.GetOverlapRatio());
     shifter.ratio = ratio;
     shifter.SetSampleRate(fs);
     shifter.Prepare();
@@ -143,6 +144,47 @@ TEST(YPitchShifter, ShiftsThePitchByTheRatioAsMeasuredByAubio)
         EXPECT_NEAR(Cents(targetPitch, f * ratio), 0.0, 1.5);
         EXPECT_NEAR(Cents(outputPitch, targetPitch), 0.0, 1.0)
             << "output " << outputPitch << " Hz, target " << f * ratio << " Hz reads " << targetPitch << " Hz";
+    }
+}
+
+TEST(YPitchShifter, ProcessAllocatesNothingOnEveryPath)
+{
+    struct
+    {
+        double ratio, keepAmount, formantScale;
+        bool detect;
+    } cases[] = {
+        {1.26, 0.0, 1.0, false},  // plain shift up
+        {0.8, 0.0, 1.0, true},    // shift down with pitch detection (keeps the bins below the pitch)
+        {1.5, 1.0, 1.1, true},    // formant correction
+    };
+    const double fs = 48000.0;
+    const auto input = HarmonicTone(220.0, fs, 12000, kVoiceLike);
+    std::vector<float> out(input.size());
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "ratio " << c.ratio << " formants " << c.formantScale);
+        YPitchShifter shifter;
+        shifter.UpdateOverlap(1024, shifter.GetOverlapRatio());
+        shifter.ratio = c.ratio;
+        shifter.keepAmount = c.keepAmount;
+        shifter.formantScale = c.formantScale;
+        shifter.analysis.detectEnabled = c.detect;
+        shifter.SetSampleRate(fs);
+        shifter.Prepare();
+        shifter.phaseState.SetSize(1024);
+        AllocationCounter counter;
+        size_t at = 0;
+        for (int block : {1, 100, 256, 1000, 4096, 6547})
+        {
+            shifter.Process(input.data() + at, out.data() + at, block);
+            at += size_t(block);
+        }
+        EXPECT_EQ(counter.Count(), 0);
+        if (c.detect)
+        {
+            EXPECT_GT(shifter.analysis.pitch, 0.0);  // the detector did run
+        }
     }
 }
 

@@ -67,8 +67,8 @@ struct Frame
             a.phases[k] = 0.0f;
         }
         a.level = magnitude;
-        a.peakCount = FindSpectralPeaks(a.magnitudes.data, kHalf, a.peaks.data, a.regions.data, INT_MAX);
-        SmoothSpectrumExp(a.magnitudes.data, a.envelope.data, kHalf, a.sampleRate);
+        a.peakCount = FindSpectralPeaks(a.magnitudes.GetData(), kHalf, a.peaks.GetData(), a.regions.GetData(), INT_MAX);
+        SmoothSpectrumExp(a.magnitudes.GetData(), a.envelope.GetData(), kHalf, a.sampleRate);
     }
     float Magnitude(int k) const { return std::hypot(spectrum[size_t(2 * k)], spectrum[size_t(2 * k + 1)]); }
     int Loudest() const
@@ -162,7 +162,7 @@ TEST(YSpectralFrame, FormantWeightingFollowsTheEnvelopeAndCapsAtFortyDecibels)
     for (int d = -3; d <= 3; ++d)
         loud.a.magnitudes[300 + d] *= 1e5f;
     // An envelope of a higher rate's shorter smoothing keeps the two formants apart.
-    SmoothSpectrumExp(loud.a.magnitudes.data, loud.a.envelope.data, Frame::kHalf, 48000.0);
+    SmoothSpectrumExp(loud.a.magnitudes.GetData(), loud.a.envelope.GetData(), Frame::kHalf, 48000.0);
     loud.a.ShiftFrameWithFormants(3.0, 1.0, 1.0, 1.0, loud.state, loud.spectrum.data(), false);
     ASSERT_GT(double(loud.a.envelope[300]) / loud.a.envelope[100], 100.0);
     EXPECT_NEAR(loud.Magnitude(300), 100.0f * 100.0f, 1.0f);
@@ -196,7 +196,7 @@ TEST(YPitchShifter, RatioOneReproducesAToneDelayedByOneFrame)
     const int N = 1024;
     const auto input = HarmonicTone(300.0, fs, 24000, {1.0, 0.5, 0.3});
     YPitchShifter shifter;
-    shifter.frameSize = N;
+    shifter.UpdateOverlap(N, shifter.GetOverlapRatio());
     shifter.SetSampleRate(fs);
     shifter.Prepare();
     shifter.phaseState.SetSize(N);

@@ -4,22 +4,37 @@
 #include <cstdlib>
 #include <new>
 
+// The C heap functions as the linker leaves them under --wrap (see CMakeLists.txt): calls from
+// the framework's static libraries and the tests go to the __wrap_ forms below, which count.
+extern "C" {
+void* __real_malloc(std::size_t size);
+void* __real_calloc(std::size_t count, std::size_t size);
+void* __real_realloc(void* block, std::size_t size);
+void* __real_aligned_alloc(std::size_t alignment, std::size_t size);
+int __real_posix_memalign(void** block, std::size_t alignment, std::size_t size);
+}
+
 namespace
 {
 // Plain thread-locals: the replaced operator new must not allocate to reach its counters.
 thread_local int64_t t_allocations = 0;
 thread_local int t_active = 0;
 
-void* Allocate(std::size_t size, std::size_t alignment)
+void Note()
 {
     if (t_active > 0)
         ++t_allocations;
+}
+
+void* Allocate(std::size_t size, std::size_t alignment)
+{
+    Note();
     if (size == 0)
         size = 1;
     void* p = nullptr;
     if (alignment <= alignof(std::max_align_t))
-        p = std::malloc(size);
-    else if (posix_memalign(&p, alignment, size) != 0)
+        p = __real_malloc(size);
+    else if (__real_posix_memalign(&p, alignment, size) != 0)
         p = nullptr;
     return p;
 }
@@ -46,6 +61,34 @@ AllocationCounter::~AllocationCounter()
 int64_t AllocationCounter::Count() const
 {
     return t_allocations - start_;
+}
+
+extern "C" {
+void* __wrap_malloc(std::size_t size)
+{
+    Note();
+    return __real_malloc(size);
+}
+void* __wrap_calloc(std::size_t count, std::size_t size)
+{
+    Note();
+    return __real_calloc(count, size);
+}
+void* __wrap_realloc(void* block, std::size_t size)
+{
+    Note();
+    return __real_realloc(block, size);
+}
+void* __wrap_aligned_alloc(std::size_t alignment, std::size_t size)
+{
+    Note();
+    return __real_aligned_alloc(alignment, size);
+}
+int __wrap_posix_memalign(void** block, std::size_t alignment, std::size_t size)
+{
+    Note();
+    return __real_posix_memalign(block, alignment, size);
+}
 }
 
 void* operator new(std::size_t size)

@@ -5,9 +5,12 @@
 //     processor.Process(block);
 //     EXPECT_EQ(counter.Count(), 0);
 //
-// Every test binary links the replaced global operator new (all its forms); allocations by other
-// threads and by C libraries that call malloc directly are not counted. Counters nest: each one
-// sees the allocations made since it was created.
+// Every test binary links the replaced global operator new (all its forms) and, through the
+// linker's --wrap, counts the C heap calls (malloc, calloc, realloc, aligned_alloc,
+// posix_memalign) made by the framework's static libraries and the tests themselves, which is
+// where the aligned sample buffers come from. Not counted: other threads, and calls made inside
+// shared libraries (zlib, FFTW). Counters nest: each one sees the allocations made since it was
+// created.
 #pragma once
 
 #include <cstdint>

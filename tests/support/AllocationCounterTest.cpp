@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <memory>
 #include <thread>
 #include <vector>
@@ -31,4 +33,22 @@ TEST(AllocationCounter, IgnoresOtherThreads)
     t.join();
     EXPECT_EQ(seen, 0);
     EXPECT_EQ(counter.Count(), afterStart);
+}
+
+TEST(AllocationCounter, CountsTheCHeapOfTheLinkedCode)
+{
+    // Kept in a volatile so that the calls cannot be optimised away with their frees.
+    static void* volatile s_kept;
+    AllocationCounter counter;
+    s_kept = std::malloc(24);
+    std::free(s_kept);
+    s_kept = std::calloc(3, 8);
+    s_kept = std::realloc(s_kept, 4096);
+    std::free(s_kept);
+    s_kept = std::aligned_alloc(32, 64);
+    std::free(s_kept);
+    void* block = nullptr;
+    ASSERT_EQ(posix_memalign(&block, 64, 128), 0);
+    std::free(block);
+    EXPECT_EQ(counter.Count(), 5);
 }
