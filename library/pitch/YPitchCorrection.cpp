@@ -50,7 +50,7 @@ void YPitchCorrection::Corrector::ShiftSpectrum(float* spectrum)
     if (analysis.detectEnabled && analysis.pitch > 0.0)
     {
         const double note = 69.0 + 12.0 * std::log2(analysis.pitch / o.baseFrequency);
-        o.quantizer.Process(note, double(overlapCount));
+        o.quantizer.Process(note, double(GetOverlapCount()));
         o.frameRatio = o.quantizer.outputNote >= 0.0
             ? std::exp2((o.quantizer.outputNote - o.quantizer.inputNote) / 12.0) : 1.0;
         o.displayInputNote = o.quantizer.inputNote;
@@ -136,8 +136,7 @@ void YPitchCorrection::Reset(int channels, double sampleRate, YLockable* blockLo
                 c.Prepare();
             }
             c.analysis.detectEnabled = i == 0;
-            c.overlapRatio = 0.75;
-            c.frameSize = N;
+            c.UpdateOverlap(N, 0.75);
             c.SetSampleRate(sampleRate);
             c.Prepare();
         }
@@ -151,11 +150,11 @@ void YPitchCorrection::Reset(int channels, double sampleRate, YLockable* blockLo
 void YPitchCorrection::SetupCorrectors(YLockable* blockLock)
 {
     YLock lock(blockLock, true, 1);
-    const int N = m_Correctors.empty() ? 0 : m_Correctors[0]->frameSize;
+    const int N = m_Correctors.empty() ? 0 : m_Correctors[0]->GetFrameSize();
     for (size_t i = 0; i < m_Correctors.size(); ++i)
     {
         Corrector& c = *m_Correctors[i];
-        c.analysis.SetupWithSpectra(c.overlapRatio, c.analysis.sampleRate, c.frameSize);
+        c.analysis.SetupWithSpectra(c.GetOverlapRatio(), c.analysis.sampleRate, c.GetFrameSize());
         if (i < m_PhaseStates.size())
             m_PhaseStates[i]->SetSize(N);
     }
@@ -213,7 +212,7 @@ void YPitchCorrection::SetDetector(double minFrequency, double maxFrequency, dou
 
 int YPitchCorrection::GetLatency() const
 {
-    return m_Correctors.empty() ? 0 : m_Correctors[0]->frameSize;
+    return m_Correctors.empty() ? 0 : m_Correctors[0]->GetFrameSize();
 }
 
 void YPitchCorrection::Process(const float* const* inputs, float* const* outputs, int channels, int n)

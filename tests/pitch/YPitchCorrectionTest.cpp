@@ -462,8 +462,8 @@ TEST(YPitchCorrection, ResetResizesTheChannelsAndKeepsTheScaleAndGlide)
     for (int i = 0; i < 3; ++i)
     {
         EXPECT_EQ(core.GetCorrector(i).channelIndex, i);
-        EXPECT_EQ(core.GetCorrector(i).overlapCount, 768);
-        EXPECT_EQ(core.GetPhaseState(i).phases.count, 512);
+        EXPECT_EQ(core.GetCorrector(i).GetOverlapCount(), 768);
+        EXPECT_EQ(core.GetPhaseState(i).phases.GetCount(), 512);
     }
     core.quantizer.noteEnabled[4] = 0;
     core.quantizer.targetNote = 61;
@@ -474,7 +474,7 @@ TEST(YPitchCorrection, ResetResizesTheChannelsAndKeepsTheScaleAndGlide)
     EXPECT_EQ(core.GetPhaseStateCount(), 1);
     EXPECT_EQ(&core.GetCorrector(0), first);  // re-used, not rebuilt
     EXPECT_EQ(core.GetLatency(), 2048);
-    EXPECT_EQ(core.GetPhaseState(0).phases.count, 1024);
+    EXPECT_EQ(core.GetPhaseState(0).phases.GetCount(), 1024);
     EXPECT_EQ(core.frameRatio, 1.0);
     EXPECT_EQ(core.quantizer.noteEnabled[4], 0);
     EXPECT_EQ(core.quantizer.targetNote, 61);
