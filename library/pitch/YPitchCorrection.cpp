@@ -1,6 +1,7 @@
 #include "pitch/YPitchCorrection.h"
 
 #include "core/YCriticalSection.h"
+#include "core/YRounding.h"
 #include "platform/ipp/Ipp.h"
 #include "simd/YSimdArithmeticKernels.h"
 #include "simd/YSimdStereoKernels.h"
@@ -73,7 +74,7 @@ YPitchCorrection::~YPitchCorrection() = default;
 
 int YPitchCorrection::FrameSizeForRate(double sampleRate)
 {
-    const double raw = std::nearbyint(sampleRate * 0.021333333333333333);
+    const double raw = YRoundHalfEven(sampleRate * 0.021333333333333333);
     const int d = raw < 1.0 ? 1 : raw > double(1 << 30) ? (1 << 30) : int(raw);
     int u = d;
     if (d >= 3)
