@@ -275,8 +275,8 @@ void YAudioPluginModular::SizeBusBuffers(int32_t buses, int32_t channels, int32_
             if (!element) element = std::make_unique<BusBuffer>();
             if (c < channels)
             {
-                if (element->a.count < length) element->a.SetCount(length);
-                if (element->b.count < length) element->b.SetCount(length);
+                if (element->a.GetCount() < length) element->a.SetCount(length);
+                if (element->b.GetCount() < length) element->b.SetCount(length);
             }
             else
             {

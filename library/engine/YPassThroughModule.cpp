@@ -1,6 +1,6 @@
 #include "engine/YPassThroughModule.h"
 
-#include "parameters/YStoreContext.h"
+#include "io/YStoreContext.h"
 
 #include <algorithm>
 #include <cstring>

@@ -350,3 +350,29 @@ TEST(YVelmora, ProcessingAllocatesNothing)
 }
 
 }  // namespace
+
+#include "engine/YQuintorEngine.h"
+#include "modules/YBuiltModules.h"
+
+namespace {
+
+TEST(YVelmora, TheEngineCreatesItUnderItsTypeName)
+{
+    YRegisterBuiltModules();
+    YAudioPluginDescriptor d;
+    d.m_Name = S("Sirelo");
+    YQuintorEngine engine(d);
+    const YModuleType* type = engine.GetRegistry().FindType(S("Velmora"));
+    ASSERT_NE(type, nullptr);
+    ASSERT_NE(type->Factory, nullptr);
+    auto made = type->Factory(d);
+    auto* module = dynamic_cast<YVelmora*>(made.get());
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(U(module->GetIdentityText(1)), "YVelmora");
+    // Other types keep their stand-ins.
+    const YModuleType* other = engine.GetRegistry().FindType(S("Harmonizer"));
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(dynamic_cast<YVelmora*>(other->Factory(d).get()), nullptr);
+}
+
+}  // namespace
