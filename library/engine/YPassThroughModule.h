@@ -14,7 +14,7 @@
 
 struct YStoreContext;
 
-class YPassThroughModule : public YAudioPlugin, public YParameterOwner
+class YPassThroughModule : public YAudioPlugin
 {
 public:
     // typeName: the type's name; parameterPaths: null-terminated list of parameter ids.
@@ -30,10 +30,6 @@ public:
 
     // The registered parameter with that id (case ignored), or null.
     YParameterDouble* FindParameter(const YString& id) const;
-    int32_t GetParameterCount() const { return int32_t(m_Parameters.size()); }
-
-    void AddParameter(YParameter&) override {}
-    void SetPendingUpdate() override {}
 
 private:
     std::vector<std::unique_ptr<YParameterDouble>> m_Parameters;

@@ -66,9 +66,11 @@ TEST(Editions, NestedModularEngines)
         EXPECT_EQ(nested->GetLFOCount(), c.lfos) << c.type;
         EXPECT_EQ(nested->GetRegistry().GetTypeCount(), 31) << c.type;
         EXPECT_EQ(Utf8(nested->GetEditionText()), "Quintor") << c.type;
-        // Hosted with one input bus, it names only "Input".
-        ASSERT_EQ(nested->GetInputBusNames().size(), 1u) << c.type;
+        // Inner instances keep the outer's side-chain bus (option byte 1 bit 4 is set by
+        // default), so a nested engine in the product names "Input" and the side-chain.
+        ASSERT_EQ(nested->GetInputBusNames().size(), 2u) << c.type;
         EXPECT_EQ(Utf8(nested->GetInputBusNames()[0]), "Input");
+        EXPECT_EQ(nested->GetInputBusNames()[1], nested->GetSideChainName()) << c.type;
         EXPECT_EQ(nested->GetOuter(), &product);
     }
 }
