@@ -48,7 +48,7 @@ std::unique_ptr<YAudioPlugin> YVelmora::Create(const YAudioPluginDescriptor& des
 void YVelmora::RegisterParameters()
 {
     YAudioPlugin::RegisterParameters();
-    m_Parameters.clear();
+    m_FirstOwnParameter = GetParameterCount();
 
     auto setRange = [](YParameterDouble& p, double min, double max, double defaultValue, const char* format) {
         p.Value().SetRange(min, max);
@@ -232,8 +232,9 @@ void YVelmora::Store(const YStoreContext& context)
 {
     if (!context.m_Node)
         return;
-    for (YParameter* p : m_Parameters)
-        p->Store(context, false);
+    // The instance's built-in parameters are stored with the instance's own settings.
+    for (int32_t i = 0; i < GetOwnParameterCount(); ++i)
+        GetOwnParameter(i).Store(context, false);
     YDataTreeNode& node = *context.m_Node;
     if (context.IsStoring())
     {

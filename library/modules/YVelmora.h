@@ -18,9 +18,8 @@
 
 #include <cstdint>
 #include <memory>
-#include <vector>
 
-class YVelmora : public YAudioPlugin, public YParameterOwner
+class YVelmora : public YAudioPlugin
 {
 public:
     using Corrector = YPitchCorrection::Corrector;
@@ -49,11 +48,9 @@ public:
     // Stores or restores the parameters and the scale ("Scale", "ScaleType", "ScaleNote").
     void Store(const YStoreContext& context);
 
-    // ---- parameter owner --------------------------------------------------------------------
-    void AddParameter(YParameter& parameter) override { m_Parameters.push_back(&parameter); }
-    void SetPendingUpdate() override { RequestParameterUpdate(); }
-    int32_t GetParameterCount() const { return int32_t(m_Parameters.size()); }
-    YParameter& GetParameter(int32_t index) const { return *m_Parameters[size_t(index)]; }
+    // ---- the module's own parameters (after the instance's built-in ones) -------------------
+    int32_t GetOwnParameterCount() const { return GetParameterCount() - m_FirstOwnParameter; }
+    YParameter& GetOwnParameter(int32_t index) const { return *GetParameter(m_FirstOwnParameter + index); }
 
     // ---- state ------------------------------------------------------------------------------
     bool IsVariant() const { return m_VariantFlag; }
@@ -99,5 +96,5 @@ private:
     uint8_t m_StoredScale[kNoteClassCount];
     int32_t m_ScaleType = 0;
     int32_t m_ScaleNote = 0;
-    std::vector<YParameter*> m_Parameters;
+    int32_t m_FirstOwnParameter = 0;
 };

@@ -103,8 +103,8 @@ TEST(YVelmora, RegistersTheParametersInOrder)
     const char* const ids[] = {"AutoTune", "AutoTuneDepth", "AutoTuneSpeed", "Detune", "Base", "Effects", "DryWet",
                                "Width", "KeepFormants", "FormantShift", "Detector", "PitchDetectionMode",
                                "Threshold", "Stabilization", "MinFrequency", "MaxFrequency"};
-    ASSERT_EQ(m.GetParameterCount(), 16 + 1 + 12);
-    for (int32_t i = 0; i < 16; ++i) EXPECT_EQ(U(YString(m.GetParameter(i).GetId())), ids[i]) << i;
+    ASSERT_EQ(m.GetOwnParameterCount(), 16 + 1 + 12);
+    for (int32_t i = 0; i < 16; ++i) EXPECT_EQ(U(YString(m.GetOwnParameter(i).GetId())), ids[i]) << i;
 
     const Expected continuous[] = {
         {"AutoTuneDepth", "Depth", 0.0, 1.0, 0.5, 0},        {"AutoTuneSpeed", "Speed", 0.0, 1.0, 0.5, 0},
@@ -120,7 +120,7 @@ TEST(YVelmora, RegistersTheParametersInOrder)
         SCOPED_TRACE(e.id);
         YParameterDouble* p = nullptr;
         for (int32_t i = 0; i < 16; ++i)
-            if (U(YString(m.GetParameter(i).GetId())) == e.id) p = dynamic_cast<YParameterDouble*>(&m.GetParameter(i));
+            if (U(YString(m.GetOwnParameter(i).GetId())) == e.id) p = dynamic_cast<YParameterDouble*>(&m.GetOwnParameter(i));
         ASSERT_NE(p, nullptr);
         EXPECT_EQ(U(p->GetName(false)), e.name);
         EXPECT_DOUBLE_EQ(p->Value().GetMin(), e.min);
@@ -150,7 +150,7 @@ TEST(YVelmora, RegistersTheParametersInOrder)
     const char* const notes[] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
     for (int32_t i = 0; i < 12; ++i)
     {
-        YParameter& p = m.GetParameter(17 + i);
+        YParameter& p = m.GetOwnParameter(17 + i);
         EXPECT_EQ(&p, &m.m_NoteSwitches[i]);
         EXPECT_EQ(U(p.GetName(false)), notes[i]);
         EXPECT_TRUE(U(YString(p.GetId())).empty());
@@ -325,7 +325,7 @@ TEST(YVelmora, TheVariantAddsTheUndelayedInput)
 {
     Instance k(48000.0, 1, "YPallowin Drums");
     EXPECT_TRUE(k.module->IsVariant());
-    EXPECT_EQ(k.module->GetParameterCount(), 16);  // no switches in the variant
+    EXPECT_EQ(k.module->GetOwnParameterCount(), 16);  // no switches in the variant
     k.module->m_DryWet.Value().Set(0.0);
     k.module->m_DryWet.ResetTarget();
     std::vector<std::vector<float>> in(1, std::vector<float>(3000, 0.0f));
