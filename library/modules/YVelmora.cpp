@@ -2,7 +2,6 @@
 
 #include "core/YVariant.h"
 #include "io/YDataTreeNode.h"
-#include "parameters/YParameterTag.h"
 #include "plugin/YAudioPluginDescriptor.h"
 
 #include <algorithm>
@@ -78,7 +77,7 @@ void YVelmora::RegisterParameters()
         S("<name>Base frequency</name> defines the pitch standard, the predefined middle A frequency, which is "
           "normally 440Hz, but you may want to define it differently for specific musical purposes."));
     m_Base.SetShortName(S("Base"));
-    YSetParameterTag(m_Base, kTagBase);
+    m_Base.SetTag(kTagBase);
 
     m_Effects.Register(this, S("Effects"), S("Effects"),
         S("<name>Effects panel</name> contains additional parameters that affect the resulting sound."), false);
@@ -109,7 +108,7 @@ void YVelmora::RegisterParameters()
         false);
     m_Detector.SetPanelOptions(uint8_t(m_Detector.GetPanelOptions() | YParameterGroup::kPanelCollapsedByDefault));
     m_Detector.SetCollapsed(1);
-    YSetParameterTag(m_Detector, kTagDetector);
+    m_Detector.SetTag(kTagDetector);
     m_PitchDetectionMode.Value().SetItems(kDetectionModes, 3);
     m_PitchDetectionMode.Register(this, S("PitchDetectionMode"), S("Pitch detection mode"),
         S("<name>Pitch detection mode</name> controls the way the pitch is detected. By default the "
@@ -119,20 +118,20 @@ void YVelmora::RegisterParameters()
           "instruments such as bells, there may be lots of inharmonic content available and not so many harmonics, "
           "which may confuse the engine. In that case try some of the other modes to see which works the best."),
         0);
-    YSetParameterTag(m_PitchDetectionMode, kTagDetectionMode);
+    m_PitchDetectionMode.SetTag(kTagDetectionMode);
     setRange(m_Threshold, 0.0, 1.0, 0.0, nullptr);
     m_Threshold.Register(this, S("Threshold"), S("Threshold"),
         S("<name>Threshold</name> determines the minimal signal level to be detected by the pitch detector. Many "
           "natural instruments, such as vocals, contain noise-like gaps, which could confuse the pitch detector. "
           "Since these sounds are usually quite low in level, you can simply use this parameter to exclude these "
           "sections from the processing."));
-    YSetParameterTag(m_Threshold, kTagDetector);
+    m_Threshold.SetTag(kTagDetector);
     setRange(m_Stabilization, 0.0, 1.0, 0.0, nullptr);
     m_Stabilization.Register(this, S("Stabilization"), S("Stabilization"),
         S("<name>Stabilization</name> specifies how quickly can the pitch make bigger changes. This can be useful "
           "for more complicated material, such as voice, which often contains short pieces of inharmonic material, "
           "which would normally make the detector jump too quickly."));
-    YSetParameterTag(m_Stabilization, kTagDetector);
+    m_Stabilization.SetTag(kTagDetector);
     m_MinFrequency.SetRangeAndDefault(20.0, 20000.0, 20.0);
     m_MinFrequency.Register(this, S("MinFrequency"), S("Min frequency"),
         S("<name>Min frequency</name> controls the minimum frequency the pitch detector can calculate. Most signals "
@@ -140,7 +139,7 @@ void YVelmora::RegisterParameters()
           "make the detector report incorrect fundamental pitch. This limit helps the detector ignore the "
           "irrelevant components and ensure the processor works quickly with maximum accuracy with all reasonable "
           "signals."));
-    YSetParameterTag(m_MinFrequency, kTagDetector);
+    m_MinFrequency.SetTag(kTagDetector);
     m_MaxFrequency.SetRangeAndDefault(20.0, 20000.0, 1000.0);
     m_MaxFrequency.Register(this, S("MaxFrequency"), S("Max frequency"),
         S("<name>Max frequency</name> controls the maximum frequency the pitch detector can calculate. Most signals "
@@ -148,7 +147,7 @@ void YVelmora::RegisterParameters()
           "make the detector report incorrect fundamental pitch. This limit helps the detector ignore the "
           "irrelevant components and ensure the processor works quickly with maximum accuracy with all reasonable "
           "signals."));
-    YSetParameterTag(m_MaxFrequency, kTagDetector);
+    m_MaxFrequency.SetTag(kTagDetector);
 
     if (!m_VariantFlag)
     {

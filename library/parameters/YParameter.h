@@ -166,6 +166,9 @@ public:
     void SetRingLink(YParameterBase* next) { m_RingLink = next; }
     int32_t GetHostIndex() const { return m_HostIndex; }
     void SetHostIndex(int32_t index) { m_HostIndex = index; }
+    // The integer tag: an editor and version hint that owners set at registration.
+    int32_t GetTag() const { return m_Tag; }
+    void SetTag(int32_t tag) { m_Tag = tag; }
 
     // Events, each run with {queue, the parameter as sender, 0}.
     YEventOfValue m_GUIUpdateEvent;       // queued for the GUI thread by PostGUIUpdate
@@ -176,7 +179,7 @@ public:
     YEventOfValue2 m_TouchEvent;          // touch automation
 
 protected:
-    int32_t m_Reserved = 0;
+    int32_t m_Tag = 0;
     uint32_t m_Options = kInitialOptions;
     YParameterOwner* m_Owner = nullptr;
     YParameterBase* m_RingLink = nullptr;

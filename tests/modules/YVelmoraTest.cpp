@@ -2,7 +2,6 @@
 // classes, latency and correction measured on the output (aubio's yinfft as the outside
 // tracker).
 #include "modules/YVelmora.h"
-#include "parameters/YParameterTag.h"
 #include "plugin/YAudioPluginDescriptor.h"
 #include "plugin/YAudioPluginInterface.h"
 #include "support/AllocationCounter.h"
@@ -127,7 +126,7 @@ TEST(YVelmora, RegistersTheParametersInOrder)
         EXPECT_DOUBLE_EQ(p->Value().GetMax(), e.max);
         EXPECT_DOUBLE_EQ(p->Value().GetDefault(), e.defaultValue);
         EXPECT_DOUBLE_EQ(p->Value().Get(), e.defaultValue);
-        EXPECT_EQ(YGetParameterTag(*p), e.tag);
+        EXPECT_EQ(p->GetTag(), e.tag);
         // Every help text starts with the name element.
         EXPECT_EQ(U(p->GetHelpText()).rfind("<name>", 0), 0u);
     }
@@ -141,8 +140,8 @@ TEST(YVelmora, RegistersTheParametersInOrder)
     EXPECT_EQ(m.m_PitchDetectionMode.Value().GetCount(), 3);
     EXPECT_EQ(U(m.m_PitchDetectionMode.GetValueText()), "Robust");
     EXPECT_EQ(U(m.m_PitchDetectionMode.NormalizedToText(1.0)), "Loudest frequency");
-    EXPECT_EQ(YGetParameterTag(m.m_PitchDetectionMode), 160500);
-    EXPECT_EQ(YGetParameterTag(m.m_Detector), 91400);
+    EXPECT_EQ(m.m_PitchDetectionMode.GetTag(), 160500);
+    EXPECT_EQ(m.m_Detector.GetTag(), 91400);
     EXPECT_NE(m.m_Detector.GetPanelOptions() & YParameterGroup::kPanelCollapsedByDefault, 0);
     EXPECT_EQ(U(m.m_AutoTune.GetName(false)), "Automatic tuning");
 
