@@ -106,6 +106,19 @@ public:
         else if (context.m_Node->HasAttribute(marker) && context.m_Node->GetAttribute(marker).AsBool())
             c.m_Flags |= YStoreContext::kCurrentKeys;
         for (YParameter* p : m_List) p->Store(c, false);
+        // The built-in bypass travels with the settings (the instance's options store does this).
+        const YHashedKey bypass = YHashedKey::FromText(YString("Bypass"));
+        if (context.IsStoring())
+        {
+            if (IsBypassed())
+            {
+                YVariant on;
+                on.SetBool(true);
+                context.m_Node->SetAttribute(bypass, on);
+            }
+        }
+        else
+            SetBypass(context.m_Node->HasAttribute(bypass) && context.m_Node->GetAttribute(bypass).AsBool());
         if (duringStore) duringStore(c);
     }
     void SetParameterFromHost(int32_t row, double normalized, int32_t offset) override

@@ -462,8 +462,10 @@ void YAudioPluginVST3Adapter::ScheduleInputEvents(IEventList* events)
 
 tresult YAudioPluginVST3Adapter::process(ProcessData& data)
 {
-    if (data.numSamples <= 0) return kResultOk;
+    if (data.numSamples < 0) return kResultOk;
     YCatchConvention("YAudioPluginVST3Adapter::process", [&] {
+        // A call without samples is a host's parameter flush: its changes are applied (at offset 0)
+        // and nothing else is done.
         const int32_t frames = data.numSamples;
         if (IParameterChanges* changes = data.inputParameterChanges)
         {
@@ -479,7 +481,7 @@ tresult YAudioPluginVST3Adapter::process(ProcessData& data)
                     int32 offset = 0;
                     ParamValue value = 0.0;
                     if (queue->getPoint(p, offset, value) != kResultOk) continue;
-                    if (offset == frames - 1) offset = frames;
+                    if (frames > 0 && offset == frames - 1) offset = frames;
                     ProcessParameterChange(id, offset, value);
                 }
             }
@@ -488,6 +490,7 @@ tresult YAudioPluginVST3Adapter::process(ProcessData& data)
             YLock guard(m_ValuesLock);
             m_PendingValues.clear();
         }
+        if (frames == 0) return;
         CopyTransport(data.processContext);
         if (data.inputEvents) ScheduleInputEvents(data.inputEvents);
         if (data.numInputs <= 0 && data.numOutputs <= 0) return;
@@ -675,13 +678,14 @@ ParamValue YAudioPluginVST3Adapter::plainParamToNormalized(ParamID, ParamValue p
 ParamValue YAudioPluginVST3Adapter::getParamNormalized(ParamID id)
 {
     return Guarded("YAudioPluginVST3Adapter::getParamNormalized", 0.0, [&]() -> double {
-        if (id == kBypassId) return GetPlugin()->IsBypassed() ? 1.0 : 0.0;
-        if (id >= kMIDIControllerBase) return 0.0;
+        if (id >= kMIDIControllerBase && id != kBypassId) return 0.0;
+        // What the host set since the last block, bypass included, until the block delivers it.
         {
             YLock guard(m_ValuesLock);
             for (const PendingValue& v : m_PendingValues)
                 if (v.m_Id == id) return v.m_Value;
         }
+        if (id == kBypassId) return GetPlugin()->IsBypassed() ? 1.0 : 0.0;
         YHostParameterTable& table = m_Services->GetHostParameterTable();
         if (!table.GetLock().Lock(false)) return 0.0;
         double value = 0.0;
