@@ -29,6 +29,7 @@ public:
     explicit TestInstance(const YAudioPluginDescriptor& d) : YAudioPlugin(d)
     {
         hostCalls.reserve(256);
+        programs.reserve(16);
         m_Gain.Value().SetDefault(0.5);
         m_Gain.Value().Set(0.5);
         m_Mode.Value().SetItems(kModes, 5);
@@ -45,6 +46,7 @@ public:
     // Runs inside every store and restore (tests use it to act while a restore holds the locks).
     std::function<void(const YStoreContext&)> duringStore;
     bool midiIn = false, midiOut = false;
+    std::vector<int32_t> programs;
     int32_t trackInfoChanges = 0;
 
     YParameterDouble& Gain() { return m_Gain; }
@@ -78,6 +80,11 @@ public:
         m_Mode.Register(this, YString("Mode"), YString("Mode"), YString(), 0);
         m_Mute.Register(this, YString("Mute"), YString("Mute"), YString(), false, 0, false);
         m_Hidden.Register(this, YString("Hidden"), YString("Hidden"), YString());
+    }
+    void ProcessProgramChange(int32_t offset, double time, int32_t channel, uint8_t program) override
+    {
+        YAudioPlugin::ProcessProgramChange(offset, time, channel, program);
+        programs.push_back(program);
     }
     void ProcessBasicPlugin(float** inputs, float** outputs, int32_t count) override
     {

@@ -21,7 +21,7 @@ echo "$out"
 cache="$(find "$home" -name '*.v3i' 2>/dev/null | head -1)"
 [[ -n "$cache" ]] && cat "$cache"
 all="$out$( [[ -n "$cache" ]] && cat "$cache")"
-for want in 'Sirelo' 'Brackenfold' 'Fx'; do
+for want in 'name="Sirelo"' 'vendor="Brackenfold"' 'category="Fx"'; do
   if ! grep -q "$want" <<<"$all"; then
     echo "scanner output lacks $want (exit $status)"
     exit 1

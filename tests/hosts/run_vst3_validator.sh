@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
 # Runs the VST 3 SDK's validator on a bundle; exit 77 (skipped) when it has not been built
 # (scripts/build-vst3-validator). Fails on any failed check.
+#   run_vst3_validator.sh <bundle> <validator> [<another place of the validator> ...]
 set -uo pipefail
-validator="$1"
-bundle="$2"
-if [[ ! -x "$validator" ]]; then
+bundle="$1"
+shift
+validator=""
+for candidate in "$@"; do
+  [[ -z "$validator" && -x "$candidate" ]] && validator="$candidate"
+done
+if [[ -z "$validator" ]]; then
   echo "validator not built: run scripts/build-vst3-validator"
   exit 77
 fi
