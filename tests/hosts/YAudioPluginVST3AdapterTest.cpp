@@ -65,7 +65,7 @@ public:
     tresult read(void* buffer, int32 n, int32* done) override
     {
         const size_t count = std::min(size_t(n), bytes.size() - position);
-        std::memcpy(buffer, bytes.data() + position, count);
+        if (count > 0) std::memcpy(buffer, bytes.data() + position, count);
         position += count;
         *done = int32(count);
         return kResultOk;

@@ -64,7 +64,7 @@ public:
     tresult read(void* buffer, int32 n, int32* done) override
     {
         const size_t count = std::min(size_t(n < 0 ? 0 : n), bytes.size() - position);
-        std::memcpy(buffer, bytes.data() + position, count);
+        if (count > 0) std::memcpy(buffer, bytes.data() + position, count);
         position += count;
         if (done) *done = int32(count);
         return kResultOk;
@@ -73,7 +73,7 @@ public:
     {
         if (n < 0) return kInvalidArgument;
         if (bytes.size() < position + size_t(n)) bytes.resize(position + size_t(n));
-        std::memcpy(bytes.data() + position, buffer, size_t(n));
+        if (n > 0) std::memcpy(bytes.data() + position, buffer, size_t(n));
         position += size_t(n);
         if (done) *done = n;
         return kResultOk;
@@ -421,7 +421,9 @@ int main(int argc, char** argv)
 
     factory->release();
     Check(moduleExit(), "ModuleExit returns true");
-    dlclose(library);
+    // The library stays loaded: its process-lifetime pools are meant to outlive every instance,
+    // and a leak check after unloading could no longer tell them from leaks.
+    (void)library;
     std::printf("%s: %d failed\n", g_Failures ? "FAILED" : "PASSED", g_Failures);
     return g_Failures ? 1 : 0;
 }
