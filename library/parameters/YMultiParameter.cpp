@@ -186,7 +186,7 @@ void YMultiParameterValue::SetName(const YString& name)
     YParameter::Register(nullptr, name, name, YString(m_HelpText));
 }
 
-void YMultiParameterValue::SetAutomationTarget(double x)
+void YMultiParameterValue::WriteAutomationTarget(double x)
 {
     x = std::max(std::min(x, m_Value->GetMax()), m_Value->GetMin());
     *m_Target = x;

@@ -152,8 +152,9 @@ public:
     // Display name and id together, keeping the help text and the stored flag.
     void SetName(const YString& name);
     // Writes x (limited to the range) as the automation target with the target-changed and
-    // value-changed flags raised, and as the value when it differs. Runs no event.
-    void SetAutomationTarget(double x);
+    // value-changed flags raised, and as the value when it differs. Runs no event (a ramp's
+    // SetAutomationTarget, the parameter family's, announces the change and so applies it).
+    void WriteAutomationTarget(double x);
     YValueMultiParameter& MultiValue() { return static_cast<YValueMultiParameter&>(*m_Value); }
     const YValueMultiParameter& MultiValue() const { return static_cast<const YValueMultiParameter&>(*m_Value); }
 
@@ -221,7 +222,7 @@ public:
     bool HasName() const { return !m_Name.IsEmpty(); }
     // The automation target (Value's processing target) and setting it without events.
     double GetAutomationTarget() const { return m_Value.GetTarget(); }
-    void SetAutomationTarget(double x) { m_Value.SetAutomationTarget(x); }
+    void SetAutomationTarget(double x) { m_Value.WriteAutomationTarget(x); }
     bool IsEnabled() const { return m_Enabled.Get(); }
     double GetSpeed() const { return m_Speed.Value().Get(); }
     double GetSwitchTime() const { return m_SwitchTime.Value().Get(); }

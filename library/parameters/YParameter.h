@@ -17,6 +17,7 @@
 #include "core/YEvent.h"
 #include "core/YString.h"
 #include "io/YStoreContext.h"
+#include "parameters/YAutomationTarget.h"
 
 #include <cstdint>
 #include <memory>
@@ -79,8 +80,10 @@ void SetUpdateQueue(YEventQueue* queue);
 YEventQueue* GetUpdateQueue();
 }  // namespace YParameterGUI
 
-// The abstract root: events, flags, id, help text, owner and the normalized operations.
-class YParameterBase : public YEventListener
+// The abstract root: events, flags, id, help text, owner and the normalized operations. An
+// automation ramp reaches every parameter through its YAutomationTarget face, which lands in the
+// parameter's own SetTargetNormalized.
+class YParameterBase : public YEventListener, public YAutomationTarget
 {
 public:
     // Option flags (32-bit set).
@@ -123,6 +126,8 @@ public:
     virtual YString GetHelpText() const { return YString(m_HelpText); }
     // Sets the processing target (hosts, automation).
     virtual void SetTargetNormalized(double x) = 0;
+    // The ramp face: the same as SetTargetNormalized, for every kind of parameter.
+    void SetAutomationTarget(double normalized) final { SetTargetNormalized(normalized); }
     // Sets the value the editor shows; true when it changed.
     virtual bool SetNormalized(double x) = 0;
     virtual double GetTargetNormalized() const { return GetNormalized(); }

@@ -2,6 +2,8 @@
 
 #include "core/YException.h"
 #include "core/YSRWLockGuard.h"
+#include "envelope/YEnvelope.h"
+#include "envelope/YEnvelopeEvaluator.h"
 #include "io/YDataTreeNode.h"
 #include "parameters/YExpression.h"
 #include "parameters/YExpressionVariables.h"
@@ -128,7 +130,11 @@ double YParameterTargetValue::TextToNormalized(const YString& text) const
 
 // ---- link ----
 
-YParameterLink::YParameterLink(YParameterLinkHost* owner) : m_Owner(owner), m_ExpressionText(YString("x"))
+YParameterLink::YParameterLink(YParameterLinkHost* owner)
+    : m_Owner(owner),
+      m_Shape(std::make_unique<YEnvelope>()),
+      m_ShapeEvaluator(std::make_unique<YEnvelopeEvaluator>()),
+      m_ExpressionText(YString("x"))
 {
     Win32::InitializeSRWLock(&m_Lock);
     // Registered without an owner: the names serve as ids and storage keys; the link stores them.
@@ -139,8 +145,14 @@ YParameterLink::YParameterLink(YParameterLinkHost* owner) : m_Owner(owner), m_Ex
     m_Width.Register(nullptr, YString("Range"), YString("Range"), YString());
     m_BaseValue.PointAt(&m_Owner, &m_TargetIndex);
     m_HighValue.PointAt(&m_Owner, &m_TargetIndex);
-    if (m_Owner) m_Shape = m_Owner->CreateLinkShape();
-    if (m_Shape) m_Shape->ResetToLine(0.0, 1.0);
+    m_Shape->ResetToLine(0.0, 1.0);
+    RebuildShape();
+}
+
+void YParameterLink::RebuildShape()
+{
+    // Processing reads the published points, as every processing client of an envelope does.
+    m_ShapeEvaluator->Build(*m_Shape, false, true);
 }
 
 void YParameterLink::SetValueAndTarget(YParameterDouble& parameter, double v)
@@ -211,7 +223,7 @@ void YParameterLink::UpdateDependencies(int32_t dependent)
 
 double YParameterLink::ApplyShape(double v)
 {
-    return m_ShapeEnabled && m_Shape ? m_Shape->Evaluate(v) : v;
+    return m_ShapeEnabled ? m_ShapeEvaluator->Value(v) : v;
 }
 
 double YParameterLink::ApplyExpression(double x)
@@ -303,10 +315,10 @@ void YParameterLink::Store(const YStoreContext& context)
         return;
     }
     Bool(context, "ShapeEnabled", m_ShapeEnabled, false, m_ShapeEnabled);
-    if (m_ShapeEnabled && m_Shape)
+    if (m_ShapeEnabled)
     {
-        YStoreContext shape{context.m_Flags, node.GetOrAddSubItem(YString("Shape"))};
-        m_Shape->Store(shape);
+        m_Shape->Store(context.On(node.GetOrAddSubItem(YString("Shape"))), true);
+        if (!storing) RebuildShape();
     }
     if (!storing && m_ExpressionEnabled) UpdateExpression();
 }

@@ -18,6 +18,11 @@
 //
 // The base value, high value and width are parameters of their own (not registered with an owner,
 // stored inside the link), so that range parameters and editors can reach them like any other.
+//
+// The shape is an envelope over 0..1, a straight line from (0, 0) to (1, 1) until edited or
+// loaded, with an evaluator of its own whose cursor starts each lookup at the segment of the
+// previous one, so that monotonic sweeps cost constant time. The evaluator is rebuilt at
+// construction, after loading and when an editor asks; mapping only reads it.
 #pragma once
 
 #include "core/YArray.h"
@@ -30,6 +35,8 @@
 #include <cstdint>
 #include <memory>
 
+class YEnvelope;
+class YEnvelopeEvaluator;
 class YExpressionNode;
 class YExpressionVariables;
 
@@ -129,7 +136,8 @@ public:
 
     // ---- mapping (under the owner's target lock) ----
 
-    // The value after the shape (when enabled).
+    // The value after the shape (when enabled), by the evaluator's cursor lookup. Allocates
+    // nothing and never rebuilds.
     double ApplyShape(double v);
     // The range mapping of v (after shape and pre-expression) with the given range settings
     // (another link's when this one uses the first range); the inversion is this link's.
@@ -182,7 +190,11 @@ public:
     void SetEnabled(bool on) { m_Enabled = on; }
     bool IsShapeEnabled() const { return m_ShapeEnabled; }
     void SetShapeEnabled(bool on) { m_ShapeEnabled = on; }
-    YParameterLinkShape* GetShape() const { return m_Shape.get(); }
+    // The shape curve. An editor that changes its points (and calls YEnvelope::Update) rebuilds
+    // the evaluator with RebuildShape, under the lock that guards the link's mapping.
+    YEnvelope& GetShape() { return *m_Shape; }
+    const YEnvelope& GetShape() const { return *m_Shape; }
+    void RebuildShape();
 
     double GetValueBackup() const { return m_ValueBackup; }
     void SetValueBackup(double v) { m_ValueBackup = v; }
@@ -217,7 +229,10 @@ private:
     bool m_UseFirstRange = false;
     bool m_Enabled = true;
     bool m_ShapeEnabled = false;
-    std::unique_ptr<YParameterLinkShape> m_Shape;
+    // Held apart (the envelope keeps its published points, the evaluator its inline segments) so
+    // that this header stays light; both live as long as the link.
+    std::unique_ptr<YEnvelope> m_Shape;
+    std::unique_ptr<YEnvelopeEvaluator> m_ShapeEvaluator;
     double m_ValueBackup = -1.0;
     std::unique_ptr<YParameterLinkExpression> m_Expression;
     YString m_ExpressionText;

@@ -3,6 +3,7 @@
 #include "plugin/YAudioPlugin.h"
 
 #include "core/YException.h"
+#include "dsp/YAutoGainControl.h"
 #include "plugin/YAudioPluginInterface.h"
 #include "plugin/YDefaultOversampler.h"
 #include "plugin/YPluginOversampler.h"
@@ -24,6 +25,17 @@ constexpr int32_t kPreparedHostFrames = 4096;
 
 std::atomic<bool> g_PluginSleepOnSilence{true};
 
+// The items of both oversampling menus, in the order of the factor table.
+constexpr const char* kOversamplingItems[YAudioPlugin::kOversamplingIndexCount] = {
+    "1x", "2x", "3x", "4x", "5x", "6x", "7x", "8x", "16x", "32x", "64x", "128x", "256x", "512x", "1024x"};
+
+int32_t PowerOfTwoCapacity(int32_t count)
+{
+    int32_t capacity = 1;
+    while (capacity < count) capacity <<= 1;
+    return capacity;
+}
+
 int32_t ClampIndex(int32_t index) { return std::clamp(index, 0, YAudioPlugin::kOversamplingIndexCount - 1); }
 }  // namespace
 
@@ -32,6 +44,22 @@ bool YAudioPlugin::GetPluginSleepOnSilence() { return g_PluginSleepOnSilence.loa
 
 YAudioPlugin::YAudioPlugin(const YAudioPluginDescriptor& descriptor) : YAudioPluginBase(descriptor)
 {
+    // The built-ins are set up here; they are not in the parameter list.
+    const YString normal("Oversampling (normal)"), offline("Oversampling (offline)"), hq("HQ oversampling"),
+        bypass("Bypass");
+    m_OversamplingNormal.Value().SetItems(kOversamplingItems, kOversamplingIndexCount);
+    m_OversamplingNormal.Register(nullptr, normal, normal, YString(), 0);
+    m_OversamplingOffline.Value().SetItems(kOversamplingItems, kOversamplingIndexCount);
+    m_OversamplingOffline.Register(nullptr, offline, offline, YString(), 0);
+    m_HQOversampling.Register(nullptr, hq, hq, YString(), true, 0, false);
+    m_Bypass.Bind(m_BypassValue);
+    m_Bypass.Register(nullptr, bypass, bypass, YString(), false, 0, false);
+    m_OversamplingNormal.m_ValueChangedEvent.Connect(this, &YAudioPlugin::OnOversamplingParameterChanged);
+    m_OversamplingOffline.m_ValueChangedEvent.Connect(this, &YAudioPlugin::OnOfflineOversamplingParameterChanged);
+    m_HQOversampling.m_ValueChangedEvent.Connect(this, &YAudioPlugin::OnOversamplingParameterChanged);
+    m_Events[kEventLatencyChanged].Connect(this, &YAudioPlugin::OnLatencyChangedEvent);
+    m_Events[kEventBlockSizeChanged].Connect(this, &YAudioPlugin::OnBlockSizeChangedEvent);
+
     SetIdentity(GetName(), YString());
     SetIdentityText(7, GetSubName());
     // An instance sleeps until its first block with signal or events.
@@ -40,6 +68,8 @@ YAudioPlugin::YAudioPlugin(const YAudioPluginDescriptor& descriptor) : YAudioPlu
 
 YAudioPlugin::~YAudioPlugin()
 {
+    // No handler of this instance may run while its members go.
+    DisconnectAll();
     // The outer instance keeps no pointer to a destroyed inner one.
     if (m_Outer)
     {
@@ -61,6 +91,19 @@ int32_t YAudioPlugin::Initialize()
 {
     RegisterParameters();
     SetupChannels();
+    if (!(m_ConfigurationBytes[1] & 0x01))
+    {
+        // The base parameter set-up; the table is rebuilt once, after it, with notification.
+        const bool quiet = (m_StatusFlags & kStatusNoTableRebuild) != 0;
+        m_StatusFlags |= kStatusNoTableRebuild;
+        RebuildParameterTable(false);
+        OnBaseParametersSetUp();
+        if (!quiet)
+        {
+            m_StatusFlags &= uint8_t(~kStatusNoTableRebuild);
+            RebuildParameterTable(true);
+        }
+    }
     const int32_t result = UpdateMaxBlockSize();
     if (!m_Outer) m_Busy.exchange(0);
     m_ConfigurationBytes[2] |= 0x01;
@@ -70,7 +113,18 @@ int32_t YAudioPlugin::Initialize()
 void YAudioPlugin::Uninitialize()
 {
     ResetBasic();
+    FreeParameterList();
+    ClearParameters();
+    DestroyPluginWindow();
     if (m_Outer) m_Outer->RemoveChild(this);
+}
+
+void YAudioPlugin::DestroyPluginWindow()
+{
+    YCatchConvention("YAudioPlugin::DestroyPluginWindow", [&] {
+        YLock inline_(GetInlineLock(), true, kExclusive);
+        DestroyEditorContents();
+    });
 }
 
 void YAudioPlugin::RegisterParameters()
@@ -80,6 +134,63 @@ void YAudioPlugin::RegisterParameters()
         m_ConfigurationBytes[2] |= 0x08;
         m_ObjectFlagsA |= 0x01;
     }
+    // "Bypass" is not host-visible on its own (the adapters offer it as their bypass).
+    m_Bypass.SetOption(YParameterBase::kOptionAutomatable, false);
+    if (m_MaximumChannelCount <= 2) m_FeatureBytes[3] &= uint8_t(~0x02);
+    if (!(m_FeatureBytes[2] & 0x08))
+    {
+        // The oversampling parameters are then not host-visible.
+        m_FeatureBytes[1] &= uint8_t(~0x08);
+        m_FeatureBytes[2] &= uint8_t(~0x01);
+        m_FeatureBytes[0] &= uint8_t(~0x20);
+    }
+    if (!(m_ConfigurationBytes[1] & 0x01)) m_OptionBytes[0] |= 0x80;
+}
+
+YString YAudioPlugin::GetInputBusName(int32_t bus)
+{
+    if (m_InputBusCount == 1) return YString("In");
+    if (m_InputBusCount == 2) return bus == 1 ? YString("Sidechain") : YString("In");
+    YString name("In ");
+    name.Append(YString::FromInteger(bus + 1));
+    return name;
+}
+
+YString YAudioPlugin::GetOutputBusName(int32_t bus)
+{
+    if (m_OutputBusCount < 2) return YString("Out");
+    YString name("Out ");
+    name.Append(YString::FromInteger(bus + 1));
+    return name;
+}
+
+void YAudioPlugin::SetSurroundChannelEnabled(int32_t channel, bool on)
+{
+    if (channel >= 0 && channel < int32_t(m_ChannelEnabled.size())) m_ChannelEnabled[size_t(channel)] = on ? 1 : 0;
+}
+
+void YAudioPlugin::SetSurroundVolume(int32_t channel, double volume)
+{
+    if (channel >= 0 && channel < int32_t(m_ChannelGains.size())) m_ChannelGains[size_t(channel)] = volume;
+}
+
+// ---- the editor side ------------------------------------------------------------------------
+
+void YAudioPlugin::ProcessUpdate()
+{
+    if (HasEditor() && GetEditorOptions()->m_EditorActive && m_ProcessingSampleRate >= 1.0) UpdateEditorDisplays();
+    // A relayout absorbs a pending refresh.
+    if (m_EditorRequests.load() & 0x02)
+    {
+        m_EditorRequests.fetch_and(uint8_t(~0x03));
+        RelayoutEditor();
+    }
+    if (m_EditorRequests.fetch_and(uint8_t(~0x01)) & 0x01) UpdateEditorContents();
+}
+
+void YAudioPlugin::UpdateEditorIfOpen()
+{
+    if (HasEditor() && GetEditorOptions()->m_EditorActive) ProcessUpdate();
 }
 
 void YAudioPlugin::SetupChannels()
@@ -98,14 +209,31 @@ void YAudioPlugin::AttachInner(YAudioPlugin* inner, bool forwardLatency)
     inner->SetEditorOptions(GetEditorOptions());
     inner->m_ObjectFlagsA |= 0x80;
     inner->m_Busy.exchange(1);
+    // Option byte 0: bits 3, 5 and 7 from the outer; bit 4 only where the inner had it.
+    uint8_t& options = inner->m_OptionBytes[0];
+    const uint8_t inherited = (options & 0x10) ? 0xB8 : 0xA8;
+    options = uint8_t((options & ~inherited) | (m_OptionBytes[0] & inherited));
     if ((m_ConfigurationBytes[1] & 0x80) != 0) inner->m_ConfigurationBytes[1] |= 0x80;
-    if (inner->m_InputBusCount >= 2) inner->m_InputBusCount = 1;
-    inner->m_ChannelMode = 11;
+    // Inner instances keep a sidechain bus only when the outer asks for it.
+    if (!(m_OptionBytes[1] & 0x10) && inner->m_InputBusCount >= 2) inner->m_InputBusCount = 1;
+    inner->m_ChannelMode = kModeSurround;
     inner->Initialize();
+    inner->OnBaseParametersSetUp();
     if (m_ObjectFlagsA & 0x40) inner->m_ObjectFlagsA |= 0x40;
-    inner->m_ForwardLatencyToOuter = forwardLatency;
+    inner->m_Events[kEventParametersCleared].Connect(this, &YAudioPlugin::ForwardParametersCleared);
+    inner->m_Events[kEventParameterListChanged].Connect(this, &YAudioPlugin::OnInnerParameterListChanged);
+    inner->m_Events[kEventBlockSizeChanged].Connect(this, &YAudioPlugin::ForwardBlockSizeChanged);
+    if (forwardLatency) inner->m_Events[kEventLatencyChanged].Connect(this, &YAudioPlugin::ForwardLatencyChanged);
     m_Inner.push_back(inner);
-    AddChild(inner);
+    if (m_OptionBytes[1] & 0x08) AddChild(inner);
+}
+
+void YAudioPlugin::OnInnerParameterListChanged(const YEventValue&)
+{
+    if (m_StatusFlags & kStatusNoTableRebuild) return;
+    YLock processing(GetProcessingLock(), true, kExclusive);
+    YLock block(GetBlockLock(), true, kExclusive);
+    RebuildParameterTable(true);
 }
 
 void YAudioPlugin::AttachInnerLocks(YAudioPlugin* inner)
@@ -120,42 +248,39 @@ void YAudioPlugin::PreProcessBlock(float**, float**, int32_t) {}
 
 std::unique_ptr<YPluginOversampler> YAudioPlugin::CreateOversampler() { return std::make_unique<YDefaultOversampler>(); }
 
-// ---- built-in settings ----------------------------------------------------------------------
+// ---- built-in parameters --------------------------------------------------------------------
 
-void YAudioPlugin::SetOversamplingIndex(int32_t index)
+void YAudioPlugin::SetMenuIndex(YParameterMenu& menu, int32_t index)
 {
     index = ClampIndex(index);
-    if (index == m_OversamplingNormal) return;
-    m_OversamplingNormal = index;
-    OnOversamplingChanged();
+    if (index == menu.Value().Get()) return;
+    menu.Value().Set(index);
+    menu.NotifyChanged();
 }
 
-void YAudioPlugin::SetOfflineOversamplingIndex(int32_t index)
-{
-    index = ClampIndex(index);
-    if (index == m_OversamplingOffline) return;
-    m_OversamplingOffline = index;
-    OnOfflineOversamplingChanged();
-}
+void YAudioPlugin::SetOversamplingIndex(int32_t index) { SetMenuIndex(m_OversamplingNormal, index); }
 
-void YAudioPlugin::SetHQOversampling(bool on)
-{
-    if (on == m_HQOversampling) return;
-    m_HQOversampling = on;
-    OnOversamplingChanged();
-}
+void YAudioPlugin::SetOfflineOversamplingIndex(int32_t index) { SetMenuIndex(m_OversamplingOffline, index); }
 
+// A set-up that changes the oversampling itself (the first set-up's choice) applies it; the
+// handlers then leave it to that set-up.
 void YAudioPlugin::OnOversamplingChanged()
 {
-    if (!IsOffline()) SetupAndUpdateLatency();
+    if (!IsOffline() && !(m_SetupFlags & kSetupRunning)) SetupAndUpdateLatency();
 }
 
 void YAudioPlugin::OnOfflineOversamplingChanged()
 {
-    if (IsOffline()) SetupAndUpdateLatency();
+    if (IsOffline() && !(m_SetupFlags & kSetupRunning)) SetupAndUpdateLatency();
 }
 
-void YAudioPlugin::SetBypass(bool bypass) { m_Bypass.store(bypass, std::memory_order_relaxed); }
+void YAudioPlugin::SetBypass(bool bypass) { m_Bypass.SetNormalized(bypass ? 1.0 : 0.0); }
+
+bool YAudioPlugin::IsBypassed() const
+{
+    // Written by the editor or host thread, read by the audio thread once per block.
+    return std::atomic_ref<uint8_t>(*m_BypassValue).load(std::memory_order_relaxed) != 0;
+}
 
 bool YAudioPlugin::SetOffline(bool offline)
 {
@@ -167,8 +292,8 @@ bool YAudioPlugin::SetOffline(bool offline)
 
 int32_t YAudioPlugin::UpdateOversamplingFactor()
 {
-    int32_t index = m_OversamplingNormal;
-    if (IsOffline()) index = std::max(index, m_OversamplingOffline);
+    int32_t index = m_OversamplingNormal.Value().Get();
+    if (IsOffline()) index = std::max(index, m_OversamplingOffline.Value().Get());
     m_OversamplingFactor = kOversamplingFactors[ClampIndex(index)];
     return m_OversamplingFactor;
 }
@@ -244,11 +369,11 @@ void YAudioPlugin::Setup()
     YCatchConvention("YAudioPlugin::Setup", [&] {
         YLock processing(GetProcessingLock(), true, kExclusive);
         YLock block(GetBlockLock(), true, kExclusive);
-        m_SetupFlags |= 0x08;
+        m_SetupFlags |= kSetupRunning;
         Setup_Locked();
-        m_SetupFlags &= uint8_t(~0x08);
+        m_SetupFlags &= uint8_t(~kSetupRunning);
     });
-    m_SetupFlags &= uint8_t(~0x08);
+    m_SetupFlags &= uint8_t(~kSetupRunning);
 }
 
 void YAudioPlugin::Setup_Locked()
@@ -260,8 +385,8 @@ void YAudioPlugin::Setup_Locked()
         {
             m_SleepAndCeilingFlags |= kOversamplingChosen;
             const int32_t index = m_ProcessingSampleRate > 80000.0 ? 1 : 0;
-            m_OversamplingNormal = index;
-            m_OversamplingOffline = index;
+            SetMenuIndex(m_OversamplingNormal, index);
+            SetMenuIndex(m_OversamplingOffline, index);
         }
         // 2, 3. Factor and rates.
         UpdateOversamplingFactor();
@@ -305,6 +430,7 @@ void YAudioPlugin::Setup_Locked()
                 enabled = 1;
             }
             m_ChannelsProcessed = std::min(m_ChannelsProcessed, enabled);
+            m_SelectedChannels = enabled;
         }
         // The channel pointer arrays hold `stride` entries per bus.
         m_ProcessingChannelCount = std::clamp(m_ProcessingChannelCount, 0, m_ChannelStride);
@@ -333,7 +459,7 @@ void YAudioPlugin::Setup_Locked()
         // 12.
         ResetProcessing();
         ApplyParameterChanges();
-        m_ParameterUpdatePending = false;
+        TakeParameterUpdate();
         AllocateLatencyBuffers();
         if ((m_SleepAndCeilingFlags & kSleepWhenInner) || !m_Outer) UpdateSleepState();
 
@@ -353,6 +479,7 @@ void YAudioPlugin::Setup_Locked()
 
         // Buffers the audio road uses, made here so that blocks allocate nothing.
         const int32_t frames = std::max(kPreparedHostFrames, m_ConfiguredMaxBlockSize);
+        const int32_t highFrames = frames * std::max(m_OversamplingFactorCopy, 1);
         const int32_t groups = std::max(m_InputBusCount, m_OutputBusCount);
         m_InputCopy.assign(size_t(frames) * size_t(std::max(m_ProcessingChannelCount, 1)) *
                                size_t(std::max(m_InputBusCount, 1)),
@@ -362,10 +489,19 @@ void YAudioPlugin::Setup_Locked()
         m_PieceOutputs.assign(size_t(groups * m_ChannelStride), nullptr);
         m_HighRateInputs.assign(size_t(groups * m_ChannelStride), nullptr);
         m_HighRateOutputs.assign(size_t(groups * m_ChannelStride), nullptr);
+        m_ModeInputs.assign(size_t(std::max(m_InputBusCount, 1) * m_ChannelStride), nullptr);
+        m_ModeOutputs.assign(size_t(std::max(m_OutputBusCount, 1) * m_ChannelStride), nullptr);
+        m_StereoScratch.clear();
+        if (m_ProcessingChannelCount == 2 && mode >= kModeLeft && mode <= kModeStereoZeroMono && m_InputBusCount > 0)
+            m_StereoScratch.assign(size_t(2) * size_t(m_InputBusCount) * size_t(highFrames), 0.0f);
+        m_AuditionScratch.clear();
+        if (!m_AuditionLines.empty()) m_AuditionScratch.assign(size_t(highFrames), 0.0f);
+        if (m_SideOutputFlags & (kSideOutputA | kSideOutputB))
+            PrepareSideOutputs(std::min(m_SideOutputLimit, m_ChannelCountInUse), highFrames);
         m_ParameterEdits.Reserve(16);
 
         // 15.
-        if (m_ParameterUpdatePending.exchange(false)) ApplyParameterChanges();
+        if (TakeParameterUpdate()) ApplyParameterChanges();
     });
 }
 
@@ -389,7 +525,7 @@ void YAudioPlugin::SetupOversampler(bool setUp)
     }
     if (!setUp) return;
     YLock block(GetBlockLock(), true, kExclusive);
-    m_Oversampler->Configure(m_HostSampleRate, m_OversamplingFactor, m_HQOversampling);
+    m_Oversampler->Configure(m_HostSampleRate, m_OversamplingFactor, m_HQOversampling.Get());
     m_OversamplingFactorCopy = m_OversamplingFactor;
     m_OversamplerLatency = m_Oversampler->GetLatency();
     m_OversamplerChannels = std::max(m_InputBusCount, m_OutputBusCount) * m_ProcessingChannelCount;
@@ -454,8 +590,8 @@ void YAudioPlugin::SetupAndUpdateLatency()
         m_HostInterface->SetLatencyPending();
     }
     CancelLatencyCheck();
-    // The outer instance re-checks its own latency at its next block.
-    if (m_Outer && m_ForwardLatencyToOuter) m_Outer->OnLatencyChanged(false);
+    // Forwarded, this makes the outer instance re-check its own latency at its next block.
+    if (m_Outer) FireInstanceEvent(kEventLatencyChanged, 0);
 }
 
 bool YAudioPlugin::UpdateLatency(bool readyCheck, bool force)
@@ -494,6 +630,54 @@ void YAudioPlugin::AllocateLatencyBuffers()
     };
     make(m_SurplusLines, surplus * groups);
     make(m_DryLines, m_ProcessingChannelCount * groups);
+
+    // Lines at the processing rate, as long as the instance's own latency.
+    const int32_t l = GetLatency();
+    auto makeOwn = [l](std::vector<LatencyLine>& lines, int32_t count) {
+        lines.clear();
+        if (l <= 0 || count <= 0) return;
+        lines.resize(size_t(count));
+        for (LatencyLine& line : lines) line.m_Ring.assign(size_t(l), 0.0f);
+    };
+    const int32_t n = m_ProcessingChannelCount;
+    const bool stereoMode = n == 2 && m_ChannelModeInUse >= kModeLeft && m_ChannelModeInUse <= kModeStereoZeroMono;
+    makeOwn(m_ChannelModeLines, m_InputBusCount > 0 && stereoMode && m_ChannelsProcessed <= 1 ? groups : 0);
+    m_CompactSurround = m_ChannelModeInUse > 10 && m_SelectedChannels < n;
+    makeOwn(m_SurroundLines, m_InputBusCount > 0 && m_CompactSurround ? m_OutputBusCount * n : 0);
+    makeOwn(m_AuditionLines, m_AuditionDifference ? groups * n : 0);
+
+    // The auto gain compares input and output at the same moment: its input side is delayed by
+    // the latency that reaches the host.
+    m_AutoGainActive = m_AutoGainOption;
+    if (m_AutoGainOption)
+    {
+        if (!m_AutoGain) m_AutoGain = std::make_unique<YAutoGainControl>();
+        m_AutoGain->SetLatency(d);
+        m_AutoGain->Setup(std::max(n, 1), m_HostSampleRate);
+    }
+}
+
+void YAudioPlugin::PrepareSideOutputs(int32_t channels, int32_t frames)
+{
+    channels = std::max(channels, 0);
+    if (int32_t(m_SideOutputs.size()) != channels)
+    {
+        m_SideOutputs.resize(size_t(channels));
+        m_SideOutputPointers.reserve(size_t(channels <= 2 ? channels : PowerOfTwoCapacity(channels)));
+        m_SideOutputPointers.resize(size_t(channels));
+    }
+    for (int32_t i = 0; i < channels; ++i)
+    {
+        SideOutputBuffer& buffer = m_SideOutputs[size_t(i)];
+        if (frames > buffer.m_Filled)
+        {
+            if (int32_t(buffer.m_Samples.size()) < frames) buffer.m_Samples.resize(size_t(PowerOfTwoCapacity(frames)));
+            // Samples beyond what earlier pieces filled are silent when first exposed.
+            std::fill(buffer.m_Samples.begin() + buffer.m_Filled, buffer.m_Samples.begin() + frames, 0.0f);
+            buffer.m_Filled = frames;
+        }
+        m_SideOutputPointers[size_t(i)] = buffer.m_Samples.data();
+    }
 }
 
 int32_t YAudioPlugin::ArrayChannels() const { return std::clamp(m_ChannelCount, 0, m_ChannelStride); }

@@ -4,16 +4,26 @@
 //
 //   ProcessAudio_Gate      sleep on silence, the processing lock tried without waiting
 //                          (pass-through or silence when busy), outputs clamped to ±100000
-//   ProcessAudioPath       transport, bypass and its crossfade, surplus channels, oversampling,
-//                          output ceiling, safety limiter, latency-aligned dry lines
-//   ProcessEventSplit      the block cut at queued MIDI events and automation ramp points
-//   ProcessAudio           one piece: prepare, pending parameter changes, ProcessBasicPlugin
+//   ProcessAudioPath       transport, bypass and its crossfade, surplus channels, auto gain,
+//                          oversampling, output ceiling, safety limiter, latency-aligned dry
+//                          lines
+//   ProcessEventSplit      the channel-mode conversion, the block cut at queued MIDI events and
+//                          automation ramp points, the conversion back and the audition of the
+//                          difference
+//   ProcessAudio           one piece: prepare (side outputs, block accumulators, modulation
+//                          sources), pending parameter changes, ProcessBasicPlugin, finish
+//
+// The four built-in parameters ("Oversampling (normal)", "Oversampling (offline)", "HQ
+// oversampling", "Bypass") are members; they are not in the parameter list (the host table and
+// the options store reach them on their own).
 //
 // and its set-up (channels, oversampling factor, latency) under the instance's locks.
 //
 // Channel pointer arrays are grouped by bus: channel k of bus g is entry g × stride + k.
 #pragma once
 
+#include "parameters/YParameterMenu.h"
+#include "parameters/YParameterSwitch.h"
 #include "plugin/YAudioPluginBase.h"
 
 #include <atomic>
@@ -21,6 +31,7 @@
 #include <memory>
 #include <vector>
 
+class YAutoGainControl;
 class YPluginOversampler;
 
 class YAudioPlugin : public YAudioPluginBase
@@ -39,6 +50,25 @@ public:
     static constexpr float kSilenceThreshold = 1e-8f;
     // The sleep countdown's asleep marker.
     static constexpr int32_t kAsleepMarker = -100000000;
+    // Side outputs cover at most this many channels unless a class changes the limit.
+    static constexpr int32_t kDefaultSideOutputLimit = 8;
+    // Channel modes (the "ChannelMode" option's menu).
+    enum ChannelMode : int32_t
+    {
+        kModeLeftRight = 0,
+        kModeLeft = 1,
+        kModeRight = 2,
+        kModeMono = 3,
+        kModeStereo = 4,
+        kModeMonoStereo = 5,
+        kModeLeftRightNegated = 6,
+        kModeLeftZeroRight = 7,
+        kModeRightZeroLeft = 8,
+        kModeMonoZeroStereo = 9,
+        kModeStereoZeroMono = 10,
+        kModeSurround = 11,
+        kModeAmbisonics = 12,
+    };
 
     explicit YAudioPlugin(const YAudioPluginDescriptor& descriptor);
     ~YAudioPlugin() override;
@@ -48,7 +78,9 @@ public:
     // of UpdateMaxBlockSize.
     virtual int32_t Initialize();
     virtual void Uninitialize();
-    // Attaches an inner instance to this (outer) one and initialises it.
+    // Attaches an inner instance to this (outer) one and initialises it; the inner's instance
+    // events 0 and 2 (and 3 with forwardLatency) then run the outer's, and its event 1 rebuilds
+    // the outer's parameter table.
     void AttachInner(YAudioPlugin* inner, bool forwardLatency);
     // Gives an inner instance reader/writer locks.
     static void AttachInnerLocks(YAudioPlugin* inner);
@@ -64,12 +96,37 @@ public:
     virtual int32_t GetTailLength() { return -1; }
     virtual void RegisterParameters();
     virtual void SetupChannels();
-    virtual void ResetBasic() {}
+    // Hook after the base parameter set-up of Initialize.
+    virtual void OnBaseParametersSetUp() {}
     // Resets the processing state (modules override and call ResetBasic first). Not named Reset:
     // that name is the MIDI processor's all-notes reset, which this must not replace.
     virtual void ResetProcessing() { ResetBasic(); }
     // Whether a latency update may run now (the modular engine overrides).
     virtual bool IsReadyForLatencyUpdate() { return true; }
+    // Processing while bypassed: after the audio path of a one-channel mode, with the buffer of
+    // the channel that passed the instance's processing by (flag 1). The multiband container
+    // overrides it.
+    virtual void ProcessBypassed(float* /*channel*/, int32_t /*count*/, int32_t /*flag*/) {}
+    // Side outputs of an inner instance, handed to its outer after each piece.
+    virtual void SendSideOutput(int32_t /*channels*/, int32_t /*count*/) {}
+    // Receives side outputs (the outer instance's end of SendSideOutput, and the bypassed path).
+    virtual void ForwardSidechainOutput(float** /*channels*/, int32_t /*count*/, int32_t /*channelCount*/) {}
+    // Bus names for hosts: "In", "Sidechain", "In 1" ...
+    virtual YString GetInputBusName(int32_t bus);
+    virtual YString GetOutputBusName(int32_t bus);
+    // Appends this instance to the list (containers add their inner instances too).
+    virtual void CollectInstances(std::vector<YAudioPlugin*>& list) { list.push_back(this); }
+    // Destroys the editor's controls (the editor classes override it).
+    virtual void DestroyEditorContents() {}
+    // Editor side, every timer tick while an editor is shown: the editor's displays and the
+    // pending refresh and relayout requests.
+    virtual void ProcessUpdate();
+    void UpdateEditorIfOpen();
+    // Whether an editor exists (the editor classes override it).
+    virtual bool HasEditor() const { return false; }
+    // Requests that ProcessUpdate runs: refresh (bit 0), lay out again (bit 1, absorbs a refresh).
+    void RequestEditorRefresh() { m_EditorRequests.fetch_or(0x01); }
+    void RequestEditorRelayout() { m_EditorRequests.fetch_or(0x02); }
     // Called once per block before the channel-mode conversion.
     virtual void PreProcessBlock(float** inputs, float** outputs, int32_t count);
     // Sleep hooks: samples of tail to wait before sleeping, and whether sleeping is allowed now.
@@ -82,7 +139,9 @@ public:
     // ---- set-up and latency -------------------------------------------------------------------
     virtual void Setup();
     virtual void Setup_Locked();
-    virtual void LockAndSetup();
+    void LockAndSetup() override;
+    // Destroys the editor window's contents under the inline lock.
+    void DestroyPluginWindow();
     virtual int32_t UpdateOversamplingFactor();
     virtual int32_t ClampChannelCount(int32_t count);
     virtual int32_t UpdateMaxBlockSize();
@@ -132,22 +191,63 @@ public:
     // host interface.
     void SendMIDIEvent(int32_t sampleOffset, const uint8_t* bytes) override;
 
-    // ---- built-in settings --------------------------------------------------------------------
-    // "Oversampling (normal)" and "Oversampling (offline)" menu indices, "HQ oversampling" and
-    // "Bypass". A change of the oversampling that is in effect runs SetupAndUpdateLatency.
+    // ---- built-in parameters ------------------------------------------------------------------
+    // The setters below change the parameters' values and announce the change: a change of the
+    // oversampling that is in effect runs SetupAndUpdateLatency.
     void SetOversamplingIndex(int32_t index);
     void SetOfflineOversamplingIndex(int32_t index);
-    void SetHQOversampling(bool on);
-    int32_t GetOversamplingIndex() const { return m_OversamplingNormal; }
-    int32_t GetOfflineOversamplingIndex() const { return m_OversamplingOffline; }
-    bool IsBypassed() const { return m_Bypass.load(std::memory_order_relaxed); }
+    void SetHQOversampling(bool on) { m_HQOversampling.SetNormalized(on ? 1.0 : 0.0); }
+    int32_t GetOversamplingIndex() const { return m_OversamplingNormal.Value().Get(); }
+    int32_t GetOfflineOversamplingIndex() const { return m_OversamplingOffline.Value().Get(); }
+    bool IsHQOversampling() const { return m_HQOversampling.Get(); }
+    // The "Bypass" value as the audio path reads it.
+    bool IsBypassed() const;
     int32_t GetOversamplingFactor() const { return m_OversamplingFactor; }
+    YParameterMenu& GetOversamplingParameter() { return m_OversamplingNormal; }
+    YParameterMenu& GetOfflineOversamplingParameter() { return m_OversamplingOffline; }
+    YParameterSwitch& GetHQOversamplingParameter() { return m_HQOversampling; }
+    YParameterSwitch& GetBypassParameter() { return m_Bypass; }
 
-    // Options (stored with the instance's settings).
+    // Options (stored with the instance's settings by the options code).
     void SetSmartBypass(bool on) { m_SmartBypass = on; }
     void SetLimiterEnabled(bool on) { m_LimiterOption = on; }
     void SetLatencyReporting(bool on) { m_LatencyReporting = on; }
     void SetSleepOnSilence(bool on) { m_SleepOnSilence = on; }
+    // "AGC": the output loudness follows the input's; takes effect at the next set-up.
+    void SetAutoGainEnabled(bool on) { m_AutoGainOption = on; }
+    bool IsAutoGainActive() const { return m_AutoGainActive; }
+    const YAutoGainControl* GetAutoGain() const { return m_AutoGain.get(); }
+    // "AuditionDifference": the output becomes output minus input; lines at the next set-up.
+    void SetAuditionDifference(bool on) { m_AuditionDifference = on; }
+    // Surround selection ("SurroundChannelsEnable") and volumes ("SurroundVolume") of channel k
+    // (below the maximum channel count, after SetupChannels); the selection counts at the next
+    // set-up, the volumes at the next block.
+    void SetSurroundChannelEnabled(int32_t channel, bool on);
+    void SetSurroundVolume(int32_t channel, double volume);
+
+    // ---- configuration bytes read by the adapters and the engine --------------------------------
+    uint8_t GetConfigurationByte(int32_t i) const { return m_ConfigurationBytes[i]; }
+    void SetConfigurationByte(int32_t i, uint8_t value) { m_ConfigurationBytes[i] = value; }
+    uint8_t GetOptionByte(int32_t i) const { return m_OptionBytes[i]; }
+    void SetOptionByte(int32_t i, uint8_t value) { m_OptionBytes[i] = value; }
+    uint8_t GetFeatureByte(int32_t i) const { return m_FeatureBytes[i]; }
+    void SetFeatureByte(int32_t i, uint8_t value) { m_FeatureBytes[i] = value; }
+    // Whether the instance takes MIDI input and sends MIDI output.
+    bool TakesMIDIInput() const { return (m_ConfigurationBytes[0] & 0x02) != 0; }
+    bool SendsMIDIOutput() const { return (m_ConfigurationBytes[0] & 0x04) != 0; }
+
+    // ---- side outputs (modules that feed them set a switch bit in their constructor) ------------
+    static constexpr uint8_t kSideOutputA = 0x01;
+    static constexpr uint8_t kSideOutputB = 0x02;
+    // The bypassed path forwards the side outputs too.
+    static constexpr uint8_t kSideOutputForward = 0x04;
+    void SetSideOutputFlags(uint8_t flags) { m_SideOutputFlags = flags; }
+    void SetSideOutputLimit(int32_t channels) { m_SideOutputLimit = channels; }
+    // The side-output buffers of the current piece (min(limit, active channels) of them).
+    float** GetSideOutputs() { return m_SideOutputPointers.data(); }
+    int32_t GetSideOutputCount() const { return int32_t(m_SideOutputPointers.size()); }
+    // Some module classes reset the block accumulators after every piece.
+    void SetAccumulatorReset(bool on) { m_AccumulatorReset = on; }
     // The process-wide switch "PluginSleepOnSilence" (on by default).
     static void SetPluginSleepOnSilence(bool on);
     static bool GetPluginSleepOnSilence();
@@ -163,6 +263,7 @@ public:
     void SetMinimumChannelCount(int32_t count) { m_MinimumChannelCount = count; }
     void SetMaximumChannelCount(int32_t count) { m_MaximumChannelCount = count; }
     void SetChannelMode(int32_t mode) { m_ChannelMode = mode; }
+    int32_t GetChannelMode() const { return m_ChannelMode; }
     // Ambisonics order index 0 to 6 (4 to 64 channels), or 7 for the custom channel count.
     void SetAmbisonicOrder(int32_t index, int32_t customCount)
     {
@@ -186,9 +287,22 @@ public:
     // Sets the output ceiling (linear; the ceiling bit on), or switches it off with a negative.
     void SetOutputCeiling(double ceiling);
     // The processing state asks for ApplyParameterChanges before the next piece.
-    void RequestParameterUpdate() { m_ParameterUpdatePending = true; }
+    void RequestParameterUpdate() { SetPendingUpdate(); }
 
 protected:
+    // Modulation sources that run ahead of the audio (audio-following LFOs, multiparameters, the
+    // arpeggiator): whether one moves this block (pieces then stay within the modulation piece
+    // length), and their work before each piece. The modulation classes override these.
+    virtual bool UpdateModulationSources(int32_t /*count*/) { return false; }
+    virtual void ProcessModulationSources(float** /*inputs*/, int32_t /*count*/) {}
+    // Empties the display taps into the analysers (the display classes override it), and the
+    // editor's display refresh.
+    virtual void FeedDisplayTaps() {}
+    virtual void UpdateEditorDisplays() {}
+    // The editor's own update (refresh) and relayout.
+    virtual void UpdateEditorContents() {}
+    virtual void RelayoutEditor() {}
+
     // Sleep and ceiling flags.
     static constexpr uint8_t kSleepAllowed = 0x04;
     static constexpr uint8_t kSleepEnabled = 0x08;
@@ -201,6 +315,8 @@ protected:
     static constexpr uint8_t kWokeFromSleep = 0x02;
 
     uint8_t m_SleepAndCeilingFlags = 0x0E;
+    // Set-up flags: bit 3 while Setup runs Setup_Locked.
+    static constexpr uint8_t kSetupRunning = 0x08;
 
 private:
     // A delay line of the latency-aligned paths: a ring whose slot at the position holds the
@@ -232,6 +348,26 @@ private:
 
     void OnOversamplingChanged();
     void OnOfflineOversamplingChanged();
+    void OnOversamplingParameterChanged(const YEventValue&) { OnOversamplingChanged(); }
+    void OnOfflineOversamplingParameterChanged(const YEventValue&) { OnOfflineOversamplingChanged(); }
+    void OnLatencyChangedEvent(const YEventValue& args) { OnLatencyChanged(args.m_Value != 0); }
+    void OnBlockSizeChangedEvent(const YEventValue&) { UpdateMaxBlockSize(); }
+    // The outer's ends of an inner's forwarded events.
+    void ForwardParametersCleared(const YEventValue& args) { m_Events[kEventParametersCleared].ExecuteImmediately(args); }
+    void ForwardBlockSizeChanged(const YEventValue& args) { m_Events[kEventBlockSizeChanged].ExecuteImmediately(args); }
+    void ForwardLatencyChanged(const YEventValue& args) { m_Events[kEventLatencyChanged].ExecuteImmediately(args); }
+    void OnInnerParameterListChanged(const YEventValue& args);
+    // Sets a menu's index through its value object and announces a change.
+    static void SetMenuIndex(YParameterMenu& menu, int32_t index);
+    // The channel-mode steps of the event split: conversion before the pieces (returns the
+    // arrays the pieces use) and back after them.
+    void ConvertChannelsIn(float** inputs, float** outputs, int32_t count, float* stereoScratch, float*** pieceInputs,
+                           float*** pieceOutputs);
+    void ConvertChannelsOut(float** inputs, float** outputs, float** pieceInputs, float** pieceOutputs, int32_t count);
+    void AuditionDifference(float** originalInputs, float** outputs, int32_t count, float* scratch);
+    void ResetAccumulators(int32_t count);
+    // Sizes side-output buffers for pieces up to `frames` (grows only).
+    void PrepareSideOutputs(int32_t channels, int32_t frames);
     bool IsSleepActive() const;
     // Output channels to clear or clamp: groups × channels, null entries skipped.
     void ZeroOutputs(float** outputs, int32_t groups, int32_t channels, int32_t frames);
@@ -244,19 +380,28 @@ private:
     int32_t m_MinimumChannelCount = 1;
     int32_t m_MaximumChannelCount = 8;
     uint8_t m_ConfigurationBytes[4] = {0x08, 0x30, 0x30, 0x05};
+    uint8_t m_OptionBytes[4] = {0x14, 0x1E, 0x28, 0x15};
+    uint8_t m_FeatureBytes[4] = {0x78, 0x9D, 0x0B, 0x37};
 
-    // Built-in settings.
+    // Built-in parameters. "Bypass" keeps its value in m_BypassByte, which the audio path reads
+    // through m_BypassValue.
     int32_t m_OversamplingFactor = 1;
-    int32_t m_OversamplingNormal = 0;
-    int32_t m_OversamplingOffline = 0;
-    bool m_HQOversampling = true;
-    std::atomic<bool> m_Bypass{false};
+    YParameterMenu m_OversamplingNormal;
+    YParameterMenu m_OversamplingOffline;
+    YParameterSwitch m_HQOversampling;
+    YParameterSwitch m_Bypass;
+    uint8_t m_BypassByte = 0;
+    uint8_t* m_BypassValue = &m_BypassByte;
 
     // Options.
     bool m_SmartBypass = true;
     bool m_LimiterOption = false;
     bool m_LatencyReporting = true;
     bool m_SleepOnSilence = true;
+    bool m_AutoGainOption = false;
+    bool m_AutoGainActive = false;
+    bool m_AuditionDifference = false;
+    std::unique_ptr<YAutoGainControl> m_AutoGain;
 
     // Channels and rates.
     std::vector<uint8_t> m_ChannelEnabled;
@@ -266,7 +411,6 @@ private:
     int32_t m_CustomChannelCount = 10;
     const YString* m_HostAPIName = nullptr;
     YAudioPlugin* m_Outer = nullptr;
-    bool m_ForwardLatencyToOuter = false;
     std::vector<YAudioPlugin*> m_Inner;
     double m_HostSampleRate = 0.0;
     int32_t m_ChannelCount = 2;
@@ -287,6 +431,12 @@ private:
     // Latency.
     std::vector<LatencyLine> m_SurplusLines;
     std::vector<LatencyLine> m_DryLines;
+    // In processing samples: the passed-through channel of a one-channel mode (per group), the
+    // unselected surround channels (output group × channel) and the audition of the difference
+    // (group × channel).
+    std::vector<LatencyLine> m_ChannelModeLines;
+    std::vector<LatencyLine> m_SurroundLines;
+    std::vector<LatencyLine> m_AuditionLines;
     int32_t m_ReportedLatency = 0;
     std::atomic<int32_t> m_LatencyCheckCountdown{-1};
     uint8_t m_SetupFlags = 0;
@@ -315,9 +465,33 @@ private:
     int32_t m_SilenceCountdown = kAsleepMarker;
     bool m_TailWait = false;
 
+    // Channel modes: the converted pointer arrays, the stereo input scratch, the surround
+    // selection in use and the audition scratch (all sized at set-up; longer blocks borrow from
+    // the scratch pool).
+    std::vector<float*> m_ModeInputs;
+    std::vector<float*> m_ModeOutputs;
+    std::vector<float> m_StereoScratch;
+    std::vector<float> m_AuditionScratch;
+    int32_t m_SelectedChannels = 0;
+    bool m_CompactSurround = false;
+
     // Pieces.
-    std::atomic<bool> m_ParameterUpdatePending{false};
     bool m_JustSetUp = false;
     std::vector<float*> m_PieceInputs;
     std::vector<float*> m_PieceOutputs;
+
+    // Side outputs and block accumulators.
+    struct SideOutputBuffer
+    {
+        std::vector<float> m_Samples;  // capacity = size
+        int32_t m_Filled = 0;
+    };
+    uint8_t m_SideOutputFlags = 0;
+    int32_t m_SideOutputLimit = kDefaultSideOutputLimit;
+    std::vector<SideOutputBuffer> m_SideOutputs;
+    std::vector<float*> m_SideOutputPointers;
+    bool m_AccumulatorReset = false;
+
+    // Editor requests: bit 0 refresh, bit 1 relayout.
+    std::atomic<uint8_t> m_EditorRequests{0};
 };

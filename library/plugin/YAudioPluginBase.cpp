@@ -19,9 +19,45 @@ YAudioPluginBase::YAudioPluginBase(const YAudioPluginDescriptor& descriptor)
     m_LastBlockTime = YPluginClock::Milliseconds();
     m_Busy = 1;
     m_ParameterEdits.Reserve(kReservedRamps);
+    m_Events[kEventParametersCleared].Connect(this, &YAudioPluginBase::OnParametersClearedEvent);
+    m_Events[kEventParameterListChanged].Connect(this, &YAudioPluginBase::OnParameterListChangedEvent);
+    m_Events[kEventSetupGUI].Connect(this, &YAudioPluginBase::OnSetupGUIEvent);
+    m_Events[5].Connect(this, &YAudioPluginBase::OnEvent5);
+    m_Events[kEventSetupDone].Connect(this, &YAudioPluginBase::OnSetupDoneEvent);
+    m_Events[kEventCommand].Connect(this, &YAudioPluginBase::OnCommandEvent);
 }
 
-YAudioPluginBase::~YAudioPluginBase() = default;
+// The handlers use the derived parts: disconnect before they go.
+YAudioPluginBase::~YAudioPluginBase() { DisconnectAll(); }
+
+bool YAudioPluginBase::FireInstanceEvent(int32_t index, int64_t value)
+{
+    YEventValue args;
+    args.m_Sender = this;
+    args.m_Value = value;
+    return m_Events[index].ExecuteImmediately(args);
+}
+
+void YAudioPluginBase::OnParametersClearedEvent(const YEventValue&)
+{
+    YLock processing(GetProcessingLock(), true, kExclusive);
+    YLock block(GetBlockLock(), true, kExclusive);
+    ClearParameters();
+    ResetBasic();
+}
+
+void YAudioPluginBase::OnParameterListChangedEvent(const YEventValue&)
+{
+    if (m_StatusFlags & kStatusNoTableRebuild) return;
+    YLock processing(GetProcessingLock(), true, kExclusive);
+    YLock block(GetBlockLock(), true, kExclusive);
+    RebuildParameterTable(true);
+}
+
+void YAudioPluginBase::SetupGUI()
+{
+    for (int32_t i = 0; i < GetParameterCount(); ++i) GetParameter(i)->RefreshControl();
+}
 
 void YAudioPluginBase::SetupBase()
 {

@@ -1,6 +1,17 @@
 // The middle level of every plug-in instance: its MIDI processor, the transport copy, the
-// channel configuration, the host-interface pointer, the queue of scheduled MIDI events and the
-// pending automation ramps with their interpolation through a block.
+// channel configuration, the host-interface pointer, the bank of instance events, the queue of
+// scheduled MIDI events and the pending automation ramps with their interpolation through a
+// block.
+//
+// Instance events (handlers connected at construction; an inner instance forwards 0, 2 and, when
+// asked, 3 to its outer instance, and its event 1 rebuilds the outer's parameter table):
+//   0 the parameter set was cleared: ClearParameters, then ResetBasic, under both heap locks
+//   1 the parameter list changed: RebuildParameterTable under both heap locks (not while
+//     Initialize runs)
+//   2 the block-size settings changed: UpdateMaxBlockSize
+//   3 the latency changed: the latency re-check (value non-zero: after a quarter second)
+//   4 SetupGUI, 5 OnInstanceEvent5, 6 LockAndSetup, 8 OnInstanceCommand(low byte, rest >> 8);
+//   7 and 9 have no handler of their own.
 #pragma once
 
 #include "dsp/YMIDIProcessor.h"
@@ -25,6 +36,18 @@ struct YScheduledMIDIEvent
 class YAudioPluginBase : public YPluginObject, public YMIDIProcessor
 {
 public:
+    enum InstanceEvent : int32_t
+    {
+        kEventParametersCleared = 0,
+        kEventParameterListChanged = 1,
+        kEventBlockSizeChanged = 2,
+        kEventLatencyChanged = 3,
+        kEventSetupGUI = 4,
+        kEventSetupDone = 6,
+        kEventCommand = 8,
+        kInstanceEventCount = 10,
+    };
+
     // A queue that the audio road has not drained by this count is thrown away, not grown.
     static constexpr int32_t kMIDIQueueLimit = 1025;
 
@@ -33,6 +56,24 @@ public:
 
     // The instance's creation name (the MIDI processor's own name is reached as such).
     using YPluginObject::GetName;
+
+    // ---- instance events ------------------------------------------------------------------------
+    YEventOfValue& GetInstanceEvent(int32_t index) { return m_Events[index]; }
+    // Runs an instance event at once with this instance as sender; true when a handler ran.
+    bool FireInstanceEvent(int32_t index, int64_t value = 0);
+
+    // ---- what the events run (the instance classes override) ----------------------------------
+    // Empties the host parameter table (the table itself belongs to the parameter-table code).
+    virtual void ClearParameters() {}
+    // Rebuilds the host parameter table; with notify, hosts are told.
+    virtual void RebuildParameterTable(bool /*notify*/) {}
+    // The base part of a reset.
+    virtual void ResetBasic() {}
+    // Refreshes the editor: every parameter's control.
+    virtual void SetupGUI();
+    virtual void OnInstanceEvent5() {}
+    virtual void LockAndSetup() {}
+    virtual void OnInstanceCommand(int32_t /*low*/, int32_t /*high*/) {}
 
     // ---- MIDI in ------------------------------------------------------------------------------
     // Queues one message (four bytes) at an offset in host samples for the coming block. Takes
@@ -79,10 +120,27 @@ public:
     int32_t GetBusy() const { return m_Busy.load(); }
 
 protected:
+    // Status flags: set-up done, and no table rebuild while Initialize runs.
+    static constexpr uint8_t kStatusSetupDone = 0x04;
+    static constexpr uint8_t kStatusNoTableRebuild = 0x08;
+
     // Base part of a set-up: transport unknown, the block state reset for the processing rate.
     void SetupBase();
     // Ramp bookkeeping shared by the interpolation steps: ends a ramp that reached its end.
     void EndRamp(YParameterEdit* edit);
+
+private:
+    void OnParametersClearedEvent(const YEventValue&);
+    void OnParameterListChangedEvent(const YEventValue&);
+    void OnSetupGUIEvent(const YEventValue&) { SetupGUI(); }
+    void OnEvent5(const YEventValue&) { OnInstanceEvent5(); }
+    void OnSetupDoneEvent(const YEventValue&) { LockAndSetup(); }
+    void OnCommandEvent(const YEventValue& args)
+    {
+        OnInstanceCommand(int32_t(args.m_Value & 0xFF), int32_t(args.m_Value >> 8));
+    }
+
+protected:
 
     YTransportInfo m_Transport;
     double m_ProcessingSampleRate = 0.0;
@@ -101,6 +159,8 @@ protected:
     int32_t m_OversamplerLatency = 0;
     std::atomic<uint64_t> m_LastBlockTime{0};
     std::atomic<int32_t> m_Busy{1};
+
+    YEventOfValue m_Events[kInstanceEventCount];
 
     std::unique_ptr<YScheduledMIDIEvent[]> m_MIDIQueue;
     int32_t m_MIDIQueueCount = 0;

@@ -2,11 +2,14 @@
 // processing, the event split and the pieces. Everything here runs on the host's audio thread.
 #include "core/YException.h"
 #include "core/YScratchPool.h"
+#include "dsp/YAutoGainControl.h"
 #include "plugin/YAudioPlugin.h"
 #include "plugin/YAudioPluginInterface.h"
 #include "plugin/YPluginClock.h"
 #include "plugin/YPluginOversampler.h"
 #include "simd/YSimdArithmeticKernels.h"
+#include "simd/YSimdMixKernels.h"
+#include "simd/YSimdStereoKernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -253,6 +256,15 @@ void YAudioPlugin::ProcessAudioPath(float** inputs, float** outputs, int32_t cou
     // 6.
     UpdateModulationBlockSize(count);
 
+    // 7. The auto gain measures the input before anything changes it.
+    if (m_AutoGainActive)
+    {
+        if (c > 0)
+            m_AutoGain->MeasureInput(inputs, count, n);
+        else
+            m_AutoGain->SetFixedInputLevel();
+    }
+
     // 8. An in-place host overwrites the input while the instance processes: keep a copy for the
     // dry signal. The copy lives in buffers made at set-up; a longer block borrows from the pool.
     float** in = inputs;
@@ -286,6 +298,9 @@ void YAudioPlugin::ProcessAudioPath(float** inputs, float** outputs, int32_t cou
         ProcessOversampled(c > 0 ? in : nullptr, outputs, count);
     else
         ProcessEventSplit(c > 0 ? in : nullptr, outputs, count);
+
+    // 10.
+    if (m_AutoGainActive) m_AutoGain->ProcessOutput(outputs, count, n);
 
     // 11. Safety limiter.
     if (m_LimiterActive && n > 0 && count > 0) RunLimiter(outputs, count, n);
@@ -412,6 +427,11 @@ void YAudioPlugin::ProcessBypass(float** inputs, float** outputs, int32_t count,
     for (int32_t g = shared; g < d; ++g)
         for (int32_t k = 0; k < n; ++k)
             if (float* out = outputs[g * stride + k]) std::memset(out, 0, sizeof(float) * size_t(count));
+    // 4. Side outputs go on to the outer instance while the instance is passed by.
+    if ((m_SideOutputFlags & kSideOutputForward) && !m_SideOutputPointers.empty() &&
+        int32_t(m_SideOutputs[0].m_Samples.size()) >= count)
+        ForwardSidechainOutput(m_SideOutputPointers.data(), count,
+                               std::min({m_SideOutputLimit, m_ChannelCountInUse, int32_t(m_SideOutputPointers.size())}));
 }
 
 // ---- sleep on silence -----------------------------------------------------------------------
@@ -465,10 +485,10 @@ void YAudioPlugin::WakeUp()
 
 // ---- event split and pieces -----------------------------------------------------------------
 
-void YAudioPlugin::UpdateModulationBlockSize(int32_t)
+void YAudioPlugin::UpdateModulationBlockSize(int32_t count)
 {
-    // No modulation source runs per piece in this instance, so pieces are cut only by events.
-    const bool active = false;
+    // While a modulation source moves, pieces stay within the modulation piece length.
+    const bool active = UpdateModulationSources(count);
     const YPluginGlobalOptions& options = *GetProcessingOptions();
     int32_t b = options.m_ModulationBlockSize;
     if (IsOffline()) b = std::min(b, options.m_OfflineModulationBlockSize);
@@ -515,12 +535,30 @@ int32_t YAudioPlugin::DispatchDueMIDIEvents(int32_t length, bool limitToRamps)
     return result;
 }
 
-void YAudioPlugin::ProcessEventSplit(float** inputs, float** outputs, int32_t count)
+void YAudioPlugin::ProcessEventSplit(float** blockInputs, float** blockOutputs, int32_t count)
 {
     g_LastTempo = m_Transport.m_Tempo;
     m_LastBlockTime = YPluginClock::Milliseconds();
     m_JustSetUp = false;
-    PreProcessBlock(inputs, outputs, count);
+
+    // 2. The stereo input scratch (a block from set-up, or from the pool for a longer one), the
+    // block hook and the conversion into the channel mode.
+    const bool stereoScratch = !m_StereoScratch.empty() && blockInputs && m_InputBusCount > 0;
+    std::optional<YScratchHolder> borrowed;
+    float* scratch = nullptr;
+    if (stereoScratch)
+    {
+        const size_t needed = size_t(2) * size_t(m_InputBusCount) * size_t(count);
+        scratch = m_StereoScratch.data();
+        if (needed > m_StereoScratch.size())
+        {
+            borrowed.emplace(int32_t(needed * sizeof(float)));
+            scratch = borrowed->Get<float>();
+        }
+    }
+    float** inputs = blockInputs;
+    float** outputs = blockOutputs;
+    ConvertChannelsIn(blockInputs, blockOutputs, count, scratch, &inputs, &outputs);
 
     int32_t maximumPiece = m_MaxPieceLength;
     const int32_t first = InterpolationPrepare(count, &maximumPiece, m_ModulationPieceLength);
@@ -590,23 +628,246 @@ void YAudioPlugin::ProcessEventSplit(float** inputs, float** outputs, int32_t co
     }
     InterpolationFinish();
     m_PieceOffset = 0;
+
+    // 9. The conversion back and the audition of the difference.
+    ConvertChannelsOut(blockInputs, blockOutputs, inputs, outputs, count);
+    if (m_AuditionDifference && blockInputs) AuditionDifference(blockInputs, blockOutputs, count, nullptr);
+}
+
+void YAudioPlugin::ConvertChannelsIn(float** inputs, float** outputs, int32_t count, float* stereoScratch,
+                                     float*** pieceInputs, float*** pieceOutputs)
+{
+    const int32_t stride = m_ChannelStride;
+    const int32_t n = m_ProcessingChannelCount;
+    const int32_t c = inputs ? m_InputBusCount : 0;
+    const int32_t d = m_OutputBusCount;
+    const int32_t mode = m_ChannelModeInUse;
+    const bool stereoMode = n == 2 && mode >= kModeLeft && mode <= kModeStereoZeroMono;
+
+    // 1. Channels 0 and 1 of every input group are converted in the scratch, never in the
+    // caller's buffers, so the audition can subtract the unconverted input.
+    if (stereoMode && c > 0 && stereoScratch)
+    {
+        for (int32_t g = 0; g < c; ++g)
+            for (int32_t k = 0; k < stride; ++k)
+            {
+                float* source = inputs[g * stride + k];
+                float*& target = m_ModeInputs[size_t(g * stride + k)];
+                target = source;
+                if (k < 2 && source)
+                {
+                    target = stereoScratch + size_t(2 * g + k) * size_t(count);
+                    std::memcpy(target, source, sizeof(float) * size_t(count));
+                }
+            }
+        *pieceInputs = m_ModeInputs.data();
+    }
+
+    // 2.
+    PreProcessBlock(*pieceInputs, *pieceOutputs, count);
+
+    // 3. Conversion of the inputs.
+    if (stereoMode)
+    {
+        const bool swap = mode == kModeRight || mode == kModeStereo || mode == kModeRightZeroLeft || mode == kModeStereoZeroMono;
+        const bool midSide = mode == kModeMono || mode == kModeStereo || mode == kModeMonoStereo ||
+                             mode == kModeMonoZeroStereo || mode == kModeStereoZeroMono;
+        if (c > 0 && *pieceInputs == m_ModeInputs.data())
+            for (int32_t g = 0; g < c; ++g)
+            {
+                float** pair = m_ModeInputs.data() + g * stride;
+                if (!pair[0] || !pair[1]) continue;
+                if (midSide) YSimdKernelTable::VecLRToMidSide(pair[0], pair[1], pair[0], pair[1], count);
+                if (mode == kModeLeftRightNegated) YSimdKernelTable::VecNegate(pair[1], count);
+                if (swap) std::swap(pair[0], pair[1]);
+                if (mode == kModeLeftZeroRight || mode == kModeRightZeroLeft)
+                    std::memset(pair[1], 0, sizeof(float) * size_t(count));
+            }
+        if (swap)
+        {
+            // The processed channel 0 lands in the buffer of the channel it came from.
+            std::copy(outputs, outputs + size_t(d * stride), m_ModeOutputs.begin());
+            for (int32_t g = 0; g < d; ++g) std::swap(m_ModeOutputs[size_t(g * stride)], m_ModeOutputs[size_t(g * stride + 1)]);
+            *pieceOutputs = m_ModeOutputs.data();
+        }
+    }
+    else if (m_CompactSurround && mode > 10)
+    {
+        // The selected channels first, in channel order; the others follow, so that every entry
+        // stays a real buffer (they are overwritten by the pass-through after the pieces).
+        auto compact = [&](float** source, std::vector<float*>& target, int32_t groups) {
+            for (int32_t g = 0; g < groups; ++g)
+            {
+                int32_t next = 0;
+                for (int32_t pass = 0; pass < 2; ++pass)
+                    for (int32_t k = 0; k < n; ++k)
+                    {
+                        const bool selected = k < int32_t(m_ChannelEnabledWorking.size()) && m_ChannelEnabledWorking[size_t(k)];
+                        if (selected == (pass == 0)) target[size_t(g * stride + next++)] = source[g * stride + k];
+                    }
+                for (int32_t k = n; k < stride; ++k) target[size_t(g * stride + k)] = source[g * stride + k];
+            }
+        };
+        if (c > 0)
+        {
+            compact(inputs, m_ModeInputs, c);
+            *pieceInputs = m_ModeInputs.data();
+        }
+        compact(outputs, m_ModeOutputs, d);
+        *pieceOutputs = m_ModeOutputs.data();
+    }
+}
+
+void YAudioPlugin::ConvertChannelsOut(float** inputs, float** outputs, float** pieceInputs, float** pieceOutputs,
+                                      int32_t count)
+{
+    const int32_t stride = m_ChannelStride;
+    const int32_t n = m_ProcessingChannelCount;
+    const int32_t c = inputs ? m_InputBusCount : 0;
+    const int32_t d = m_OutputBusCount;
+    const int32_t mode = m_ChannelModeInUse;
+    const bool stereoMode = n == 2 && mode >= kModeLeft && mode <= kModeStereoZeroMono;
+    if (stereoMode)
+    {
+        const bool passThrough = mode == kModeLeft || mode == kModeRight || mode == kModeMono || mode == kModeStereo ||
+                                 mode == kModeLeftZeroRight || mode == kModeRightZeroLeft;
+        const bool cleared = mode == kModeMonoZeroStereo || mode == kModeStereoZeroMono;
+        const bool midSide = mode == kModeMono || mode == kModeStereo || mode == kModeMonoStereo ||
+                             mode == kModeMonoZeroStereo || mode == kModeStereoZeroMono;
+        for (int32_t g = 0; g < d; ++g)
+        {
+            float* bypassed = pieceOutputs[g * stride + 1];
+            if ((passThrough || cleared) && bypassed)
+            {
+                const float* source = g < c ? pieceInputs[g * stride + 1] : nullptr;
+                if (passThrough && source)
+                {
+                    if (size_t(g) < m_ChannelModeLines.size())
+                        m_ChannelModeLines[size_t(g)].Delay(source, bypassed, count);
+                    else
+                        Copy(bypassed, source, count);
+                }
+                else
+                    std::memset(bypassed, 0, sizeof(float) * size_t(count));
+                ProcessBypassed(bypassed, count, 1);
+            }
+            // Back in the caller's order (the swap only ever touched the copies).
+            float* left = outputs[g * stride];
+            float* right = outputs[g * stride + 1];
+            if (midSide && left && right) YSimdKernelTable::VecMidSideToLR(left, right, left, right, count);
+        }
+    }
+    else if (mode > 10 && m_CompactSurround)
+    {
+        // The unselected channels pass through, aligned to the latency when there is one. An
+        // output group without an input group has nothing to pass: its unselected channels are
+        // silent.
+        for (int32_t g = 0; g < d; ++g)
+            for (int32_t k = 0; k < n; ++k)
+            {
+                if (k < int32_t(m_ChannelEnabledWorking.size()) && m_ChannelEnabledWorking[size_t(k)]) continue;
+                float* out = outputs[g * stride + k];
+                if (!out) continue;
+                const float* in = g < c ? inputs[g * stride + k] : nullptr;
+                const size_t line = size_t(g * n + k);
+                if (!in)
+                    std::memset(out, 0, sizeof(float) * size_t(count));
+                else if (line < m_SurroundLines.size())
+                    m_SurroundLines[line].Delay(in, out, count);
+                else
+                    Copy(out, in, count);
+            }
+    }
+    else if (mode > 10)
+    {
+        for (int32_t g = 0; g < d; ++g)
+            for (int32_t k = 0; k < n && k < int32_t(m_ChannelGains.size()); ++k)
+            {
+                const float volume = float(m_ChannelGains[size_t(k)]);
+                float* out = outputs[g * stride + k];
+                if (!out || volume == 1.0f) continue;
+                for (int32_t i = 0; i < count; ++i) out[i] *= volume;
+            }
+    }
+}
+
+void YAudioPlugin::AuditionDifference(float** inputs, float** outputs, int32_t count, float*)
+{
+    const int32_t stride = m_ChannelStride;
+    const int32_t n = m_ProcessingChannelCount;
+    const int32_t groups = std::min(m_InputBusCount, m_OutputBusCount);
+    std::optional<YScratchHolder> borrowed;
+    float* delayed = m_AuditionScratch.data();
+    if (!m_AuditionLines.empty() && size_t(count) > m_AuditionScratch.size())
+    {
+        borrowed.emplace(int32_t(size_t(count) * sizeof(float)));
+        delayed = borrowed->Get<float>();
+    }
+    for (int32_t g = 0; g < groups; ++g)
+        for (int32_t k = 0; k < n; ++k)
+        {
+            const float* in = inputs[g * stride + k];
+            float* out = outputs[g * stride + k];
+            if (!in || !out) continue;
+            const size_t line = size_t(g * n + k);
+            if (line < m_AuditionLines.size())
+            {
+                m_AuditionLines[line].Delay(in, delayed, count);
+                in = delayed;
+            }
+            for (int32_t i = 0; i < count; ++i) out[i] -= in[i];
+        }
 }
 
 void YAudioPlugin::ProcessAudio(float** inputs, float** outputs, int32_t count)
 {
     ProcessAudio_Prepare(inputs, count);
     YCatchConvention("YAudioPlugin::ProcessAudio", [&] {
-        if (m_ParameterUpdatePending.exchange(false)) ApplyParameterChanges();
+        if (TakeParameterUpdate()) ApplyParameterChanges();
         ProcessBasicPlugin(inputs, outputs, count);
         ProcessAudio_Finish(count);
     });
 }
 
-// The modulation sources that run ahead of a piece (audio-following LFOs, multiparameters, the
-// arpeggiator) and the side outputs and display taps after it attach here.
-void YAudioPlugin::ProcessAudio_Prepare(float**, int32_t) {}
+void YAudioPlugin::ResetAccumulators(int32_t count)
+{
+    for (YPluginGlobalOptions::PhaseGroup& group : GetProcessingOptions()->m_PhaseGroups)
+    {
+        if (count < group.m_Limit) group.m_Reached = false;
+        group.m_Value = group.m_StartValue;
+        group.m_Rate = 0.0;
+        group.m_Count = 0;
+    }
+}
 
-void YAudioPlugin::ProcessAudio_Finish(int32_t) {}
+void YAudioPlugin::ProcessAudio_Prepare(float** inputs, int32_t count)
+{
+    YCatchConvention("YAudioPlugin::ProcessAudio_Prepare", [&] {
+        // 1. Side-output buffers: made at set-up for the usual piece lengths, grown only by a
+        // longer piece.
+        if (m_SideOutputFlags & (kSideOutputA | kSideOutputB))
+            PrepareSideOutputs(std::min(m_SideOutputLimit, m_ChannelCountInUse), count);
+        // 2. An outer instance that shares the options record resets them itself.
+        if (!(m_Outer && m_Outer->GetProcessingOptions() == GetProcessingOptions())) ResetAccumulators(count);
+        // 3 to 5.
+        ProcessModulationSources(inputs, count);
+    });
+}
+
+void YAudioPlugin::ProcessAudio_Finish(int32_t count)
+{
+    YCatchConvention("YAudioPlugin::ProcessAudio_Finish", [&] {
+        if (m_AccumulatorReset) ResetAccumulators(count);
+        // An inner instance hands its side outputs on, unless the editor holds its inline lock.
+        if (m_ObjectFlagsA & 0x80)
+        {
+            YTryLock inline_(&GetInlineLock(), kExclusive);
+            if (inline_.IsHeld() && (m_SideOutputFlags & (kSideOutputA | kSideOutputB)))
+                SendSideOutput(std::min(m_SideOutputLimit, m_ChannelCountInUse), count);
+        }
+        FeedDisplayTaps();
+    });
+}
 
 void YAudioPlugin::SendMIDIEvent(int32_t sampleOffset, const uint8_t* bytes)
 {

@@ -3,19 +3,11 @@
 // they pass), and the list of such records with its free list.
 #pragma once
 
+#include "parameters/YAutomationTarget.h"
+
 #include <cstdint>
 #include <memory>
 #include <vector>
-
-// What a ramp moves: the value a parameter glides towards from its next block on.
-class YAutomationTarget
-{
-public:
-    virtual void SetAutomationTarget(double normalized) = 0;
-
-protected:
-    ~YAutomationTarget() = default;
-};
 
 struct YParameterEditPoint
 {

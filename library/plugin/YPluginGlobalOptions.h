@@ -5,6 +5,19 @@
 
 struct YPluginGlobalOptions
 {
+    // A block accumulator that modulators join (tempo-synchronised phases); the block
+    // preparation resets it before every piece.
+    struct PhaseGroup
+    {
+        bool m_Reached = false;
+        int32_t m_Count = 0;
+        int32_t m_Limit = 0;
+        double m_Value = 0.0;
+        double m_StartValue = 0.0;
+        double m_Rate = 0.0;
+    };
+    static constexpr int32_t kPhaseGroupCount = 4;
+
     // Longest piece while modulation sources run ("MaxLFOBlockSize"), and offline
     // ("MaxLFOBlockSizeOffline").
     int32_t m_ModulationBlockSize = 32;
@@ -13,4 +26,5 @@ struct YPluginGlobalOptions
     uint8_t m_EditorActive = 0;
     // The mode flag of the channel mode in use (outermost instances write it at set-up).
     uint8_t m_ChannelModeFlag = 0;
+    PhaseGroup m_PhaseGroups[kPhaseGroupCount];
 };

@@ -1,5 +1,5 @@
-// The lowest level of every plug-in instance: its locks, options record, module, names and
-// identity texts.
+// The lowest level of every plug-in instance: its parameter list, locks, options record, module,
+// names, identity texts and change event.
 //
 // Lock order of an instance: inline lock, processing lock, block lock. Set-up, editor and
 // restore code take them waiting and exclusive; the audio thread only tries the processing lock
@@ -11,16 +11,19 @@
 #include "core/YCriticalSection.h"
 #include "core/YEvent.h"
 #include "core/YString.h"
+#include "parameters/YParameter.h"
 #include "plugin/YPluginGlobalOptions.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class YModule;
 class YReadWriteLock;
 struct YAudioPluginDescriptor;
 
-class YPluginObject : public YEventListener
+class YPluginObject : public YEventListener, public YParameterOwner
 {
 public:
     static constexpr int32_t kIdentityTextCount = 7;
@@ -37,6 +40,19 @@ public:
     YLockable* GetProcessingLock() const { return m_ProcessingLock; }
     YCriticalSection& GetInlineLock() { return m_InlineLock; }
     bool HasReadWriteLocks() const { return m_ReadWriteLocks != nullptr; }
+
+    // ---- the parameter list ------------------------------------------------------------------
+    // The instance's parameters in registration order (registration runs at initialisation, on
+    // the control thread; the list is not changed while blocks run).
+    void AddParameter(YParameter& parameter) override { m_Parameters.push_back(&parameter); }
+    int32_t GetParameterCount() const { return int32_t(m_Parameters.size()); }
+    YParameter* GetParameter(int32_t index) const { return m_Parameters[size_t(index)]; }
+    // A parameter that marks its owner asks for ApplyParameterChanges before the next piece
+    // (object flags B bit 2); safe from any thread.
+    void SetPendingUpdate() override { m_ParameterUpdatePending.store(true, std::memory_order_release); }
+    bool IsParameterUpdatePending() const { return m_ParameterUpdatePending.load(std::memory_order_acquire); }
+
+    YEventOfValue& GetChangeEvent() { return m_ChangeEvent; }
 
     YModule* GetModule() const { return m_Module; }
     const YString& GetName() const { return m_Name; }
@@ -55,6 +71,10 @@ protected:
     void SetIdentityText(int32_t number, const YString& text) { m_IdentityTexts[number - 1] = text; }
     void SetEditorOptions(YPluginGlobalOptions* options) { m_EditorOptions = options; }
     void SetProcessingOptions(YPluginGlobalOptions* options) { m_ProcessingOptions = options; }
+    // Takes the pending-update request: true when one was pending.
+    bool TakeParameterUpdate() { return m_ParameterUpdatePending.exchange(false, std::memory_order_acq_rel); }
+    // Forgets the registered parameters (they belong to the derived classes' members).
+    void FreeParameterList() { m_Parameters.clear(); }
 
     // Object flags A: bit 7 inner instance, bit 6 inherited from the outer, bit 0 registered as
     // inner. Object flags B: bit 0 give inner instances reader/writer locks, bit 1 an inner
@@ -65,6 +85,8 @@ protected:
 private:
     struct ReadWriteLocks;
 
+    std::vector<YParameter*> m_Parameters;
+    std::atomic<bool> m_ParameterUpdatePending{false};
     YPluginGlobalOptions m_Options;
     YCriticalSection m_InlineLock;
     YCriticalSection m_BlockSection;
@@ -78,4 +100,5 @@ private:
     YString m_Name;
     YString m_SubName;
     YString m_IdentityTexts[kIdentityTextCount];
+    YEventOfValue m_ChangeEvent;
 };

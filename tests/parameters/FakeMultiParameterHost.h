@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/YCriticalSection.h"
+#include "envelope/YEnvelope.h"
 #include "parameters/YMultiParameter.h"
 #include "ParameterFakes.h"
 #include "parameters/YStoreAttributes.h"
@@ -14,22 +15,17 @@
 #include <string>
 #include <vector>
 
-// A shape that squares its input and stores one attribute; a test may watch its stores.
-class SquareShape : public YParameterLinkShape
+// Bends a link's shape (the line from (0, 0) to (1, 1)) into the Mode 1 quadratic with curvature 1:
+// it starts flat, so the curve is exactly x * x; and enables it.
+inline void SquareTheShape(YParameterLink& link)
 {
-public:
-    explicit SquareShape(std::function<void()> onStore = {}) : m_OnStore(std::move(onStore)) {}
-    void ResetToLine(double, double) override {}
-    double Evaluate(double x) override { return x * x; }
-    void Store(const YStoreContext& context) override
-    {
-        if (m_OnStore) m_OnStore();
-        if (context.IsStoring()) YStoreAttributes::WriteBool(*context.m_Node, "Square", true);
-    }
-
-private:
-    std::function<void()> m_OnStore;
-};
+    YEnvelopePoint& start = link.GetShape().GetPoint(0);
+    start.m_Type = YEnvelopeCurveType::Mode1;
+    start.m_Curvature = 1.0;
+    link.GetShape().Update();
+    link.RebuildShape();
+    link.SetShapeEnabled(true);
+}
 
 class FakeMultiParameterHost;
 
@@ -89,17 +85,13 @@ public:
     YParameterBase* GetParameter(int32_t row) override { return m_Table[size_t(row)]; }
     int32_t FindParameter(const YString& name, YString*) override
     {
+        if (m_OnFind) m_OnFind();
         for (size_t i = 0; i < m_Table.size(); ++i)
             if (YString(m_Table[i]->GetId()) == name) return int32_t(i);
         return -1;
     }
     int32_t GetMultiParameterCount() const override { return int32_t(m_MultiParameters.size()); }
     YMultiParameter* GetMultiParameter(int32_t number) override { return m_MultiParameters[size_t(number)].get(); }
-    std::unique_ptr<YParameterLinkShape> CreateLinkShape() override
-    {
-        return std::make_unique<SquareShape>(m_OnShapeStore);
-    }
-
     YLockable& GetBlockLock() override { return m_BlockLock; }
     double GetSampleRate() const override { return m_SampleRate; }
     bool IsSteppedContinuous() const override { return m_SteppedContinuous; }
@@ -128,8 +120,8 @@ public:
     int m_BlockWorkChecks = 0;
     double m_LastXY[2] = {0, 0};
     std::atomic<int> m_Deliveries{0};
-    // Handed to every shape created from now on.
-    std::function<void()> m_OnShapeStore;
+    // Called by every name lookup (a link resolving its target while it loads, among others).
+    std::function<void()> m_OnFind;
 
 private:
     TableParameter& Plain(int row) const { return static_cast<TableParameter&>(*m_Table[size_t(row)]); }

@@ -172,7 +172,7 @@ TEST(YMultiParameter, BanksBlendNeighboursAndCyclicModeWraps)
     EXPECT_EQ(host.Value(0), 0.6);
     // The bank power and the shape apply once.
     m.m_BankValuePower = 2.0;
-    m.GetTarget(0)->SetShapeEnabled(true);
+    SquareTheShape(*m.GetTarget(0));
     m.Apply(false, true);
     EXPECT_NEAR(host.Value(0), 0.6 * 0.6 * 0.6 * 0.6, 1e-12);
 }
@@ -437,14 +437,15 @@ TEST(YMultiParameterSettings, LoadingTargetsHoldsTheTargetLockOnlyForTheExchange
     FakeMultiParameterHost host(4);
     YMultiParameter& m = WithTargets(host, 2);
     m.m_Mode = YMultiParameter::kBanks;
-    m.GetTarget(0)->SetShapeEnabled(true);
-    m.GetTarget(1)->SetShapeEnabled(true);
+    SquareTheShape(*m.GetTarget(0));
+    SquareTheShape(*m.GetTarget(1));
     YDataTreeNode node(YString("MultiParameter0"));
     m.StoreTargets(YStoreContext{YStoreContext::kStore, &node});
 
-    // While the new targets load (their shapes among them), another thread can take the lock.
+    // While the new targets load (each resolving its target by name, then loading its shape),
+    // another thread can take the lock.
     int loads = 0, free = 0;
-    host.m_OnShapeStore = [&] {
+    host.m_OnFind = [&] {
         ++loads;
         std::thread audio([&] {
             if (m.GetTargetLock().Lock(false, 0, false))
@@ -462,6 +463,7 @@ TEST(YMultiParameterSettings, LoadingTargetsHoldsTheTargetLockOnlyForTheExchange
     ASSERT_EQ(m.GetTargetCount(), 2);
     EXPECT_NE(m.GetTarget(0), before);
     EXPECT_TRUE(m.GetTarget(1)->IsShapeEnabled());
+    EXPECT_EQ(m.GetTarget(1)->ApplyShape(0.5), 0.25);
 }
 
 // ---- block work at 48 kHz ----

@@ -2,6 +2,7 @@
 // adapter, and a fixture that drives them like a host does.
 #pragma once
 
+#include "parameters/YParameterDouble.h"
 #include "plugin/YAudioPlugin.h"
 #include "plugin/YAudioPluginDescriptor.h"
 #include "plugin/YAudioPluginInterface.h"
@@ -69,6 +70,7 @@ public:
     {
         pieces.reserve(4096);
         notes.reserve(256);
+        sideOutputs.reserve(256);
     }
 
     float gain = 0.5f;
@@ -91,6 +93,36 @@ public:
     std::vector<Note> notes;
     int64_t processedSamples = 0;
     int32_t applyCount = 0;
+
+    // A real parameter of the instance's list: a change marks the instance.
+    YParameterDouble level;
+    // Calls of the hooks the instance events and the editor side run.
+    int32_t clearCount = 0, rebuildCount = 0, notifiedRebuildCount = 0, resetCount = 0, relayoutCount = 0,
+            refreshCount = 0;
+    std::vector<std::pair<int32_t, int32_t>> commands;
+    std::vector<std::pair<int32_t, int32_t>> sideOutputs;
+
+    void RegisterParameters() override
+    {
+        YAudioPlugin::RegisterParameters();
+        level.Register(this, YString("Level"), YString("Level"), YString());
+        level.SetOption(YParameterBase::kOptionMarksOwner, true);
+    }
+    void ClearParameters() override { ++clearCount; }
+    void ChooseOversamplingAtFirstSetup() { m_SleepAndCeilingFlags |= kChooseOversamplingAtFirstSetup; }
+    void RebuildParameterTable(bool notify) override
+    {
+        ++rebuildCount;
+        notifiedRebuildCount += notify ? 1 : 0;
+    }
+    void ResetBasic() override { ++resetCount; }
+    void OnInstanceCommand(int32_t low, int32_t high) override { commands.emplace_back(low, high); }
+    void RelayoutEditor() override { ++relayoutCount; }
+    void UpdateEditorContents() override { ++refreshCount; }
+    void SendSideOutput(int32_t channels, int32_t count) override
+    {
+        if (sideOutputs.size() < sideOutputs.capacity()) sideOutputs.emplace_back(channels, count);
+    }
 
     int32_t GetLatency() override { return latency; }
     int32_t GetSleepTail() override { return sleepTail; }

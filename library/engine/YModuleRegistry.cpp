@@ -1,0 +1,45 @@
+#include "engine/YModuleRegistry.h"
+
+namespace
+{
+bool SameText(const YString& a, const YString& b) { return a.CompareNoCase(b) == 0; }
+}  // namespace
+
+void YModuleRegistry::AddType(const YString& shortId, const YString& name, const YString& displayName,
+                              const YString& category, YModuleTypeFactory factory, int32_t inputCount,
+                              int32_t outputCount, bool enableMIDIInput)
+{
+    auto type = std::make_unique<YModuleType>();
+    type->ShortId = shortId;
+    type->Name = name.IsEmpty() ? shortId : name;
+    type->DisplayName = displayName.IsEmpty() ? type->Name : displayName;
+    type->Category = category;
+    type->Factory = factory;
+    type->InputCount = inputCount;
+    type->OutputCount = outputCount;
+    type->EnableMIDIInput = enableMIDIInput;
+    m_Types.push_back(std::move(type));
+}
+
+const YModuleType* YModuleRegistry::FindType(const YString& text) const
+{
+    for (const auto& type : m_Types)
+        if (SameText(type->Name, text)) return type.get();
+    for (const auto& type : m_Types)
+        if (SameText(type->ShortId, text) || SameText(type->DisplayName, text)) return type.get();
+    return nullptr;
+}
+
+const YModuleType* YModuleRegistry::FindTypeWithAliases(const YString& text) const
+{
+    if (const YModuleType* type = FindType(text)) return type;
+    YString current = text;
+    for (size_t step = 0; step < m_Types.size(); ++step)
+    {
+        const YString* target = m_AliasMap.Find(current);
+        if (!target || SameText(*target, text)) return nullptr;
+        if (const YModuleType* type = FindType(*target)) return type;
+        current = *target;
+    }
+    return nullptr;
+}

@@ -1,0 +1,69 @@
+#include "CustomPlugin.h"
+
+#include "CustomPluginModule.h"
+#include "core/YException.h"
+#include "core/YFormat.h"
+#include "core/YMemoryStream.h"
+#include "engine/YCustomPluginState.h"
+#include "plugin/YAudioPluginDescriptor.h"
+
+#include <atomic>
+
+extern const unsigned char g_SireloDescription[];
+extern const int32_t g_SireloDescriptionSize;
+
+namespace
+{
+std::atomic<const void*> g_DescriptionData{nullptr};
+std::atomic<int32_t> g_DescriptionSize{-1};
+}  // namespace
+
+CustomPlugin::DescriptionBytes CustomPlugin::GetBuiltInDescription()
+{
+    if (g_DescriptionSize.load() < 0) return {g_SireloDescription, g_SireloDescriptionSize};
+    return {g_DescriptionData.load(), g_DescriptionSize.load()};
+}
+
+CustomPlugin::DescriptionBytes CustomPlugin::SetBuiltInDescription(DescriptionBytes bytes)
+{
+    const DescriptionBytes previous = GetBuiltInDescription();
+    g_DescriptionData.store(bytes.data);
+    g_DescriptionSize.store(bytes.data ? bytes.size : 0);
+    return previous;
+}
+
+CustomPlugin::CustomPlugin(const YAudioPluginDescriptor& descriptor) : YQuintorPlugin(descriptor)
+{
+    SetIdentity(YString("Sirelo"), YString());
+    SetCustomState(std::make_unique<YCustomPluginState>());
+    YCustomPluginState& state = *GetCustomState();
+    state.UpdateABSwitches();
+
+    // The description is read where it lies in the library, without a copy.
+    const DescriptionBytes bytes = GetBuiltInDescription();
+    YMemoryStream stream;
+    stream.Attach(const_cast<void*>(bytes.data), bytes.size);
+    state.Load(stream);
+    // The loader takes data it cannot read for an empty document; the product cannot run
+    // without its description, so that is a failure here.
+    if (state.m_Name.CompareNoCase(YString("plugin")) != 0)
+        throw YException(YString("The built-in description could not be read."));
+    GetOwnFeatures().Read(state);
+}
+
+CustomPlugin::~CustomPlugin() = default;
+
+std::unique_ptr<YAudioPlugin> CreatePluginInstance(const YAudioPluginDescriptor& descriptor)
+{
+    try
+    {
+        return std::make_unique<CustomPlugin>(descriptor);
+    }
+    catch (const YException& e)
+    {
+        YFormat text(YString("Could not create plugin {0}.\n\nError: {1}"));
+        text.AddString(descriptor.m_Name).AddString(e.GetMessage());
+        ShowWarningBox(text.GetText());
+        throw;
+    }
+}
