@@ -29,9 +29,6 @@ public:
     virtual bool GetPitchName(int32_t /*channel*/, int32_t /*pitch*/, YStringT<60>& /*name*/) { return false; }
     // The host changed the track's name or colour.
     virtual void OnHostTrackInfoChanged() {}
-    // Whether the instance takes MIDI input and sends MIDI output (event buses).
-    virtual bool TakesMIDIInput() const { return false; }
-    virtual bool SendsMIDIOutput() const { return false; }
 
 protected:
     ~YHostInstanceServices() = default;

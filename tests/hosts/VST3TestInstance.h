@@ -23,7 +23,7 @@ namespace vst3_test
 {
 inline const char* const kModes[] = {"One", "Two", "Three", "Four", "Five"};
 
-class TestInstance : public YAudioPlugin, public YParameterOwner, public YHostInstanceServices
+class TestInstance : public YAudioPlugin, public YHostInstanceServices
 {
 public:
     explicit TestInstance(const YAudioPluginDescriptor& d) : YAudioPlugin(d)
@@ -45,7 +45,6 @@ public:
     std::vector<HostCall> hostCalls;
     // Runs inside every store and restore (tests use it to act while a restore holds the locks).
     std::function<void(const YStoreContext&)> duringStore;
-    bool midiIn = false, midiOut = false;
     std::vector<int32_t> programs;
     int32_t trackInfoChanges = 0;
 
@@ -53,15 +52,11 @@ public:
     YParameterMenu& Mode() { return m_Mode; }
     YParameterSwitch& Mute() { return m_Mute; }
 
-    // ---- YParameterOwner ----
-    void AddParameter(YParameter& p) override { m_List.push_back(&p); }
-    void SetPendingUpdate() override { RequestParameterUpdate(); }
-
     // ---- YAudioPlugin ----
-    int32_t Initialize() override
+    // The instance's table events (clear, rebuild) land in the host table.
+    void ClearParameters() override { m_Table.Clear(); }
+    void RebuildParameterTable(bool) override
     {
-        const int32_t result = YAudioPlugin::Initialize();
-        m_Table.Clear();
         m_Table.Rebuild(
             [this](YHostParameterTable& t) {
                 t.AddAutomationParameter(&m_Hidden, YString(), YString("Hidden"), false);
@@ -70,12 +65,10 @@ public:
                 t.AddAutomationParameter(&m_Mute, YString(), YString("Mute"), true);
             },
             false);
-        return result;
     }
     void RegisterParameters() override
     {
         YAudioPlugin::RegisterParameters();
-        m_List.clear();
         m_Gain.Register(this, YString("Gain"), YString("Gain"), YString());
         m_Mode.Register(this, YString("Mode"), YString("Mode"), YString(), 0);
         m_Mute.Register(this, YString("Mute"), YString("Mute"), YString(), false, 0, false);
@@ -112,7 +105,7 @@ public:
         }
         else if (context.m_Node->HasAttribute(marker) && context.m_Node->GetAttribute(marker).AsBool())
             c.m_Flags |= YStoreContext::kCurrentKeys;
-        for (YParameter* p : m_List) p->Store(c, false);
+        for (int32_t i = 0; i < GetParameterCount(); ++i) GetParameter(i)->Store(c, false);
         // The built-in bypass travels with the settings (the instance's options store does this).
         const YHashedKey bypass = YHashedKey::FromText(YString("Bypass"));
         if (context.IsStoring())
@@ -137,8 +130,6 @@ public:
             p->SetTargetNormalized(normalized);
         }
     }
-    bool TakesMIDIInput() const override { return midiIn; }
-    bool SendsMIDIOutput() const override { return midiOut; }
     void OnHostTrackInfoChanged() override { ++trackInfoChanges; }
 
 private:
@@ -146,7 +137,6 @@ private:
     YParameterMenu m_Mode;
     YParameterSwitch m_Mute;
     YParameterDouble m_Hidden;
-    std::vector<YParameter*> m_List;
     YHostParameterTable m_Table;
     std::atomic<int32_t> m_HostMute{0};
 };

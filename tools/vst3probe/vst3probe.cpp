@@ -2,7 +2,10 @@
 // and prints and checks what a host sees: the factory and its one class, the interfaces of an
 // instance, its parameter list, a sine through process, the state chunk and its round trip.
 //
-//   vst3probe <bundle.vst3 | library.so> [settings root name, default Sirelosettings]
+//   vst3probe <bundle.vst3 | library.so> [--any-gain | --skip-audio] [settings root name, default Sirelosettings]
+//
+// The sine check expects the test instance's gain of one half; with --any-gain (the product) it
+// only requires a finite output that is not silent.
 //
 // Exit status 0 when every check passes.
 #include "platform/vst3/Vst3Controller.h"
@@ -224,7 +227,18 @@ int main(int argc, char** argv)
         return 2;
     }
     std::string path = argv[1];
-    const std::string rootName = argc > 2 ? argv[2] : "Sirelosettings";
+    bool anyGain = false;
+    bool skipAudio = false;
+    std::string rootName = "Sirelosettings";
+    for (int i = 2; i < argc; ++i)
+    {
+        if (std::string(argv[i]) == "--any-gain")
+            anyGain = true;
+        else if (std::string(argv[i]) == "--skip-audio")
+            skipAudio = true;
+        else
+            rootName = argv[i];
+    }
     if (path.size() > 5 && path.compare(path.size() - 5, 5, ".vst3") == 0)
     {
         std::string name = path.substr(path.find_last_of('/') + 1);
@@ -378,7 +392,12 @@ int main(int argc, char** argv)
         const double gainDb = 10.0 * std::log10(outEnergy / inEnergy);
         std::printf("sine 1 kHz through process: output/input %.3f dB, largest deviation from half the input %.2e\n",
                     gainDb, maxError);
-        Check(maxError < 1e-6, "the sine comes out at the instance's gain (0.5)");
+        if (skipAudio)
+            std::printf("skip the sine check (asked)\n");
+        else if (anyGain)
+            Check(std::isfinite(gainDb) && outEnergy > 0.0, "the sine comes out finite and not silent");
+        else
+            Check(maxError < 1e-6, "the sine comes out at the instance's gain (0.5)");
         Check(a.Process(in, out, 0, nullptr) == kResultOk, "a 0-sample process call returns kResultOk (0)");
 
         // A parameter change, so that the state has something to carry.

@@ -62,12 +62,20 @@ uint8_t To7Bit(double v) { return uint8_t(std::clamp(YRoundToInt32(v * 127.0), 0
 class YAudioPluginVST3Adapter::DefaultServices final : public YHostInstanceServices
 {
 public:
+    explicit DefaultServices(YAudioPlugin& plugin) : m_Plugin(plugin) {}
     YHostParameterTable& GetHostParameterTable() override { return m_Table; }
-    void StoreState(const YStoreContext&) override {}
+    // Until the instance stores its own settings, the built-in bypass travels with the state.
+    void StoreState(const YStoreContext& context) override
+    {
+        YStoreContext c = context;
+        c.m_Flags |= YStoreContext::kCurrentKeys;
+        m_Plugin.GetBypassParameter().Store(c, false);
+    }
     std::atomic<int32_t>& GetHostAutomationMute() override { return m_Mute; }
     void SetParameterFromHost(int32_t, double, int32_t) override {}
 
 private:
+    YAudioPlugin& m_Plugin;
     YHostParameterTable m_Table;
     std::atomic<int32_t> m_Mute{0};
 };
@@ -80,7 +88,7 @@ YAudioPluginVST3Adapter::YAudioPluginVST3Adapter(std::unique_ptr<YAudioPlugin> p
     m_Services = dynamic_cast<YHostInstanceServices*>(GetPlugin());
     if (!m_Services)
     {
-        m_DefaultServices = std::make_unique<DefaultServices>();
+        m_DefaultServices = std::make_unique<DefaultServices>(*GetPlugin());
         m_Services = m_DefaultServices.get();
     }
 }
@@ -157,9 +165,9 @@ tresult YAudioPluginVST3Adapter::initialize(FUnknown* context)
         SetupAudioBuses();
         m_EventInputs.clear();
         m_EventOutputs.clear();
-        if (m_Services->TakesMIDIInput())
+        if (GetPlugin()->TakesMIDIInput())
             m_EventInputs.push_back(Bus{YString("Midi In"), kMain, kDefaultActive, 0, 16, true});
-        if (m_Services->SendsMIDIOutput())
+        if (GetPlugin()->SendsMIDIOutput())
             m_EventOutputs.push_back(Bus{YString("Midi Out"), kMain, kDefaultActive, 0, 16, true});
         SetupParameters();
         UpdateSetup(false);
@@ -189,19 +197,14 @@ std::vector<YAudioPluginVST3Adapter::Bus>* YAudioPluginVST3Adapter::FindBusList(
 
 void YAudioPluginVST3Adapter::SetupAudioBuses()
 {
-    const YAudioPlugin& plugin = *GetPlugin();
+    YAudioPlugin& plugin = *GetPlugin();
     m_AudioInputs.clear();
     m_AudioOutputs.clear();
     for (int32_t i = 0; i < plugin.GetInputBusCount(); ++i)
-    {
-        YString name = i == 1 ? YString("Sidechain") : (i == 0 ? YString("In") : Concat({YString("In "), YString::FromInteger(i + 1)}));
-        m_AudioInputs.push_back(Bus{name, i == 1 ? kAux : kMain, kDefaultActive, m_InputArrangement, 0, true});
-    }
+        m_AudioInputs.push_back(
+            Bus{plugin.GetInputBusName(i), i == 1 ? kAux : kMain, kDefaultActive, m_InputArrangement, 0, true});
     for (int32_t i = 0; i < plugin.GetOutputBusCount(); ++i)
-    {
-        YString name = i == 0 ? YString("Out") : Concat({YString("Out "), YString::FromInteger(i + 1)});
-        m_AudioOutputs.push_back(Bus{name, kMain, kDefaultActive, m_OutputArrangement, 0, true});
-    }
+        m_AudioOutputs.push_back(Bus{plugin.GetOutputBusName(i), kMain, kDefaultActive, m_OutputArrangement, 0, true});
 }
 
 tresult YAudioPluginVST3Adapter::getControllerClassId(TUID) { return kNotImplemented; }
