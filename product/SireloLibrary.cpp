@@ -1,2 +1,2 @@
-// libSirelo.so: the product and the framework in one shared library. The host entry points are
-// defined here as they are added; everything else stays hidden.
+// libSirelo.so: the product and the framework in one shared library. The host entry points come
+// from the host adapters' libraries (linked whole); the export list keeps everything else hidden.

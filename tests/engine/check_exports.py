@@ -3,11 +3,12 @@
 
     check_exports.py <libSirelo.so>
 
-Allowed: the host entry points (none yet) and the linker's own markers."""
+Allowed: the host entry points and the linker's own markers."""
 import subprocess
 import sys
 
-ENTRY_POINTS = {"VSTPluginMain", "main", "MAIN", "GetPluginFactory", "InitDll", "ExitDll"}
+ENTRY_POINTS = {"VSTPluginMain", "main", "MAIN", "GetPluginFactory", "InitDll", "ExitDll", "ModuleEntry", "ModuleExit",
+                "YVST3DispatchCreateInstance"}
 LINKER_MARKERS = {"_init", "_fini", "_edata", "_end", "__bss_start"}
 
 out = subprocess.run(["nm", "-D", "--defined-only", sys.argv[1]], check=True, capture_output=True, text=True).stdout

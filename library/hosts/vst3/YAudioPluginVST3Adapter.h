@@ -1,0 +1,197 @@
+// The one object a VST 3 host gets for an instance: audio component, audio processor, edit
+// controller (with units and the program list), MIDI mapping and track-information listener at
+// once, and, through its YAudioPluginInterface base, the host-facing wrapper of its instance.
+// Component and controller are one object: hosts are never asked to connect them.
+//
+// Parameter ids: host-table rows 0 .. count-1; 32767 bypass; 32766 program change (the program
+// list, no parameter of its own); from 10000 MIDI controllers, 130 per channel (128 controllers,
+// channel pressure, pitch bend): one channel block when the instance has inputs, 16 otherwise.
+#pragma once
+
+#include "core/YCriticalSection.h"
+#include "platform/vst3/Vst3Controller.h"
+#include "plugin/YAudioPluginInterface.h"
+
+#include <atomic>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+class YHostInstanceServices;
+
+class YAudioPluginVST3Adapter : public Steinberg::Vst::IComponent,
+                                public Steinberg::Vst::IAudioProcessor,
+                                public Steinberg::Vst::IEditController,
+                                public Steinberg::Vst::IEditController2,
+                                public Steinberg::Vst::IUnitInfo,
+                                public Steinberg::Vst::IMidiMapping,
+                                public Steinberg::Vst::ChannelContext::IInfoListener,
+                                public YAudioPluginInterface
+{
+public:
+    static constexpr Steinberg::Vst::ParamID kMIDIControllerBase = 10000;
+    static constexpr int32_t kMIDIControllersPerChannel = 130;
+    static constexpr Steinberg::Vst::ParamID kProgramChangeId = 32766;
+    static constexpr Steinberg::Vst::ParamID kBypassId = 32767;
+    static constexpr int32_t kProgramCount = 128;
+
+    // Attaches the instance (its Initialize runs) with the host API name "VST3". The reference
+    // count starts at 1.
+    explicit YAudioPluginVST3Adapter(std::unique_ptr<YAudioPlugin> plugin);
+
+    // ---- FUnknown ------------------------------------------------------------------------------
+    Steinberg::tresult queryInterface(const Steinberg::TUID iid, void** object) override;
+    Steinberg::uint32 addRef() override;
+    Steinberg::uint32 release() override;
+
+    // ---- IPluginBase ---------------------------------------------------------------------------
+    Steinberg::tresult initialize(Steinberg::FUnknown* context) override;
+    Steinberg::tresult terminate() override;
+
+    // ---- IComponent ----------------------------------------------------------------------------
+    Steinberg::tresult getControllerClassId(Steinberg::TUID classId) override;
+    Steinberg::tresult setIoMode(Steinberg::Vst::IoMode mode) override;
+    Steinberg::int32 getBusCount(Steinberg::Vst::MediaType type, Steinberg::Vst::BusDirection direction) override;
+    Steinberg::tresult getBusInfo(Steinberg::Vst::MediaType type, Steinberg::Vst::BusDirection direction,
+                                  Steinberg::int32 index, Steinberg::Vst::BusInfo& info) override;
+    Steinberg::tresult getRoutingInfo(Steinberg::Vst::RoutingInfo& inInfo, Steinberg::Vst::RoutingInfo& outInfo) override;
+    Steinberg::tresult activateBus(Steinberg::Vst::MediaType type, Steinberg::Vst::BusDirection direction,
+                                   Steinberg::int32 index, Steinberg::TBool state) override;
+    Steinberg::tresult setActive(Steinberg::TBool state) override;
+    Steinberg::tresult setState(Steinberg::IBStream* state) override;
+    Steinberg::tresult getState(Steinberg::IBStream* state) override;
+
+    // ---- IAudioProcessor -----------------------------------------------------------------------
+    Steinberg::tresult setBusArrangements(Steinberg::Vst::SpeakerArrangement* inputs, Steinberg::int32 numIns,
+                                          Steinberg::Vst::SpeakerArrangement* outputs, Steinberg::int32 numOuts) override;
+    Steinberg::tresult getBusArrangement(Steinberg::Vst::BusDirection direction, Steinberg::int32 index,
+                                         Steinberg::Vst::SpeakerArrangement& arrangement) override;
+    Steinberg::tresult canProcessSampleSize(Steinberg::int32 symbolicSampleSize) override;
+    Steinberg::uint32 getLatencySamples() override;
+    Steinberg::tresult setupProcessing(Steinberg::Vst::ProcessSetup& setup) override;
+    Steinberg::tresult setProcessing(Steinberg::TBool state) override;
+    Steinberg::tresult process(Steinberg::Vst::ProcessData& data) override;
+    Steinberg::uint32 getTailSamples() override;
+
+    // ---- IEditController -----------------------------------------------------------------------
+    Steinberg::tresult setComponentState(Steinberg::IBStream* state) override;
+    Steinberg::int32 getParameterCount() override;
+    Steinberg::tresult getParameterInfo(Steinberg::int32 paramIndex, Steinberg::Vst::ParameterInfo& info) override;
+    Steinberg::tresult getParamStringByValue(Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue valueNormalized,
+                                             Steinberg::String128 string) override;
+    Steinberg::tresult getParamValueByString(Steinberg::Vst::ParamID id, Steinberg::TChar* string,
+                                             Steinberg::Vst::ParamValue& valueNormalized) override;
+    Steinberg::Vst::ParamValue normalizedParamToPlain(Steinberg::Vst::ParamID id,
+                                                      Steinberg::Vst::ParamValue valueNormalized) override;
+    Steinberg::Vst::ParamValue plainParamToNormalized(Steinberg::Vst::ParamID id,
+                                                      Steinberg::Vst::ParamValue plainValue) override;
+    Steinberg::Vst::ParamValue getParamNormalized(Steinberg::Vst::ParamID id) override;
+    Steinberg::tresult setParamNormalized(Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue value) override;
+    Steinberg::tresult setComponentHandler(Steinberg::Vst::IComponentHandler* handler) override;
+    Steinberg::IPlugView* createView(Steinberg::FIDString name) override;
+
+    // ---- IEditController2 ----------------------------------------------------------------------
+    Steinberg::tresult setKnobMode(Steinberg::Vst::KnobMode mode) override;
+    Steinberg::tresult openHelp(Steinberg::TBool onlyCheck) override;
+    Steinberg::tresult openAboutBox(Steinberg::TBool onlyCheck) override;
+
+    // ---- IUnitInfo -----------------------------------------------------------------------------
+    Steinberg::int32 getUnitCount() override;
+    Steinberg::tresult getUnitInfo(Steinberg::int32 unitIndex, Steinberg::Vst::UnitInfo& info) override;
+    Steinberg::int32 getProgramListCount() override;
+    Steinberg::tresult getProgramListInfo(Steinberg::int32 listIndex, Steinberg::Vst::ProgramListInfo& info) override;
+    Steinberg::tresult getProgramName(Steinberg::Vst::ProgramListID listId, Steinberg::int32 programIndex,
+                                      Steinberg::String128 name) override;
+    Steinberg::tresult getProgramInfo(Steinberg::Vst::ProgramListID listId, Steinberg::int32 programIndex,
+                                      Steinberg::CString attributeId, Steinberg::String128 attributeValue) override;
+    Steinberg::tresult hasProgramPitchNames(Steinberg::Vst::ProgramListID listId, Steinberg::int32 programIndex) override;
+    Steinberg::tresult getProgramPitchName(Steinberg::Vst::ProgramListID listId, Steinberg::int32 programIndex,
+                                           Steinberg::int16 midiPitch, Steinberg::String128 name) override;
+    Steinberg::Vst::UnitID getSelectedUnit() override;
+    Steinberg::tresult selectUnit(Steinberg::Vst::UnitID unitId) override;
+    Steinberg::tresult getUnitByBus(Steinberg::Vst::MediaType type, Steinberg::Vst::BusDirection direction,
+                                    Steinberg::int32 busIndex, Steinberg::int32 channel,
+                                    Steinberg::Vst::UnitID& unitId) override;
+    Steinberg::tresult setUnitProgramData(Steinberg::int32 listOrUnitId, Steinberg::int32 programIndex,
+                                          Steinberg::IBStream* data) override;
+
+    // ---- IMidiMapping and IInfoListener ----------------------------------------------------------
+    Steinberg::tresult getMidiControllerAssignment(Steinberg::int32 busIndex, Steinberg::int16 channel,
+                                                   Steinberg::Vst::CtrlNumber midiControllerNumber,
+                                                   Steinberg::Vst::ParamID& id) override;
+    Steinberg::tresult setChannelContextInfos(Steinberg::Vst::IAttributeList* list) override;
+
+    // ---- YAudioPluginInterface -----------------------------------------------------------------
+    void BeginEdit(int32_t parameter) override;
+    void PerformEdit(int32_t parameter, double normalized) override;
+    void EndEdit(int32_t parameter) override;
+    void GenerateMIDIEvent(int32_t sampleOffset, const uint8_t* bytes) override;
+    void UpdateParameterNames() override;
+
+    // One point of a host parameter queue (used by process; public for the tests).
+    void ProcessParameterChange(Steinberg::Vst::ParamID id, int32_t sampleOffset, double value);
+    // The instance's host services (its own or the adapter's stand-in).
+    YHostInstanceServices& GetServices() { return *m_Services; }
+    const YString& GetTrackName() const { return m_TrackName; }
+
+private:
+    struct Bus
+    {
+        YString m_Name;
+        Steinberg::Vst::BusType m_Type = Steinberg::Vst::kMain;
+        Steinberg::uint32 m_Flags = Steinberg::Vst::kDefaultActive;
+        Steinberg::Vst::SpeakerArrangement m_Arrangement = 0;
+        int32_t m_EventChannels = 0;
+        bool m_Active = true;
+    };
+    struct PendingValue
+    {
+        Steinberg::Vst::ParamID m_Id;
+        double m_Value;
+    };
+    class DefaultServices;
+
+    ~YAudioPluginVST3Adapter() override;
+
+    std::vector<Bus>* FindBusList(Steinberg::Vst::MediaType type, Steinberg::Vst::BusDirection direction);
+    void SetupAudioBuses();
+    void SetupParameters();
+    void AddParameter(Steinberg::Vst::ParamID id, const YString& title, int32_t stepCount, double defaultValue,
+                      int32_t flags);
+    // Title, step count and default of a host row, each read under a non-waiting try of the
+    // parameter lock (a busy lock leaves it empty or 0).
+    YString RowTitle(int32_t row);
+    int32_t RowStepCount(int32_t row);
+    double RowDefault(int32_t row);
+    void Schedule(int32_t offset, uint8_t b0, uint8_t b1, uint8_t b2, uint8_t b3);
+    void CopyTransport(const Steinberg::Vst::ProcessContext* context);
+    void ScheduleInputEvents(Steinberg::Vst::IEventList* events);
+    // Runs a flag change with the busy flag (setActive, setProcessing): the loser only stores.
+    void ChangeRunState(bool& flag, bool state, bool onlyIfChanged);
+
+    std::atomic<Steinberg::uint32> m_RefCount{1};
+    std::unique_ptr<DefaultServices> m_DefaultServices;
+    YHostInstanceServices* m_Services = nullptr;
+    bool m_Initialized = false;
+
+    int32_t m_ProcessMode = -1;
+    Steinberg::Vst::SpeakerArrangement m_InputArrangement = 0;
+    Steinberg::Vst::SpeakerArrangement m_OutputArrangement = 0;
+    int32_t m_ReportedLatency = 0;
+    int32_t m_ReportedTail = 0;
+    Steinberg::Vst::IComponentHandler* m_ComponentHandler = nullptr;  // counted
+    YCriticalSection m_EventLock;
+    std::vector<Steinberg::Vst::Event> m_OutgoingEvents;
+    std::vector<PendingValue> m_PendingValues;
+    YCriticalSection m_ValuesLock;
+    bool m_Processing = false;
+    bool m_Active = false;
+    std::atomic<int32_t> m_Busy{0};
+    Steinberg::Vst::ProcessSetup m_ProcessSetup{0, 0, 1024, 44100.0};
+    std::vector<Bus> m_AudioInputs, m_AudioOutputs, m_EventInputs, m_EventOutputs;
+    std::vector<Steinberg::Vst::ParameterInfo> m_Parameters;
+    std::unordered_map<Steinberg::Vst::ParamID, int32_t> m_ParameterIndex;
+    Steinberg::Vst::UnitID m_SelectedUnit = Steinberg::Vst::kRootUnitId;
+    YString m_TrackName;
+    uint32_t m_TrackColour = 0;
+};

@@ -1,0 +1,32 @@
+// The host chunk: the instance's settings tree as YBX inside a zlib stream (level 9), root named
+// after the instance ("Sirelo" writes "Sirelosettings"). A restore accepts every stored form of
+// the data tree (compressed or plain YBX or XML, "$" and Base64); bytes that are none of them load
+// as an empty tree, and an empty chunk fails.
+//
+// Every store and restore passes through StoreLock: a restore holds the processing lock and the
+// block lock for its whole length (the audio thread passes blocks through meanwhile), and both
+// directions raise the host-automation mute so that host automation is dropped while they run.
+#pragma once
+
+#include "core/YString.h"
+
+#include <cstdint>
+
+class YAudioPlugin;
+class YHostInstanceServices;
+class YStream;
+struct YStoreContext;
+
+namespace YHostStateChunk
+{
+// The instance's name without blanks, control characters and everything but ASCII letters and
+// digits, then "settings".
+YString GetSettingsRootName(const YString& instanceName);
+// Writes the chunk into the stream; a failure is shown to the user and leaves what was written.
+void SaveSettings(YAudioPlugin& plugin, YHostInstanceServices& services, YStream& stream);
+// Restores from the host's bytes (borrowed, not copied); false after a reported failure, the
+// instance keeping its state.
+bool LoadSettings(YAudioPlugin& plugin, YHostInstanceServices& services, const void* data, int64_t size);
+// Stores into or restores from the context's node under the instance's locks.
+void StoreLock(YAudioPlugin& plugin, YHostInstanceServices& services, const YStoreContext& context);
+}  // namespace YHostStateChunk

@@ -1,0 +1,295 @@
+#include "VST3TestInstance.h"
+
+#include "hosts/vst3/YAudioPluginVST3Adapter.h"
+#include "hosts/vst3/YVST3Entry.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+namespace vst3_test
+{
+extern bool g_FailCreation;
+}
+
+namespace
+{
+template <class Interface>
+class HostObject : public Interface
+{
+public:
+    tresult queryInterface(const TUID, void** object) override
+    {
+        *object = nullptr;
+        return kNoInterface;
+    }
+    uint32 addRef() override { return 1; }
+    uint32 release() override { return 1; }
+};
+
+class Queue final : public HostObject<IParamValueQueue>
+{
+public:
+    ParamID id = 0;
+    std::vector<std::pair<int32, double>> points;
+    ParamID getParameterId() override { return id; }
+    int32 getPointCount() override { return int32(points.size()); }
+    tresult getPoint(int32 i, int32& offset, ParamValue& value) override
+    {
+        offset = points[size_t(i)].first;
+        value = points[size_t(i)].second;
+        return kResultOk;
+    }
+    tresult addPoint(int32, ParamValue, int32&) override { return kResultFalse; }
+};
+
+class Changes final : public HostObject<IParameterChanges>
+{
+public:
+    std::vector<Queue*> queues;
+    int32 getParameterCount() override { return int32(queues.size()); }
+    IParamValueQueue* getParameterData(int32 i) override { return queues[size_t(i)]; }
+    IParamValueQueue* addParameterData(const ParamID&, int32&) override { return nullptr; }
+};
+
+class MemoryStream final : public HostObject<IBStream>
+{
+public:
+    std::vector<uint8_t> bytes;
+    size_t position = 0;
+    tresult read(void* buffer, int32 n, int32* done) override
+    {
+        const size_t count = std::min(size_t(n), bytes.size() - position);
+        if (count > 0) std::memcpy(buffer, bytes.data() + position, count);
+        position += count;
+        *done = int32(count);
+        return kResultOk;
+    }
+    tresult write(void* buffer, int32 n, int32* done) override
+    {
+        bytes.insert(bytes.end(), static_cast<uint8_t*>(buffer), static_cast<uint8_t*>(buffer) + n);
+        *done = n;
+        return kResultOk;
+    }
+    tresult seek(int64, int32, int64*) override { return kResultFalse; }
+    tresult tell(int64*) override { return kResultFalse; }
+};
+
+class AdapterFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        YAudioPluginDescriptor d;
+        d.m_Name = YString("Sirelo");
+        adapter = new YAudioPluginVST3Adapter(std::make_unique<vst3_test::TestInstance>(d));
+        plugin = static_cast<vst3_test::TestInstance*>(adapter->GetPlugin());
+        adapter->initialize(nullptr);
+    }
+    void TearDown() override { static_cast<IComponent*>(adapter)->release(); }
+
+    // The message last scheduled for the instance.
+    std::vector<int> LastMessage()
+    {
+        const int32_t n = plugin->GetScheduledMIDIEventCount();
+        if (n == 0) return {};
+        const YScheduledMIDIEvent& e = plugin->GetScheduledMIDIEvent(n - 1);
+        return {e.m_Offset, e.m_Bytes[0], e.m_Bytes[1], e.m_Bytes[2], e.m_Bytes[3]};
+    }
+    // A process call with only parameter changes (no buses).
+    void Flush(ParamID id, std::vector<std::pair<int32, double>> points, int32 frames)
+    {
+        Queue q;
+        q.id = id;
+        q.points = std::move(points);
+        Changes changes;
+        changes.queues = {&q};
+        ProcessData data{};
+        data.numSamples = frames;
+        data.inputParameterChanges = &changes;
+        EXPECT_EQ(adapter->process(data), kResultOk);
+    }
+
+    YAudioPluginVST3Adapter* adapter = nullptr;
+    vst3_test::TestInstance* plugin = nullptr;
+};
+}  // namespace
+
+TEST_F(AdapterFixture, ControllerAndPressureAndPitchBendValuesBecomeMIDIMessages)
+{
+    struct Case
+    {
+        ParamID id;
+        double value;
+        std::vector<int> message;  // offset, four bytes
+    } cases[] = {
+        {10007, 1.0, {5, 0xB0, 7, 127, 1}},
+        {10007, 0.0, {5, 0xB0, 7, 0, 1}},
+        {10000 + 130 * 3 + 7, 0.5, {5, 0xB3, 7, 64, 1}},  // 63.5 rounds to the even 64
+        {10000 + 128, 1.0, {5, 0xD0, 127, 0, 1}},
+        {10000 + 129, 0.5, {5, 0xE0, 0x00, 0x40, 1}},     // 8191.5 rounds to the even 8192
+        {10000 + 129, 1.0, {5, 0xE0, 0x7F, 0x7F, 1}},
+        {10000 + 130 * 15 + 129, 0.0, {5, 0xEF, 0, 0, 1}},
+    };
+    for (const Case& c : cases)
+    {
+        adapter->ProcessParameterChange(c.id, 5, c.value);
+        EXPECT_EQ(LastMessage(), c.message) << c.id << " " << c.value;
+    }
+}
+
+TEST_F(AdapterFixture, ProgramChangeAndBypassValues)
+{
+    for (const double v : {1.0, 0.5, 1.0 / 128.0 - 1e-9, 0.0}) adapter->ProcessParameterChange(32766, 9, v);
+    EXPECT_EQ(plugin->programs, (std::vector<int32_t>{127, 64, 0, 0}));
+
+    adapter->ProcessParameterChange(32767, 0, 0.51);
+    EXPECT_TRUE(plugin->IsBypassed());
+    adapter->ProcessParameterChange(32767, 0, 0.5);
+    EXPECT_FALSE(plugin->IsBypassed());
+}
+
+TEST_F(AdapterFixture, APointAtTheLastSampleTakesEffectAtTheBlockEnd)
+{
+    Flush(0, {{0, 0.1}, {63, 0.9}}, 64);
+    ASSERT_EQ(plugin->hostCalls.size(), 2u);
+    EXPECT_EQ(plugin->hostCalls[0].offset, 0);
+    EXPECT_EQ(plugin->hostCalls[1].offset, 64);
+    EXPECT_EQ(plugin->hostCalls[1].row, 0);
+    EXPECT_DOUBLE_EQ(plugin->hostCalls[1].value, 0.9);
+    // Values outside 0..1 reach the instance limited.
+    Flush(1, {{10, 1.5}}, 64);
+    EXPECT_DOUBLE_EQ(plugin->hostCalls.back().value, 1.0);
+    // A call without samples still delivers its changes (a host's flush).
+    Flush(2, {{0, 1.0}}, 0);
+    EXPECT_EQ(plugin->hostCalls.back().row, 2);
+}
+
+TEST_F(AdapterFixture, AutomationIsDroppedWhileARestoreRuns)
+{
+    MemoryStream saved;
+    ASSERT_EQ(static_cast<IComponent*>(adapter)->getState(&saved), kResultOk);
+    int32_t muteDuringRestore = -1;
+    plugin->duringStore = [&](const YStoreContext& context) {
+        if (context.IsStoring()) return;
+        muteDuringRestore = plugin->GetHostAutomationMute().load();
+        adapter->ProcessParameterChange(0, 0, 0.9);      // host automation: dropped
+        adapter->ProcessParameterChange(32767, 0, 1.0);  // bypass still switches
+        adapter->ProcessParameterChange(10007, 3, 1.0);  // controllers still arrive
+    };
+    plugin->hostCalls.clear();
+    ASSERT_EQ(static_cast<IComponent*>(adapter)->setState(&saved), kResultOk);
+    EXPECT_EQ(muteDuringRestore, 1);
+    EXPECT_TRUE(plugin->hostCalls.empty());
+    EXPECT_TRUE(plugin->IsBypassed());
+    EXPECT_EQ(LastMessage(), (std::vector<int>{3, 0xB0, 7, 127, 1}));
+    // Afterwards automation arrives again.
+    EXPECT_EQ(plugin->GetHostAutomationMute().load(), 0);
+    adapter->ProcessParameterChange(0, 0, 0.9);
+    EXPECT_EQ(plugin->hostCalls.size(), 1u);
+}
+
+TEST_F(AdapterFixture, StateRoundTripAndDamagedChunks)
+{
+    plugin->Gain().SetNormalized(0.25);
+    plugin->Mode().SetNormalized(0.75);
+    MemoryStream saved;
+    ASSERT_EQ(static_cast<IComponent*>(adapter)->getState(&saved), kResultOk);
+    ASSERT_GE(saved.bytes.size(), 2u);
+    EXPECT_EQ(saved.bytes[0], 0x78);
+    EXPECT_EQ(saved.bytes[1], 0xDA);
+
+    plugin->Gain().SetNormalized(0.5);
+    plugin->Mode().SetNormalized(0.0);
+    // The controller's setState takes the component's state.
+    MemoryStream again;
+    again.bytes = saved.bytes;
+    ASSERT_EQ(static_cast<IEditController*>(adapter)->setState(&again), kResultOk);
+    EXPECT_DOUBLE_EQ(plugin->Gain().GetNormalized(), 0.25);
+    EXPECT_DOUBLE_EQ(plugin->Mode().GetNormalized(), 0.75);
+
+    // Empty: a failure, the state kept. Truncated or random bytes must not crash.
+    MemoryStream empty;
+    EXPECT_EQ(static_cast<IComponent*>(adapter)->setState(&empty), kInternalError);
+    EXPECT_DOUBLE_EQ(plugin->Gain().GetNormalized(), 0.25);
+    for (size_t cut : {size_t(1), size_t(2), saved.bytes.size() / 2, saved.bytes.size() - 1})
+    {
+        MemoryStream damaged;
+        damaged.bytes.assign(saved.bytes.begin(), saved.bytes.begin() + std::ptrdiff_t(cut));
+        static_cast<IComponent*>(adapter)->setState(&damaged);
+    }
+    MemoryStream random;
+    for (int i = 0; i < 300; ++i) random.bytes.push_back(uint8_t((i * 73 + 11) & 0xFF));
+    random.bytes[0] = 'x';
+    EXPECT_EQ(static_cast<IComponent*>(adapter)->setState(&random), kResultOk);
+}
+
+TEST_F(AdapterFixture, ControllerValuesAndTexts)
+{
+    EXPECT_EQ(adapter->setParamNormalized(0, 0.25), kResultOk);
+    EXPECT_DOUBLE_EQ(adapter->getParamNormalized(0), 0.25);
+    Flush(5, {}, 0);
+    EXPECT_DOUBLE_EQ(adapter->getParamNormalized(0), 0.5);
+    EXPECT_DOUBLE_EQ(adapter->getParamNormalized(32766), 0.0);
+
+    String128 text = {};
+    adapter->getParamStringByValue(10005, 0.5, text);
+    EXPECT_EQ(std::u16string(text), u"0.5000");
+    plugin->SetBypass(true);
+    adapter->getParamStringByValue(32767, 0.0, text);
+    EXPECT_EQ(std::u16string(text), u"On");
+    adapter->getParamStringByValue(1, 0.25, text);
+    EXPECT_EQ(std::u16string(text), u"Two");
+
+    ParameterInfo info{};
+    ASSERT_EQ(adapter->getParameterInfo(1, info), kResultTrue);
+    EXPECT_EQ(info.stepCount, 4);
+    ASSERT_EQ(adapter->getParameterInfo(2, info), kResultTrue);
+    EXPECT_EQ(info.stepCount, 1);
+    ASSERT_EQ(adapter->getParameterInfo(0, info), kResultTrue);
+    EXPECT_EQ(info.stepCount, 0);
+    EXPECT_EQ(std::u16string(info.title), u"Gain");
+
+    ParamID id = 0;
+    adapter->getMidiControllerAssignment(0, 2, 7, id);
+    EXPECT_EQ(id, 10007u);
+    String128 name = {};
+    EXPECT_EQ(adapter->getProgramName(32766, 5, name), kResultTrue);
+    EXPECT_EQ(std::u16string(name), u"5");
+    EXPECT_EQ(adapter->getProgramName(0, 5, name), kResultFalse);
+}
+
+TEST_F(AdapterFixture, BusArrangementsAreCheckedAgainstTheInstance)
+{
+    SpeakerArrangement stereo = SpeakerArr::kStereo, none = 0, wide = (1ull << 12) - 1;
+    EXPECT_EQ(adapter->setBusArrangements(&stereo, 1, &none, 1), kResultFalse);
+    EXPECT_EQ(adapter->setBusArrangements(&none, 1, &stereo, 1), kResultFalse);  // the instance has an input
+    EXPECT_EQ(adapter->setBusArrangements(&wide, 1, &stereo, 1), kResultFalse);
+    SpeakerArrangement mono = SpeakerArr::kMono;
+    EXPECT_EQ(adapter->setBusArrangements(&mono, 1, &mono, 1), kResultOk);
+    SpeakerArrangement a = 0;
+    EXPECT_EQ(adapter->getBusArrangement(kOutput, 0, a), kResultTrue);
+    EXPECT_EQ(a, SpeakerArr::kMono);
+    EXPECT_EQ(adapter->getBusCount(7, kInput), 0);
+    BusInfo bus{};
+    EXPECT_EQ(adapter->getBusInfo(7, kInput, 0, bus), kResultFalse);
+    ProcessSetup setup{kRealtime, kSample64, 512, 48000.0};
+    EXPECT_EQ(adapter->setupProcessing(setup), kResultFalse);
+}
+
+TEST(YVST3Entry, AFailedCreationGivesNoInstanceAndTheNextOneWorks)
+{
+    vst3_test::g_FailCreation = true;
+    EXPECT_EQ(YVST3DispatchCreateInstance(nullptr, "Sirelo", ""), nullptr);
+    vst3_test::g_FailCreation = false;
+    FUnknown* made = YVST3DispatchCreateInstance(nullptr, "Sirelo", "");
+    ASSERT_NE(made, nullptr);
+    made->release();
+    EXPECT_TRUE(InitDll());
+    EXPECT_TRUE(ExitDll());
+}
