@@ -5,6 +5,7 @@
 #include "io/YDataTreeNode.h"
 #include "io/YStoreContext.h"
 #include "midi/YMIDIController.h"
+#include "midi/YMIDINoteController.h"
 #include "parameters/YStoreAttributes.h"
 #include "plugin/YAudioPlugin.h"
 #include "plugin/YAudioPluginInterface.h"
@@ -21,12 +22,19 @@ void YMIDILearn::CreateControllers(int32_t count)
     m_Controllers.clear();
     m_Controllers.reserve(size_t(count > 0 ? count : 0));
     for (int32_t i = 0; i < count; ++i) m_Controllers.push_back(std::make_unique<YMIDIController>(*this, i));
+    m_NoteControllers.clear();
+    m_NoteControllers.reserve(size_t(count > 0 ? count : 0));
+    for (int32_t i = 0; i < count; ++i)
+        m_NoteControllers.push_back(std::make_unique<YMIDINoteController>(*this, i));
 }
+
+double YMIDILearn::GetPitchBend() const { return m_Owner.GetLastPitchBend(); }
 
 void YMIDILearn::ResolveParameterTargets()
 {
     m_Reported.assign(size_t(m_Owner.GetParameterCount()), std::numeric_limits<double>::quiet_NaN());
     for (auto& c : m_Controllers) c->SetTargetIndex(FindParameterIndex(c->GetTargetName()));
+    for (auto& n : m_NoteControllers) n->SetTargetIndex(FindParameterIndex(n->GetTargetName()));
 }
 
 // ---- the owner's parameter table --------------------------------------------------------------
@@ -108,6 +116,14 @@ void YMIDILearn::ProcessPitchBend(int32_t channel, double bend)
     try
     {
         ApplyToMatching(YMIDIController::kPitchBend, channel, bend * 0.5 + 0.5);
+        if (!m_NoteControllersEnabled || m_HeldNotes <= 0) return;
+        for (auto& n : m_NoteControllers)
+        {
+            if (!n->IsEnabled() || (n->m_Channel != 0 && n->m_Channel != channel + 1) || !n->FollowsPitch())
+                continue;
+            double v;
+            if (n->MapNote(m_LastNote, GetPitchBend(), v)) ApplyNoteValue(n->GetTargetIndex(), v);
+        }
     }
     catch (const YException&)
     {
@@ -119,12 +135,12 @@ void YMIDILearn::ProcessNote(const YMIDINoteEvent& event)
     const bool on = event.m_Kind == YMIDINoteEvent::kNoteOn;
     if (event.m_Kind != YMIDINoteEvent::kNoteOn && event.m_Kind != YMIDINoteEvent::kNoteOff) return;
     if (on) m_RememberedChannel = event.m_Channel;
-    if (!m_ControllersEnabled) return;
     try
     {
         for (auto& c : m_Controllers)
         {
             // Notes use the plain channel rule.
+            if (!m_ControllersEnabled) break;
             if (!c->IsEnabled() || (c->m_Channel != 0 && c->m_Channel != event.m_Channel + 1)) continue;
             const int32_t index = GetControllerIndex(*c);
             double input;
@@ -145,6 +161,10 @@ void YMIDILearn::ProcessNote(const YMIDINoteEvent& event)
             }
             ApplyController(*c, input, event.m_Channel, index);
         }
+        if (!m_NoteControllersEnabled) return;
+        m_HeldNotes += on ? 1 : -1;
+        for (auto& n : m_NoteControllers)
+            if (n->IsEnabled() && (n->m_Channel == 0 || n->m_Channel == event.m_Channel + 1)) n->ProcessNote(event);
     }
     catch (const YException&)
     {
@@ -219,6 +239,7 @@ void YMIDILearn::ReportParameterValue(int32_t row, double v)
 
 void YMIDILearn::ResetBeforeLoad(const YStoreContext& context)
 {
+    for (auto& n : m_NoteControllers) n->Reset();
     if (context.IsPresetTree() && m_DoNotLoadFromPresets) return;
     for (auto& c : m_Controllers) c->Reset();
 }
@@ -235,58 +256,72 @@ YString ItemName(const char* prefix, int32_t position)
 }
 }  // namespace
 
+namespace
+{
+// Writes the records that have a target as items named prefix + position, or reads every record
+// back from its item (a missing item resets the record). The list node is removed again when it
+// ends up empty after writing.
+template <class Record>
+void StoreRecords(const YStoreContext& context, YDataTreeNode* list, std::vector<std::unique_ptr<Record>>& records,
+                  const char* prefix)
+{
+    for (auto& r : records)
+    {
+        if (context.IsStoring())
+        {
+            if (!r->GetTargetName().IsEmpty())
+                r->Store(context.On(list->GetOrAddSubItem(ItemName(prefix, r->GetPosition()))));
+            continue;
+        }
+        YDataTreeNode* item = list ? list->FindSubItem(ItemName(prefix, r->GetPosition())) : nullptr;
+        if (item)
+            r->Store(context.On(item));
+        else
+            r->Reset();
+    }
+}
+}  // namespace
+
 void YMIDILearn::StoreControllers(const YStoreContext& context)
 {
     using namespace YStoreAttributes;
     YDataTreeNode& node = *context.m_Node;
+    const bool storing = context.IsStoring();
     try
     {
-        if (context.IsStoring())
-        {
-            Bool(context, "NoteControllersEnabled", m_NoteControllersEnabled, false, m_NoteControllersEnabled);
-            Bool(context, "ControllersEnabled", m_ControllersEnabled, true, !m_ControllersEnabled);
-            if (m_Controllers.empty()) return;
-            YDataTreeNode* list = node.GetOrAddSubItem(YString("Controllers"));
-            for (auto& c : m_Controllers)
-            {
-                if (c->GetTargetName().IsEmpty()) continue;
-                c->Store(context.On(list->GetOrAddSubItem(ItemName("Controller", c->GetPosition()))));
-            }
-            const YStoreContext listContext = context.On(list);
-            Bool(listContext, "DoNotLoadFromPresets", m_DoNotLoadFromPresets, false, m_DoNotLoadFromPresets);
-            Bool(listContext, "SingleChannel", m_SingleChannel, true, !m_SingleChannel);
-            if (IsEmptyNode(*list)) list->Unlink();
-            return;
-        }
-
-        Bool(context, "NoteControllersEnabled", m_NoteControllersEnabled, false, false);
-        if (context.IsPresetTree() && m_DoNotLoadFromPresets)
-        {
-            // The preset leaves the assignments alone; only their targets are looked up again.
+        Bool(context, "NoteControllersEnabled", m_NoteControllersEnabled, false, m_NoteControllersEnabled);
+        // A preset may be told to leave the assignments alone; their targets are looked up again.
+        const bool keepAssignments = !storing && context.IsPresetTree() && m_DoNotLoadFromPresets;
+        if (keepAssignments)
             for (auto& c : m_Controllers) c->SetTargetIndex(FindParameterIndex(c->GetTargetName()));
-            return;
-        }
-        Bool(context, "ControllersEnabled", m_ControllersEnabled, true, false);
-        if (m_Controllers.empty()) return;
-        YDataTreeNode* list = node.FindSubItem(YString("Controllers"));
-        for (auto& c : m_Controllers)
-        {
-            YDataTreeNode* item = list ? list->FindSubItem(ItemName("Controller", c->GetPosition())) : nullptr;
-            if (item)
-                c->Store(context.On(item));
-            else
-                c->Reset();
-        }
-        if (list)
-        {
-            const YStoreContext listContext = context.On(list);
-            Bool(listContext, "DoNotLoadFromPresets", m_DoNotLoadFromPresets, false, false);
-            Bool(listContext, "SingleChannel", m_SingleChannel, true, false);
-        }
         else
         {
-            m_DoNotLoadFromPresets = false;
-            m_SingleChannel = true;
+            Bool(context, "ControllersEnabled", m_ControllersEnabled, true, !m_ControllersEnabled);
+            if (!m_Controllers.empty())
+            {
+                const YString name("Controllers");
+                YDataTreeNode* list = storing ? node.GetOrAddSubItem(name) : node.FindSubItem(name);
+                StoreRecords(context, list, m_Controllers, "Controller");
+                if (list)
+                {
+                    const YStoreContext listContext = context.On(list);
+                    Bool(listContext, "DoNotLoadFromPresets", m_DoNotLoadFromPresets, false, m_DoNotLoadFromPresets);
+                    Bool(listContext, "SingleChannel", m_SingleChannel, true, !m_SingleChannel);
+                    if (storing && IsEmptyNode(*list)) list->Unlink();
+                }
+                else
+                {
+                    m_DoNotLoadFromPresets = false;
+                    m_SingleChannel = true;
+                }
+            }
+        }
+        if (!m_NoteControllers.empty())
+        {
+            const YString name("NoteControllers");
+            YDataTreeNode* list = storing ? node.GetOrAddSubItem(name) : node.FindSubItem(name);
+            StoreRecords(context, list, m_NoteControllers, "NoteController");
+            if (storing && IsEmptyNode(*list)) list->Unlink();
         }
     }
     catch (const YException&)

@@ -16,6 +16,7 @@
 
 class YAudioPlugin;
 class YMIDIController;
+class YMIDINoteController;
 class YParameterBase;
 struct YMIDINoteEvent;
 struct YStoreContext;
@@ -33,7 +34,8 @@ public:
     YMIDILearn& operator=(const YMIDILearn&) = delete;
 
     // ---- set-up (editor or set-up thread) ------------------------------------------------------
-    // Makes count assignments (positions 0..count-1), replacing any earlier list.
+    // Makes count assignments and count note controllers (positions 0..count-1), replacing any
+    // earlier lists.
     void CreateControllers(int32_t count);
     // Sizes the memory of values reported to the host to the owner's parameter table and looks
     // every target index up again from its name; call after the table was (re)built.
@@ -41,6 +43,8 @@ public:
 
     int32_t GetControllerCount() const { return int32_t(m_Controllers.size()); }
     YMIDIController& GetController(int32_t i) { return *m_Controllers[size_t(i)]; }
+    int32_t GetNoteControllerCount() const { return int32_t(m_NoteControllers.size()); }
+    YMIDINoteController& GetNoteController(int32_t i) { return *m_NoteControllers[size_t(i)]; }
 
     // The source index an assignment's menu stands for: items from "Main 1" on are replaced by
     // the main controller table's entry (once: an entry of 135 or more matches nothing).
@@ -49,8 +53,8 @@ public:
     bool AcceptsChannel(int32_t c, int32_t ch) const;
 
     // ---- events (audio thread, under the MIDI lock) -------------------------------------------
-    // After the instance's own note handling: remembers the channel of a note-on and drives the
-    // assignments on note properties.
+    // After the instance's own note handling: remembers the channel of a note-on, drives the
+    // assignments on note properties, then the note controllers.
     void ProcessNote(const YMIDINoteEvent& event);
     void ProcessMIDIController(int32_t channel, int32_t number, double value);
     // Polyphonic aftertouch and channel pressure.
@@ -61,6 +65,10 @@ public:
     // Maps input x (0..1) through an assignment and hands the value to its target. channel and
     // number form the echo of a trigger press.
     void ApplyController(YMIDIController& controller, double x, int32_t channel, int32_t number);
+    // A note controller's value for its target row: scheduled, then reported.
+    void ApplyNoteValue(int32_t row, double v) { ApplyValue(row, v, true); }
+    // The instance's current pitch bend (-1..1).
+    double GetPitchBend() const;
 
     // ---- stored form (GUI thread) ------------------------------------------------------------
     // Before any part of a tree is loaded: every assignment reset, unless the tree is a preset
@@ -86,8 +94,11 @@ public:
     bool m_ControllersEnabled = false;
     bool m_SingleChannel = true;
     bool m_DoNotLoadFromPresets = false;
-    // Kept here for the stored form; the note controllers read it.
     bool m_NoteControllersEnabled = false;
+    // +1 per note-on, -1 per note-off while note controllers are on; never clamped.
+    int32_t m_HeldNotes = 0;
+    // The note of the last note-on a key or frequency note controller looked at.
+    int8_t m_LastNote = 0;
     // Channel of the last note-on; -1 until one arrived.
     int32_t m_RememberedChannel = -1;
     int32_t m_MainControllers[kMainControllerCount] = {1, 2, 11, 135, 135, 135, 135, 135,
@@ -104,6 +115,7 @@ private:
     YAudioPlugin& m_Owner;
     YParameterLinkHost* m_Self = this;
     std::vector<std::unique_ptr<YMIDIController>> m_Controllers;
+    std::vector<std::unique_ptr<YMIDINoteController>> m_NoteControllers;
     // The value last reported per row (NaN: none yet); sized at set-up.
     std::vector<double> m_Reported;
 };

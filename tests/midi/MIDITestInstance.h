@@ -4,6 +4,7 @@
 
 #include "midi/YMIDIController.h"
 #include "midi/YMIDILearn.h"
+#include "midi/YMIDINoteController.h"
 #include "parameters/YParameterDouble.h"
 #include "parameters/YParameterSwitch.h"
 #include "plugin/YAudioPlugin.h"
@@ -63,6 +64,18 @@ public:
         c.SetController(source);
         c.GetEnabledParameter().SetNormalized(1.0);
         return c;
+    }
+
+    // Points note controller i at a parameter in a mode, switched on.
+    YMIDINoteController& AssignNote(int32_t i, const char* target, int32_t mode)
+    {
+        YMIDINoteController& n = learn.GetNoteController(i);
+        n.SetTargetName(YString::FromCString(target));
+        n.SetTargetIndex(learn.FindParameterIndex(n.GetTargetName()));
+        n.m_Mode = mode;
+        n.GetEnabledParameter().SetNormalized(1.0);
+        learn.m_NoteControllersEnabled = true;
+        return n;
     }
 
     void Send(uint8_t status, uint8_t a, uint8_t b)

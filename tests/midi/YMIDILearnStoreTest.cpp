@@ -3,6 +3,7 @@
 #include "core/YMemoryStream.h"
 #include "io/YDataTreeNode.h"
 #include "io/YStoreContext.h"
+#include "parameters/YStoreAttributes.h"
 
 #include <gtest/gtest.h>
 
@@ -105,6 +106,16 @@ TEST(MIDILearnStore, WriteReadWriteIsIdentical)
     a.learn.m_SingleChannel = false;
     a.learn.m_DoNotLoadFromPresets = true;
     a.learn.m_NoteControllersEnabled = true;
+    YMIDINoteController& n = a.AssignNote(2, "Level", YMIDINoteController::kSwitchAllOctaves);
+    n.GetValueParameter().SetNormalized(0.125);
+    n.GetMaxValueParameter().SetNormalized(0.5);
+    n.GetShiftParameter().Value().Set(-7);
+    n.m_Channel = 16;
+    n.m_Note = 50;
+    n.m_NoteMin = 10;
+    n.m_NoteMax = 100;
+    n.m_FollowOutsideRange = true;
+    a.AssignNote(7, "Mix", YMIDINoteController::kLogarithmic);
     YDataTreeNode first(Name("Settings"));
     Save(a, first);
 
@@ -127,6 +138,51 @@ TEST(MIDILearnStore, WriteReadWriteIsIdentical)
     EXPECT_FALSE(b.learn.m_SingleChannel);
     EXPECT_TRUE(b.learn.m_DoNotLoadFromPresets);
     EXPECT_TRUE(b.learn.m_NoteControllersEnabled);
+    YMIDINoteController& m = b.learn.GetNoteController(2);
+    EXPECT_EQ(m.m_Mode, YMIDINoteController::kSwitchAllOctaves);
+    EXPECT_EQ(m.GetShift(), -7);
+    EXPECT_DOUBLE_EQ(m.GetValueParameter().GetNormalized(), 0.125);
+    EXPECT_DOUBLE_EQ(m.GetMaxValueParameter().GetNormalized(), 0.5);
+    EXPECT_EQ(m.m_Channel, 16);
+    EXPECT_EQ(m.m_Note, 50);
+    EXPECT_EQ(m.m_NoteMin, 10);
+    EXPECT_EQ(m.m_NoteMax, 100);
+    EXPECT_TRUE(m.m_FollowOutsideRange && m.IsEnabled());
+    EXPECT_EQ(m.GetTargetIndex(), b.learn.FindParameterIndex(Name("Level")));
+}
+
+TEST(MIDILearnStore, NoteControllerItemsCarryTheirModeByName)
+{
+    LearnInstance a;
+    a.AssignNote(3, "Level", YMIDINoteController::kLogarithmic);
+    YDataTreeNode root(Name("Settings"));
+    Save(a, root);
+    YDataTreeNode* list = root.FindSubItem(Name("NoteControllers"));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->m_SubItems.m_Count, 1);
+    YDataTreeNode* item = list->FindSubItem(Name("NoteController3"));
+    ASSERT_NE(item, nullptr);
+    // Enabled, the name and the mode, which is always written.
+    EXPECT_EQ(AttributeCount(*item), 3);
+    EXPECT_TRUE(item->GetAttributeString(YHashedKey::FromLiteral("Mode"), YString()) == Name("Logarithmic"));
+
+    const struct
+    {
+        const char* mode;  // null: no "Mode" key
+        int32_t logarithmic;  // -1: no "Logarithmic" key
+        int32_t expected;
+    } cases[] = {{"logarithmic", -1, 3}, {"Velocity", -1, 8}, {"Key (IN OCTAVE)", -1, 1}, {"Nonsense", -1, 0},
+                 {"", -1, 0},           {nullptr, -1, 3},    {nullptr, 0, 2},             {"Key", 1, 3}};
+    for (const auto& c : cases)
+    {
+        item->Clear();
+        YStoreAttributes::WriteText(*item, "ParameterName", Name("Level"));
+        if (c.mode) YStoreAttributes::WriteText(*item, "Mode", Name(c.mode));
+        if (c.logarithmic >= 0) YStoreAttributes::WriteBool(*item, "Logarithmic", c.logarithmic != 0);
+        LearnInstance b;
+        Load(b, root);
+        EXPECT_EQ(b.learn.GetNoteController(3).m_Mode, c.expected) << (c.mode ? c.mode : "(none)");
+    }
 }
 
 TEST(MIDILearnStore, OnlyAssignmentsWithTargetsAreStored)
@@ -178,6 +234,7 @@ TEST(MIDILearnStore, PresetsLeaveAssignmentsAloneWhenAsked)
 {
     LearnInstance source;
     source.Assign(0, "Level", 20);
+    source.AssignNote(0, "Mix", YMIDINoteController::kKey);
     source.learn.m_ControllersEnabled = false;
     source.learn.m_NoteControllersEnabled = true;
     YDataTreeNode preset(Name("Preset"));
@@ -196,6 +253,7 @@ TEST(MIDILearnStore, PresetsLeaveAssignmentsAloneWhenAsked)
     EXPECT_FALSE(target.learn.m_SingleChannel);
     EXPECT_TRUE(target.learn.m_DoNotLoadFromPresets);
     EXPECT_TRUE(target.learn.m_NoteControllersEnabled);
+    EXPECT_TRUE(target.learn.GetNoteController(0).GetTargetName() == Name("Mix"));
 
     // A host state (not a preset) loads the assignments normally.
     preset.m_Flags &= uint8_t(~YStoreContext::kPresetTreeFlag);
