@@ -1,0 +1,275 @@
+#include "midi/YMIDIController.h"
+
+#include "io/YStoreContext.h"
+#include "midi/YMIDILearn.h"
+#include "parameters/YStoreAttributes.h"
+
+#include <algorithm>
+
+namespace
+{
+const char* const kSourceItems[YMIDIController::kSourceCount] = {
+    "Global 000 Bank select",
+    "Global 001 Modulation wheel",
+    "Global 002 Breath controller",
+    "Global 003",
+    "Global 004 Foot controller",
+    "Global 005 Glide time",
+    "Global 006 Data entry",
+    "Global 007 Volume",
+    "Global 008 Balance",
+    "Global 009",
+    "Global 010 Panorama",
+    "Global 011 Expression",
+    "Global 012 Effect 1",
+    "Global 013 Effect 2",
+    "User 014",
+    "User 015",
+    "User 016 Knob 1",
+    "User 017 Knob 2",
+    "User 018 Knob 3",
+    "User 019 Knob 4",
+    "User 020 Knob 5",
+    "User 021 Knob 6",
+    "User 022 Ctrl 1",
+    "User 023 Ctrl 2",
+    "User 024 Ctrl 3",
+    "User 025 Ctrl 4",
+    "User 026 Ctrl 5",
+    "User 027 Ctrl 6",
+    "User 028 Ctrl 7",
+    "User 029 Ctrl 8",
+    "User 030 Ctrl 9",
+    "User 031 Ctrl 10",
+    "X 032",
+    "X 033",
+    "X 034",
+    "X 035",
+    "X 036",
+    "X 037",
+    "X 038",
+    "X 039",
+    "X 040",
+    "X 041",
+    "X 042",
+    "X 043",
+    "X 044",
+    "X 045",
+    "X 046",
+    "X 047",
+    "X 048",
+    "X 049",
+    "X 050",
+    "X 051",
+    "X 052",
+    "X 053",
+    "X 054",
+    "X 055",
+    "X 056",
+    "X 057",
+    "X 058",
+    "X 059",
+    "X 060",
+    "X 061",
+    "X 062",
+    "X 063",
+    "Pedals 064 Sustain",
+    "Pedals 065 Portamento",
+    "Pedals 066 Sostenuto",
+    "Pedals 067 Soft pedal",
+    "Pedals 068 Legato",
+    "Pedals 069 Hold 2",
+    "Synth 070 Sound variation",
+    "Synth 071 Resonance",
+    "Synth 072 Release time",
+    "Synth 073 Attack time",
+    "Synth 074 Cut-off",
+    "Synth 075 Control 1",
+    "Synth 076 Control 2",
+    "Synth 077 Control 3",
+    "Synth 078 Control 4",
+    "Synth 079 Control 5",
+    "Synth 080 Tone 1",
+    "Synth 081 Tone 2",
+    "Synth 082 Tone 3",
+    "Synth 083 Tone 4",
+    "Synth 084 Tone 5",
+    "Synth 085 Tone 6",
+    "Synth 086 Tone 7",
+    "Synth 087 Tone 8",
+    "Synth 088 Tone 9",
+    "Synth 089 Tone 10",
+    "Synth 090 Tone 11",
+    "Effects 091 Reverb",
+    "Effects 092 Tremolo",
+    "Effects 093 Chorus",
+    "Effects 094 Detune",
+    "Effects 095 Phaser",
+    "Utility 096",
+    "Utility 097",
+    "Utility 098",
+    "Utility 099",
+    "Utility 100",
+    "Utility 101",
+    "Utility 102",
+    "Utility 103",
+    "Utility 104",
+    "Utility 105",
+    "Utility 106",
+    "Utility 107",
+    "Utility 108",
+    "Utility 109",
+    "Utility 110",
+    "Utility 111",
+    "Utility 112",
+    "Utility 113",
+    "Utility 114",
+    "Utility 115",
+    "Utility 116",
+    "Utility 117",
+    "Utility 118",
+    "Utility 119",
+    "Action 120 All sound off",
+    "Action 121 All controllers off",
+    "Action 122 Local control",
+    "Action 123 All notes off",
+    "Action 124 off",
+    "Action 125 on",
+    "Action 126 Mono on",
+    "Action 127 Poly on",
+    "Special Aftertouch",
+    "Special Pitch-bend",
+    "Special Velocity (on & off)",
+    "Special Velocity (on)",
+    "Special Note on/off",
+    "Special Note index",
+    "Special Note index (on)",
+    "Main 1",
+    "Main 2",
+    "Main 3",
+    "Main 4",
+    "Main 5",
+    "Main 6",
+    "Main 7",
+    "Main 8",
+    "Main 9",
+    "Main 10",
+    "Main 11",
+    "Main 12",
+    "Main 13",
+    "Main 14",
+    "Main 15",
+    "Main 16",
+};
+
+YString ParameterId(int32_t position, const char* suffix)
+{
+    YString id = YString::FromInteger(position + 1);
+    id.Append(u' ');
+    id.Append(YString::FromCString(suffix));
+    return id;
+}
+
+double Clamp01(double v) { return v > 0.0 ? (v > 1.0 ? 1.0 : v) : 0.0; }
+
+// Value and processing target at once (the range parameters are 0..1, so normalized is value).
+void SetValueAndTarget(YParameterDouble& parameter, double v)
+{
+    parameter.SetNormalized(v);
+    parameter.ResetTarget();
+}
+}  // namespace
+
+const char* const* YMIDIController::GetSourceItems() { return kSourceItems; }
+
+YMIDIController::YMIDIController(YMIDILearn& owner, int32_t position) : m_Owner(owner), m_Position(position)
+{
+    const YString hidden("~");
+    const YString noHelp;
+    // Registered without an owner: these belong to the assignment, not to the instance's list.
+    m_Enabled.Register(nullptr, ParameterId(position, "Enabled"), hidden, noHelp, false, 0, false);
+    m_Invert.Register(nullptr, ParameterId(position, "Invert"), hidden, noHelp, false, 0, false);
+    m_Value.Register(nullptr, ParameterId(position, "Value"), hidden, noHelp);
+    m_MaxValue.Register(nullptr, ParameterId(position, "MaxValue"), hidden, noHelp);
+    m_Range.Value().SetDefault(1.0);
+    m_Range.Value().Set(1.0);
+    m_Range.Register(nullptr, ParameterId(position, "Range"), hidden, noHelp);
+    m_Controller.Value().SetItems(kSourceItems, kSourceCount);
+    m_Controller.Register(nullptr, ParameterId(position, "Controller"), hidden, noHelp, 1);
+    // The range texts follow the target parameter.
+    m_Value.PointAt(owner.GetHostAddress(), &m_TargetIndex);
+    m_MaxValue.PointAt(owner.GetHostAddress(), &m_TargetIndex);
+}
+
+void YMIDIController::Reset()
+{
+    m_TargetIndex = -1;
+    m_TargetName.Clear();
+    m_Enabled.Set(false);
+    m_Invert.Set(false);
+    SetValueAndTarget(m_Value, 0.0);
+    SetValueAndTarget(m_MaxValue, 1.0);
+    SetValueAndTarget(m_Range, 1.0);
+    m_Controller.Value().Set(1);
+    m_Channel = 0;
+    m_FullRange = kValueToMax;
+    m_Interpolated = true;
+    m_Trigger = false;
+    m_Toggle = false;
+}
+
+double YMIDIController::Shape(double e) const
+{
+    const double v = m_Value.Value().Get();
+    const double r = m_Range.Value().Get();
+    const double m = e * 0.5 + 0.5;
+    double result;
+    switch (m_FullRange)
+    {
+    case kSymmetric:
+        result = v + e * std::min({v, 1.0 - v, r * 0.5});
+        break;
+    case kFitted:
+        result = std::max(std::min(1.0 - r * 0.5, v), r * 0.5) + e * r * 0.5;
+        break;
+    case kUpwards:
+        result = v + m * std::min(r, 1.0 - v);
+        break;
+    case kDownwards:
+        result = v - m * std::min(r, v);
+        break;
+    case kValueToMax:
+        result = v + m * (m_MaxValue.Value().Get() - v);
+        break;
+    default:
+        result = v;
+        break;
+    }
+    return Clamp01(result);
+}
+
+void YMIDIController::Store(const YStoreContext& context)
+{
+    using namespace YStoreAttributes;
+    m_Enabled.StoreAttribute(context, YString("Enabled"), false);
+    Text(context, "ParameterName", m_TargetName, !m_TargetName.IsEmpty());
+    if (m_TargetName.IsEmpty())
+    {
+        if (!context.IsStoring()) Reset();
+        return;
+    }
+    if (!context.IsStoring()) m_TargetIndex = m_Owner.FindParameterIndex(m_TargetName);
+    m_Value.StoreAttribute(context, YString("Value"), 0.0);
+    m_MaxValue.StoreAttribute(context, YString("MaxValue"), 1.0);
+    m_Range.StoreAttribute(context, YString("Range"), 1.0);
+    m_Invert.StoreAttribute(context, YString("Invert"), false);
+    Int(context, "Channel", m_Channel, 0, m_Channel != 0);
+    // The menu index is taken as stored; an index outside the menu matches no event.
+    int32_t controller = m_Controller.Value().Get();
+    Int(context, "Controller", controller, 1, controller != 1);
+    if (!context.IsStoring()) m_Controller.Value().Set(controller);
+    Int(context, "FullRange", m_FullRange, kValueToMax, m_FullRange != kValueToMax);
+    Bool(context, "Interpolated", m_Interpolated, true, !m_Interpolated);
+    Bool(context, "Trigger", m_Trigger, false, m_Trigger);
+    Bool(context, "Toggle", m_Toggle, false, m_Toggle);
+}

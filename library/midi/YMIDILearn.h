@@ -1,0 +1,121 @@
+// The MIDI-learn part of a plug-in instance: its list of controller assignments, the switches and
+// options that govern them, the channel they follow, the main controller table, the mapping of an
+// input onto a target parameter and the stored form.
+//
+// The instance owns one of these and calls its event operations from its own MIDI handlers, after
+// the base handling, under the instance's block lock (the MIDI lock, re-entrant along one event).
+// The list is made at set-up; the event operations allocate nothing.
+#pragma once
+
+#include "core/YString.h"
+#include "parameters/YParameterLinkHost.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class YAudioPlugin;
+class YMIDIController;
+class YMIDINoteController;
+class YParameterBase;
+struct YMIDINoteEvent;
+struct YStoreContext;
+
+class YMIDILearn : public YParameterLinkHost
+{
+public:
+    static constexpr int32_t kMainControllerCount = 16;
+    // Assignments beyond this many work but are not published to the host.
+    static constexpr int32_t kPublishedCount = 32;
+
+    explicit YMIDILearn(YAudioPlugin& owner);
+    ~YMIDILearn();
+    YMIDILearn(const YMIDILearn&) = delete;
+    YMIDILearn& operator=(const YMIDILearn&) = delete;
+
+    // ---- set-up (editor or set-up thread) ------------------------------------------------------
+    // Makes count assignments and count note controllers (positions 0..count-1), replacing any
+    // earlier lists.
+    void CreateControllers(int32_t count);
+    // Sizes the memory of values reported to the host to the owner's parameter table and looks
+    // every target index up again from its name; call after the table was (re)built.
+    void ResolveParameterTargets();
+
+    int32_t GetControllerCount() const { return int32_t(m_Controllers.size()); }
+    YMIDIController& GetController(int32_t i) { return *m_Controllers[size_t(i)]; }
+    int32_t GetNoteControllerCount() const { return int32_t(m_NoteControllers.size()); }
+    YMIDINoteController& GetNoteController(int32_t i) { return *m_NoteControllers[size_t(i)]; }
+
+    // The source index an assignment's menu stands for: items from "Main 1" on are replaced by
+    // the main controller table's entry (once: an entry of 135 or more matches nothing).
+    int32_t GetControllerIndex(const YMIDIController& controller) const;
+    // Whether an assignment on channel setting c hears a controller, pressure or bend on ch.
+    bool AcceptsChannel(int32_t c, int32_t ch) const;
+
+    // ---- events (audio thread, under the MIDI lock) -------------------------------------------
+    // After the instance's own note handling: remembers the channel of a note-on, drives the
+    // assignments on note properties, then the note controllers.
+    void ProcessNote(const YMIDINoteEvent& event);
+    void ProcessMIDIController(int32_t channel, int32_t number, double value);
+    // Polyphonic aftertouch and channel pressure.
+    void ProcessAftertouch(const YMIDINoteEvent& event);
+    // bend: -1..1.
+    void ProcessPitchBend(int32_t channel, double bend);
+
+    // Maps input x (0..1) through an assignment and hands the value to its target. channel and
+    // number form the echo of a trigger press.
+    void ApplyController(YMIDIController& controller, double x, int32_t channel, int32_t number);
+    // A note controller's value for its target row: scheduled, then reported.
+    void ApplyNoteValue(int32_t row, double v) { ApplyValue(row, v, true); }
+    // The instance's current pitch bend (-1..1).
+    double GetPitchBend() const;
+
+    // ---- stored form (GUI thread) ------------------------------------------------------------
+    // Before any part of a tree is loaded: every assignment reset, unless the tree is a preset
+    // and presets may not change the assignments.
+    void ResetBeforeLoad(const YStoreContext& context);
+    // The MIDI-learn keys of the instance's settings node, both directions.
+    void StoreControllers(const YStoreContext& context);
+
+    // The row of the owner's parameter with this id, or -1 (also for an empty name).
+    int32_t FindParameterIndex(const YString& name) const;
+
+    // ---- YParameterLinkHost: the owner's parameter table as the linked values see it ---------
+    int32_t GetParameterCount() const override;
+    YParameterBase* GetParameter(int32_t row) override;
+    int32_t FindParameter(const YString& name, YString* update) override;
+    int32_t GetMultiParameterCount() const override { return 0; }
+    YMultiParameter* GetMultiParameter(int32_t) override { return nullptr; }
+    // Where the linked values read their instance.
+    YParameterLinkHost* const* GetHostAddress() const { return &m_Self; }
+
+    YAudioPlugin& GetOwner() { return m_Owner; }
+
+    bool m_ControllersEnabled = false;
+    bool m_SingleChannel = true;
+    bool m_DoNotLoadFromPresets = false;
+    bool m_NoteControllersEnabled = false;
+    // +1 per note-on, -1 per note-off while note controllers are on; never clamped.
+    int32_t m_HeldNotes = 0;
+    // The note of the last note-on a key or frequency note controller looked at.
+    int8_t m_LastNote = 0;
+    // Channel of the last note-on; -1 until one arrived.
+    int32_t m_RememberedChannel = -1;
+    int32_t m_MainControllers[kMainControllerCount] = {1, 2, 11, 135, 135, 135, 135, 135,
+                                                       135, 135, 135, 135, 135, 135, 135, 135};
+
+private:
+    // Hands v to an assignment's target: directly (value, then the processing target when the
+    // value changed) or scheduled (processing target first, so the change is smoothed), then
+    // reports it to the host.
+    void ApplyValue(int32_t row, double v, bool scheduled);
+    void ReportParameterValue(int32_t row, double v);
+    void ApplyToMatching(int32_t source, int32_t channel, double value);
+
+    YAudioPlugin& m_Owner;
+    YParameterLinkHost* m_Self = this;
+    std::vector<std::unique_ptr<YMIDIController>> m_Controllers;
+    std::vector<std::unique_ptr<YMIDINoteController>> m_NoteControllers;
+    // The value last reported per row (NaN: none yet); sized at set-up.
+    std::vector<double> m_Reported;
+};
