@@ -16,6 +16,7 @@
 #include "platform/headless/HeadlessScreen.h"
 #include "platform/win32/Win32MessageBox.h"
 #include "platform/win32/Win32User.h"
+#include "runtime/YModule.h"
 
 #include "TestText.h"
 #include "support/TempFolder.h"
@@ -503,4 +504,38 @@ TEST(WindowsModuleTest, SerializeRoundTripsThroughANode)
         check.Equal(Utf8(GetSampleRoot()), s_Root + "/lib", "SampleRoot");
         check.Equal(g_SampleMaxMemory.load(), 10000, "stored and loaded back");
     });
+}
+
+namespace
+{
+YModule* MakeGuiModule(const YString&) { return new YWindowsModule(); }
+}  // namespace
+
+// A host that ends the process while a product module still holds the GUI system: the module
+// map's static destruction deletes the module, its GUI system and the GUI timer after the
+// thread's message queue has gone at thread end. The ending must touch no freed memory (the
+// sanitizer build reports it and the child exits with an error) and must end with code 0.
+TEST(WindowsModuleTest, AProcessEndingWithAGuiModuleHeldEndsCleanly)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            {
+                TempFolder dir;
+                setenv("HOME", dir.Path().c_str(), 1);
+                setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+                setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+                setenv("XDG_DATA_DIRS", (dir / "shared").c_str(), 1);
+                setenv("SIRELO_HEADLESS", "1", 1);
+                Headless::UseFakeClock(100000);
+                YModule::RegisterFactory(&MakeGuiModule);
+                auto* module = static_cast<YWindowsModule*>(YModule::FindOrCreate(YString("Held")));
+                module->AddRef();
+                module->InitGUI(nullptr, nullptr, nullptr);
+                // The GUI timer is set and has ticked once: its record is in the thread's queue.
+                if (TicksAfter(GetGUITimerPeriod()) != 1) std::_Exit(2);
+            }
+            std::exit(0);  // the reference is never given back; static destruction deletes it
+        },
+        ::testing::ExitedWithCode(0), "");
 }

@@ -32,6 +32,22 @@ std::vector<UINT> TakeAll(std::vector<MSG>* messages = nullptr)
 
 int s_TimerCalls = 0;
 void CountingTimer(HWND, UINT, UINT_PTR, DWORD) { ++s_TimerCalls; }
+// A thread-local object made before the thread's queue is destroyed after it; its destructor
+// stands for the static destructors that the thread ending the process runs after its
+// thread-local ones (a module still held, its GUI timer).
+struct TimerTouchedAtThreadEnd
+{
+    UINT_PTR id = 0;
+    BOOL* killed = nullptr;
+    UINT_PTR* setAgain = nullptr;
+    ~TimerTouchedAtThreadEnd()
+    {
+        if (!killed) return;
+        *killed = KillTimer(nullptr, id);
+        *setAgain = SetTimer(nullptr, 0, 10, nullptr);
+    }
+};
+thread_local TimerTouchedAtThreadEnd t_Late;
 }  // namespace
 
 // Whatever order things arrive in, the queue gives posted, input, paint, timer, quit.
@@ -269,4 +285,20 @@ TEST_F(MessageQueueTest, PumpAndEventDescriptor)
     EXPECT_EQ(PlatformPumpMessages(0), 1);
     EXPECT_EQ(LogOf(WM_TIMER).size(), 1u);
     KillTimer(w, 3);
+}
+
+// Timers asked for after the thread's queue has gone at the thread's end: their records went with
+// the queue, so KillTimer finds none and SetTimer makes none, touching no freed memory.
+TEST_F(MessageQueueTest, TimerCallsAfterTheThreadsQueueEndedDoNothing)
+{
+    BOOL killed = TRUE;
+    UINT_PTR setAgain = 1;
+    std::thread([&] {
+        t_Late.killed = &killed;  // made first, so destroyed after the queue
+        t_Late.setAgain = &setAgain;
+        t_Late.id = SetTimer(nullptr, 0, 100, nullptr);
+        ASSERT_NE(t_Late.id, 0u);
+    }).join();
+    EXPECT_FALSE(killed);
+    EXPECT_EQ(setAgain, 0u);
 }

@@ -90,12 +90,18 @@ QueueMap& Queues()
     return *map;
 }
 
+// Set when the thread's queue has gone at the thread's end. Trivially destroyed, so it can still
+// be read by destructors that run later on the thread: the thread that ends the process runs the
+// static destructors (a module still held, its GUI timer) after its thread-local ones.
+thread_local bool t_QueueEnded = false;
+
 // Removes the thread's queue when the thread ends; senders still waiting on it get 0.
 struct QueueHolder
 {
     std::shared_ptr<ThreadQueue> queue;
     ~QueueHolder()
     {
+        t_QueueEnded = true;
         if (!queue) return;
         {
             std::lock_guard<std::mutex> g(Queues().lock);
@@ -113,6 +119,7 @@ struct QueueHolder
 };
 thread_local QueueHolder t_Queue;
 
+// Never after the thread's queue has ended (t_QueueEnded): the holder is destroyed then.
 ThreadQueue& Current()
 {
     if (!t_Queue.queue)
@@ -627,6 +634,8 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc)
             return 0;
         }
     }
+    // No queue is left to keep the timer or deliver it.
+    if (t_QueueEnded) return 0;
     elapse = std::clamp<UINT>(elapse, USER_TIMER_MINIMUM, USER_TIMER_MAXIMUM);
     ThreadQueue& q = Current();
     UINT_PTR result;
@@ -662,6 +671,8 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc)
 
 BOOL KillTimer(HWND hwnd, UINT_PTR id)
 {
+    // The thread's timers went with its queue at the thread's end.
+    if (t_QueueEnded) return FALSE;
     ThreadQueue& q = Current();
     std::lock_guard<std::mutex> g(q.lock);
     auto it = std::find_if(q.timers.begin(), q.timers.end(), [&](const TimerEntry& t) { return t.hwnd == hwnd && t.id == id; });
