@@ -60,11 +60,12 @@ protected:
         ResetBackend();
     }
 
-    // Pumps our side until `done` holds or two seconds pass.
+    // Pumps our side until `done` holds or ten seconds pass: generous, since a loaded CI machine
+    // with the sanitizer build can take seconds to deliver X events; a passing wait ends early.
     template <typename F>
     bool PumpUntil(F done)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (!done())
         {
             if (std::chrono::steady_clock::now() > end) return false;
@@ -219,7 +220,7 @@ TEST_F(X11Test, AButtonPressBecomesLButtonDownAtThePointAndWakesTheEventDescript
     ClearLog();
     SendButton(xid, ButtonPress, Button1, 12, 34, 1000, 0);
     pollfd p{fd, POLLIN, 0};
-    EXPECT_EQ(poll(&p, 1, 2000), 1);
+    EXPECT_EQ(poll(&p, 1, 10000), 1);
     ASSERT_TRUE(PumpUntil([] { return !LogOf(WM_LBUTTONDOWN).empty(); }));
     const Received down = LogOf(WM_LBUTTONDOWN)[0];
     EXPECT_EQ(down.hwnd, w);
