@@ -1,5 +1,6 @@
 #include "CustomPluginModule.h"
 
+#include "modules/YBuiltModules.h"
 #include "runtime/YFrameworkGlobals.h"
 
 extern const unsigned char g_SireloResources[];
@@ -16,6 +17,8 @@ bool RegisterEmbeddedResourceLibrary()
     EmbeddedResourceLibrary = {g_SireloResources, g_SireloResourcesSize};
     YFrameworkGlobals::RegisterBuiltInResourceLibrary(EmbeddedResourceLibrary.data, EmbeddedResourceLibrary.size);
     YModule::RegisterFactory(&CustomPluginModule::Create);
+    // The module classes that are built replace their engine stand-ins.
+    YRegisterBuiltModules();
     return true;
 }
 const bool g_Registered = RegisterEmbeddedResourceLibrary();

@@ -1,5 +1,7 @@
 #include "core/YString.h"
 
+#include "core/YException.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -25,9 +27,17 @@ Header* HeaderOf(const char16_t* text)
 char16_t* TextOf(Header* h) { return reinterpret_cast<char16_t*>(reinterpret_cast<char*>(h) + sizeof(Header)); }
 }  // namespace
 
+int32_t CheckLength(int64_t chars)
+{
+    if (chars < 0 || chars > kMaxChars) throw YException(YString("The text is too long for a string."));
+    return int32_t(chars);
+}
+
 int32_t SizeFor(int32_t chars)
 {
-    uint32_t need = uint32_t(chars) * 2u + 10u;
+    // Past kMaxChars the doubling below would pass 2^31: the size would turn negative (a block
+    // that never grows) or wrap to 0 (a loop without end).
+    const uint32_t need = uint32_t(CheckLength(chars)) * 2u + 10u;
     uint32_t size = 1;
     while (size < need) size <<= 1;
     return int32_t(size);
@@ -238,7 +248,7 @@ template <int N>
 void YStringT<N>::AppendUTF16(const char16_t* text, int32_t length)
 {
     if (length <= 0) return;
-    Reserve(m_Length + length);
+    Reserve(YStringBlock::CheckLength(int64_t(m_Length) + length));
     char16_t* d = WideData();
     std::memmove(d + m_Length, text, sizeof(char16_t) * size_t(length));
     m_Length += length;
@@ -249,7 +259,7 @@ template <int N>
 void YStringT<N>::AppendBytes(const char* text, int32_t length)
 {
     if (length <= 0) return;
-    Reserve(m_Length + length);
+    Reserve(YStringBlock::CheckLength(int64_t(m_Length) + length));
     char16_t* d = WideData() + m_Length;
     const unsigned char* b = reinterpret_cast<const unsigned char*>(text);
     for (int32_t i = 0; i < length; ++i) d[i] = b[i];

@@ -26,7 +26,17 @@ void AddRef(char16_t* text);
 void Release(char16_t* text);
 int32_t RefCount(const char16_t* text);
 int32_t Capacity(const char16_t* text);                // the block's size in bytes
-int32_t SizeFor(int32_t chars);                        // 2*chars + 10 rounded up to a power of two
+// The largest block is the largest power of two that the 32-bit capacity holds; header and
+// terminator take 10 of its bytes, so a string holds at most kMaxChars characters.
+constexpr int32_t kMaxBlockBytes = int32_t(1) << 30;
+constexpr int32_t kMaxChars = (kMaxBlockBytes - 10) / 2;
+// 2*chars + 10 rounded up to a power of two. Needs no memory, so it answers for any count: a
+// count outside 0..kMaxChars throws "The text is too long for a string." instead of giving a
+// block too small for it.
+int32_t SizeFor(int32_t chars);
+// The count as a 32-bit length when it lies in 0..kMaxChars; else throws as SizeFor does. Text
+// growth checks its new length here before any sum could pass the 32-bit range.
+int32_t CheckLength(int64_t chars);
 }
 
 extern const char g_YEmptyText[1];
@@ -203,8 +213,18 @@ public:
 
     template <int M>
     bool operator==(const YStringT<M>& other) const;
+    // The characters of an 8-bit literal (up to its terminator), each byte the character of its
+    // value. "!=" and the reversed forms follow from it.
     template <size_t M>
-    bool operator==(const char (&literal)[M]) const { return *this == YStringT<N>(literal); }
+    bool operator==(const char (&literal)[M]) const
+    {
+        size_t n = 0;
+        while (n < M && literal[n] != 0) ++n;
+        if (size_t(m_Length) != n) return false;
+        for (size_t i = 0; i < n; ++i)
+            if ((*this)[int32_t(i)] != char16_t(static_cast<unsigned char>(literal[i]))) return false;
+        return true;
+    }
 
     int32_t m_Length;
     int32_t m_Kind;
@@ -337,7 +357,7 @@ void YStringT<N>::Replace(int32_t index, int32_t count, const YStringT<M>& text)
     if (index > m_Length) index = m_Length;
     const int32_t add = text.m_Length;
     if (add == 0) return;
-    Reserve(m_Length + add);
+    Reserve(YStringBlock::CheckLength(int64_t(m_Length) + add));
     char16_t* d = WideData();
     for (int32_t i = m_Length; i >= index; --i) d[i + add] = d[i];
     text.CopyChars(d + index, 0, add);

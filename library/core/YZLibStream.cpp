@@ -1,6 +1,7 @@
 #include "core/YZLibStream.h"
 
 #include "core/YException.h"
+#include "core/YFormat.h"
 #include "simd/YSimdScrambleBytes.h"
 
 #include <zlib.h>
@@ -51,6 +52,7 @@ void YZLibStream::Attach(YStream* inner, bool compress, int32_t quality)
     m_Compress = compress;
     m_Inner = inner;
     m_Count = 0;
+    m_PassedLimit = false;
     m_End = false;
     m_Key = kScrambleStartKey;
     if (inner == nullptr) return;
@@ -157,18 +159,34 @@ int64_t YZLibStream::ReadPiece(unsigned char* buffer, uint32_t n)
 
 int64_t YZLibStream::Read(void* buffer, int64_t n)
 {
+    if (n > 0 && m_PassedLimit) ThrowPastLimit();
     if (n <= 0 || m_End) return 0;
     if (m_Compress || m_State == nullptr) YException::ThrowNotImplemented("read from stream");
+    // With a bound, a request that reaches past it asks for one byte beyond the bound (the
+    // caller's buffer has room for it): getting that byte proves the data inflates too far.
+    const int64_t allowed = m_Limit > 0 ? m_Limit - m_Count : INT64_MAX;
+    const int64_t want = n > allowed ? allowed + 1 : n;
     unsigned char* out = static_cast<unsigned char*>(buffer);
     int64_t total = 0;
-    while (total < n && !m_End)
+    while (total < want && !m_End)
     {
-        const int64_t piece = std::min(n - total, kLargestPiece);
+        const int64_t piece = std::min(want - total, kLargestPiece);
         const int64_t got = ReadPiece(out + total, uint32_t(piece));
         total += got;
         if (got < piece) break;
     }
+    if (total > allowed)
+    {
+        m_PassedLimit = true;
+        ThrowPastLimit();
+    }
     return total;
+}
+
+void YZLibStream::ThrowPastLimit() const
+{
+    throw YException(YFormat(YString("Compressed data inflates to more than {0} bytes.")).AddInteger(m_Limit),
+                     YException::kIOError);
 }
 
 void YZLibStream::Flush()

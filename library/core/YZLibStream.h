@@ -37,6 +37,14 @@ public:
     void Flush() override;
     bool IsEnd() override { return m_End; }
 
+    // Decompressing: the uncompressed bytes that reads may deliver in all, 0 for no bound (the
+    // default; Attach keeps the bound). A read that would pass it throws "Compressed data
+    // inflates to more than {0} bytes." (256) instead, so that a small hostile input cannot
+    // unpack into gigabytes; later reads throw it again until the next Attach. HasPassedInflateLimit
+    // tells that refusal apart from damaged data.
+    void SetInflateLimit(int64_t bytes) { m_Limit = bytes > 0 ? bytes : 0; }
+    bool HasPassedInflateLimit() const { return m_PassedLimit; }
+
     // Set by the owner after construction: compressed bytes pass through the byte scrambler.
     bool m_Scramble = false;
 
@@ -47,11 +55,14 @@ private:
     void WriteOutput(int64_t produced);
     void Scramble(unsigned char* data, int64_t n);
     void EndState();
+    [[noreturn]] void ThrowPastLimit() const;
 
     bool m_Compress = false;
     YStream* m_Inner = nullptr;
     z_stream_s* m_State = nullptr;
     int64_t m_Count = 0;
+    int64_t m_Limit = 0;
+    bool m_PassedLimit = false;
     bool m_End = false;
     uint8_t m_Key = 0;
     unsigned char m_Input[kChunk];

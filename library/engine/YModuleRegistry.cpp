@@ -1,9 +1,56 @@
 #include "engine/YModuleRegistry.h"
 
+#include "core/YCriticalSection.h"
+
+#include <cstring>
+
 namespace
 {
 bool SameText(const YString& a, const YString& b) { return a.CompareNoCase(b) == 0; }
+
+struct BuiltModule
+{
+    const char* shortId = nullptr;
+    YModuleTypeFactory factory = nullptr;
+};
+
+// Filled at load time, read when engines are made; the lock is built on first use, so that
+// registrations from other translation units' start-up find it.
+struct BuiltModules
+{
+    YCriticalSection lock;
+    BuiltModule entries[YModuleRegistry::kBuiltModuleLimit];
+    int32_t count = 0;
+};
+BuiltModules& Built()
+{
+    static BuiltModules table;
+    return table;
+}
 }  // namespace
+
+void YModuleRegistry::SetBuiltModuleFactory(const char* shortId, YModuleTypeFactory factory)
+{
+    if (!shortId || !factory) return;
+    BuiltModules& table = Built();
+    YLock guard(table.lock);
+    for (int32_t i = 0; i < table.count; ++i)
+        if (SameText(YString::FromCString(table.entries[i].shortId), YString::FromCString(shortId)))
+        {
+            table.entries[i].factory = factory;
+            return;
+        }
+    if (table.count < kBuiltModuleLimit) table.entries[table.count++] = BuiltModule{shortId, factory};
+}
+
+YModuleTypeFactory YModuleRegistry::GetBuiltModuleFactory(const YString& shortId)
+{
+    BuiltModules& table = Built();
+    YLock guard(table.lock);
+    for (int32_t i = 0; i < table.count; ++i)
+        if (SameText(YString::FromCString(table.entries[i].shortId), shortId)) return table.entries[i].factory;
+    return nullptr;
+}
 
 void YModuleRegistry::AddType(const YString& shortId, const YString& name, const YString& displayName,
                               const YString& category, YModuleTypeFactory factory, int32_t inputCount,

@@ -60,6 +60,15 @@ public:
     // alias that leads back to the text itself ends the search. Null when nothing matches.
     const YModuleType* FindTypeWithAliases(const YString& text) const;
 
+    // Module classes live above the engine: a built module type hands its factory to this
+    // process-wide table (at load time), and engines created afterwards make that type from it
+    // instead of the pass-through stand-in. A later entry for the same short id replaces the
+    // earlier one; the table holds at most kBuiltModuleLimit types. Guarded by a lock.
+    static constexpr int32_t kBuiltModuleLimit = 64;
+    static void SetBuiltModuleFactory(const char* shortId, YModuleTypeFactory factory);
+    // The factory set for the short id (case ignored), or null.
+    static YModuleTypeFactory GetBuiltModuleFactory(const YString& shortId);
+
     int32_t GetTypeCount() const { return int32_t(m_Types.size()); }
     const YModuleType& GetType(int32_t index) const { return *m_Types[size_t(index)]; }
     const YTextMap& GetAliasMap() const { return m_AliasMap; }

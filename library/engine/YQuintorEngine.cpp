@@ -120,8 +120,12 @@ YQuintorEngine::YQuintorEngine(const YAudioPluginDescriptor& descriptor) : YAudi
     for (size_t i = 0; i < kTypeCount; ++i)
     {
         const TypeRow& row = kTypes[i];
-        registry.AddType(row.shortId, row.name, row.displayName, row.category,
-                         row.factory ? row.factory : kStandInFactories[i], row.inputs, row.outputs, false);
+        // A type whose module is built (registered from above the engine) replaces its stand-in.
+        YModuleTypeFactory factory = row.factory;
+        if (!factory) factory = YModuleRegistry::GetBuiltModuleFactory(row.shortId);
+        if (!factory) factory = kStandInFactories[i];
+        registry.AddType(row.shortId, row.name, row.displayName, row.category, factory, row.inputs, row.outputs,
+                         false);
     }
 }
 

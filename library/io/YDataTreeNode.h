@@ -28,6 +28,7 @@
 
 #include <cstdint>
 
+class YDataTreeLoadBudget;
 class YSearchTermGroups;
 class YStream;
 class YStreamWriteBuffer;
@@ -96,6 +97,22 @@ struct YDataTreeSubItemList
     YDataTreeNode* m_First = nullptr;
     YDataTreeNode* m_Last = nullptr;
     int32_t m_Count = 0;
+};
+
+// What loading one stored tree may cost. The defaults lie far above any real state, preset or
+// resource library, and far below what a small hostile file could otherwise unpack into: a 2 MB
+// compressed file can hold a 2 GB tree. Loads that pass a bound are refused with a YException.
+struct YDataTreeLoadLimits
+{
+    // Bytes that the zlib forms may inflate to (each attempt at a compressed form, and each
+    // compressed resource of a library, on its own).
+    static constexpr int64_t kMaxInflatedBytes = int64_t(256) << 20;
+    // Nodes and attribute entries of the tree together: both are pool records that a few bytes
+    // of input can create.
+    static constexpr int64_t kMaxNodes = int64_t(1) << 20;
+
+    int64_t m_MaxInflatedBytes = kMaxInflatedBytes;
+    int64_t m_MaxNodes = kMaxNodes;
 };
 
 class YDataTreeNode
@@ -223,8 +240,11 @@ public:
     // Reads a tree in any stored form: compressed or plain YBX, compressed or plain XML, or the
     // "$" Base64 line of any of them. Data that is none of them leaves the node as the plain XML
     // attempt left it and throws nothing; a stream without a first byte throws.
-    void Load(YStream& stream);
-    void LoadFile(const YString& path);
+    // Every loader here keeps to the limits: data that passes one is refused at once (no other
+    // form is tried) and leaves the node empty, and so does a failed allocation, which throws
+    // "Not enough memory to load the data tree." instead of std::bad_alloc.
+    void Load(YStream& stream, const YDataTreeLoadLimits& limits = YDataTreeLoadLimits());
+    void LoadFile(const YString& path, const YDataTreeLoadLimits& limits = YDataTreeLoadLimits());
 
     // YBX: compressed (zlib) or plain; XML instead while YBX is disabled.
     void SaveYBX(YStream& stream, bool compress) const;
@@ -234,11 +254,11 @@ public:
     void SaveToText(YString& text) const;
     void WriteYBXBody(YStreamWriteBuffer& buffer, int32_t depth) const;
     // Compressed YBX first, then plain YBX; reports the failure of the plain attempt.
-    void LoadYBX(YStream& stream);
+    void LoadYBX(YStream& stream, const YDataTreeLoadLimits& limits = YDataTreeLoadLimits());
     // Plain YBX from the stream's position to its end.
-    void ReadYBX(YStream& stream);
+    void ReadYBX(YStream& stream, const YDataTreeLoadLimits& limits = YDataTreeLoadLimits());
     // Builds the tree from YBX commands that start at offset in data.
-    void ParseYBX(const YBuffer& data, int64_t offset);
+    void ParseYBX(const YBuffer& data, int64_t offset, const YDataTreeLoadLimits& limits = YDataTreeLoadLimits());
 
     // XML: with compress the compact form through zlib; else compact or indented.
     void SaveXML(YStream& stream, bool compress, bool compact) const;
@@ -246,9 +266,9 @@ public:
     void WriteXMLIndented(YTextWriter& writer, const YXMLEntityTable& table, int32_t depth) const;
     void WriteXMLCompact(YTextWriter& writer, const YXMLEntityTable& table, int32_t depth) const;
     // Compressed XML first, then plain XML; reports the failure of the plain attempt.
-    void LoadXML(YStream& stream);
+    void LoadXML(YStream& stream, const YDataTreeLoadLimits& limits = YDataTreeLoadLimits());
     // Plain XML in UTF-8 (or the encoding the document names).
-    void ReadXML(YStream& stream);
+    void ReadXML(YStream& stream, const YDataTreeLoadLimits& limits = YDataTreeLoadLimits());
 
     // The process-wide switch that makes the YBX writers write XML (off at start; the window
     // system sets it from the global configuration key "DisableYBX").
@@ -274,6 +294,14 @@ public:
     uint8_t m_Flags = 0;
 
 private:
+    // The loaders within one budget: what the public loaders above run.
+    void Load(YStream& stream, YDataTreeLoadBudget& budget);
+    void LoadYBX(YStream& stream, YDataTreeLoadBudget& budget);
+    void ReadYBX(YStream& stream, YDataTreeLoadBudget& budget);
+    void ParseYBX(const YBuffer& data, int64_t offset, YDataTreeLoadBudget& budget);
+    void LoadXML(YStream& stream, YDataTreeLoadBudget& budget);
+    void ReadXML(YStream& stream, YDataTreeLoadBudget& budget);
+
     // The node's own contents without the sub-items.
     void DestroyOwn();
     int32_t CountDeep(const YString& name, const YHashedKey* keyA, const YHashedKey* keyB,

@@ -1,6 +1,7 @@
 // The XML form of a data tree: reading through the framework's parser and the tree builder,
 // writing indented or compact.
 #include "core/YException.h"
+#include "io/YDataTreeLoadBudget.h"
 #include "io/YDataTreeNode.h"
 #include "io/YFileStream.h"
 #include "io/YTextCodec.h"
@@ -65,8 +66,14 @@ int64_t StartPosition(YStream& stream)
 }
 }
 
-void YDataTreeNode::ReadXML(YStream& stream)
+void YDataTreeNode::ReadXML(YStream& stream, const YDataTreeLoadLimits& limits)
 {
+    YDataTreeLoadBudget::Run(*this, limits, [&](YDataTreeLoadBudget& budget) { ReadXML(stream, budget); });
+}
+
+void YDataTreeNode::ReadXML(YStream& stream, YDataTreeLoadBudget& budget)
+{
+    budget.StartAttempt();
     Clear();
     // Nothing of an earlier content may pass for a loaded root: the name goes too.
     m_Name.Clear();
@@ -74,28 +81,34 @@ void YDataTreeNode::ReadXML(YStream& stream)
     source.Attach(stream, YString("utf-8"), 1024);
     YXMLScanner scanner;
     scanner.Reset(&source);
-    YXmlTreeBuilder builder(*this);
+    YXmlTreeBuilder builder(*this, &budget);
     if (!ParseXML(builder, scanner)) throw YException(YString("Error parsing a XML file."));
     if (m_Name.IsEmpty()) throw YException(YString("The XML does not contain any elements."));
 }
 
-void YDataTreeNode::LoadXML(YStream& stream)
+void YDataTreeNode::LoadXML(YStream& stream, const YDataTreeLoadLimits& limits)
+{
+    YDataTreeLoadBudget::Run(*this, limits, [&](YDataTreeLoadBudget& budget) { LoadXML(stream, budget); });
+}
+
+void YDataTreeNode::LoadXML(YStream& stream, YDataTreeLoadBudget& budget)
 {
     const int64_t start = StartPosition(stream);
     {
         YZLibStream inflater;
-        inflater.Attach(&stream, false, 100);
+        budget.AttachInflater(inflater, stream);
         try
         {
-            ReadXML(inflater);
+            ReadXML(inflater, budget);
             return;
         }
         catch (const YException&)
         {
+            if (budget.EndsLoad(&inflater)) throw;
         }
     }
     stream.Seek(start, YStream::kFromStart);
-    ReadXML(stream);
+    ReadXML(stream, budget);
 }
 
 void YDataTreeNode::SaveXML(YStream& stream, bool compress, bool compact) const

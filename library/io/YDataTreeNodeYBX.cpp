@@ -7,6 +7,7 @@
 #include "core/YBuffer.h"
 #include "core/YException.h"
 #include "core/YStreamWriteBuffer.h"
+#include "io/YDataTreeLoadBudget.h"
 #include "io/YDataTreeNode.h"
 #include "io/YFileStream.h"
 #include "core/YMemoryStream.h"
@@ -84,7 +85,12 @@ void YDataTreeNode::SaveYBX(YStream& stream, bool compress) const
     buffer.Flush();
 }
 
-void YDataTreeNode::ParseYBX(const YBuffer& data, int64_t offset)
+void YDataTreeNode::ParseYBX(const YBuffer& data, int64_t offset, const YDataTreeLoadLimits& limits)
+{
+    YDataTreeLoadBudget::Run(*this, limits, [&](YDataTreeLoadBudget& budget) { ParseYBX(data, offset, budget); });
+}
+
+void YDataTreeNode::ParseYBX(const YBuffer& data, int64_t offset, YDataTreeLoadBudget& budget)
 {
     YDataTreeNode* current = nullptr;
     int32_t depth = 0;
@@ -100,6 +106,7 @@ void YDataTreeNode::ParseYBX(const YBuffer& data, int64_t offset)
         if (command != 'X' && command != 'A' && command != 'V' && command != '/') Fail("Incorrect YBX command identifier.");
         if (command == 'X')
         {
+            budget.CountRecords(1);
             YString name = ReadName(data, offset);
             if (!current)
             {
@@ -115,6 +122,7 @@ void YDataTreeNode::ParseYBX(const YBuffer& data, int64_t offset)
         if (!current) Fail("YBX data has a command before its first element.");
         if (command == 'A')
         {
+            budget.CountRecords(1);
             YString name = ReadName(data, offset);
             if (name.FindChar(u' ') >= 0) name.RemoveBlanks();
             YHashedKey key;
@@ -134,8 +142,14 @@ void YDataTreeNode::ParseYBX(const YBuffer& data, int64_t offset)
     }
 }
 
-void YDataTreeNode::ReadYBX(YStream& stream)
+void YDataTreeNode::ReadYBX(YStream& stream, const YDataTreeLoadLimits& limits)
 {
+    YDataTreeLoadBudget::Run(*this, limits, [&](YDataTreeLoadBudget& budget) { ReadYBX(stream, budget); });
+}
+
+void YDataTreeNode::ReadYBX(YStream& stream, YDataTreeLoadBudget& budget)
+{
+    budget.StartAttempt();
     Clear();
     // Nothing of an earlier content may pass for a loaded root: the name goes too.
     m_Name.Clear();
@@ -154,47 +168,60 @@ void YDataTreeNode::ReadYBX(YStream& stream)
         if (got < kPiece) break;
     }
     const YBuffer data = memory.Detach();
-    ParseYBX(data, 0);
+    ParseYBX(data, 0, budget);
 }
 
-void YDataTreeNode::LoadYBX(YStream& stream)
+void YDataTreeNode::LoadYBX(YStream& stream, const YDataTreeLoadLimits& limits)
+{
+    YDataTreeLoadBudget::Run(*this, limits, [&](YDataTreeLoadBudget& budget) { LoadYBX(stream, budget); });
+}
+
+void YDataTreeNode::LoadYBX(YStream& stream, YDataTreeLoadBudget& budget)
 {
     const int64_t start = StartPosition(stream);
     {
         YZLibStream inflater;
-        inflater.Attach(&stream, false, 100);
+        budget.AttachInflater(inflater, stream);
         try
         {
-            ReadYBX(inflater);
+            ReadYBX(inflater, budget);
             return;
         }
         catch (const YException&)
         {
+            if (budget.EndsLoad(&inflater)) throw;
         }
     }
     stream.Seek(start, YStream::kFromStart);
-    ReadYBX(stream);
+    ReadYBX(stream, budget);
 }
 
-void YDataTreeNode::Load(YStream& stream)
+void YDataTreeNode::Load(YStream& stream, const YDataTreeLoadLimits& limits)
+{
+    YDataTreeLoadBudget::Run(*this, limits, [&](YDataTreeLoadBudget& budget) { Load(stream, budget); });
+}
+
+void YDataTreeNode::Load(YStream& stream, YDataTreeLoadBudget& budget)
 {
     const int64_t start = StartPosition(stream);
     try
     {
-        LoadYBX(stream);
+        LoadYBX(stream, budget);
         return;
     }
     catch (const YException&)
     {
+        if (budget.EndsLoad(nullptr)) throw;
     }
     stream.Seek(start, YStream::kFromStart);
     try
     {
-        LoadXML(stream);
+        LoadXML(stream, budget);
         return;
     }
     catch (const YException&)
     {
+        if (budget.EndsLoad(nullptr)) throw;
     }
     stream.Seek(start, YStream::kFromStart);
     uint8_t first = 0;
@@ -206,13 +233,13 @@ void YDataTreeNode::Load(YStream& stream)
     YMemoryStream decoded;
     YStream::WriteFromText(decoded, text, true);
     decoded.Seek(0, YStream::kFromStart);
-    Load(decoded);
+    Load(decoded, budget);
 }
 
-void YDataTreeNode::LoadFile(const YString& path)
+void YDataTreeNode::LoadFile(const YString& path, const YDataTreeLoadLimits& limits)
 {
     YFileStream file(path, YFileStream::kRead);
-    Load(file);
+    Load(file, limits);
     file.Close();
 }
 

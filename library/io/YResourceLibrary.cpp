@@ -4,6 +4,7 @@
 #include "core/YFormat.h"
 
 #include <cstring>
+#include <new>
 
 namespace
 {
@@ -55,6 +56,7 @@ YStream& YResource::GetStream()
     if (!m_Compressed) return m_Stream;
     m_Inflater.Close();
     m_Inflater.Attach(&m_Stream, false, 100);
+    m_Inflater.SetInflateLimit(m_InflateLimit);
     return m_Inflater;
 }
 
@@ -83,9 +85,39 @@ void YResourceLibrary::Reset()
     m_Data.Clear();
 }
 
-void YResourceLibrary::Load(YStream& stream)
+template <class Body>
+void YResourceLibrary::Guarded(Body&& body)
+{
+    try
+    {
+        body();
+    }
+    catch (const std::bad_alloc&)
+    {
+        Reset();
+        throw YException(YString("Not enough memory to load the resource library."));
+    }
+    catch (...)
+    {
+        Reset();
+        throw;
+    }
+}
+
+void YResourceLibrary::Load(YStream& stream, const YDataTreeLoadLimits& limits)
+{
+    Guarded([&] { ReadFrom(stream, limits); });
+}
+
+void YResourceLibrary::LoadFromMemory(const void* bytes, int64_t n, const YDataTreeLoadLimits& limits)
+{
+    Guarded([&] { ReadFromMemory(bytes, n, limits); });
+}
+
+void YResourceLibrary::ReadFrom(YStream& stream, const YDataTreeLoadLimits& limits)
 {
     Reset();
+    m_InflateLimit = limits.m_MaxInflatedBytes;
     ReadInt32(stream);
     const int32_t indexSize = ReadInt32(stream);
     const int32_t dataSize = ReadInt32(stream);
@@ -95,15 +127,16 @@ void YResourceLibrary::Load(YStream& stream)
         YMemoryStream index;
         const YBuffer bytes = ReadExactly(stream, indexSize);
         index.Attach(bytes.m_Data, bytes.m_Size);
-        YDataTreeNode::Load(index);
+        YDataTreeNode::Load(index, limits);
     }
     m_Data = ReadExactly(stream, dataSize);
     BuildIndex();
 }
 
-void YResourceLibrary::LoadFromMemory(const void* bytes, int64_t n)
+void YResourceLibrary::ReadFromMemory(const void* bytes, int64_t n, const YDataTreeLoadLimits& limits)
 {
     Reset();
+    m_InflateLimit = limits.m_MaxInflatedBytes;
     YMemoryStream view;
     view.Attach(const_cast<void*>(bytes), n);
     ReadInt32(view);
@@ -115,7 +148,7 @@ void YResourceLibrary::LoadFromMemory(const void* bytes, int64_t n)
     {
         YMemoryStream index;
         index.Attach(const_cast<uint8_t*>(base + 12), indexSize);
-        YDataTreeNode::Load(index);
+        YDataTreeNode::Load(index, limits);
     }
     m_Data.Attach(base + 12 + indexSize, dataSize);
     BuildIndex();
@@ -150,6 +183,7 @@ void YResourceLibrary::BuildIndex()
         {
             item->GetAttribute(kId).ToString(resource->m_Id);
             resource->m_Node = item;
+            resource->m_InflateLimit = m_InflateLimit;
             resource->m_Compressed = item->HasAttribute(kCompressed) && uint8_t(item->GetCachedAttribute().AsInt()) != 0;
             const int64_t size = item->GetAttribute(kSize).AsInt();
             const int64_t offset = item->GetAttribute(kOffset).AsInt();

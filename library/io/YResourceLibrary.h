@@ -27,6 +27,8 @@ public:
     YString m_Id;
     YMemoryStream m_Stream;    // a borrowed view of the library's data block
     YZLibStream m_Inflater;
+    // The bytes a compressed resource may inflate to (the library's limit).
+    int64_t m_InflateLimit = YDataTreeLoadLimits::kMaxInflatedBytes;
     bool m_Compressed = false;
     YDataTreeNode* m_Node = nullptr;
 };
@@ -41,11 +43,14 @@ public:
 
     // Replaces the content with a library read from the stream's position. A stream that ends
     // early throws "Could not read the required data from stream."; index or data sizes that are
-    // negative, and resources that lie outside the data block, are rejected.
-    void Load(YStream& stream);
+    // negative, and resources that lie outside the data block, are rejected. The index loads
+    // within the limits, and each compressed resource may inflate to at most their byte limit.
+    // A failed load leaves the library empty; a failed allocation throws "Not enough memory to
+    // load the resource library.".
+    void Load(YStream& stream, const YDataTreeLoadLimits& limits = YDataTreeLoadLimits());
     // Reads a library that lies in memory without copying it: index and data block are borrowed
     // views of the bytes, which must outlive the library.
-    void LoadFromMemory(const void* bytes, int64_t n);
+    void LoadFromMemory(const void* bytes, int64_t n, const YDataTreeLoadLimits& limits = YDataTreeLoadLimits());
     // Writes the library in the stream format.
     void Save(YStream& stream);
 
@@ -71,4 +76,11 @@ public:
 
 private:
     YResource* Find(const YString& name) const;
+    // Runs a load: any failure empties the library; a failed allocation becomes a YException.
+    template <class Body>
+    void Guarded(Body&& body);
+    void ReadFrom(YStream& stream, const YDataTreeLoadLimits& limits);
+    void ReadFromMemory(const void* bytes, int64_t n, const YDataTreeLoadLimits& limits);
+
+    int64_t m_InflateLimit = YDataTreeLoadLimits::kMaxInflatedBytes;
 };

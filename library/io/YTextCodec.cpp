@@ -80,13 +80,11 @@ bool IsName(const YString& name, const char* builtIn)
     return CompareNoCaseWideNarrow(name.WideData(), builtIn, 0x7FFFFFFF) == 0;
 }
 
-// n bytes as a text length; std::bad_alloc when no text can hold them.
+// n bytes as a text length; more than a string can hold throws the string's own YException.
 int32_t StringRoom(int64_t n)
 {
-    constexpr int64_t kMaxTextLength = 0x3FFFFFFF;
     if (n <= 0) return 0;
-    if (n > kMaxTextLength) throw std::bad_alloc();
-    return int32_t(n);
+    return YStringBlock::CheckLength(n);
 }
 
 // A new owned block of n bytes in the buffer.

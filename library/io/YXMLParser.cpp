@@ -113,6 +113,7 @@ bool ParseXML(YXMLHandler& handler, YXMLScanner& scanner)
                     scanner.Skip();  // another delimiter is passed over
                     value = scanner.ReadName();
                 }
+                handler.OnAttribute(pending.m_Count);
                 YHashedKey key;
                 key.Set(attribute);
                 YVariant text;

@@ -24,6 +24,10 @@ public:
     virtual bool OnElement(const YString& name, YDataTreeAttributeList& attributes, bool end) = 0;
     // A piece of text; true ends the parse.
     virtual bool OnText(const YString& text) = 0;
+    // Called before each attribute of a tag is made, with the number the tag has so far, so that
+    // a handler that bounds what a document may build can refuse it (by throwing) before the
+    // tag's attributes pile up.
+    virtual void OnAttribute(int32_t made) { (void)made; }
 };
 
 // Parses the scanner's input (set up by the caller: a line source, or the whole input as its

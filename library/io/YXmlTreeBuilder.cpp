@@ -2,12 +2,14 @@
 
 #include "core/YException.h"
 #include "core/YFormat.h"
+#include "io/YDataTreeLoadBudget.h"
 #include "io/YDataTreeNode.h"
 
 bool YXmlTreeBuilder::OnElement(const YString& name, YDataTreeAttributeList& attributes, bool end)
 {
     if (!end)
     {
+        if (m_Budget) m_Budget->CountRecords(1 + int64_t(attributes.m_Count));
         if (!m_Current)
         {
             m_Root->m_Name = name;
@@ -48,4 +50,9 @@ bool YXmlTreeBuilder::OnText(const YString& text)
     if (!m_Current->m_Value.IsEmpty()) m_Current->m_Value.AppendText(YString(" "));
     m_Current->m_Value.AppendText(trimmed);
     return false;
+}
+
+void YXmlTreeBuilder::OnAttribute(int32_t made)
+{
+    if (m_Budget) m_Budget->CheckRoom(int64_t(made) + 1);
 }

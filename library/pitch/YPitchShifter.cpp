@@ -25,8 +25,20 @@ void YPitchShifterBase::SetSampleRate(double sampleRate)
     analysis.SetupWithSpectra(GetOverlapRatio(), sampleRate, GetFrameSize());
 }
 
+bool YPitchShifterBase::ReadsEnvelope() const
+{
+    return true;
+}
+
+bool YPitchShifterBase::ReadsPeriod() const
+{
+    return analysis.detectEnabled && analysis.mode == YPitchDetector::kRobust;
+}
+
 void YPitchShifterBase::AnalyzeBlock(int n, float* block)
 {
+    if (!ReadsPeriod())
+        return;
     analysis.periodValid = true;
     const int lag = analysis.EstimatePeriod(n, block);
     // The bin frequencies are still those of the previous frame here.
@@ -48,7 +60,8 @@ void YPitchShifterBase::ProcessSpectrum(int n, float* spectrum)
         analysis.DetectPitch();
     analysis.peakCount =
         FindSpectralPeaks(analysis.magnitudes.GetData(), GetFrameSize() / 2, analysis.peaks.GetData(), analysis.regions.GetData(), INT_MAX);
-    SmoothSpectrumExp(analysis.magnitudes.GetData(), analysis.envelope.GetData(), GetFrameSize() / 2, analysis.sampleRate);
+    if (ReadsEnvelope())
+        SmoothSpectrumExp(analysis.magnitudes.GetData(), analysis.envelope.GetData(), GetFrameSize() / 2, analysis.sampleRate);
     ModifySpectrum(n, spectrum);
     ShiftSpectrum(spectrum);
     FinishSpectrum(n, spectrum);
@@ -82,9 +95,14 @@ void YPitchShifter::ModifySpectrum(int n, float* spectrum)
     ippsZero_32f(spectrum, n);
 }
 
+bool YPitchShifter::ReadsEnvelope() const
+{
+    return !(std::fabs(keepAmount) < 1e-10 && std::fabs(formantScale - 1.0) < 1e-10);
+}
+
 void YPitchShifter::ShiftSpectrum(float* spectrum)
 {
-    if (std::fabs(keepAmount) < 1e-10 && std::fabs(formantScale - 1.0) < 1e-10)
+    if (!ReadsEnvelope())
         analysis.ShiftFrame(ratio, 1.0, keepAmount, formantScale, phaseState, spectrum, true);
     else
         analysis.ShiftFrameWithFormants(ratio, 1.0, keepAmount, formantScale, phaseState, spectrum, true);

@@ -3,6 +3,10 @@
 // finds peaks and envelope, lets the subclass prepare the output spectrum and shift the frame
 // into it, and resynthesises by overlap-add. Latency: N samples.
 //
+// A frame computes only what its configured path reads: the period estimate when the robust
+// detection runs, the envelope when the subclass reads it (ReadsEnvelope). What is skipped keeps
+// its last value.
+//
 // The frame size lives in the frame processor: UpdateOverlap and Prepare set the analysis up for
 // it, so the two never differ.
 #pragma once
@@ -28,6 +32,13 @@ public:
     virtual void FinishSpectrum(int n, float* spectrum);
     // Shifts the analysed frame into the spectrum.
     virtual void ShiftSpectrum(float* spectrum) = 0;
+    // Whether this frame's ModifySpectrum or ShiftSpectrum reads analysis.envelope: the envelope
+    // is smoothed only then (it is the costliest part of the analysis). True unless a subclass
+    // knows better.
+    virtual bool ReadsEnvelope() const;
+    // Whether this frame's pitch detection reads the period estimate (only the robust mode
+    // does): the estimate's autocorrelation is computed only then.
+    bool ReadsPeriod() const;
 
     YSpectralFrame analysis;
 };
@@ -41,6 +52,8 @@ public:
 
     void ModifySpectrum(int n, float* spectrum) override;
     void ShiftSpectrum(float* spectrum) override;
+    // Only the formant form reads the envelope.
+    bool ReadsEnvelope() const override;
 
     YSpectrumBuffer phaseState;
     double ratio = 1.0;

@@ -1,5 +1,7 @@
 #include "core/YString.h"
 
+#include "core/YException.h"
+
 #include "TestText.h"
 
 #include <gtest/gtest.h>
@@ -58,6 +60,76 @@ TEST(YString, BlockSizesArePowersOfTwo)
         if (c.chars <= 3) continue;
         EXPECT_EQ(s.GetBlockCapacity(), c.bytes) << c.chars;
     }
+}
+
+// The size computation alone, with the counts that a hostile file reaches: no memory is taken.
+TEST(YString, BlockSizeForLargeCountsStopsAtTheLargestBlock)
+{
+    using namespace YStringBlock;
+    struct Case { int32_t chars; int32_t bytes; } sizes[] = {
+        {0, 16}, {3, 16}, {59, 128}, {60, 256}, {(1 << 28) - 5, 1 << 29}, {(1 << 28) - 4, 1 << 30},
+        {kMaxChars - 1, kMaxBlockBytes}, {kMaxChars, kMaxBlockBytes}};
+    for (const Case& c : sizes) EXPECT_EQ(SizeFor(c.chars), c.bytes) << c.chars;
+    EXPECT_EQ(kMaxBlockBytes, 1 << 30);
+    EXPECT_EQ(2 * int64_t(kMaxChars) + 10, int64_t(kMaxBlockBytes));
+    // 2^29 characters overflowed the size to a negative value (no growth, then a write past the
+    // block); 2^30 made the doubling wrap to 0 and loop for ever.
+    for (int32_t chars : {kMaxChars + 1, int32_t(1) << 29, int32_t(1) << 30, INT32_MAX, -1})
+    {
+        try
+        {
+            SizeFor(chars);
+            ADD_FAILURE() << chars << " gave a size";
+        }
+        catch (const YException& e)
+        {
+            EXPECT_EQ(e.GetMessage(), "The text is too long for a string.") << chars;
+        }
+    }
+}
+
+// Growth past the largest block throws before anything is allocated or written, and the
+// string keeps its text.
+TEST(YString, GrowthPastTheLargestBlockThrows)
+{
+    const char bytes[] = "xyz";
+    const char16_t wide[] = u"xyz";
+    YString s = Repeat(u'a', 70);
+    EXPECT_THROW(s.AppendBytes(bytes, YStringBlock::kMaxChars - 69), YException);
+    EXPECT_THROW(s.AppendBytes(bytes, INT32_MAX), YException);
+    EXPECT_THROW(s.AppendUTF16(wide, INT32_MAX - 10), YException);
+    EXPECT_THROW(s.GetWriteBuffer(int32_t(1) << 30), YException);
+    EXPECT_THROW(s.Reserve(INT32_MAX), YException);
+    YString4 small = YString4::Construct(YString("ab"));
+    EXPECT_THROW(small.Reserve(int32_t(1) << 29), YException);
+    EXPECT_EQ(small, "ab");
+    EXPECT_EQ(s.GetLength(), 70);
+    EXPECT_EQ(s, Repeat(u'a', 70));
+    s.Append(u'b');
+    EXPECT_EQ(s.GetLength(), 71);
+}
+
+TEST(YString, ComparesWithALiteral)
+{
+    struct Case { YString text; bool equal; } cases[] = {
+        {YString("abc"), true},                       // literal against literal
+        {YString::FromUTF16(u"abc"), true},           // inline UTF-16
+        {Repeat(u'x', 70), false},                    // heap block, other length
+        {YString::FromUTF16(u"abC"), false},          // case counts
+        {YString::FromUTF16(u"ab"), false},           // a prefix is not equal
+        {YString::FromUTF16(u"ab\u0163"), false},     // a wide character never equals a byte
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(c.text == "abc", c.equal);
+        EXPECT_EQ("abc" == c.text, c.equal);
+        EXPECT_EQ(c.text != "abc", !c.equal);
+    }
+    EXPECT_TRUE(YString() == "");
+    EXPECT_TRUE(YString::FromCString("\xE9") == "\xE9");  // bytes above 127 are characters 128..255
+    EXPECT_TRUE(Repeat(u'x', 70) == "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx");
+    YString24 other = YString24::Construct(YString("abc"));
+    EXPECT_TRUE(other == "abc");
 }
 
 TEST(YString, CopySharesAndEditUnshares)

@@ -343,3 +343,44 @@ TEST(YZLibStream, ScrambledDataRoundTripsOnlyWhenBothSidesScramble)
     z.Finish();
     EXPECT_EQ(Contents(first), Contents(second));
 }
+
+// A bound on the inflated bytes: exactly the bound reads whole in reads of any size; one byte
+// more is refused with its own message and flag, whatever the read sizes.
+TEST(YZLibStream, InflateLimitRefusesTheByteAfterIt)
+{
+    std::mt19937 rng(7);
+    const std::string data = TextLikeBytes(rng, 20000);
+    const std::string packed = Compress(data, 100);
+    for (int64_t chunk : {int64_t(1), int64_t(999), int64_t(4096), int64_t(20000), int64_t(1) << 20})
+        for (int64_t limit : {int64_t(20000), int64_t(19999), int64_t(1), int64_t(0)})
+        {
+            YMemoryStream inner;
+            inner.Write(packed.data(), int64_t(packed.size()));
+            inner.Seek(0, YStream::kFromStart);
+            YZLibStream z;
+            z.SetInflateLimit(limit);
+            z.Attach(&inner, false, 0);
+            std::string out, buffer(size_t(chunk), '\0');
+            try
+            {
+                for (int64_t got; (got = z.Read(buffer.data(), chunk)) > 0;) out.append(buffer.data(), size_t(got));
+                EXPECT_TRUE(limit == 0 || limit >= 20000) << chunk << " " << limit;
+                EXPECT_EQ(out, data);
+                EXPECT_FALSE(z.HasPassedInflateLimit());
+            }
+            catch (const YException& e)
+            {
+                EXPECT_TRUE(limit > 0 && limit < 20000) << chunk << " " << limit;
+                EXPECT_EQ(MessageOf(e), "Compressed data inflates to more than " + std::to_string(limit) + " bytes.");
+                EXPECT_EQ(e.GetCode(), YException::kIOError);
+                EXPECT_TRUE(z.HasPassedInflateLimit());
+                EXPECT_LE(int64_t(out.size()), limit);
+                EXPECT_EQ(out, data.substr(0, out.size()));
+                EXPECT_THROW(z.Read(buffer.data(), chunk), YException);  // stays refused
+            }
+            // A new attachment starts unrefused, with the bound kept.
+            inner.Seek(0, YStream::kFromStart);
+            z.Attach(&inner, false, 0);
+            EXPECT_FALSE(z.HasPassedInflateLimit());
+        }
+}

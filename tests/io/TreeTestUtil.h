@@ -7,6 +7,7 @@
 #include "io/YDataTreeNode.h"
 #include "core/YMemoryStream.h"
 
+#include <new>
 #include <random>
 #include <string>
 
@@ -50,6 +51,18 @@ struct BytesStream : YMemoryStream
         if (!bytes.empty()) Write(bytes.data(), int64_t(bytes.size()));
         Seek(0, kFromStart);
     }
+};
+
+// A stream over the bytes where a read that reaches byte `failAt` fails as an allocation does.
+struct FailingStream : BytesStream
+{
+    FailingStream(const std::string& bytes, int64_t failAt) : BytesStream(bytes), m_FailAt(failAt) {}
+    int64_t Read(void* buffer, int64_t n) override
+    {
+        if (GetPosition() + n > m_FailAt) throw std::bad_alloc();
+        return BytesStream::Read(buffer, n);
+    }
+    int64_t m_FailAt;
 };
 
 // Random trees for round trips through every stored form. Names are XML names (no blanks, no

@@ -203,3 +203,82 @@ TEST(YResourceLibrary, DamagedLibrariesGiveOnlyYException)
         ASSERT_TRUE(check(bytes)) << "round " << round;
     }
 }
+
+// The index loads within the limits, each compressed resource inflates within the byte limit
+// on its own (a library may hold many), and a refused or failed load leaves the library empty.
+TEST(YResourceLibrary, LimitsBoundTheIndexAndEachResource)
+{
+    constexpr int64_t kBytes = int64_t(1) << 20;
+    YDataTreeLoadLimits limits;
+    limits.m_MaxInflatedBytes = kBytes;
+    const std::string refused = "Compressed data inflates to more than 1048576 bytes.";
+    YResourceLibrary library;
+    Build(library, {{"Big", std::string(size_t(4 * kBytes), 'b'), 1},
+                    {"Fits", std::string(size_t(kBytes), 'f'), 1},
+                    {"Also", std::string(size_t(kBytes) - 1, 'a'), 1}});
+    const std::string bytes = Saved(library);
+    EXPECT_LT(bytes.size(), size_t(32) << 10);
+    for (int fromMemory = 0; fromMemory < 2; ++fromMemory)
+    {
+        YResourceLibrary loaded;
+        BytesStream stream(bytes);
+        if (fromMemory)
+            loaded.LoadFromMemory(bytes.data(), int64_t(bytes.size()), limits);
+        else
+            loaded.Load(stream, limits);
+        EXPECT_EQ(ReadAll(loaded.GetResource(S("Fits")).GetStream()), std::string(size_t(kBytes), 'f'));
+        for (int again = 0; again < 2; ++again)
+            EXPECT_EQ(MessageOf(Thrown([&] { ReadAll(loaded.GetResource(S("Big")).GetStream()); })), refused);
+        EXPECT_EQ(ReadAll(loaded.GetResource(S("Also")).GetStream()).size(), size_t(kBytes) - 1);
+    }
+    // Without explicit limits the named default bounds the resources.
+    YResourceLibrary byDefault;
+    BytesStream stream(bytes);
+    byDefault.Load(stream);
+    EXPECT_EQ(byDefault.GetResource(S("Big")).m_InflateLimit, YDataTreeLoadLimits::kMaxInflatedBytes);
+
+    // An index that inflates too far, or holds too many nodes, refuses the library.
+    const std::string bomb = Deflated("<a>" + std::string(size_t(4 * kBytes), 'x') + "</a>");
+    struct Case { const char* what; std::string bytes; YDataTreeLoadLimits limits; const char* message; };
+    YDataTreeLoadLimits fewNodes = limits;
+    fewNodes.m_MaxNodes = 10;
+    const Case cases[] = {
+        {"index bomb", Le32(0) + Le32(int32_t(bomb.size())) + Le32(0) + bomb, limits, "Compressed data inflates to more than 1048576 bytes."},
+        {"too many nodes", bytes, fewNodes, "The data tree has more than 10 nodes and attributes."},
+    };
+    for (const Case& c : cases)
+        for (int fromMemory = 0; fromMemory < 2; ++fromMemory)
+        {
+            YResourceLibrary loaded;
+            Build(loaded, kItems);
+            BytesStream in(c.bytes);
+            const YException e = Thrown([&] {
+                if (fromMemory)
+                    loaded.LoadFromMemory(c.bytes.data(), int64_t(c.bytes.size()), c.limits);
+                else
+                    loaded.Load(in, c.limits);
+            });
+            EXPECT_EQ(MessageOf(e), c.message) << c.what;
+            EXPECT_EQ(loaded.GetResourceCount(), 0) << c.what;
+            EXPECT_EQ(loaded.m_SubItems.m_Count, 0) << c.what;
+            EXPECT_EQ(loaded.m_Data.m_Size, 0) << c.what;
+        }
+}
+
+// An allocation that fails while a library loads comes out as the framework's exception.
+TEST(YResourceLibrary, AllocationFailureBecomesAYException)
+{
+    YResourceLibrary library;
+    Build(library, kItems);
+    const std::string bytes = Saved(library);
+    for (int64_t failAt : {int64_t(0), int64_t(6), int64_t(20), int64_t(bytes.size()) - 1})
+    {
+        YResourceLibrary loaded;
+        Build(loaded, kItems);
+        FailingStream stream(bytes, failAt);
+        const YException e = Thrown([&] { loaded.Load(stream); });
+        EXPECT_EQ(MessageOf(e), "Not enough memory to load the resource library.") << failAt;
+        EXPECT_EQ(loaded.GetResourceCount(), 0);
+        EXPECT_EQ(loaded.m_SubItems.m_Count, 0);
+    }
+}

@@ -188,4 +188,97 @@ TEST(YPitchShifter, ProcessAllocatesNothingOnEveryPath)
     }
 }
 
+// A shifter that smooths the envelope on every frame whatever its settings, as the shifter did
+// before frames computed only what their path reads.
+class AlwaysEnvelopeShifter : public YPitchShifter
+{
+public:
+    bool ReadsEnvelope() const override { return true; }
+};
+
+template <class Shifter>
+std::vector<float> RunShifter(Shifter& shifter, const std::vector<float>& input, double ratio, double keepAmount,
+    double formantScale, bool detect, int mode = YPitchDetector::kRobust)
+{
+    const double fs = 48000.0;
+    shifter.UpdateOverlap(1024, shifter.GetOverlapRatio());
+    shifter.ratio = ratio;
+    shifter.keepAmount = keepAmount;
+    shifter.formantScale = formantScale;
+    shifter.analysis.detectEnabled = detect;
+    shifter.analysis.mode = mode;
+    shifter.SetSampleRate(fs);
+    shifter.Prepare();
+    shifter.phaseState.SetSize(1024);
+    std::vector<float> out(input.size());
+    for (size_t at = 0; at < input.size(); at += 480)
+        shifter.Process(input.data() + at, out.data() + at, int(std::min<size_t>(480, input.size() - at)));
+    return out;
+}
+
+TEST(YPitchShifter, TheEnvelopeIsSmoothedOnlyOnTheFormantPathAndSkippingItChangesNothing)
+{
+    const auto input = HarmonicTone(180.0, 48000.0, 24000, kVoiceLike);
+    const float kUntouched = -1.0f;
+
+    // Plain path: the envelope is never written, and the output is that of a shifter that
+    // smooths it on every frame.
+    YPitchShifter plain;
+    plain.UpdateOverlap(1024, plain.GetOverlapRatio());
+    EXPECT_FALSE(plain.ReadsEnvelope());
+    plain.SetSampleRate(48000.0);
+    float* envelope = plain.analysis.envelope.GetData();
+    const int half = plain.analysis.envelope.GetCount();
+    ASSERT_EQ(half, 512);
+    std::fill(envelope, envelope + half, kUntouched);
+    AlwaysEnvelopeShifter always;
+    const auto plainOut = RunShifter(plain, input, 1.26, 0.0, 1.0, true);
+    const auto alwaysOut = RunShifter(always, input, 1.26, 0.0, 1.0, true);
+    EXPECT_EQ(plainOut, alwaysOut);
+    EXPECT_TRUE(std::all_of(envelope, envelope + half, [&](float v) { return v == kUntouched; }));
+
+    // Formant path: the envelope is that of the last frame's magnitudes.
+    for (auto [keep, scale] : {std::pair{1.0, 1.0}, std::pair{0.0, 1.1}})
+    {
+        YPitchShifter formants;
+        const auto out = RunShifter(formants, input, 1.26, keep, scale, false);
+        EXPECT_TRUE(formants.ReadsEnvelope());
+        const auto& a = formants.analysis;
+        std::vector<float> expected(size_t(a.magnitudes.GetCount()));
+        SmoothSpectrumExp(a.magnitudes.GetData(), expected.data(), a.magnitudes.GetCount(), a.sampleRate);
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), a.envelope.GetData()));
+        AlwaysEnvelopeShifter same;
+        EXPECT_EQ(out, RunShifter(same, input, 1.26, keep, scale, false));
+    }
+}
+
+TEST(YPitchShifter, ThePeriodIsEstimatedOnlyWhenTheRobustDetectionReadsIt)
+{
+    const auto input = HarmonicTone(180.0, 48000.0, 24000, kVoiceLike);
+    struct
+    {
+        bool detect;
+        int mode;
+        bool estimated;
+    } cases[] = {
+        {false, YPitchDetector::kRobust, false},
+        {true, YPitchDetector::kSpectrum, false},
+        {true, YPitchDetector::kLoudestFrequency, false},
+        {true, YPitchDetector::kRobust, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "detect " << c.detect << " mode " << c.mode);
+        YPitchShifter shifter;
+        RunShifter(shifter, input, 1.26, 0.0, 1.0, c.detect, c.mode);
+        EXPECT_EQ(shifter.ReadsPeriod(), c.estimated);
+        // The estimate leaves a valid flag behind; the robust mode's refinement then owns periodBin.
+        EXPECT_EQ(shifter.analysis.periodValid, c.estimated);
+        if (c.detect)
+        {
+            EXPECT_NEAR(Cents(shifter.analysis.pitch, 180.0), 0.0, 20.0);  // every mode still detects
+        }
+    }
+}
+
 }  // namespace

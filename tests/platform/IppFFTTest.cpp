@@ -189,6 +189,23 @@ TEST(IppFFT, ForwardThenInverseDividedByNRestoresTheSignal)
     EXPECT_LT(RelativeError(y, ToDouble(x)), 1e-6);
 }
 
+TEST(IppFFT, MeasuredAndEstimatedPlansBothRoundTrip)
+{
+    // Sizes up to 2^16 are planned by measurement, larger ones estimated: both sides of the
+    // boundary restore the signal, and a second set-up of a size reuses its plans.
+    for (int order : {16, 17, 16})
+    {
+        SCOPED_TRACE(order);
+        const size_t n = size_t(1) << order;
+        Fft fft(order, IPP_FFT_DIV_INV_BY_N);
+        ASSERT_EQ(fft.status, ippStsNoErr);
+        std::vector<float> x = Noise(n, 11), y = x;
+        ippsFFTFwd_RToPerm_32f_I(y.data(), fft.setup, fft.work);
+        ippsFFTInv_PermToR_32f_I(y.data(), fft.setup, fft.work);
+        EXPECT_LT(RelativeError(y, ToDouble(x)), 1e-6);
+    }
+}
+
 TEST(IppFFT, NormalisationFlagsScaleTheRightDirection)
 {
     const int order = 6;

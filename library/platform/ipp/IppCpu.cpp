@@ -42,6 +42,22 @@ Features ReadFeatures()
     return f;
 }
 
+bool HasAvx2Fma(const Features& f)
+{
+    constexpr uint32_t kFma = 1u << 12, kAvx = 1u << 28;  // leaf 1 ECX
+    constexpr uint32_t kAvx2 = 1u << 5;                    // leaf 7 EBX
+    constexpr uint64_t kYmmState = 0x6;                    // XMM and YMM registers
+    return (f.leaf1Ecx & (kOsXsave | kFma | kAvx)) == (kOsXsave | kFma | kAvx) && (f.leaf7Ebx & kAvx2) &&
+           (f.xcr0 & kYmmState) == kYmmState;
+}
+
+bool HasAvx512F(const Features& f)
+{
+    constexpr uint32_t kAvx512F = 1u << 16;  // leaf 7 EBX
+    constexpr uint64_t kZmmState = 0xE6;     // XMM, YMM, opmask, upper and high ZMM registers
+    return HasAvx2Fma(f) && (f.leaf7Ebx & kAvx512F) && (f.xcr0 & kZmmState) == kZmmState;
+}
+
 const Features& GetFeatures()
 {
     // Thread-safe one-time initialisation; later calls only read.

@@ -29,3 +29,11 @@ Features ReadFeatures();
 // The snapshot taken by the first call (ippInit takes it); later calls only read it.
 const Features& GetFeatures();
 }  // namespace IppCpu
+
+namespace IppCpu
+{
+// The vector-math builds a processor can run: AVX2 with FMA (and the YMM state enabled by the
+// operating system), and AVX-512 Foundation (with the opmask and ZMM state enabled).
+bool HasAvx2Fma(const Features& f);
+bool HasAvx512F(const Features& f);
+}  // namespace IppCpu

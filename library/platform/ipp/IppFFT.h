@@ -9,7 +9,10 @@
 // transform plans (FFTW3, single precision) for the size; the transforms never plan or allocate
 // when given a work buffer of pBufferSize bytes. No initialisation buffer is needed: the queried
 // size is 0 and pSetupBuffer may be null. The set-up memory is the caller's and is freed
-// by the caller (ippsFree); plans are shared per size for the life of the process.
+// by the caller (ippsFree); plans are shared per size for the life of the process. The first
+// ippsFFTInit_R_32f of a size up to 2^16 measures its plans: it takes some 40 ms (set-up only,
+// never on the audio thread); later ones of that size take none. Transforms of one size may
+// therefore differ in their last bits from one process to the next.
 // Transforms of one set-up may run on several threads at once, each with its own work
 // buffer. Source and destination need no alignment and may be the same buffer.
 #pragma once

@@ -1,5 +1,8 @@
-// Plain loops written so that the compiler vectorises them (this target builds with -O3).
+// Plain loops written so that the compiler vectorises them (this target builds with -O3); the
+// transcendental routines run on SLEEF through the vector-math builds (IppVectorMath.h).
 #include "platform/ipp/IppSignal.h"
+
+#include "platform/ipp/IppVectorMath.h"
 
 #include <cfloat>
 #include <cmath>
@@ -354,8 +357,7 @@ IppStatus ippsMagnitude_32fc(const Ipp32fc* pSrc, Ipp32f* pDst, int len)
 IppStatus ippsPhase_32fc(const Ipp32fc* pSrc, Ipp32f* pDst, int len)
 {
     IPP_CHECK(len, pSrc, pDst);
-    for (int i = 0; i < len; ++i)
-        pDst[i] = std::atan2(pSrc[i].im, pSrc[i].re);
+    IppVectorMath::Active().phase(pSrc, pDst, len);
     return ippStsNoErr;
 }
 
@@ -370,24 +372,14 @@ IppStatus ippsCartToPolar_32fc(const Ipp32fc* pSrc, Ipp32f* pDstMagn, Ipp32f* pD
 IppStatus ippsPolarToCart_32fc(const Ipp32f* pSrcMagn, const Ipp32f* pSrcPhase, Ipp32fc* pDst, int len)
 {
     IPP_CHECK(len, pSrcMagn, pSrcPhase, pDst);
-    for (int i = 0; i < len; ++i)
-    {
-        Ipp32f m = pSrcMagn[i], p = pSrcPhase[i];
-        pDst[i].re = m * std::cos(p);
-        pDst[i].im = m * std::sin(p);
-    }
+    IppVectorMath::Active().polarToCart(pSrcMagn, pSrcPhase, pDst, len);
     return ippStsNoErr;
 }
 
 IppStatus ippsSinCos_64f_A53(const Ipp64f* pSrc, Ipp64f* pDst1, Ipp64f* pDst2, int len)
 {
     IPP_CHECK(len, pSrc, pDst1, pDst2);
-    for (int i = 0; i < len; ++i)
-    {
-        double x = pSrc[i];
-        pDst1[i] = std::sin(x);
-        pDst2[i] = std::cos(x);
-    }
+    IppVectorMath::Active().sinCos64(pSrc, pDst1, pDst2, len);
     return ippStsNoErr;
 }
 

@@ -56,13 +56,16 @@ IppStatus ippsMinIndx_32f(const Ipp32f* pSrc, int len, Ipp32f* pMin, int* pIndx)
 IppStatus ippsConvert_32f64f(const Ipp32f* pSrc, Ipp64f* pDst, int len);
 IppStatus ippsConvert_64f32f(const Ipp64f* pSrc, Ipp32f* pDst, int len);
 
-// Complex pairs: magnitude sqrt(re^2 + im^2); phase atan2(im, re) in [-pi, pi].
+// Complex pairs: magnitude sqrt(re^2 + im^2); phase atan2(im, re) in [-pi, pi] with C's
+// special values (atan2(+-0, -0) = +-pi, NaN in gives NaN out). Phase and the sine and cosine of
+// PolarToCart are within 1 ULP of the exact result (vector code on SLEEF).
 IppStatus ippsMagnitude_32fc(const Ipp32fc* pSrc, Ipp32f* pDst, int len);
 IppStatus ippsPhase_32fc(const Ipp32fc* pSrc, Ipp32f* pDst, int len);
 IppStatus ippsCartToPolar_32fc(const Ipp32fc* pSrc, Ipp32f* pDstMagn, Ipp32f* pDstPhase, int len);
 IppStatus ippsPolarToCart_32fc(const Ipp32f* pSrcMagn, const Ipp32f* pSrcPhase, Ipp32fc* pDst, int len);
 
-// Sine into pDst1 and cosine into pDst2 of every element, in double precision.
+// Sine into pDst1 and cosine into pDst2 of every element, in double precision, within 1 ULP
+// (the "A53" accuracy class: 53 correct bits) over the whole double range; +-inf and NaN give NaN.
 IppStatus ippsSinCos_64f_A53(const Ipp64f* pSrc, Ipp64f* pDst1, Ipp64f* pDst2, int len);
 
 // Windows multiplied into the vector in place, n = 0 .. len-1, len >= 3 (else ippStsSizeErr):

@@ -1,0 +1,9 @@
+#include "modules/YBuiltModules.h"
+
+#include "engine/YModuleRegistry.h"
+#include "modules/YVelmora.h"
+
+void YRegisterBuiltModules()
+{
+    YModuleRegistry::SetBuiltModuleFactory("Velmora", &YVelmora::Create);
+}
