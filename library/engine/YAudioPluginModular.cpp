@@ -261,12 +261,11 @@ void YAudioPluginModular::RebuildChainLocked()
 
 void YAudioPluginModular::OnProcessorEnabledChanged(const YEventValue&) { RebuildChainLocked(); }
 
-void YAudioPluginModular::RebuildChain(RebuildMode) {}
-
 void YAudioPluginModular::SizeBusBuffers(int32_t buses, int32_t channels, int32_t stride, int32_t length)
 {
     const int32_t perBus = std::max(channels, stride);
     const size_t count = size_t(std::max(buses, 0)) * size_t(std::max(perBus, 0));
+    m_BusBufferStride = std::max(perBus, 0);
     m_BusBuffers.resize(count);
     for (int32_t b = 0; b < buses; ++b)
         for (int32_t c = 0; c < perBus; ++c)
@@ -300,6 +299,7 @@ void YAudioPluginModular::Setup_Locked()
     YAudioPluginModuleHost::Setup_Locked();
     SizeBusBuffers(m_BusCount, std::max(GetChannelCountInUse(), 2), GetChannelStride(),
                    std::max(GetEffectiveMaxBlockSize(), 1024));
+    m_Scratch.assign(size_t(std::max(GetEffectiveMaxBlockSize(), 1024)), 0.0f);
     RebuildChain(RebuildMode::kSetup);
 }
 

@@ -14,6 +14,7 @@
 #include "engine/YAudioPluginModuleHost.h"
 #include "parameters/YParameterMenu.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -76,6 +77,78 @@ public:
         uint8_t PedalState[2] = {0, 0};
     };
 
+    struct ChainEntry;
+
+    // What one block hands every chain entry.
+    struct BlockContext
+    {
+        YAudioPluginModular* plugin = nullptr;
+        float** inputs = nullptr;
+        float** outputs = nullptr;
+        int32_t count = 0;
+        int32_t channels = 0;
+        int32_t stride = 0;
+    };
+
+    // Delays chosen buses of the routing buffers so that parallel paths of different latency
+    // line up; attached to the last chain entry of a column and run after it.
+    class LatencyStage
+    {
+    public:
+        struct DelayLine
+        {
+            std::vector<float> ring;
+            int32_t capacity = 0;
+            int32_t length = 0;
+            int32_t delay = 0;
+            int32_t requestedDelay = 0;
+            int32_t position = 0;
+        };
+
+        // Sizes the per-bus lists and the channel-buffer table (new pointers null).
+        void Resize(int32_t buses, int32_t channels);
+        void SetBus(int32_t bus, int32_t delay, int32_t source);
+        void SetChannelBuffer(int32_t bus, int32_t channel, float* buffer) { m_Buffers[size_t(bus)][size_t(channel)] = buffer; }
+        // Sizes the delay-line table: rows per bus, lines per channel.
+        void EnsureDelayLines(int32_t buses, int32_t channels);
+        // Takes over the delay lines of the stage it replaces, so that a rebuild that keeps a
+        // bus delay keeps the delayed audio too.
+        void TakeDelayLines(LatencyStage& previous) { m_Lines = std::move(previous.m_Lines); }
+        int32_t GetColumn() const { return m_Column; }
+        void SetColumn(int32_t column) { m_Column = column; }
+        // Makes every line ready for its bus delay, so that the first block allocates nothing.
+        void Prepare(int32_t channels);
+        void Process(const BlockContext& context);
+
+        int32_t GetBusCount() const { return int32_t(m_Delays.size()); }
+        int32_t GetDelay(int32_t bus) const { return m_Delays[size_t(bus)]; }
+        int32_t GetSource(int32_t bus) const { return m_Sources[size_t(bus)]; }
+        const DelayLine* GetLine(int32_t bus, int32_t channel) const;
+
+    private:
+        // Restarts the line with silence when its delay is not d yet.
+        static void ResetLine(DelayLine& line, int32_t d);
+        static void Delay(DelayLine& line, float* buffer, int32_t count);
+
+        std::vector<int32_t> m_Delays;
+        std::vector<int32_t> m_Sources;
+        std::vector<std::vector<float*>> m_Buffers;
+        std::vector<std::vector<DelayLine>> m_Lines;
+        int32_t m_Column = -1;
+    };
+
+    // One feedback bus: what slots sent in the last block, read by the feedback module and the
+    // editor's analysers, which then set the counts to 0.
+    struct YBusFeedbackBuffer
+    {
+        int32_t sampleCount = 0;
+        int32_t channelCount = 0;
+        std::vector<std::vector<float>> channels;
+        // Readies the record for a block: true when the writer overwrites, false when it adds.
+        static bool Prepare(YBusFeedbackBuffer& record, int32_t count, int32_t channelCount);
+    };
+    static constexpr int32_t kFeedbackBusCount = 16;
+
     class Processor : public YAudioPluginWithFX::Effect
     {
     public:
@@ -114,8 +187,24 @@ public:
         YDataTreeNode& GetBankNode(int32_t index) const { return *m_Banks[size_t(index)]; }
         const YString& GetBankUpdateMP() const { return m_BankUpdateMP; }
         int32_t GetBankUpdateLevel() const { return m_BankUpdateLevel; }
+        // The input count of the type: negative for a variable count.
+        int32_t GetTypeInputCount() const { return m_TypeInputCount; }
+        // Whether the last rebuild took the slot into the plan's consideration ("Enabled" then).
+        bool IsActiveInPlan() const { return m_Active != 0; }
+        // The hosted module's latency at the last rebuild.
+        int32_t GetSlotLatency() const { return m_SlotLatency; }
+        // The block peaks of the last metered block: 0 inputs, 1 outputs.
+        float GetMeterPeak(int32_t which) const { return m_MeterPeaks[which]; }
+
+        // One block of the slot: routing, the hosted instance behind its gate, mute, feedback
+        // and the entry's latency stage.
+        void Process(ChainEntry& entry, const BlockContext& context);
 
     private:
+        friend class YAudioPluginModular;
+        void ProcessSteps(ChainEntry& entry, const BlockContext& context, bool bypassed);
+        void UpdateMeters(Meter linear, float peak);
+
         YAudioPluginModular* m_ModularOwner = nullptr;
         // Copied from the type when the slot is made: the slot never reads the registry again.
         const YModuleType* m_Type = nullptr;
@@ -129,6 +218,7 @@ public:
         int32_t m_BankUpdateLevel = 0;
         uint8_t m_Active = 0;
         int32_t m_SlotLatency = 0;
+        float m_MeterPeaks[2] = {0.0f, 0.0f};
     };
 
     // One slot of the processing order (filled by the chain rebuild).
@@ -142,6 +232,7 @@ public:
         std::vector<int32_t> inputBufferPositions, inputBufferSelectors;
         std::vector<int32_t> outputBufferPositions, outputBufferSelectors;
         std::vector<int32_t> InputRoute, OutputRoute;
+        std::unique_ptr<LatencyStage> latencyStage;
     };
 
     struct Send
@@ -197,6 +288,19 @@ public:
     // ---- chain state --------------------------------------------------------------------------
     int32_t GetLatency() override { return m_Latency; }
     int32_t GetChainEntryCount() const { return int32_t(m_ChainEntries.size()); }
+    const ChainEntry& GetChainEntry(int32_t index) const { return *m_ChainEntries[size_t(index)]; }
+    int32_t GetSendCount() const { return int32_t(m_Sends.size()); }
+    const Send& GetSend(int32_t index) const { return m_Sends[size_t(index)]; }
+    bool IsDirectThrough(int32_t bus) const { return size_t(bus) < m_DirectThrough.size() && m_DirectThrough[size_t(bus)] != 0; }
+    bool GetClearOutputs() const { return m_ClearOutputs != 0; }
+    void SetLatencyCompensation(bool on) { m_LatencyCompensation = on ? 1 : 0; }
+    void SetOutputEnabled(int32_t row, bool on) { m_OutputEnabled[size_t(row)] = on ? 1 : 0; }
+    // The feedback buses of the plug-in tree (kept by the outermost modular plug-in).
+    YBusFeedbackBuffer* GetFeedbackBuffers();
+    // Bus masks of the last rebuild, per column (element ColumnCount: the outputs).
+    uint64_t GetNeededBuses(int32_t column) const { return m_NeededBuses[size_t(column)]; }
+    // The routing buffer (0 = A, 1 = B) of a bus and channel.
+    float* GetBusBufferData(int32_t bus, int32_t channel, int32_t selector);
     // Sizes the routing buffers: buses x max(channels, stride) elements; the first `channels`
     // of each bus get both buffers of at least `length` samples, the rest are freed.
     void SizeBusBuffers(int32_t buses, int32_t channels, int32_t stride, int32_t length);
@@ -207,12 +311,22 @@ public:
     void RegisterParameters() override;
     void Setup_Locked() override;
     void Uninitialize() override;
+    void ProcessBasicPlugin(float** inputs, float** outputs, int32_t count) override;
+    // The latency refresh before a latency update: rebuilds the plan (set-up mode) unless the
+    // processing lock is held elsewhere, in which case the update is put off.
+    bool IsReadyForLatencyUpdate() override { return RefreshLatency(); }
+    bool RefreshLatency();
 
 protected:
     enum class RebuildMode { kFull, kSetup };
     // Builds the processing order from the grid (the chain rebuild); the base keeps the chain
     // empty and the latency as it is.
     virtual void RebuildChain(RebuildMode mode);
+
+    // The plug-in input bus that a source row stands for.
+    int32_t InputBusOfRow(int32_t row) const;
+    // The bus masks needed per column, from the outputs backwards, starting from `top`.
+    void BackwardPass(uint64_t top);
 
     std::vector<YString>& InputBusNames() { return m_InputBusNames; }
 
@@ -228,6 +342,13 @@ private:
     std::vector<uint8_t> m_DirectThrough;
     std::vector<Send> m_Sends;
     std::vector<std::unique_ptr<BusBuffer>> m_BusBuffers;
+    int32_t m_BusBufferStride = 0;
+    std::atomic<int32_t> m_RebuildGuard{0};
+    uint8_t m_LatencyCompensation = 1;
+    std::vector<uint64_t> m_NeededBuses, m_StolenBuses, m_ProducedBuses;
+    // The mono host's throw-away right channel, sized at set-up.
+    std::vector<float> m_Scratch;
+    std::unique_ptr<YBusFeedbackBuffer[]> m_FeedbackBuffers;
     YString m_LoadMessages;
     YString m_LoadTitle;
 };
