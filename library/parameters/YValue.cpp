@@ -1,5 +1,6 @@
 #include "parameters/YValue.h"
 
+#include "parameters/YIntegerSteps.h"
 #include "core/YFormat.h"
 #include "core/YRounding.h"
 #include "core/YVariant.h"
@@ -201,8 +202,7 @@ void YValueInt::Clamp()
 bool YValueInt::Step(int32_t n, int32_t shift)
 {
     const int32_t old = Get();
-    const int64_t shifted = shift >= 0 && shift < 31 ? int64_t(m_Fine) << shift : int64_t(m_Coarse);
-    const int64_t unit = std::min<int64_t>(shifted, m_Coarse);
+    const int64_t unit = YIntegerSteps::StepUnit(m_Fine, m_Coarse, shift);
     Set(int32_t(std::clamp<int64_t>(old + n * unit, INT32_MIN, INT32_MAX)));
     Clamp();
     return Get() != old;
@@ -211,9 +211,7 @@ bool YValueInt::Step(int32_t n, int32_t shift)
 bool YValueInt::StepWheel(int32_t delta)
 {
     const int32_t old = Get();
-    const int32_t magnitude = std::max(std::abs(delta) / 4, 1);
-    const int64_t move = int64_t(delta < 0 ? -magnitude : delta > 0 ? magnitude : 0) * m_Fine;
-    Set(int32_t(std::clamp<int64_t>(old + move, INT32_MIN, INT32_MAX)));
+    Set(int32_t(std::clamp<int64_t>(old + YIntegerSteps::WheelMove(delta, m_Fine), INT32_MIN, INT32_MAX)));
     Clamp();
     return Get() != old;
 }

@@ -1,5 +1,6 @@
 #include "parameters/YValueByte.h"
 
+#include "parameters/YIntegerSteps.h"
 #include "core/YFormat.h"
 #include "core/YHashedKey.h"
 #include "core/YVariant.h"
@@ -120,8 +121,7 @@ void YValueByte::Clamp()
 bool YValueByte::Step(int32_t n, int32_t shift)
 {
     const int8_t old = Get();
-    const int64_t shifted = shift >= 0 && shift < 31 ? int64_t(m_Fine) << shift : int64_t(m_Coarse);
-    const int64_t unit = std::min<int64_t>(shifted, m_Coarse);
+    const int64_t unit = YIntegerSteps::StepUnit(m_Fine, m_Coarse, shift);
     Set(int8_t(std::clamp<int64_t>(old + n * unit, INT8_MIN, INT8_MAX)));
     Clamp();
     return Get() != old;
@@ -130,9 +130,7 @@ bool YValueByte::Step(int32_t n, int32_t shift)
 bool YValueByte::StepWheel(int32_t delta)
 {
     const int8_t old = Get();
-    const int32_t magnitude = std::max(std::abs(delta) / 4, 1);
-    const int64_t move = int64_t(delta < 0 ? -magnitude : delta > 0 ? magnitude : 0) * m_Fine;
-    Set(int8_t(std::clamp<int64_t>(old + move, INT8_MIN, INT8_MAX)));
+    Set(int8_t(std::clamp<int64_t>(old + YIntegerSteps::WheelMove(delta, m_Fine), INT8_MIN, INT8_MAX)));
     Clamp();
     return Get() != old;
 }
