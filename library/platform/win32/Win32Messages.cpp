@@ -311,17 +311,17 @@ bool WaitForWork(DWORD milliseconds)
 void ArmEventTimer(ThreadQueue& q)
 {
     if (q.timerFd < 0) return;
-    itimerspec spec{};
+    itimerspec expiry{};
     const uint64_t due = NextTimerDue();
     if (due != UINT64_MAX)
     {
         const uint64_t now = ClockNow();
         const uint64_t wait = due > now ? due - now : 0;
         // Zero would disarm the timer: a due timer fires after one nanosecond.
-        spec.it_value.tv_sec = time_t(wait / 1000);
-        spec.it_value.tv_nsec = long((wait % 1000) * 1000000) + (wait == 0 ? 1 : 0);
+        expiry.it_value.tv_sec = time_t(wait / 1000);
+        expiry.it_value.tv_nsec = long((wait % 1000) * 1000000) + (wait == 0 ? 1 : 0);
     }
-    timerfd_settime(q.timerFd, 0, &spec, nullptr);
+    timerfd_settime(q.timerFd, 0, &expiry, nullptr);
 }
 }  // namespace
 
