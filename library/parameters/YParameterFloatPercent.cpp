@@ -1,5 +1,6 @@
 #include "parameters/YParameterFloatPercent.h"
 
+#include "parameters/YValueRangeDefinition.h"
 #include "core/YFormat.h"
 #include "core/YRounding.h"
 #include "core/YValueText.h"
@@ -43,15 +44,7 @@ void YValueFloat::LoadDefinition(YDataTreeNode& node)
     LoadId(node);
     auto has = [&node](const char* name) { return node.HasAttribute(YHashedKey::FromLiteral(name)); };
     auto get = [&node](const char* name) { return node.GetAttribute(YHashedKey::FromLiteral(name)).AsDouble(); };
-    if (has("min")) m_Min = float(get("min"));
-    if (has("max")) m_Max = float(get("max"));
-    const bool hasDefault = has("default");
-    if (hasDefault) m_Default = float(get("default")), Set(m_Default);
-    if (has("value"))
-    {
-        Set(float(get("value")));
-        if (!hasDefault) m_Default = Get();
-    }
+    LoadRangeDefinition(node, [](const YVariant& v) { return v.AsDouble(); }, m_Min, m_Max, m_Default, *this);
     if (has("inc")) m_Fine = float(get("inc"));
     m_Coarse = has("maxinc") ? float(get("maxinc")) : std::max(m_Coarse, m_Fine);
     if (has("format")) node.GetAttribute(YHashedKey::FromLiteral("format")).ToString(m_Format);

@@ -1,5 +1,6 @@
 #include "parameters/YValue.h"
 
+#include "parameters/YValueRangeDefinition.h"
 #include "parameters/YIntegerSteps.h"
 #include "core/YFormat.h"
 #include "core/YRounding.h"
@@ -157,27 +158,8 @@ void YValueInt::Store(const YStoreContext& context)
 void YValueInt::LoadDefinition(YDataTreeNode& node)
 {
     LoadId(node);
-    auto has = [&node](const char* name) { return node.HasAttribute(YHashedKey::FromLiteral(name)); };
-    auto get = [&node](const char* name) { return node.GetAttribute(YHashedKey::FromLiteral(name)).AsInt(); };
-    if (has("min")) m_Min = get("min");
-    if (has("max")) m_Max = get("max");
-    const bool hasDefault = has("default");
-    if (hasDefault)
-    {
-        m_Default = get("default");
-        Set(m_Default);
-    }
-    if (has("value"))
-    {
-        Set(get("value"));
-        if (!hasDefault) m_Default = Get();
-    }
-    if (has("format"))
-    {
-        YString text;
-        node.GetAttribute(YHashedKey::FromLiteral("format")).ToString(text);
-        m_Format = YString4(text);
-    }
+    LoadRangeDefinition(node, [](const YVariant& v) { return v.AsInt(); }, m_Min, m_Max, m_Default, *this);
+    LoadFormatDefinition(node, m_Format);
     UpdateSteps();
 }
 

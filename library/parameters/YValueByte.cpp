@@ -1,5 +1,6 @@
 #include "parameters/YValueByte.h"
 
+#include "parameters/YValueRangeDefinition.h"
 #include "parameters/YIntegerSteps.h"
 #include "core/YFormat.h"
 #include "core/YHashedKey.h"
@@ -60,27 +61,8 @@ bool YValueByte::ResetToDefault()
 void YValueByte::LoadDefinition(YDataTreeNode& node)
 {
     LoadId(node);
-    auto has = [&node](const char* name) { return node.HasAttribute(YHashedKey::FromLiteral(name)); };
-    auto get = [&node](const char* name) { return ByteOf(node.GetAttribute(YHashedKey::FromLiteral(name))); };
-    if (has("min")) m_Min = get("min");
-    if (has("max")) m_Max = get("max");
-    const bool hasDefault = has("default");
-    if (hasDefault)
-    {
-        m_Default = get("default");
-        Set(m_Default);
-    }
-    if (has("value"))
-    {
-        Set(get("value"));
-        if (!hasDefault) m_Default = Get();
-    }
-    if (has("format"))
-    {
-        YString text;
-        node.GetAttribute(YHashedKey::FromLiteral("format")).ToString(text);
-        m_Format = YString4(text);
-    }
+    LoadRangeDefinition(node, [](const YVariant& v) { return ByteOf(v); }, m_Min, m_Max, m_Default, *this);
+    LoadFormatDefinition(node, m_Format);
     UpdateSteps();
 }
 

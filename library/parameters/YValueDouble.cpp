@@ -1,5 +1,6 @@
 #include "parameters/YValueDouble.h"
 
+#include "parameters/YValueRangeDefinition.h"
 #include "core/YFormat.h"
 #include "core/YRounding.h"
 #include "core/YValueText.h"
@@ -108,27 +109,10 @@ void YValueDouble::LoadDefinition(YDataTreeNode& node)
     LoadId(node);
     auto has = [&node](const char* name) { return node.HasAttribute(YHashedKey::FromLiteral(name)); };
     auto get = [&node](const char* name) { return node.GetAttribute(YHashedKey::FromLiteral(name)).AsDouble(); };
-    if (has("min")) m_Min = get("min");
-    if (has("max")) m_Max = get("max");
-    const bool hasDefault = has("default");
-    if (hasDefault)
-    {
-        m_Default = get("default");
-        Set(m_Default);
-    }
-    if (has("value"))
-    {
-        Set(get("value"));
-        if (!hasDefault) m_Default = Get();
-    }
+    LoadRangeDefinition(node, [](const YVariant& v) { return v.AsDouble(); }, m_Min, m_Max, m_Default, *this);
     if (has("inc")) m_Fine = get("inc");
     m_Coarse = has("maxinc") ? get("maxinc") : std::max(m_Fine, m_Coarse);
-    if (has("format"))
-    {
-        YString text;
-        node.GetAttribute(YHashedKey::FromLiteral("format")).ToString(text);
-        m_Format = YString4(text);
-    }
+    LoadFormatDefinition(node, m_Format);
     // The steps follow the range (explicit steps of a definition do not outlast this).
     UpdateSteps();
 }
