@@ -18,30 +18,6 @@ using namespace plugin_test;
 
 namespace
 {
-class HeldElsewhere
-{
-public:
-    explicit HeldElsewhere(YLockable* lock)
-    {
-        m_Thread = std::thread([this, lock] {
-            lock->Lock(true, 1, false);
-            m_Held = true;
-            while (!m_Release) std::this_thread::yield();
-            lock->Unlock(1);
-        });
-        while (!m_Held) std::this_thread::yield();
-    }
-    ~HeldElsewhere()
-    {
-        m_Release = true;
-        m_Thread.join();
-    }
-
-private:
-    std::thread m_Thread;
-    std::atomic<bool> m_Held{false}, m_Release{false};
-};
-
 double Rms(const std::vector<float>& v, size_t from)
 {
     double sum = 0.0;
