@@ -4,11 +4,13 @@
 #include "ModularTestSupport.h"
 
 #include "core/YMemoryStream.h"
+#include "parameters/FakeMultiParameterHost.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <functional>
+#include <string>
 
 using namespace engine_test;
 using Cell = YAudioPluginModular::Cell;
@@ -367,4 +369,77 @@ TEST_F(SlotSettings, BankSwitchLoadsTheBankIntoTheModuleAndNeverWritesItBack)
     slot.GetBankParameter().NotifyChanged();
     EXPECT_EQ(SettingsEngine::Module(slot).level, 0);
     EXPECT_EQ(slot.GetBankNode(1).GetAttribute(KeyOf("Level")).AsInt(), 21);
+}
+
+namespace
+{
+// An engine whose multiparameters (five, each driving its own row "p0" .. "p4") are reached
+// through the link interface, as instance classes with multiparameters offer them.
+class MultiParameterEngine : public SettingsEngine, public YParameterLinkHost
+{
+public:
+    MultiParameterEngine() : table(5, 0)
+    {
+        for (int i = 0; i < 5; ++i)
+        {
+            YMultiParameter& m = table.AddMultiParameter();
+            YMultiParameterTarget* t = m.AddTarget();
+            t->SetTargetName(YString::FromCString(("p" + std::to_string(i)).c_str()));
+            t->ResolveTarget();
+            m.SetAutomationTarget(0.7);
+        }
+    }
+    int32_t GetParameterCount() const override { return table.GetParameterCount(); }
+    YParameterBase* GetParameter(int32_t row) override { return table.GetParameter(row); }
+    int32_t FindParameter(const YString& name, YString* update) override { return table.FindParameter(name, update); }
+    int32_t GetMultiParameterCount() const override { return table.GetMultiParameterCount(); }
+    YMultiParameter* GetMultiParameter(int32_t number) override { return table.GetMultiParameter(number); }
+
+    FakeMultiParameterHost table;
+};
+
+std::vector<double> RowValues(FakeMultiParameterHost& host)
+{
+    std::vector<double> values;
+    for (int i = 0; i < 5; ++i) values.push_back(host.Value(i));
+    return values;
+}
+}  // namespace
+
+TEST(SlotBankUpdate, SwitchReappliesTheListedMultiParameters)
+{
+    struct Case
+    {
+        const char* list;
+        int32_t level;
+        bool secondControlsOthers;
+        std::vector<double> rows;
+    };
+    const Case cases[] = {
+        {"2,,5", 0, false, {0, 0.7, 0, 0, 0.7}},
+        // The engine is the outermost instance: any level ends at it.
+        {"2,,5", 2, false, {0, 0.7, 0, 0, 0.7}},
+        {"0,-1,6,99", 0, false, {0, 0, 0, 0, 0}},
+        {"3", 0, false, {0, 0, 0.7, 0, 0}},
+        // A multiparameter that drives other multiparameters is not re-applied.
+        {"2,3", 0, true, {0, 0, 0.7, 0, 0}},
+        {"", 0, false, {0, 0, 0, 0, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.list);
+        MultiParameterEngine engine;
+        engine.Initialize();
+        YDataTreeNode element{YString("Plugin")};
+        element.SetAttribute(KeyOf("BankCount"), IntVariant(2));
+        element.SetAttribute(KeyOf("BankUpdateMP"), TextVariant(c.list));
+        element.SetAttribute(KeyOf("BankUpdateLevel"), IntVariant(c.level));
+        Processor& slot = engine.Make({0, 0}, "Recorder");
+        slot.Store(YStoreContext{0, &element});
+        engine.table.MP(1).m_ControlsMPs = c.secondControlsOthers;
+        slot.GetBankParameter().Value().Set(1);
+        slot.GetBankParameter().NotifyChanged();
+        EXPECT_EQ(slot.GetCurrentBank(), 1);
+        EXPECT_EQ(RowValues(engine.table), c.rows);
+    }
 }
