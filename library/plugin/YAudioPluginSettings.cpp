@@ -32,6 +32,19 @@ YString Numbered(const char* prefix, int32_t index)
     return name;
 }
 
+// Stored forms drop the blanks from attribute keys when they load (a blank cannot stand in an
+// XML name): a parameter whose key has blanks finds its value under the key without them, and
+// takes that key back before it loads.
+void FindKeyWithoutBlanks(YDataTreeNode& node, const YString& key)
+{
+    bool blank = false;
+    for (int32_t i = 0; i < key.GetLength() && !blank; ++i) blank = key[i] <= u' ';
+    if (!blank || node.HasAttribute(YHashedKey::FromText(key))) return;
+    YString stripped(key);
+    stripped.RemoveBlanks();
+    if (node.HasAttribute(YHashedKey::FromText(stripped))) node.m_AttributeCache->m_Key.Set(key);
+}
+
 // One numbered section ("MultiParameters" or "LFOs"): a restore reads every item whose node is
 // there and resets the others; a store writes the items in use.
 template <class StoreItem>
@@ -97,7 +110,9 @@ void YAudioPlugin::Store(const YStoreContext& context)
         for (int32_t i = 0; i < GetParameterCount(); ++i)
         {
             YParameter* parameter = GetParameter(i);
-            if (parameter->HasOption(YParameterBase::kOptionStored)) parameter->Store(c, false);
+            if (!parameter->HasOption(YParameterBase::kOptionStored)) continue;
+            if (!storing) FindKeyWithoutBlanks(node, parameter->GetReferenceText(c.IsCurrentFormat(), false));
+            parameter->Store(c, false);
         }
 
         // 3. What a restore starts from.

@@ -81,6 +81,7 @@ void YParamLock::BeginRestore()
     if (m_Depth == 0)
     {
         YLock lock(m_Lock, true);
+        m_Remembered.clear();
         for (int32_t i = 0; i < m_Links.GetCount(); ++i)
         {
             YParameterLink* link = m_Links[i];
@@ -88,6 +89,7 @@ void YParamLock::BeginRestore()
             double value = target ? target->GetNormalized() : 0.0;
             value = std::max(std::min(value, link->GetHigh()), link->GetLow());
             if (value != link->GetValueBackup()) link->SetValueBackup(value);
+            if (target) m_Remembered.push_back(Remembered{link->GetTargetName(), value, link->IsEnabled()});
         }
     }
     ++m_Depth;
@@ -99,15 +101,15 @@ void YParamLock::EndRestore()
     if (m_Depth == 1)
     {
         YLock lock(m_Lock, true);
-        for (int32_t i = 0; i < m_Links.GetCount(); ++i)
+        // The restore may have rebuilt the parameter table: targets are found again by id.
+        for (const Remembered& r : m_Remembered)
         {
-            YParameterLink* link = m_Links[i];
-            if (!link->IsEnabled() || !link->HasValidTarget()) continue;
-            YParameterBase* target = m_Owner->GetParameter(link->GetTargetIndex());
-            if (!target) continue;
-            const double value = link->GetValueBackup();
-            if (target->SetNormalized(value)) target->SetTargetNormalized(value);
+            if (!r.m_PutBack) continue;
+            const int32_t row = m_Owner->FindParameter(r.m_Target, nullptr);
+            YParameterBase* target = row >= 0 && row < m_Owner->GetParameterCount() ? m_Owner->GetParameter(row) : nullptr;
+            if (target && target->SetNormalized(r.m_Value)) target->SetTargetNormalized(r.m_Value);
         }
+        m_Remembered.clear();
     }
     if (m_Depth > 0) --m_Depth;
 }

@@ -7,7 +7,9 @@
 // link's low and high bounds, and puts the enabled links' values back afterwards; nested pairs
 // only count, so a module restored inside the product's restore neither remembers nor re-applies
 // twice. The pair decides by the Enabled switch as it was at the outermost begin, so a restore
-// that loads a different switch still finishes what it started.
+// that loads a different switch still finishes what it started; and it puts back what it
+// remembered for the links that existed at the begin, not the values of links that the restore
+// itself loaded (those remember nothing yet).
 //
 // The link list is changed and walked only under the set's own lock.
 #pragma once
@@ -17,6 +19,7 @@
 #include "core/YString.h"
 
 #include <cstdint>
+#include <vector>
 
 class YParameterLink;
 class YParameterLinkHost;
@@ -58,7 +61,17 @@ public:
     int32_t GetRestoreDepth() const { return m_Depth; }
 
 private:
+    // A value remembered at the outermost begin: the link's target by id, and whether the link
+    // puts it back.
+    struct Remembered
+    {
+        YString m_Target;
+        double m_Value;
+        bool m_PutBack;
+    };
+
     YParameterLinkHost* m_Owner;
+    std::vector<Remembered> m_Remembered;
     YObjectArrayT<YParameterLink> m_Links;
     YCriticalSection m_Lock;
     int32_t m_Depth = 0;
