@@ -247,3 +247,36 @@ TEST(YPluginGlobalOptions, APhaseGroupFollowsItsFirstMemberWithANewRate)
     EXPECT_DOUBLE_EQ(phase3, 0.25);
     EXPECT_EQ(options.m_PhaseGroups[1].m_Count, 3);
 }
+
+TEST(YAudioPluginOptions, AModulatorFollowingAnotherRateShowsItInHertz)
+{
+    SettingsHost host;
+    SettingsPlugin& p = *host.plugin;
+    double phase = 0.0, rate = 0.0005;
+    // Without a group and without "SynchronizePhase" nothing is joined.
+    EXPECT_FALSE(p.SyncModulatorPhase(phase, rate, 64, nullptr));
+    EXPECT_EQ(p.GetProcessingOptions()->m_PhaseGroups[0].m_Count, 0);
+
+    p.SetPhaseGroupIndex(2);
+    YParameterDouble rateParameter;
+    rateParameter.Value().SetRange(0.0, 40.0);
+    rateParameter.Value().Set(5.0);
+    EXPECT_FALSE(p.SyncModulatorPhase(phase, rate, 64, &rateParameter));  // publishes 0.0005
+    double otherPhase = 0.5, otherRate = 0.0002;
+    EXPECT_TRUE(p.SyncModulatorPhase(otherPhase, otherRate, 64, &rateParameter));
+    EXPECT_DOUBLE_EQ(otherRate, 0.0005);
+    EXPECT_DOUBLE_EQ(otherPhase, 0.0);
+    EXPECT_DOUBLE_EQ(rateParameter.Value().Get(), 24.0);  // 0.0005 cycles per sample at 48 kHz
+    // Limited to the parameter's range.
+    double fastPhase = 0.0, fastRate = 0.01;
+    p.GetProcessingOptions()->m_PhaseGroups[2].m_Rate = 0.1;
+    p.GetProcessingOptions()->m_PhaseGroups[2].m_Reached = true;
+    EXPECT_TRUE(p.SyncModulatorPhase(fastPhase, fastRate, 64, &rateParameter));
+    EXPECT_DOUBLE_EQ(rateParameter.Value().Get(), 40.0);
+
+    // "SynchronizePhase" puts every modulator in group 0.
+    p.GetProcessingOptions()->m_SynchronizePhase = 1;
+    double syncPhase = 0.0, syncRate = 0.003;
+    p.SyncModulatorPhase(syncPhase, syncRate, 64, nullptr);
+    EXPECT_EQ(p.GetProcessingOptions()->m_PhaseGroups[0].m_Count, 1);
+}
