@@ -54,16 +54,6 @@ void YAudioPluginBase::OnParameterListChangedEvent(const YEventValue&)
     RebuildParameterTable(true);
 }
 
-void YAudioPluginBase::SetupGUI()
-{
-    for (int32_t i = 0; i < GetParameterCount(); ++i) GetParameter(i)->RefreshControl();
-}
-
-void YAudioPluginBase::SetupBase()
-{
-    m_Transport.SetUnknown();
-    m_TwentyMilliseconds = int32_t(m_ProcessingSampleRate * 0.02);
-}
 
 void YAudioPluginBase::ScheduleMIDIEvent(int32_t offset, const uint8_t* message)
 {
