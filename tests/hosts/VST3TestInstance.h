@@ -91,7 +91,7 @@ public:
 
     // ---- YHostInstanceServices ----
     YHostParameterTable& GetHostParameterTable() override { return m_Table; }
-    std::atomic<int32_t>& GetHostAutomationMute() override { return m_HostMute; }
+    std::atomic<int32_t>& GetHostAutomationMute() override { return HostAutomationMute(); }
     void StoreState(const YStoreContext& context) override
     {
         // The "#" attribute marks the current key format, as the instance's settings store does.
@@ -138,6 +138,5 @@ private:
     YParameterSwitch m_Mute;
     YParameterDouble m_Hidden;
     YHostParameterTable m_Table;
-    std::atomic<int32_t> m_HostMute{0};
 };
 }  // namespace vst3_test
