@@ -380,7 +380,7 @@ TEST(YHostAutomationNoHost, SendAllAutomationWithoutAHostTellsTheListeners)
     YAudioPluginInterface::SendAllAutomation(p);
     EXPECT_EQ(listener.calls, 1);
     EXPECT_EQ(p.HostAutomationMute().load(), 0);
-    p.level.m_ValueChangedEvent.DisconnectAll();
+    listener.DisconnectAll();
 }
 
 TEST_F(AutomationFixture, EditorGestures)
