@@ -105,6 +105,7 @@ int32_t YAudioPlugin::Initialize()
         }
     }
     const int32_t result = UpdateMaxBlockSize();
+    StoreParameterNamesSignature();
     if (!m_Outer) m_Busy.exchange(0);
     m_ConfigurationBytes[2] |= 0x01;
     return result;

@@ -43,6 +43,7 @@ void YAudioPluginBase::OnParametersClearedEvent(const YEventValue&)
     YLock processing(GetProcessingLock(), true, kExclusive);
     YLock block(GetBlockLock(), true, kExclusive);
     ClearParameters();
+    ClearReferenceWordCache();
     ResetBasic();
 }
 
@@ -51,6 +52,8 @@ void YAudioPluginBase::OnParameterListChangedEvent(const YEventValue&)
     if (m_StatusFlags & kStatusNoTableRebuild) return;
     YLock processing(GetProcessingLock(), true, kExclusive);
     YLock block(GetBlockLock(), true, kExclusive);
+    // The log tells of the rewrites made against one table.
+    ClearParameterReplacementLog();
     RebuildParameterTable(true);
 }
 

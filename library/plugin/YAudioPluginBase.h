@@ -129,6 +129,8 @@ public:
     // MD5 over the host-visible full names, 32 upper-case hex digits; empty for an inner instance
     // and without a host interface.
     YString GetParameterNamesSignature();
+    // Takes the current signature as the one hosts know (after initialisation, without telling).
+    void StoreParameterNamesSignature() { m_NamesSignature = GetParameterNamesSignature(); }
     // Tells the host when the names changed (or always, with force).
     void CheckParameterNames(bool force);
     // Resolves a stored parameter reference to a row, rewriting older forms and logging every

@@ -467,3 +467,15 @@ TEST_F(NotifyFixture, NoMenuWithoutEditorViewHandlerInterfaceOrRow)
     EXPECT_TRUE(handler.menu.popups.empty());
     EXPECT_EQ(handler.references, 2);
 }
+
+TEST_F(NotifyFixture, NamesKnownAtInitialisationAreNotSentAgain)
+{
+    plugin->SetupGUI();
+    EXPECT_TRUE(handler.calls.empty());
+    plugin->CheckParameterNames(true);
+    EXPECT_EQ(handler.calls, (std::vector<std::string>{"restart 20"}));
+    // The host sees the short names.
+    ParameterInfo info{};
+    ASSERT_EQ(adapter->getParameterInfo(0, info), kResultTrue);
+    EXPECT_EQ(std::u16string(info.title), u"Gain");
+}

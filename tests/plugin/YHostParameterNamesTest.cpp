@@ -217,6 +217,10 @@ TEST_F(NamesFixture, ContainmentAndSimilarityAlwaysFindARow)
     // Nested and leading parentheses end.
     EXPECT_GE(plugin->ResolveParameterReference(Text("(A (B (C) D) E)"), nullptr), 0);
     EXPECT_GE(plugin->ResolveParameterReference(Text("((((x"), nullptr), 0);
+    // The log covers one table: a rebuild starts it again.
+    EXPECT_FALSE(plugin->GetParameterReplacementLog().IsEmpty());
+    plugin->FireInstanceEvent(YAudioPluginBase::kEventParameterListChanged);
+    EXPECT_TRUE(plugin->GetParameterReplacementLog().IsEmpty());
     // An empty table has no row to give.
     plugin->SetRows({});
     EXPECT_EQ(plugin->ResolveParameterReference(Text("Anything"), nullptr), -1);

@@ -128,7 +128,11 @@ YAudioPluginVST3Adapter::YAudioPluginVST3Adapter(std::unique_ptr<YAudioPlugin> p
         m_Services = m_DefaultServices.get();
     }
     // Names and automation of the instance read the table the host sees.
-    if (!GetPlugin()->GetHostParameterTable()) GetPlugin()->SetHostParameterTable(&m_Services->GetHostParameterTable());
+    if (!GetPlugin()->GetHostParameterTable())
+    {
+        GetPlugin()->SetHostParameterTable(&m_Services->GetHostParameterTable());
+        GetPlugin()->StoreParameterNamesSignature();
+    }
 }
 
 YAudioPluginVST3Adapter::~YAudioPluginVST3Adapter()
