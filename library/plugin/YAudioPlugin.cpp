@@ -106,6 +106,7 @@ int32_t YAudioPlugin::Initialize()
         }
     }
     const int32_t result = UpdateMaxBlockSize();
+    StoreParameterNamesSignature();
     if (!m_Outer)
     {
         m_Busy.exchange(0);

@@ -346,6 +346,7 @@ public:
     void RequestParameterUpdate() { SetPendingUpdate(); }
 
 protected:
+    bool IsFreshSetup() const override { return m_JustSetUp; }
     // Modulation sources that run ahead of the audio (audio-following LFOs, multiparameters, the
     // arpeggiator): whether one moves this block (pieces then stay within the modulation piece
     // length), and their work before each piece. The modulation classes override these.

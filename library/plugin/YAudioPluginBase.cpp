@@ -45,6 +45,7 @@ void YAudioPluginBase::OnParametersClearedEvent(const YEventValue&)
     YLock processing(GetProcessingLock(), true, kExclusive);
     YLock block(GetBlockLock(), true, kExclusive);
     ClearParameters();
+    ClearReferenceWordCache();
     ResetBasic();
 }
 
@@ -53,19 +54,11 @@ void YAudioPluginBase::OnParameterListChangedEvent(const YEventValue&)
     if (m_StatusFlags & kStatusNoTableRebuild) return;
     YLock processing(GetProcessingLock(), true, kExclusive);
     YLock block(GetBlockLock(), true, kExclusive);
+    // The log tells of the rewrites made against one table.
+    ClearParameterReplacementLog();
     RebuildParameterTable(true);
 }
 
-void YAudioPluginBase::SetupGUI()
-{
-    for (int32_t i = 0; i < GetParameterCount(); ++i) GetParameter(i)->RefreshControl();
-}
-
-void YAudioPluginBase::SetupBase()
-{
-    m_Transport.SetUnknown();
-    m_TwentyMilliseconds = int32_t(m_ProcessingSampleRate * 0.02);
-}
 
 void YAudioPluginBase::ScheduleMIDIEvent(int32_t offset, const uint8_t* message)
 {

@@ -22,11 +22,17 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class YAudioPluginInterface;
+class YHostParameterTable;
+class YParameterDouble;
 class YParameterControl;
+class YSharedBufferStore;
 class YUndoEntry;
 class YUndoHistory;
+struct YParameterMenuItem;
+struct YParameterTouchEvent;
 struct YStoreContext;
 
 // One queued MIDI message: its offset in samples from the start of the current piece and its
@@ -87,6 +93,79 @@ public:
     const YScheduledMIDIEvent& GetScheduledMIDIEvent(int32_t i) const { return m_MIDIQueue[i]; }
     void SetMIDIQueueOff(bool off) { m_MIDIQueueOff = off; }
     void SetMIDIThru(bool on) { m_MIDIThru = on; }
+
+    // ---- host parameters and automation (YAudioPluginBaseAutomation.cpp) ------------------------
+    // The table whose rows hosts address (owned by the instance class that fills it; null: none).
+    void SetHostParameterTable(YHostParameterTable* table) { m_HostParameterTable = table; }
+    YHostParameterTable* GetHostParameterTable() const { return m_HostParameterTable; }
+    // Rows from this count up are absent for hosts.
+    virtual int32_t GetHostParameterCount();
+    // Above 0 while a store or restore runs or values go to the host: host automation of
+    // ordinary parameters is dropped meanwhile.
+    std::atomic<int32_t>& HostAutomationMute() { return m_HostAutomationMute; }
+    // One automated change from the host at a sample offset of the coming block. Never waits
+    // for the inline or processing lock: a change that finds either busy is dropped.
+    void SetParameterFromHost(int32_t offset, int32_t row, double value);
+    // Records a change as a pending, sample-accurate edit under the block lock (or applies it
+    // at once at offset 0, without sample-accurate events, or while asleep).
+    void SetParameterEdited(int32_t offset, int32_t row, double value);
+    // A MIDI-learn controller's value: 20 ms into a coming block while audio runs, else at once.
+    void SetParameterByController(int32_t row, double value);
+    // Drops the row's pending edit.
+    void CancelParameterEdit(int32_t row);
+    // A gesture of the editor on a row's control: begin, end or menu.
+    void TouchAutomation(int32_t row, YParameterTouchEvent& event);
+    // "SampleAccurateEvents" (on by default).
+    void SetSampleAccurateEvents(bool on) { m_SampleAccurateEvents = on; }
+    bool GetSampleAccurateEvents() const { return m_SampleAccurateEvents; }
+    // Editor gesture hooks: a gesture begins and ends on a row; the row's menu is asked for
+    // (true when shown); the parameter menu's entries and the pick of one.
+    virtual void OnParameterChanged(int32_t /*row*/, double /*value*/) {}
+    virtual void OnParameterReleased(int32_t /*row*/, double /*value*/) {}
+    virtual bool ShowParameterMenu(int32_t /*row*/, void* /*payload*/) { return false; }
+    virtual void GetParameterMenuItems(int32_t /*row*/, std::vector<YParameterMenuItem>& /*items*/) {}
+    virtual void ExecuteParameterMenuItem(int32_t /*row*/, int32_t /*tag*/, int32_t /*flags*/) {}
+
+    // ---- host parameter names (YAudioPluginBaseNames.cpp) ---------------------------------------
+    // The name hosts see: short "Id (Group - Sub)" or the full path; empty outside the table.
+    YString GetHostParameterName(int32_t row, bool full);
+    // MD5 over the host-visible full names, 32 upper-case hex digits; empty for an inner instance
+    // and without a host interface.
+    YString GetParameterNamesSignature();
+    // Takes the current signature as the one hosts know (after initialisation, without telling).
+    void StoreParameterNamesSignature() { m_NamesSignature = GetParameterNamesSignature(); }
+    // Tells the host when the names changed (or always, with force).
+    void CheckParameterNames(bool force);
+    // Resolves a stored parameter reference to a row, rewriting older forms and logging every
+    // rewrite; result (when given) becomes the row's path when a rewrite found it.
+    int32_t ResolveParameterReference(const YString& reference, YString* result);
+    const YString& GetParameterReplacementLog() const { return m_ReplacementLog; }
+    void ClearParameterReplacementLog() { m_ReplacementLog.Clear(); }
+    // A stored reference that no row has (the editor shows a warning).
+    virtual void OnMissingParameterReference(const YString& /*reference*/) {}
+    // Forgets the similarity search's word cache (with every clear of the table).
+    void ClearReferenceWordCache() { m_ReferenceWords.clear(); }
+
+    // ---- set-up hooks and meters (YAudioPluginBaseMeters.cpp) ------------------------------------
+    // Meter falloff: the per-sample factor of a one-second decay, and the dB fall per sample (40
+    // dB a second); both follow the processing rate at every set-up.
+    double GetMeterDecayFactor() const { return m_MeterDecayFactor; }
+    double GetMeterFallPerSample() const { return m_MeterFallPerSample; }
+    // Once per block: the meter shows max(decayed reading, x) within its range.
+    static void UpdateMeterLinear(YAudioPluginBase& instance, YParameterDouble& meter, double x, int32_t n);
+    static void UpdateMeterDecibel(YAudioPluginBase& instance, YParameterDouble& meter, double x, int32_t n);
+    // A gain-reduction meter in dB for a linear gain x.
+    static void UpdateMeterReduction(YAudioPluginBase& instance, YParameterDouble& meter, double x, int32_t n);
+    // Sets the bit "set-up done".
+    virtual void MarkSetupDone() { m_StatusFlags |= kStatusSetupDone; }
+    bool IsSetupDone() const { return (m_StatusFlags & kStatusSetupDone) != 0; }
+    // A MIDI program change: the inner MIDI processors, then (with MIDI activity) instance event 8
+    // with (channel << 8) | program for the event queue's thread.
+    void ProcessProgramChange(int32_t sampleOffset, double time, int32_t channel, uint8_t program) override;
+    void SetMIDIActivity(bool on) { m_MIDIActivity = on; }
+    // The shared buffer store of the instance tree, made once.
+    void CreateSharedSettings();
+    YSharedBufferStore* GetSharedBufferStore() const { return m_SharedBuffers.get(); }
 
     // ---- automation ramps ---------------------------------------------------------------------
     YParameterEditList& GetParameterEdits() { return m_ParameterEdits; }
@@ -162,12 +241,18 @@ protected:
     static constexpr uint8_t kStatusSetupDone = 0x04;
     static constexpr uint8_t kStatusNoTableRebuild = 0x08;
 
-    // Base part of a set-up: transport unknown, the block state reset for the processing rate.
+    // Base part of a set-up: transport unknown, the block state reset for the processing rate,
+    // meter coefficients, parameter ramps and pending edits reset, the editor told.
     void SetupBase();
+    // Whether no block has run since the last set-up (host changes then apply at once).
+    virtual bool IsFreshSetup() const { return false; }
+    // The undo history's position and entry count.
+    virtual void GetUndoState(int32_t& position, int32_t& count) const;
     // Ramp bookkeeping shared by the interpolation steps: ends a ramp that reached its end.
     void EndRamp(YParameterEdit* edit);
 
 private:
+    void ScheduleAutomationEvent(int32_t offset, int32_t row, double value);
     void OnParametersClearedEvent(const YEventValue&);
     void OnParameterListChangedEvent(const YEventValue&);
     void OnSetupGUIEvent(const YEventValue&) { SetupGUI(); }
@@ -205,8 +290,16 @@ protected:
     bool m_MIDIQueueOff = false;
     bool m_MIDIThru = false;
 
+    YHostParameterTable* m_HostParameterTable = nullptr;
     bool m_SampleAccurateEvents = true;
+    bool m_MIDIActivity = false;
     int32_t m_PhaseGroupIndex = -1;
+    YString m_NamesSignature;
+    YString m_ReplacementLog;
+    std::vector<std::vector<YString>> m_ReferenceWords;
+    double m_MeterDecayFactor = 0.0;
+    double m_MeterFallPerSample = 0.0;
+    std::shared_ptr<YSharedBufferStore> m_SharedBuffers;
 
     // Undo: the history, the entry that collects the current gesture, the time of the last
     // recorded edit, the editor's buttons.

@@ -68,6 +68,12 @@ void YAudioPluginBase::SetUndoButtons(YParameterControl* undo, YParameterControl
     if (m_RedoButton) m_RedoButton->Enable(m_UndoHistory->CanRedo());
 }
 
+void YAudioPluginBase::GetUndoState(int32_t& position, int32_t& count) const
+{
+    position = m_UndoHistory->GetPosition();
+    count = m_UndoHistory->GetCount();
+}
+
 void YAudioPluginBase::EndUndoGroup()
 {
     m_UndoGroup = nullptr;

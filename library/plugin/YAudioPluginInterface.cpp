@@ -3,6 +3,8 @@
 #include "core/YException.h"
 #include "platform/ipp/IppCore.h"
 #include "plugin/YAudioPlugin.h"
+#include "plugin/YHostParameterTable.h"
+#include "plugin/YParameterTouchEvent.h"
 #include "plugin/YPluginClock.h"
 #include "runtime/YModule.h"
 
@@ -14,6 +16,30 @@
 namespace
 {
 std::atomic<bool> g_HostIsBitwig{false};
+std::atomic<bool> g_MenuModifierOption{false};
+// The host parameter table's bit of parameters that hosts may see.
+constexpr uint32_t kHostCandidate = 1u << 3;
+// Values closer than this to the last sent one are not sent again.
+constexpr double kSendEpsilon = 1e-8;
+// The gesture list keeps this much room; a longer one gives its storage back when it empties.
+constexpr size_t kGestureRoom = 16;
+
+// Raises a mute counter for a scope and lowers it (not below 0) on every exit.
+class MuteScope
+{
+public:
+    explicit MuteScope(std::atomic<int32_t>& counter) : m_Counter(counter) { m_Counter.fetch_add(1); }
+    ~MuteScope()
+    {
+        int32_t value = m_Counter.load();
+        while (!m_Counter.compare_exchange_weak(value, value > 0 ? value - 1 : 0)) {}
+    }
+    MuteScope(const MuteScope&) = delete;
+    MuteScope& operator=(const MuteScope&) = delete;
+
+private:
+    std::atomic<int32_t>& m_Counter;
+};
 
 size_t ScratchCapacity(int32_t frames)
 {
@@ -24,7 +50,7 @@ size_t ScratchCapacity(int32_t frames)
 constexpr int32_t kReservedFrames = 4096;
 }  // namespace
 
-YAudioPluginInterface::YAudioPluginInterface() { m_Gestures.reserve(16); }
+YAudioPluginInterface::YAudioPluginInterface() { m_Gestures.reserve(kGestureRoom); }
 
 YAudioPluginInterface::~YAudioPluginInterface()
 {
@@ -40,12 +66,83 @@ YAudioPluginInterface::~YAudioPluginInterface()
     DisconnectAll();
 }
 
-void YAudioPluginInterface::TouchAutomation(int32_t parameter, int32_t kind)
+void YAudioPluginInterface::TouchAutomation(int32_t parameter, YParameterTouchEvent& event)
 {
-    if (kind == 0)
+    if (event.m_Kind == YParameterTouchEvent::kLeftDown)
         BeginTouch(parameter);
-    else if (kind == 3)
+    else if (event.m_Kind == YParameterTouchEvent::kLeftUp)
         EndTouch(parameter);
+}
+
+void YAudioPluginInterface::TouchAutomationKind(int32_t parameter, int32_t kind)
+{
+    YParameterTouchEvent event;
+    event.m_Kind = kind;
+    TouchAutomation(parameter, event);
+}
+
+void YAudioPluginInterface::SetMenuModifierOption(bool on) { g_MenuModifierOption = on; }
+bool YAudioPluginInterface::GetMenuModifierOption() { return g_MenuModifierOption.load(); }
+
+// ---- automation to the host -------------------------------------------------------------------
+
+void YAudioPluginInterface::SendAutomation(int32_t parameter, double normalized)
+{
+    if (!m_Plugin || parameter < 0 || parameter >= m_Plugin->GetHostParameterCount()) return;
+    MuteScope mute(m_Plugin->HostAutomationMute());
+    YCatchConvention("YAudioPluginInterface::SendAutomation", [&] {
+        BeginTouch(parameter);
+        PerformEdit(parameter, normalized);
+    });
+}
+
+void YAudioPluginInterface::SendAllAutomation(YAudioPluginBase& instance)
+{
+    MuteScope mute(instance.HostAutomationMute());
+    YCatchConvention("YAudioPluginInterface::SendAllAutomation", [&] {
+        YHostParameterTable* table = instance.GetHostParameterTable();
+        if (!table) return;
+        const int32_t n = instance.GetHostParameterCount();
+        YAudioPluginInterface* host = instance.GetHostInterface();
+        if (!host)
+        {
+            for (int32_t row = 0; row < n && row < table->GetRowCount(); ++row)
+                if (YParameterBase* p = table->GetParameter(row))
+                {
+                    YEventValue args;
+                    args.m_Sender = p;
+                    p->m_ValueChangedEvent.ExecuteImmediately(args);
+                }
+            return;
+        }
+        {
+            YLock guard(table->GetLock());
+            for (int32_t row = 0; row < n && row < table->GetRowCount(); ++row)
+            {
+                YParameterBase* p = table->GetParameter(row);
+                if (!p || !p->HasOption(kHostCandidate)) continue;
+                const double value = p->GetNormalized();
+                YHostParameterTable::Row& entry = table->GetRow(row);
+                if (std::fabs(value - entry.m_LastSentValue) < kSendEpsilon) continue;
+                host->SendParameterValue(row, value);
+                entry.m_LastSentValue = value;
+            }
+        }
+        host->EndAllTouches();
+    });
+}
+
+void YAudioPluginInterface::EndAllTouches()
+{
+    YLock guard(m_GestureLock);
+    for (const Gesture& g : m_Gestures) EndEdit(g.m_Parameter);
+    const bool grown = m_Gestures.capacity() > kGestureRoom;
+    m_Gestures.clear();
+    if (grown)
+    {
+        m_Gestures.shrink_to_fit();
+        m_Gestures.reserve(kGestureRoom);
+    }
 }
 
 void YAudioPluginInterface::ReportLatency(int32_t latency)

@@ -15,6 +15,8 @@
 #include <vector>
 
 class YAudioPlugin;
+class YAudioPluginBase;
+struct YParameterTouchEvent;
 
 class YAudioPluginInterface : public YEventListener
 {
@@ -31,8 +33,10 @@ public:
     YAudioPluginInterface& operator=(const YAudioPluginInterface&) = delete;
 
     // ---- what the adapters implement --------------------------------------------------------
-    // kind 0 begins a gesture, 3 ends it.
-    virtual void TouchAutomation(int32_t parameter, int32_t kind);
+    // A gesture of the editor on a row's control: kind 0 begins a gesture, 3 ends it.
+    virtual void TouchAutomation(int32_t parameter, YParameterTouchEvent& event);
+    // The same with only a kind.
+    void TouchAutomationKind(int32_t parameter, int32_t kind);
     virtual void BeginEdit(int32_t parameter) = 0;
     virtual void PerformEdit(int32_t parameter, double normalized) = 0;
     virtual void SendParameterValue(int32_t parameter, double normalized) { PerformEdit(parameter, normalized); }
@@ -44,6 +48,31 @@ public:
     virtual void UpdateParameterNames() {}
     virtual void NotifyPresetChanged() {}
     virtual int32_t ChangeEditorSize(int32_t, int32_t) { return 0; }
+
+    // ---- automation to the host ----------------------------------------------------------------
+    // One changed value inside a gesture (opened here, ended by the editor, EndAllTouches or the
+    // timer); host automation is muted meanwhile so the host's echo is not a new change.
+    void SendAutomation(int32_t parameter, double normalized);
+    // Every host-candidate row whose value changed since it was last sent (then all gestures
+    // end); without a host interface every row's value-changed event runs instead.
+    static void SendAllAutomation(YAudioPluginBase& instance);
+    // Ends every open gesture in the order they began.
+    void EndAllTouches();
+    // The process-wide menu-modifier option: when set, a right-click with a modifier key asks
+    // for a parameter's menu instead of a plain one.
+    static void SetMenuModifierOption(bool on);
+    static bool GetMenuModifierOption();
+    // The editor-size guard: taken (0 to 1) by a resize request or an attach, never waited for.
+    bool TryTakeEditorSizeGuard()
+    {
+        int32_t expected = 0;
+        return m_EditorSizeGuard.compare_exchange_strong(expected, 1);
+    }
+    void ReleaseEditorSizeGuard()
+    {
+        int32_t expected = 1;
+        m_EditorSizeGuard.compare_exchange_strong(expected, 0);
+    }
 
     // ---- what the adapters call ---------------------------------------------------------------
     // Takes ownership of the instance and initialises it (a YException from Initialize is
@@ -66,6 +95,7 @@ public:
     YAudioPlugin* GetPlugin() const { return m_Plugin.get(); }
     YTransportInfo& GetTransport() { return m_Transport; }
     void SetHostApplicationName(const YString& name) { m_HostApplicationName = name; }
+    const YString& GetHostApplicationName() const { return m_HostApplicationName; }
     int32_t GetLatency() const { return m_Latency; }
     bool IsLatencyReported() const { return m_LatencyReported; }
     bool IsLatencyPending() const { return m_LatencyPending.load(); }
@@ -95,6 +125,7 @@ private:
     int32_t m_Latency = 0;
     int32_t m_LastDeliveredLatency = 0;
     std::atomic<bool> m_LatencyPending{false};
+    std::atomic<int32_t> m_EditorSizeGuard{0};
     bool m_LatencyReported = false;
     YString m_HostAPIName;
     YString m_HostApplicationName;

@@ -16,6 +16,23 @@ void YParameterEdit::DropFirstPoint()
     --m_PointCount;
 }
 
+void YParameterEdit::InsertPoint(int32_t position, double value)
+{
+    if (position == kEndOfBlock && m_PointCount >= 2)
+    {
+        // Later points would lie before the end of the block and then win over it.
+        m_Points[1] = YParameterEditPoint{position, value};
+        m_PointCount = 2;
+        return;
+    }
+    int32_t k = 0;
+    while (k < m_PointCount && m_Points[k].m_Offset < position) ++k;
+    if (k < m_PointCount - 1 && m_Points[k].m_Offset == position) ++k;
+    if (k >= kMaxPoints) k = kMaxPoints - 1;
+    m_Points[k] = YParameterEditPoint{position, value};
+    m_PointCount = k + 1;
+}
+
 double YParameterEdit::GetValue() const
 {
     if (m_PointCount == 0) return 0.0;
@@ -58,7 +75,7 @@ void YParameterEditList::Reserve(int32_t count)
     }
 }
 
-YParameterEdit* YParameterEditList::Add(YAutomationTarget* target, int32_t row, bool smooth)
+YParameterEdit* YParameterEditList::TakeFree(YAutomationTarget* target, int32_t row, bool smooth)
 {
     if (!m_Free) Reserve(int32_t(m_Storage.size()) + 1);
     YParameterEdit* edit = m_Free;
@@ -68,6 +85,32 @@ YParameterEdit* YParameterEditList::Add(YAutomationTarget* target, int32_t row, 
     edit->m_Target = target;
     edit->m_Row = row;
     edit->m_Smooth = smooth;
+    return edit;
+}
+
+YParameterEdit* YParameterEditList::AddFirst(YAutomationTarget* target, int32_t row, bool smooth)
+{
+    YParameterEdit* edit = TakeFree(target, row, smooth);
+    edit->m_Next = m_Head;
+    if (m_Head)
+        m_Head->m_Previous = edit;
+    else
+        m_Tail = edit;
+    m_Head = edit;
+    ++m_Count;
+    return edit;
+}
+
+YParameterEdit* YParameterEditList::Find(int32_t row) const
+{
+    for (YParameterEdit* e = m_Head; e; e = e->m_Next)
+        if (e->m_Row == row) return e;
+    return nullptr;
+}
+
+YParameterEdit* YParameterEditList::Add(YAutomationTarget* target, int32_t row, bool smooth)
+{
+    YParameterEdit* edit = TakeFree(target, row, smooth);
     edit->m_Previous = m_Tail;
     if (m_Tail)
         m_Tail->m_Next = edit;

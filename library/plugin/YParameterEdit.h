@@ -29,6 +29,12 @@ public:
     YParameterEditPoint& GetPoint(int32_t i) { return m_Points[i]; }
     // Drops point 0 and moves the later points down.
     void DropFirstPoint();
+    // Host automation into a pending record: the point goes before the first point that does not
+    // lie earlier (after it when both share the position and that point is not the last), and
+    // every later point is dropped, so the newest change wins from its position on. An end-of-
+    // block position replaces point 1 (the ramp then spans the block) and drops the rest. A full
+    // record whose new point lies after every point overwrites its last slot.
+    void InsertPoint(int32_t position, double value);
 
     // The ramp's value at the current point: point 0's value before it starts, then linear
     // towards point 1, point 1's value once it is reached; clamped to 0..1.
@@ -67,6 +73,10 @@ public:
     // A cleared record from the free list (a new one only when it is empty), appended to the
     // pending list.
     YParameterEdit* Add(YAutomationTarget* target, int32_t row, bool smooth);
+    // The same, inserted at the head of the pending list (host automation's order).
+    YParameterEdit* AddFirst(YAutomationTarget* target, int32_t row, bool smooth);
+    // The pending record of a row (searched from the head); null when there is none.
+    YParameterEdit* Find(int32_t row) const;
     // Unlinks a pending record and puts it at the head of the free list.
     void Recycle(YParameterEdit* edit);
     // Recycles every pending record.
@@ -79,6 +89,8 @@ public:
     bool IsEmpty() const { return m_Count == 0; }
 
 private:
+    YParameterEdit* TakeFree(YAutomationTarget* target, int32_t row, bool smooth);
+
     std::vector<std::unique_ptr<YParameterEdit>> m_Storage;
     YParameterEdit* m_Head = nullptr;
     YParameterEdit* m_Tail = nullptr;

@@ -13,6 +13,7 @@
 #include "plugin/YAudioPluginDescriptor.h"
 #include "plugin/YHostInstanceServices.h"
 #include "plugin/YHostParameterTable.h"
+#include "plugin/YParameterMenuItem.h"
 
 #include <atomic>
 #include <functional>
@@ -47,6 +48,18 @@ public:
     std::function<void(const YStoreContext&)> duringStore;
     std::vector<int32_t> programs;
     int32_t trackInfoChanges = 0;
+    // The editor and the parameter menu, for the host context menu's tests.
+    bool editor = false;
+    std::vector<YParameterMenuItem> menuItems;
+    struct MenuPick
+    {
+        int32_t row, tag, flags;
+    };
+    std::vector<MenuPick> picks;
+
+    bool HasEditor() const override { return editor; }
+    void GetParameterMenuItems(int32_t, std::vector<YParameterMenuItem>& items) override { items = menuItems; }
+    void ExecuteParameterMenuItem(int32_t row, int32_t tag, int32_t flags) override { picks.push_back({row, tag, flags}); }
 
     YParameterDouble& Gain() { return m_Gain; }
     YParameterMenu& Mode() { return m_Mode; }
@@ -91,7 +104,7 @@ public:
 
     // ---- YHostInstanceServices ----
     YHostParameterTable& GetHostParameterTable() override { return m_Table; }
-    std::atomic<int32_t>& GetHostAutomationMute() override { return m_HostMute; }
+    std::atomic<int32_t>& GetHostAutomationMute() override { return HostAutomationMute(); }
     void StoreState(const YStoreContext& context) override
     {
         // The "#" attribute marks the current key format, as the instance's settings store does.
@@ -138,6 +151,5 @@ private:
     YParameterSwitch m_Mute;
     YParameterDouble m_Hidden;
     YHostParameterTable m_Table;
-    std::atomic<int32_t> m_HostMute{0};
 };
 }  // namespace vst3_test

@@ -234,8 +234,8 @@ uint64_t FakeNow() { return g_Now; }
 TEST_F(PluginFixture, OpenGestureEndsAfterASecond)
 {
     const YPluginClock::Source previous = YPluginClock::SetSource(&FakeNow);
-    adapter.TouchAutomation(5, 0);
-    adapter.TouchAutomation(5, 0);  // refreshes, does not begin again
+    adapter.TouchAutomationKind(5, 0);
+    adapter.TouchAutomationKind(5, 0);  // refreshes, does not begin again
     EXPECT_EQ(adapter.begun, (std::vector<int32_t>{5}));
     g_Now += 1000;
     adapter.OnTimer();

@@ -9,6 +9,9 @@
 #include "plugin/YHostInstanceServices.h"
 #include "plugin/YHostParameterTable.h"
 #include "plugin/YHostStateChunk.h"
+#include "plugin/YParameterMenuItem.h"
+#include "plugin/YParameterTouchEvent.h"
+#include "hosts/vst3/YPluginContextMenuTarget.h"
 
 #include <algorithm>
 #include <bit>
@@ -55,6 +58,38 @@ Result Guarded(const char* label, Result neutral, Body&& body)
 }
 
 uint8_t To7Bit(double v) { return uint8_t(std::clamp(YRoundToInt32(v * 127.0), 0, 127)); }
+
+// Outgoing events and their data bytes keep this much room, so that a block's MIDI output does not
+// allocate in the usual case.
+constexpr size_t kOutgoingRoom = 256;
+
+// Raises a mute counter for a scope and lowers it (not below 0) on every exit.
+class MuteScope
+{
+public:
+    explicit MuteScope(std::atomic<int32_t>& counter) : m_Counter(counter) { m_Counter.fetch_add(1); }
+    ~MuteScope()
+    {
+        int32_t value = m_Counter.load();
+        while (!m_Counter.compare_exchange_weak(value, value > 0 ? value - 1 : 0)) {}
+    }
+    MuteScope(const MuteScope&) = delete;
+    MuteScope& operator=(const MuteScope&) = delete;
+
+private:
+    std::atomic<int32_t>& m_Counter;
+};
+
+// Releases a host object at the end of a scope.
+template <class T>
+struct Released
+{
+    T* m_Object = nullptr;
+    ~Released()
+    {
+        if (m_Object) m_Object->release();
+    }
+};
 }  // namespace
 
 // The services of an instance that offers none of its own: no host parameters, an empty
@@ -71,18 +106,19 @@ public:
         c.m_Flags |= YStoreContext::kCurrentKeys;
         m_Plugin.GetBypassParameter().Store(c, false);
     }
-    std::atomic<int32_t>& GetHostAutomationMute() override { return m_Mute; }
+    std::atomic<int32_t>& GetHostAutomationMute() override { return m_Plugin.HostAutomationMute(); }
     void SetParameterFromHost(int32_t, double, int32_t) override {}
 
 private:
     YAudioPlugin& m_Plugin;
     YHostParameterTable m_Table;
-    std::atomic<int32_t> m_Mute{0};
 };
 
 YAudioPluginVST3Adapter::YAudioPluginVST3Adapter(std::unique_ptr<YAudioPlugin> plugin)
 {
-    m_OutgoingEvents.reserve(256);
+    m_OutgoingEvents.reserve(kOutgoingRoom);
+    m_OutgoingBytes.reserve(kOutgoingRoom);
+    m_HandedBytes.reserve(kOutgoingRoom);
     m_PendingValues.reserve(16);
     AttachPlugin(std::move(plugin), YString("VST3"));
     m_Services = dynamic_cast<YHostInstanceServices*>(GetPlugin());
@@ -90,6 +126,12 @@ YAudioPluginVST3Adapter::YAudioPluginVST3Adapter(std::unique_ptr<YAudioPlugin> p
     {
         m_DefaultServices = std::make_unique<DefaultServices>(*GetPlugin());
         m_Services = m_DefaultServices.get();
+    }
+    // Names and automation of the instance read the table the host sees.
+    if (!GetPlugin()->GetHostParameterTable())
+    {
+        GetPlugin()->SetHostParameterTable(&m_Services->GetHostParameterTable());
+        GetPlugin()->StoreParameterNamesSignature();
     }
 }
 
@@ -525,7 +567,15 @@ tresult YAudioPluginVST3Adapter::process(ProcessData& data)
         if (IEventList* out = data.outputEvents)
         {
             YLock guard(m_EventLock);
-            for (Event& e : m_OutgoingEvents) out->addEvent(e);
+            // The host reads the data bytes after this call returns: they stay until the next one.
+            m_HandedBytes.swap(m_OutgoingBytes);
+            m_OutgoingBytes.clear();
+            for (size_t i = 0; i < m_OutgoingEvents.size(); ++i)
+            {
+                Event& e = m_OutgoingEvents[i];
+                if (e.type == Event::kDataEvent) e.data.bytes = m_HandedBytes[i].data();
+                out->addEvent(e);
+            }
             m_OutgoingEvents.clear();
         }
     });
@@ -534,39 +584,147 @@ tresult YAudioPluginVST3Adapter::process(ProcessData& data)
 
 void YAudioPluginVST3Adapter::GenerateMIDIEvent(int32_t sampleOffset, const uint8_t* bytes)
 {
-    Event e;
-    std::memset(&e, 0, sizeof(e));
-    e.sampleOffset = sampleOffset;
-    const uint8_t status = bytes[0] & 0xF0;
-    const int16 channel = int16(bytes[0] & 0x0F);
-    if (status == 0x90 && bytes[2] != 0)
-    {
-        e.type = Event::kNoteOnEvent;
-        e.noteOn.channel = channel;
-        e.noteOn.pitch = bytes[1];
-        e.noteOn.velocity = float(bytes[2]) / 127.0f;
-        e.noteOn.noteId = -1;
-    }
-    else if (status == 0x80 || status == 0x90)
-    {
-        e.type = Event::kNoteOffEvent;
-        e.noteOff.channel = channel;
-        e.noteOff.pitch = bytes[1];
-        e.noteOff.velocity = float(bytes[2]) / 127.0f;
-        e.noteOff.noteId = -1;
-    }
-    else if (status == 0xA0)
-    {
-        e.type = Event::kPolyPressureEvent;
-        e.polyPressure.channel = channel;
-        e.polyPressure.pitch = bytes[1];
-        e.polyPressure.pressure = float(bytes[2]) / 127.0f;
-        e.polyPressure.noteId = -1;
-    }
-    else
-        return;  // controller output to VST 3 hosts is not sent
-    YLock guard(m_EventLock);
-    m_OutgoingEvents.push_back(e);
+    YCatchConvention("YAudioPluginVST3Adapter::GenerateMIDIEvent", [&] {
+        Event e;
+        std::memset(&e, 0, sizeof(e));
+        e.busIndex = 0;
+        e.sampleOffset = sampleOffset;
+        const uint8_t status = bytes[0] & 0xF0;
+        const int16 channel = int16(bytes[0] & 0x0F);
+        switch (status)
+        {
+        case 0x80:
+            e.type = Event::kNoteOffEvent;
+            e.noteOff.channel = channel;
+            e.noteOff.pitch = bytes[1];
+            e.noteOff.velocity = float(bytes[2]) * 0.007874016f;
+            e.noteOff.noteId = -1;
+            break;
+        case 0x90:
+            // A velocity of 0 stays a note-on: hosts read it as the note's end themselves.
+            e.type = Event::kNoteOnEvent;
+            e.noteOn.channel = channel;
+            e.noteOn.pitch = bytes[1];
+            e.noteOn.velocity = float(bytes[2]) * 0.007874016f;
+            e.noteOn.noteId = -1;
+            break;
+        case 0xB0:
+            e.type = Event::kLegacyMIDICCOutEvent;
+            e.midiCCOut.controlNumber = bytes[1];
+            e.midiCCOut.channel = int8(channel);
+            e.midiCCOut.value = int8(bytes[2] & 0x7F);
+            e.midiCCOut.value2 = int8(bytes[3] & 0x7F);
+            break;
+        case 0xE0:
+            e.type = Event::kLegacyMIDICCOutEvent;
+            e.midiCCOut.controlNumber = kPitchBend;
+            e.midiCCOut.channel = int8(channel);
+            e.midiCCOut.value = int8(bytes[1] & 0x7F);
+            e.midiCCOut.value2 = int8(bytes[2] & 0x7F);
+            break;
+        default:
+            e.type = Event::kDataEvent;
+            e.data.size = 4;
+            e.data.type = DataEvent::kMidiSysEx;
+            break;
+        }
+        std::array<uint8_t, 4> data = {bytes[0], bytes[1], bytes[2], bytes[3]};
+        YLock guard(m_EventLock);
+        m_OutgoingEvents.push_back(e);
+        m_OutgoingBytes.push_back(data);
+    });
+}
+
+void YAudioPluginVST3Adapter::SendBypassAutomation(bool state)
+{
+    if (!m_ComponentHandler) return;
+    MuteScope mute(m_Services->GetHostAutomationMute());
+    YCatchConvention("YAudioPluginVST3Adapter::SendBypassAutomation",
+                     [&] { m_ComponentHandler->performEdit(kBypassId, state ? 1.0 : 0.0); });
+}
+
+void YAudioPluginVST3Adapter::ReportLatency(int32_t latency)
+{
+    YAudioPluginInterface::ReportLatency(latency);
+    if (!m_ComponentHandler) return;
+    int32_t expected = 0;
+    // Another call under way: the host reads the latency when it next activates the component.
+    if (!m_Busy.compare_exchange_strong(expected, 1)) return;
+    YCatchConvention("YAudioPluginVST3Adapter::ReportLatency", [&] { m_ComponentHandler->restartComponent(kLatencyChanged); });
+    m_Busy.store(0);
+}
+
+int32_t YAudioPluginVST3Adapter::ChangeEditorSize(int32_t width, int32_t height)
+{
+    if (m_Resizing) return 1;
+    YAudioPlugin* plugin = GetPlugin();
+    if (!plugin || !plugin->HasEditor()) return 0;
+    if (!TryTakeEditorSizeGuard()) return 0;
+    bool result = false;
+    YCatchConvention("YAudioPluginVST3Adapter::ChangeEditorSize", [&] {
+        if (!m_PlugFrame) return;
+        ViewRect rect{0, 0, YRoundToInt32(width * m_ContentScale), YRoundToInt32(height * m_ContentScale)};
+        m_Resizing = true;
+        if (m_ResizeAllowed) m_PlugFrame->resizeView(m_EditorView, &rect);
+        result = true;
+    });
+    m_Resizing = false;
+    ReleaseEditorSizeGuard();
+    return result ? 1 : 0;
+}
+
+void YAudioPluginVST3Adapter::TouchAutomation(int32_t parameter, YParameterTouchEvent& event)
+{
+    YCatchConvention("YAudioPluginVST3Adapter::TouchAutomation", [&] {
+        YAudioPlugin& plugin = *GetPlugin();
+        if (!plugin.HasEditor()) return;
+        int32_t count = 0;
+        {
+            YHostParameterTable& table = m_Services->GetHostParameterTable();
+            YLock guard(table.GetLock());
+            count = table.GetHostParameterCount();
+        }
+        if (parameter < 0 || parameter >= count || !m_ComponentHandler || !m_EditorView) return;
+        // That host's own menu does not come from here.
+        if (GetHostApplicationName().FindNoCase(YString("Bitwig")) >= 0) return;
+        if (event.m_Kind == YParameterTouchEvent::kRightDown)
+        {
+            const bool plain = (event.m_Modifiers & YParameterTouchEvent::kModifierMask) == 0;
+            if (plain == GetMenuModifierOption()) return;
+        }
+        else if (event.m_Kind != YParameterTouchEvent::kMiddleDown)
+            return;
+        Released<IComponentHandler3> handler;
+        if (m_ComponentHandler->queryInterface(IComponentHandler3::iid.Data(), reinterpret_cast<void**>(&handler.m_Object)) !=
+                kResultOk ||
+            !handler.m_Object)
+        {
+            handler.m_Object = nullptr;
+            return;
+        }
+        const ParamID id = ParamID(parameter);
+        Released<IContextMenu> menu{handler.m_Object->createContextMenu(m_EditorView, &id)};
+        if (!menu.m_Object) return;
+        event.m_Kind = YParameterTouchEvent::kHandled;
+        Released<YPluginContextMenuTarget> target{new YPluginContextMenuTarget(this, parameter)};
+        std::vector<YParameterMenuItem> items;
+        plugin.GetParameterMenuItems(parameter, items);
+        for (const YParameterMenuItem& item : items)
+        {
+            IContextMenuItem entry;
+            std::memset(&entry, 0, sizeof(entry));
+            entry.tag = item.m_Tag;
+            if (item.m_Tag < 0)
+                entry.flags = IContextMenuItem::kIsSeparator;
+            else
+                CopyText(item.m_Text, entry.name, 128);
+            menu.m_Object->addItem(entry, target.m_Object);
+        }
+        // The menu keeps its own references to the target.
+        target.m_Object->release();
+        target.m_Object = nullptr;
+        menu.m_Object->popup(event.m_X, event.m_Y);
+    });
 }
 
 // ---- edits towards the host -----------------------------------------------------------------------
@@ -609,7 +767,12 @@ YString YAudioPluginVST3Adapter::RowTitle(int32_t row)
     YString title;
     if (!table.GetLock().Lock(false)) return title;
     if (row < table.GetHostParameterCount() && row < table.GetRowCount())
-        if (YParameterBase* p = table.GetParameter(row)) title = p->GetName(false);
+    {
+        if (GetPlugin()->GetHostParameterTable() == &table)
+            title = GetPlugin()->GetHostParameterName(row, false);
+        else if (YParameterBase* p = table.GetParameter(row))
+            title = p->GetName(false);
+    }
     table.GetLock().Unlock();
     return title;
 }

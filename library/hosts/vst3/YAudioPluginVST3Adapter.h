@@ -9,9 +9,11 @@
 #pragma once
 
 #include "core/YCriticalSection.h"
+#include "platform/vst3/Vst3ContextMenu.h"
 #include "platform/vst3/Vst3Controller.h"
 #include "plugin/YAudioPluginInterface.h"
 
+#include <array>
 #include <atomic>
 #include <memory>
 #include <unordered_map>
@@ -122,11 +124,34 @@ public:
     Steinberg::tresult setChannelContextInfos(Steinberg::Vst::IAttributeList* list) override;
 
     // ---- YAudioPluginInterface -----------------------------------------------------------------
+    // A middle click, or the right click that the menu-modifier option picks, on a parameter's
+    // control opens the host's context menu for that parameter.
+    void TouchAutomation(int32_t parameter, YParameterTouchEvent& event) override;
     void BeginEdit(int32_t parameter) override;
     void PerformEdit(int32_t parameter, double normalized) override;
     void EndEdit(int32_t parameter) override;
+    // An edit of the bypass id without a gesture; the host's echo still takes effect.
+    void SendBypassAutomation(bool state) override;
+    // Queued for the host until the end of the next process call.
     void GenerateMIDIEvent(int32_t sampleOffset, const uint8_t* bytes) override;
+    // Stores the latency and restarts the component (unless another call holds the busy flag).
+    void ReportLatency(int32_t latency) override;
     void UpdateParameterNames() override;
+    // Asks the host's frame for the size times the view's content scale; true also while a resize
+    // of the adapter's own is under way (re-entry from the host's resize).
+    int32_t ChangeEditorSize(int32_t width, int32_t height) override;
+
+    // ---- what the editor view registers ---------------------------------------------------------
+    // The view while it exists (its destructor clears it), the host's frame (setFrame), the
+    // content scale (setContentScaleFactor) and whether resize requests may reach the host (not
+    // while the host's own onSize runs). Neither the view nor the frame is referenced here.
+    void SetEditorView(Steinberg::IPlugView* view) { m_EditorView = view; }
+    Steinberg::IPlugView* GetEditorView() const { return m_EditorView; }
+    void SetPlugFrame(Steinberg::IPlugFrame* frame) { m_PlugFrame = frame; }
+    void SetContentScale(double scale) { m_ContentScale = scale; }
+    double GetContentScale() const { return m_ContentScale; }
+    void SetResizeAllowed(bool allowed) { m_ResizeAllowed = allowed; }
+    void SetResizing(bool resizing) { m_Resizing = resizing; }
 
     // One point of a host parameter queue (used by process; public for the tests).
     void ProcessParameterChange(Steinberg::Vst::ParamID id, int32_t sampleOffset, double value);
@@ -182,6 +207,15 @@ private:
     Steinberg::Vst::IComponentHandler* m_ComponentHandler = nullptr;  // counted
     YCriticalSection m_EventLock;
     std::vector<Steinberg::Vst::Event> m_OutgoingEvents;
+    // The four bytes of each queued data event (parallel to m_OutgoingEvents), and those of the
+    // events handed over in the last process call, which the host reads after it returns.
+    std::vector<std::array<uint8_t, 4>> m_OutgoingBytes;
+    std::vector<std::array<uint8_t, 4>> m_HandedBytes;
+    Steinberg::IPlugView* m_EditorView = nullptr;
+    Steinberg::IPlugFrame* m_PlugFrame = nullptr;
+    double m_ContentScale = 1.0;
+    bool m_ResizeAllowed = true;
+    std::atomic<bool> m_Resizing{false};
     std::vector<PendingValue> m_PendingValues;
     YCriticalSection m_ValuesLock;
     bool m_Processing = false;

@@ -162,10 +162,22 @@ struct NoteOffEvent
 
 struct DataEvent
 {
+    enum DataTypes : uint32 { kMidiSysEx = 0 };
     uint32 size;
     uint32 type;
     const uint8* bytes;
 };
+
+// A controller message out of the plug-in (the controller numbers of MIDI, 128 channel pressure,
+// 129 pitch bend).
+struct LegacyMIDICCOutEvent
+{
+    uint8 controlNumber;
+    int8 channel;
+    int8 value;
+    int8 value2;
+};
+constexpr uint8 kPitchBend = 129;
 
 struct PolyPressureEvent
 {
@@ -211,6 +223,7 @@ struct Event
         DataEvent data;
         PolyPressureEvent polyPressure;
         NoteExpressionTextEvent noteExpressionText;
+        LegacyMIDICCOutEvent midiCCOut;
     };
 };
 
