@@ -354,9 +354,11 @@ YModulatorList* YParameterModulation::GetList() const { return m_Host ? m_Host->
 
 bool YParameterModulation::IsActive() const
 {
-    if (!m_Host) return false;
+    // The parameter's own depth first: most parameters never drift, and then the block costs
+    // no call into the instance.
+    if (!(GetDriftDepth() > 1e-8) || !m_Host) return false;
     const YModulationHost::DriftSettings drift = m_Host->GetDriftSettings();
-    return drift.m_Enabled && !drift.m_Suppressed && GetDriftDepth() > 1e-8;
+    return drift.m_Enabled && !drift.m_Suppressed;
 }
 
 bool YParameterModulation::IsConstant() const
