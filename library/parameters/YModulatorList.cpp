@@ -153,6 +153,7 @@ int32_t YModulatorList::FindByName(const YString& name) const
 
 float* YModulatorList::GetSourceBlock(YModulationVoice& voice, YParameter* owner, int32_t s, int32_t n)
 {
+    if (s < 0) return nullptr;
     YModulationVoice::SourceRecord& record = voice.Record(s);
     YModulator* modulator = Get(s);
     if (modulator && voice.IsSourceActive(s))

@@ -110,7 +110,8 @@ public:
     int32_t FindByName(const YString& name) const;
 
     // The voice's block of n floats of source s: rendered once per block (or on every request
-    // when the source asks for it), n zeros when the source is not active in the voice.
+    // when the source asks for it), n zeros when the source is not active in the voice or not in
+    // the list. Null for a negative index.
     float* GetSourceBlock(YModulationVoice& voice, YParameter* owner, int32_t s, int32_t n);
 
 private:

@@ -498,6 +498,8 @@ TEST(YParameterModulation, SourceListFindsNamesAndRendersOncePerBlock)
     voice.StartBlock();
     host.m_List.GetSourceBlock(voice, nullptr, 0, 16);
     EXPECT_EQ(velocity.m_Renders, 3);
+    // No record for a negative index.
+    EXPECT_EQ(host.m_List.GetSourceBlock(voice, nullptr, -1, 8), nullptr);
     // Buffers grow past the prepared size as needed.
     block = host.m_List.GetSourceBlock(voice, nullptr, 1, 5000);
     EXPECT_EQ(block[4999], 0.0f);
