@@ -1,6 +1,7 @@
 #include "parameters/YParameter.h"
 
 #include "core/YValueText.h"
+#include "parameters/YParameterModulation.h"
 #include "parameters/YValue.h"
 #include "simd/YSimdMixKernels.h"
 
@@ -150,6 +151,12 @@ YString YParameter::GetReferenceText(bool storeFormat, bool generic) const
     return result;
 }
 
+void YParameter::AddToAutomationList(YParameterAutomationList& list, const YString& group)
+{
+    list.AddAutomationParameter(*this, group);
+    if (YParameterModulation* block = GetModulationBlock()) block->AddToAutomationList(list, group);
+}
+
 bool YParameter::MayStore(const YStoreContext& context) const
 {
     if (!HasOption(kOptionStored)) return false;
@@ -178,6 +185,8 @@ void YParameter::ClearCallback(int32_t slot)
 
 // ---- YParameterWithValue --------------------------------------------------------------------
 
+void YParameterModulationDeleter::operator()(YParameterModulation* block) const { delete block; }
+
 YParameterWithValue::~YParameterWithValue() = default;
 
 bool YParameterWithValue::GetGainRamp(int32_t, double* start, double* step, double)
@@ -187,13 +196,14 @@ bool YParameterWithValue::GetGainRamp(int32_t, double* start, double* step, doub
     return false;
 }
 
-void YParameterWithValue::EnableModulation(std::unique_ptr<YParameterModulation> modulation)
+void YParameterWithValue::EnableModulation(YModulationHost* host)
 {
-    m_Modulation = std::move(modulation);
-    SetOption(kOptionModulatable, m_Modulation != nullptr);
+    if (m_Modulation) return;
+    SetOption(kOptionModulatable, true);
+    m_Modulation.reset(new YParameterModulation(host, *this, m_Owner));
 }
 
-void YParameterWithValue::RenderBlock(void* context, int32_t n, float* out) const
+void YParameterWithValue::RenderBlock(YModulationVoice* voice, int32_t n, float* out) const
 {
     if (n <= 0) return;
     const YValue& value = GetValue();
@@ -212,7 +222,7 @@ void YParameterWithValue::RenderBlock(void* context, int32_t n, float* out) cons
             YSimdKernelTable::VecFillRamp(out, n, a, step);
         else
             std::fill(out, out + n, float(a));
-        m_Modulation->ApplyBlock(context, out, n);
+        m_Modulation->ApplyBlock(voice, out, n);
     }
     else if (ramp)
         YSimdKernelTable::VecFillRamp(out, n, a, step);

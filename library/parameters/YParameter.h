@@ -55,14 +55,27 @@ protected:
     ~YParameterControl() = default;
 };
 
-// A parameter's modulation block: adds its modulation to a block of values in place and stores
-// its own settings. Owned by the parameter.
-class YParameterModulation
+// A parameter's modulation block (parameters/YParameterModulation.h), owned by the parameter;
+// the instance's modulation sources reach it through the host, the voice context per call.
+class YParameterModulation;
+class YModulationHost;
+class YModulationVoice;
+// Deletes a block where its class is complete, so that headers holding one need not include it.
+struct YParameterModulationDeleter
+{
+    void operator()(YParameterModulation* block) const;
+};
+using YParameterModulationPtr = std::unique_ptr<YParameterModulation, YParameterModulationDeleter>;
+
+// Where parameters are listed for host automation under a group name (the instance's automation
+// list implements it).
+class YParameterAutomationList
 {
 public:
-    virtual ~YParameterModulation() = default;
-    virtual void ApplyBlock(void* context, float* block, int32_t n) = 0;
-    virtual void Store(const YStoreContext& context) = 0;
+    virtual void AddAutomationParameter(YParameter& parameter, const YString& group) = 0;
+
+protected:
+    ~YParameterAutomationList() = default;
 };
 
 // A callable that the owner attaches to one of a parameter's callback slots.
@@ -240,6 +253,10 @@ public:
     YParameterCallback* GetCallback(int32_t slot) const { return m_Callbacks[slot].m_Pointer; }
     int32_t GetCallbackIndex(int32_t slot) const { return m_Callbacks[slot].m_Index; }
 
+    // Appends the parameter to the list under group, then, when it has a modulation block, the
+    // block's controls.
+    void AddToAutomationList(YParameterAutomationList& list, const YString& group);
+
     void BindControl(YParameterControl* control) { m_Control = control; }
     YParameterControl* GetControl() const { return m_Control; }
 
@@ -281,14 +298,17 @@ public:
     // the block ramps. The base answers no ramp.
     virtual bool GetGainRamp(int32_t n, double* start, double* step, double scale);
 
-    // Gives the parameter its modulation block (owned) and marks it modulatable.
-    void EnableModulation(std::unique_ptr<YParameterModulation> modulation);
+    // Gives the parameter its modulation block once, for the instance's modulation host, and
+    // marks it modulatable; the block registers its controls with the parameter's owner. A
+    // parameter that has a block keeps it: later calls do nothing. Runs where the owner builds
+    // its parameters (a module's construction).
+    void EnableModulation(YModulationHost* host);
 
     // The plain values of one block into out: a ramp from the block start to the block end
     // value in the value's interpolation domain (or a constant when they differ by less than
-    // 1e-10 there), plus the modulation when active, then through the curve and the range.
-    // Takes no lock and allocates nothing.
-    void RenderBlock(void* context, int32_t n, float* out) const;
+    // 1e-10 there), plus the voice's modulation when active, then through the curve and the
+    // range. Takes no lock and allocates nothing.
+    void RenderBlock(YModulationVoice* voice, int32_t n, float* out) const;
 
     // The block's values in value units (set by the plug-in's per-block interpolation).
     void SetBlockValues(double start, double end) { m_RampStart = start, m_RampEnd = end; }
@@ -309,7 +329,7 @@ protected:
     double m_RampStart = 0.0;
     double m_RampEnd = 0.0;
     double m_Limit = 1.7e308;
-    std::unique_ptr<YParameterModulation> m_Modulation;
+    YParameterModulationPtr m_Modulation;
     int64_t m_Reserved64 = 0;
 };
 

@@ -1,4 +1,5 @@
 #include "parameters/YParameterDouble.h"
+#include "parameters/YParameterModulation.h"
 
 #include "parameters/YParameterPhase.h"
 

@@ -1,4 +1,5 @@
 #include "parameters/YParameterSwitch.h"
+#include "parameters/YParameterModulation.h"
 
 #include "core/YVariant.h"
 #include "io/YDataTreeNode.h"

@@ -55,7 +55,7 @@ public:
 
 protected:
     YSwitchState m_State;
-    std::unique_ptr<YParameterModulation> m_Modulation;
+    YParameterModulationPtr m_Modulation;
     uint8_t m_SwitchOptions = 0;
     int32_t m_SecondValue = 0;
     int64_t m_Reserved64 = 0;

@@ -5,6 +5,7 @@
 #include "parameters/YParameterMenu.h"
 #include "parameters/YParameterSwitch.h"
 
+#include "ModulationFakes.h"
 #include "ParameterFakes.h"
 #include "simd/YSimdMixKernels.h"
 #include "support/AllocationCounter.h"
@@ -26,16 +27,6 @@ struct GUIQueue
     ~GUIQueue() { YParameterGUI::SetUpdateQueue(nullptr); }
 };
 
-// A modulation block that adds a fixed offset.
-class AddModulation : public YParameterModulation
-{
-public:
-    void ApplyBlock(void*, float* block, int32_t n) override
-    {
-        for (int32_t i = 0; i < n; ++i) block[i] += 0.25f;
-    }
-    void Store(const YStoreContext&) override {}
-};
 }  // namespace
 
 TEST(YParameterRegistration, RegisterNamesAndLists)
@@ -198,14 +189,24 @@ TEST(YParameterRegistration, RenderBlockRampsFromTheOldToTheNewValue)
     for (int i = 0; i < 16; ++i) EXPECT_NEAR(out[size_t(i)], 2.0 * std::pow(i / 16.0, 4), 1e-6) << i;
 
     // Modulation adds to the block before the curve; without smoothing the start value is held.
-    linear.EnableModulation(std::make_unique<AddModulation>());
+    // (One source row at 0.25 with full depth adds 0.25.)
+    FakeModulationHost host;
+    FakeModulator source("LFO 1", 0.25);
+    host.m_List.Add(&source);
+    YModulationVoice voice;
+    linear.EnableModulation(&host);
     EXPECT_TRUE(linear.HasOption(YParameterBase::kOptionModulatable));
+    YParameterModulation& block = *linear.GetModulationBlock();
+    block.SetRowCount(1);
+    block.SetSlotCount(0, 1);
+    block.Matrix().Slot(0, 0).SetSource(0);
+    block.Matrix().m_Depth.Value().Set(1.0);
     linear.SetModulationActive(true);
     linear.SetBlockValues(0.0, 0.5);
-    linear.RenderBlock(nullptr, 4, out.data());
+    linear.RenderBlock(&voice, 4, out.data());
     for (float v : std::vector<float>(out.begin(), out.begin() + 4)) EXPECT_EQ(v, 0.25f);
     linear.SetSmoothUnderModulation(true);
-    linear.RenderBlock(nullptr, 4, out.data());
+    linear.RenderBlock(&voice, 4, out.data());
     EXPECT_NEAR(out[3], 0.25 + 0.375, 1e-7);
 }
 
