@@ -7,6 +7,8 @@
 #include "io/YFile.h"
 #include "io/YFileStream.h"
 
+#include <string>
+
 namespace
 {
 using namespace YPresetTreeNames;
@@ -105,26 +107,58 @@ bool TryForm(YStream& stream, int64_t start, YDataTreeNode& out, Loader load)
     }
 }
 
-bool TryLoad(YStream& stream, YDataTreeNode& out, int32_t depth)
+// Whether plain XML text ends where its root element ends. The XML reader takes a document whose
+// end is missing for one whose open elements close there, so a cut file would read as a smaller
+// tree; a stored tree ends with the root's closing tag, or is one empty element.
+bool EndsWithRoot(const uint8_t* data, int64_t size, const YDataTreeNode& root)
 {
-    int64_t start = 0;
-    try
+    std::string text;
+    text.reserve(size_t(size));
+    for (int64_t i = 0; i < size; ++i)
+        if (data[i] != 0) text.push_back(char(data[i]));  // UTF-16 documents: the ASCII marks stay
+    auto trimEnd = [&text] {
+        while (!text.empty() && static_cast<unsigned char>(text.back()) <= 32) text.pop_back();
+    };
+    trimEnd();
+    // Comments after the root.
+    while (text.size() >= 3 && text.compare(text.size() - 3, 3, "-->") == 0)
     {
-        start = stream.GetPosition();
+        const size_t open = text.rfind("<!--");
+        if (open == std::string::npos) return false;
+        text.resize(open);
+        trimEnd();
     }
-    catch (const YException&)
+    if (text.empty() || text.back() != '>') return false;
+    if (root.m_SubItems.m_Count == 0 && root.m_Value.IsEmpty() && text.size() >= 2 && text[text.size() - 2] == '/')
+        return true;
+    const size_t close = text.rfind("</");
+    if (close == std::string::npos) return false;
+    std::string name = text.substr(close + 2, text.size() - close - 3);
+    while (!name.empty() && static_cast<unsigned char>(name.back()) <= 32) name.pop_back();
+    return YString::FromCString(name.c_str()).CompareNoCase(root.m_Name) == 0;
+}
+
+bool LooksCompressed(const uint8_t* data, int64_t size)
+{
+    return size >= 2 && (data[0] & 0x0F) == 8 && ((unsigned(data[0]) << 8) | data[1]) % 31 == 0;
+}
+
+bool TryLoad(YMemoryStream& bytes, YDataTreeNode& out, int32_t depth)
+{
+    if (bytes.GetSize() == 0) YStream::ThrowReadError();
+    if (TryForm(bytes, 0, out, [&](YDataTreeNode& n) { n.LoadYBX(bytes); })) return true;
+    if (TryForm(bytes, 0, out, [&](YDataTreeNode& n) { n.LoadXML(bytes); }))
     {
+        if (LooksCompressed(bytes.GetData(), bytes.GetSize()) || EndsWithRoot(bytes.GetData(), bytes.GetSize(), out))
+            return true;
+        out.Destroy();
     }
-    if (TryForm(stream, start, out, [&](YDataTreeNode& n) { n.LoadYBX(stream); })) return true;
-    if (TryForm(stream, start, out, [&](YDataTreeNode& n) { n.LoadXML(stream); })) return true;
-    stream.Seek(start, YStream::kFromStart);
-    uint8_t first = 0;
-    if (stream.Read(&first, 1) < 1) YStream::ThrowReadError();
     // The "$" text form holds one of the other forms; it does not nest further.
-    if (first != '$' || depth > 0) return false;
+    if (bytes.GetData()[0] != '$' || depth > 0) return false;
+    bytes.Seek(1, YStream::kFromStart);
     YString text("$");
     YString line;
-    if (YStream::TryReadTextLine(stream, line)) text.Append(line);
+    if (YStream::TryReadTextLine(bytes, line)) text.Append(line);
     YMemoryStream decoded;
     try
     {
@@ -199,8 +233,23 @@ YString GetFolderPath(const YDataTreeNode& folder)
 
 void LoadPresetTree(YStream& stream, YDataTreeNode& out, const YString& what)
 {
+    // The whole stored form is read first; the forms are then tried on the bytes in memory.
+    YMemoryStream bytes;
+    int64_t start = 0;
+    try
+    {
+        start = stream.GetPosition();
+    }
+    catch (const YException&)
+    {
+    }
+    const int64_t size = stream.GetSize() - start;
+    // No stored tree is larger than what a load may unpack to.
+    const bool fits = size <= YDataTreeLoadLimits::kMaxInflatedBytes;
+    if (size > 0 && fits) YStream::CopyTo(stream, bytes, size);
     YDataTreeNode loaded;
-    if (!TryLoad(stream, loaded, 0))
+    if (size > 0 && !fits) bytes.Write("!", 1);
+    if (!fits || !TryLoad(bytes, loaded, 0))
     {
         YFormat text(YString("{0} could not be read: the data is damaged or of another kind."));
         text.AddString(what);
@@ -262,4 +311,36 @@ void ReplaceFileWith(const YString& path, YStream& bytes)
         throw;
     }
     if (replacing) YCatchConvention("ReplaceFileWith", [&] { YFile::DeleteFile(previous); });
+}
+
+std::u16string YPresetNameSet::Folded(const YString& name)
+{
+    YString folded(name);
+    folded.FoldDiacritics();
+    folded.ToLower();
+    std::u16string key(size_t(folded.GetLength()), u'\0');
+    folded.CopyChars(key.data(), 0, folded.GetLength());
+    return key;
+}
+
+bool YPresetNameSet::MakeUnique(YString& name)
+{
+    bool changed = false;
+    for (int32_t attempt = 0; attempt < 100 && m_Names.count(Folded(name)) != 0; ++attempt)
+    {
+        changed = true;
+        const char16_t last = name.Last();
+        if (name.IsEmpty())
+            name = YString("X");
+        else if (last >= u'A' && last <= u'Y')
+        {
+            YString raised = name.Left(name.GetLength() - 1);
+            raised.Append(char16_t(last + 1));
+            name = raised;
+        }
+        else
+            name.Append(YString(" A"));
+    }
+    m_Names.insert(Folded(name));
+    return changed;
 }

@@ -15,6 +15,8 @@
 #include "core/YString.h"
 
 #include <cstdint>
+#include <set>
+#include <string>
 
 class YDataTreeNode;
 class YStream;
@@ -66,3 +68,20 @@ void UnpackPresetValue(const YDataTreeNode& packed, YDataTreeNode& out);
 // half-written file under that name: the bytes go to a sibling file first, which then takes the
 // place of the old file. A failure leaves the old file as it was.
 void ReplaceFileWith(const YString& path, YStream& bytes);
+
+// The names of one preset listing, kept unique: names compare without regard to case and
+// accents, and a name that is taken already is changed until it is free (at most 100 times): a
+// last letter from A to Y is raised by one, any other name gets " A" appended, and the empty
+// name becomes "X".
+class YPresetNameSet
+{
+public:
+    // Makes the name unique within the set and adds it; true when it was changed.
+    bool MakeUnique(YString& name);
+    void Clear() { m_Names.clear(); }
+
+private:
+    static std::u16string Folded(const YString& name);
+
+    std::set<std::u16string> m_Names;
+};
