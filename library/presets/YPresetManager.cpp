@@ -417,6 +417,8 @@ void YPresetManager::CopySharedAttributes(YDataTreeNode& preset, YDataTreeNode& 
         const YHashedKey key = YHashedKey::FromText(name);
         if (preset.HasAttribute(key))
             out.SetAttribute(key, preset.GetCachedAttribute());
+        else if (out.HasAttribute(key))
+            continue;  // the preset's own value, packed with it, wins over its folder's
         else if (preset.m_Parent && preset.m_Parent->HasAttribute(key))
             out.SetAttribute(key, preset.m_Parent->GetCachedAttribute());
         else

@@ -248,7 +248,6 @@ void LoadPresetTree(YStream& stream, YDataTreeNode& out, const YString& what)
     const bool fits = size <= YDataTreeLoadLimits::kMaxInflatedBytes;
     if (size > 0 && fits) YStream::CopyTo(stream, bytes, size);
     YDataTreeNode loaded;
-    if (size > 0 && !fits) bytes.Write("!", 1);
     if (!fits || !TryLoad(bytes, loaded, 0))
     {
         YFormat text(YString("{0} could not be read: the data is damaged or of another kind."));
