@@ -52,7 +52,7 @@ YString Trimmed(const YString& text)
 }
 
 // A folder or file name that stays inside the preset root when joined to it: no absolute path,
-// no parent-folder part, no drive or backslash forms. The folder may have several parts.
+// no parent-folder part, no backslash. The folder may have several parts.
 bool StaysInside(const YString& part, bool folder)
 {
     if (part.IsEmpty()) return folder;
@@ -61,7 +61,7 @@ bool StaysInside(const YString& part, bool folder)
     for (int32_t i = 0; i <= part.GetLength(); ++i)
     {
         const char16_t c = i < part.GetLength() ? part[i] : u'/';
-        if (c == u'\\' || c == u':' || c == 0) return false;
+        if (c == u'\\' || c == 0) return false;
         if (c != u'/') continue;
         if (!folder && i < part.GetLength()) return false;
         const YString piece = part.Mid(start, i - start);

@@ -69,7 +69,7 @@ TEST_F(PresetInstanceTest, FolderAndNameMustStayInsideThePresetRoot)
                             {"", "a/b"}, {"", ""},       {"a\\b", "x"},      {"", "."}};
     for (const auto& b : bad)
         EXPECT_THROW(instance.GetPresetFilePath(Y(b[0]), Y(b[1]), YString()), YException) << b[0] << " " << b[1];
-    EXPECT_NO_THROW(instance.GetPresetFilePath(Y("Leads/Soft"), Y("My.preset name"), YString()));
+    EXPECT_NO_THROW(instance.GetPresetFilePath(Y("Leads/Soft"), Y("Intro: my.preset name"), YString()));
 }
 
 TEST_F(PresetInstanceTest, SaveThenLoadOnAFreshInstanceGivesTheSameSettings)
@@ -81,6 +81,12 @@ TEST_F(PresetInstanceTest, SaveThenLoadOnAFreshInstanceGivesTheSameSettings)
     const std::string path = Root() + "/Leads/Bright.preset";
     ASSERT_TRUE(fs::exists(path));
     EXPECT_EQ(ReadBytes(path).substr(0, 5), "<?xml");
+    // Saving again replaces the file and leaves nothing else behind.
+    SetAll(saved, 0.123456789);
+    Save(saved, "Leads", "Bright");
+    size_t files = 0;
+    for (const auto& entry : fs::directory_iterator(Root() + "/Leads")) files += entry.is_regular_file();
+    EXPECT_EQ(files, 1u);
 
     YDataTreeNode file;
     LoadPresetTreeFile(Y(path), file, YString("file"));
