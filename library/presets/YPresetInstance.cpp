@@ -111,6 +111,10 @@ YPresetInstance::YPresetInstance() : m_Definition(std::make_unique<YPluginDefini
 
 YPresetInstance::~YPresetInstance() = default;
 
+void YPresetInstance::StoreModule(YAudioPlugin& module, const YStoreContext& context) { module.Store(context); }
+
+void YPresetInstance::UndoStoreSettings() { GetPresetPlugin().UndoStoreSettings(false); }
+
 void YPresetInstance::ResetUnderLocks()
 {
     YAudioPlugin& plugin = GetPresetPlugin();

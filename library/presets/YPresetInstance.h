@@ -46,10 +46,10 @@ public:
     virtual YMultiParameter* GetMacroControl(int32_t index) = 0;
     // The module of an id; throws "Module with id {0} has not been found." when there is none.
     virtual YAudioPlugin* FindModule(const YString& id) = 0;
-    // A module's own settings store.
-    virtual void StoreModule(YAudioPlugin& module, const YStoreContext& context) = 0;
-    // Records the current settings as one undo step (nothing without undo).
-    virtual void UndoStoreSettings() {}
+    // A module's own settings store (the module's Store).
+    virtual void StoreModule(YAudioPlugin& module, const YStoreContext& context);
+    // Records the current settings as one undo step (the instance's undo history).
+    virtual void UndoStoreSettings();
     // Set-up under the instance's locks with the latency passed to the host.
     virtual void ResetUnderLocks();
     // Sends every host-visible parameter's value to the host (nothing by default).

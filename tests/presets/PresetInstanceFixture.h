@@ -37,7 +37,7 @@ class FakeModule : public YAudioPlugin
 public:
     explicit FakeModule(const char* id) : YAudioPlugin(Descriptor(id)), m_Id(id) {}
 
-    void Store(const YStoreContext& context)
+    void Store(const YStoreContext& context) override
     {
         const YHashedKey key = YHashedKey::FromLiteral("Drive");
         YDataTreeNode& node = *context.m_Node;
@@ -88,10 +88,6 @@ public:
         YFormat text(YString("Module with id {0} has not been found."));
         text.AddString(id);
         throw YException(text);
-    }
-    void StoreModule(YAudioPlugin& module, const YStoreContext& context) override
-    {
-        static_cast<FakeModule&>(module).Store(context);
     }
     void UndoStoreSettings() override { ++undoSteps; }
     void ResetUnderLocks() override
