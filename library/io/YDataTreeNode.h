@@ -225,6 +225,10 @@ public:
     YDataTreeNode* FindSubItemByValue(const YString& name, const YString& text) const;
     // Releases every sub-item with that name.
     void RemoveSubItems(const YString& name);
+    // Moves the sub-item at source so that it ends at target, clamped to the list (0 or less:
+    // the front; the count or more: the end). Nothing happens when source equals target or
+    // there are fewer than 2 sub-items; a source outside the list throws "Index out of range.".
+    void MoveSubItem(int32_t source, int32_t target);
     // Descendants at any depth with that name.
     int32_t CountSubItemsDeep(const YString& name) const;
     // Descendants with that name whose text "attribute A, blank, attribute B" the groups match.
