@@ -3,6 +3,7 @@
 #include "core/YPhase.h"
 #include "core/YRounding.h"
 #include "platform/ipp/Ipp.h"
+#include "simd/YSimdSpectralKernels.h"
 
 #include <algorithm>
 #include <climits>
@@ -24,14 +25,7 @@ int FindSpectralPeaks(const float* m, int n, int* peaks, int* regions, int maxPe
             regions[0] = n;
         return 0;
     }
-    const int limit = std::min(maxPeaks, n);
-    int count = 0;
-    for (int j = 2; j <= n - 3 && count < limit; ++j)
-    {
-        const float v = m[j];
-        if (v > m[j - 1] && v > m[j + 1] && v > m[j - 2] && v > m[j + 2])
-            peaks[count++] = j;
-    }
+    const int count = YSimdKernelTable::VecFindPeaks(m, n, peaks, std::min(maxPeaks, n));
     if (regions)
     {
         regions[0] = 1;
@@ -39,9 +33,13 @@ int FindSpectralPeaks(const float* m, int n, int* peaks, int* regions, int maxPe
         {
             // The first minimum strictly between the two peaks bounds their regions.
             int at = peaks[i - 1] + 1;
+            float lowest = m[at];
             for (int k = at + 1; k < peaks[i]; ++k)
-                if (m[k] < m[at])
+                if (m[k] < lowest)
+                {
+                    lowest = m[k];
                     at = k;
+                }
             regions[i] = at;
         }
         regions[count] = n;
@@ -58,20 +56,7 @@ void SmoothSpectrumExp(const float* source, float* v, int n, double sampleRate)
     const double x = sampleRate * 0.021333333333333333 / n;
     const double rates[3] = {std::exp2(-0.5145731728297583 * x), std::exp2(-x), std::exp2(-1.7369655941662063 * x)};
     for (const double a : rates)
-    {
-        double y = 0.0;
-        for (int k = n - 1; k >= 0; --k)
-        {
-            y = (y - v[k]) * a + v[k];
-            v[k] = float(y);
-        }
-        double s = 0.0;
-        for (int k = 0; k < n; ++k)
-        {
-            s = (s + v[k]) * a;
-            v[k] = float(s);
-        }
-    }
+        YSimdKernelTable::VecExpSmoothPass(v, n, a);
 }
 
 void YSpectralFrame::SetupWithSpectra(double ratio, double rate, int N)
@@ -141,32 +126,13 @@ bool YSpectralFrame::PlacePeak(int i, double r, bool keep, double gain, double k
     }
     const double A = YWrapPhase(((shifted - t * binWidth) * binsPerHertz + t) * expectedAdvance + previous[t]);
     const double offset = A - phases[p];
-    double* outMag = outputMagnitudes.GetData();
-    const float* mag = magnitudes.GetData();
-    const float* env = envelope.GetData();
-    for (int j = from; j < to; ++j)
-    {
-        const int o = j + t - p;
-        if (o < 1)
-            continue;
-        if (o >= half)
-            break;
-        double c = double(mag[j]) * gain;
-        if constexpr (Formants)
-        {
-            const double at = std::trunc(((o - j) * keepAmount + j) * formantScale);
-            const int e = int(std::clamp(at, 0.0, double(half - 1)));
-            double weight = double(env[e]) / double(env[j]);
-            if (!(weight <= 100.0))  // also a zero envelope: capped at 40 dB
-                weight = 100.0;
-            c *= weight;
-        }
-        if (c > outMag[o])
-        {
-            outMag[o] = c;
-            output[o] = phases[j] + offset;
-        }
-    }
+    // Output bins below 1 are skipped and the region ends at the top of the spectrum.
+    const int shift = t - p;
+    from = std::max(from, 1 - shift);
+    to = std::min(to, half - shift);
+    if (from < to)
+        YSimdKernelTable::VecPlaceRegion(outputMagnitudes.GetData(), output, magnitudes.GetData(), phases.GetData(),
+            Formants ? envelope.GetData() : nullptr, from, to, shift, gain, offset, keepAmount, formantScale, half - 1);
     return true;
 }
 

@@ -4,6 +4,8 @@
 
 #include "platform/ipp/IppVectorMath.h"
 
+#include <emmintrin.h>
+
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -294,13 +296,53 @@ IppStatus ippsMaxAbs_32f(const Ipp32f* pSrc, int len, Ipp32f* pMaxAbs)
     return ippStsNoErr;
 }
 
+namespace
+{
+// The first index of the largest (Greater) or smallest value: four running lanes with their
+// indices, then the best lane (the lowest index among equal values) and the rest one by one. A
+// NaN is never better than what is held, as in the plain loop; a NaN at the start is held for
+// good, which the plain loop handles.
+template <bool Greater>
+int ExtremeIndex(const Ipp32f* p, int len)
+{
+    auto better = [](float a, float b) { return Greater ? a > b : a < b; };
+    int index = 0;
+    int i = 1;
+    if (len >= 8 && p[0] == p[0])
+    {
+        __m128 best = _mm_set1_ps(p[0]);
+        __m128i bestIndex = _mm_setzero_si128();
+        __m128i at = _mm_set_epi32(3, 2, 1, 0);
+        const __m128i four = _mm_set1_epi32(4);
+        for (i = 0; i + 4 <= len; i += 4)
+        {
+            const __m128 v = _mm_loadu_ps(p + i);
+            const __m128 take = Greater ? _mm_cmpgt_ps(v, best) : _mm_cmplt_ps(v, best);
+            best = _mm_or_ps(_mm_and_ps(take, v), _mm_andnot_ps(take, best));
+            const __m128i t = _mm_castps_si128(take);
+            bestIndex = _mm_or_si128(_mm_and_si128(t, at), _mm_andnot_si128(t, bestIndex));
+            at = _mm_add_epi32(at, four);
+        }
+        alignas(16) float values[4];
+        alignas(16) int indices[4];
+        _mm_store_ps(values, best);
+        _mm_store_si128(reinterpret_cast<__m128i*>(indices), bestIndex);
+        index = indices[0];
+        for (int lane = 1; lane < 4; ++lane)
+            if (better(values[lane], p[index]) || (values[lane] == p[index] && indices[lane] < index))
+                index = indices[lane];
+    }
+    for (; i < len; ++i)
+        if (better(p[i], p[index]))
+            index = i;
+    return index;
+}
+}  // namespace
+
 IppStatus ippsMaxIndx_32f(const Ipp32f* pSrc, int len, Ipp32f* pMax, int* pIndx)
 {
     IPP_CHECK(len, pSrc, pMax, pIndx);
-    int index = 0;
-    for (int i = 1; i < len; ++i)
-        if (pSrc[i] > pSrc[index])
-            index = i;
+    const int index = ExtremeIndex<true>(pSrc, len);
     *pMax = pSrc[index];
     *pIndx = index;
     return ippStsNoErr;
@@ -309,10 +351,7 @@ IppStatus ippsMaxIndx_32f(const Ipp32f* pSrc, int len, Ipp32f* pMax, int* pIndx)
 IppStatus ippsMinIndx_32f(const Ipp32f* pSrc, int len, Ipp32f* pMin, int* pIndx)
 {
     IPP_CHECK(len, pSrc, pMin, pIndx);
-    int index = 0;
-    for (int i = 1; i < len; ++i)
-        if (pSrc[i] < pSrc[index])
-            index = i;
+    const int index = ExtremeIndex<false>(pSrc, len);
     *pMin = pSrc[index];
     *pIndx = index;
     return ippStsNoErr;
@@ -346,7 +385,21 @@ IppStatus ippsConvert_64f32f(const Ipp64f* pSrc, Ipp32f* pDst, int len)
 IppStatus ippsMagnitude_32fc(const Ipp32fc* pSrc, Ipp32f* pDst, int len)
 {
     IPP_CHECK(len, pSrc, pDst);
-    for (int i = 0; i < len; ++i)
+    // In double precision, four pairs per step: the same roundings as the plain formula.
+    const float* src = &pSrc[0].re;
+    int i = 0;
+    for (; i + 4 <= len; i += 4)
+    {
+        const __m128 a = _mm_loadu_ps(src + 2 * i), b = _mm_loadu_ps(src + 2 * i + 4);
+        const __m128 re = _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));
+        const __m128 im = _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1));
+        const __m128d re0 = _mm_cvtps_pd(re), re1 = _mm_cvtps_pd(_mm_movehl_ps(re, re));
+        const __m128d im0 = _mm_cvtps_pd(im), im1 = _mm_cvtps_pd(_mm_movehl_ps(im, im));
+        const __m128d m0 = _mm_sqrt_pd(_mm_add_pd(_mm_mul_pd(re0, re0), _mm_mul_pd(im0, im0)));
+        const __m128d m1 = _mm_sqrt_pd(_mm_add_pd(_mm_mul_pd(re1, re1), _mm_mul_pd(im1, im1)));
+        _mm_storeu_ps(pDst + i, _mm_movelh_ps(_mm_cvtpd_ps(m0), _mm_cvtpd_ps(m1)));
+    }
+    for (; i < len; ++i)
     {
         double re = pSrc[i].re, im = pSrc[i].im;
         pDst[i] = Ipp32f(std::sqrt(re * re + im * im));

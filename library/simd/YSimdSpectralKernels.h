@@ -1,0 +1,61 @@
+// Spectral analysis kernels of the phase-vocoder pitch library: the leaky smoothing passes of the
+// spectral envelope, the phase-vocoder frequency of every bin, the five-point peak search of a
+// magnitude spectrum and the placement of one peak region into the output spectrum.
+// Counts are signed; a count of 0 or less does nothing. Buffers need no alignment.
+#pragma once
+
+#include "simd/YSimdKernelTable.h"
+
+#include <cstdint>
+
+namespace YSimdKernelTable
+{
+// One backward and one forward leaky pass over values[0 .. count), in double precision, each
+// result stored as a float: first y = 0 and, for k from count - 1 down to 0,
+// y = (y - v[k]) rate + v[k], v[k] = y; then s = 0 and, for k from 0 up, s = (s + v[k]) rate,
+// v[k] = s. The builds look four values ahead (y' = rate^4 y + the zero-state part of four
+// inputs), so they agree with that recursion to double rounding, not bit for bit.
+using VecExpSmoothPassFunction = void(float* values, int32_t count, double rate);
+// For k in [start, stop): d = phases[k] - (k advance + previous[k]); previous[k] = phases[k];
+// d wrapped into (-pi, pi] by d - sign(d) 2 pi floor((trunc(|d| / pi) + 1) / 2), zero counting
+// as non-positive; frequencies[k] = (d / advance + k) binWidth. Bit for bit the scalar formula.
+using VecBinFrequenciesFunction = void(double* frequencies, double* previous, const float* phases, int32_t start,
+                                       int32_t stop, double advance, double binWidth);
+// The bins j = 2 .. count - 3 in increasing order with m[j] above m[j - 2], m[j - 1], m[j + 1]
+// and m[j + 2] (strictly; NaN is never a peak) go to peaks, at most limit of them; returns how
+// many were written.
+using VecFindPeaksFunction = int32_t(const float* m, int32_t count, int32_t* peaks, int32_t limit);
+// One peak region moved by shift bins: for j in [from, to), o = j + shift (the caller keeps o
+// inside the output arrays), c = magnitudes[j] gain, and with an envelope (non-null)
+// c = (magnitudes[j] gain) w, w = envelope[e] / envelope[j] capped at 100 (NaN too), where
+// e = trunc((shift keepAmount + j) formantScale) limited to 0 .. envelopeLast. When c is above
+// outMagnitudes[o]: outMagnitudes[o] = c, outPhases[o] = phases[j] + phaseOffset. In double
+// precision, bit for bit the scalar formula.
+using VecPlaceRegionFunction = void(double* outMagnitudes, double* outPhases, const float* magnitudes,
+                                    const float* phases, const float* envelope, int32_t from, int32_t to,
+                                    int32_t shift, double gain, double phaseOffset, double keepAmount,
+                                    double formantScale, int32_t envelopeLast);
+
+extern YSimdKernelEntry<VecExpSmoothPassFunction> VecExpSmoothPass;
+extern YSimdKernelEntry<VecBinFrequenciesFunction> VecBinFrequencies;
+extern YSimdKernelEntry<VecFindPeaksFunction> VecFindPeaks;
+extern YSimdKernelEntry<VecPlaceRegionFunction> VecPlaceRegion;
+}  // namespace YSimdKernelTable
+
+// The SSE2-level builds (simd/sse2/): two doubles or four floats per vector.
+namespace YSimdSse2
+{
+YSimdKernelTable::VecExpSmoothPassFunction VecExpSmoothPass;
+YSimdKernelTable::VecBinFrequenciesFunction VecBinFrequencies;
+YSimdKernelTable::VecFindPeaksFunction VecFindPeaks;
+YSimdKernelTable::VecPlaceRegionFunction VecPlaceRegion;
+}  // namespace YSimdSse2
+
+// The AVX2 builds (simd/avx2/): four doubles or eight floats per vector.
+namespace YSimdAvx2
+{
+YSimdKernelTable::VecExpSmoothPassFunction VecExpSmoothPass;
+YSimdKernelTable::VecBinFrequenciesFunction VecBinFrequencies;
+YSimdKernelTable::VecFindPeaksFunction VecFindPeaks;
+YSimdKernelTable::VecPlaceRegionFunction VecPlaceRegion;
+}  // namespace YSimdAvx2
