@@ -2,9 +2,12 @@
 // lock (FFTW's planner is not thread-safe) and shared by every set-up of that size;
 // executing a plan on new arrays is thread-safe. Sizes up to 2^16 are planned by measurement
 // (FFTW_MEASURE on arrays of our own, so no caller's data is touched), with the planner's time
-// bounded: about 40 ms for the two plans of a size, once per process, for transforms 20-30 %
-// faster than estimated plans. Larger sizes are estimated: measuring them would take seconds. The work buffer holds the half-complex
-// spectrum that FFTW computes in place (N + 2 floats), from which the Perm layout is gathered.
+// bounded: about 80 ms for the four plans of a size, once per process, for transforms 20-30 %
+// faster than estimated plans. Larger sizes are estimated: measuring them would take seconds.
+// The work buffer holds the half-complex spectrum (N + 2 floats), from which the Perm layout is
+// gathered. Each direction has an in-place plan on the work buffer and an out-of-place plan
+// between the caller's array and the work buffer; the second saves a copy of the signal and runs
+// whenever the caller's array has the alignment FFTW planned with.
 #include "platform/ipp/IppFFT.h"
 
 #include "platform/ipp/IppCore.h"
@@ -25,6 +28,8 @@ struct IppsFFTSetup_R_32f
     float inverseScale;
     fftwf_plan forward;  // r2c in place on N + 2 floats
     fftwf_plan inverse;  // c2r in place on N + 2 floats
+    fftwf_plan forwardApart;  // r2c from the caller's N floats into the work buffer
+    fftwf_plan inverseApart;  // c2r from the work buffer into the caller's N floats
 };
 
 namespace
@@ -39,6 +44,10 @@ struct PlanPair
 {
     fftwf_plan forward = nullptr;
     fftwf_plan inverse = nullptr;
+    // Out of place between the caller's array and the work buffer: no copy on the way in
+    // (forward) or out (inverse) when the caller's array has the planned alignment.
+    fftwf_plan forwardApart = nullptr;
+    fftwf_plan inverseApart = nullptr;
 };
 
 std::mutex gPlannerLock;
@@ -67,7 +76,7 @@ bool GetPlans(int order, PlanPair& out)
 {
     std::lock_guard<std::mutex> lock(gPlannerLock);
     PlanPair& plans = gPlans[order];
-    if (!plans.forward || !plans.inverse)
+    if (!plans.forward || !plans.inverse || !plans.forwardApart || !plans.inverseApart)
     {
         const int n = 1 << order;
         // Planned on arrays aligned like the ones the transforms use (64 bytes), so that
@@ -83,6 +92,17 @@ bool GetPlans(int order, PlanPair& out)
             plans.forward = fftwf_plan_dft_r2c_1d(n, data, spectrum, rigor);
         if (!plans.inverse)
             plans.inverse = fftwf_plan_dft_c2r_1d(n, spectrum, data, rigor | FFTW_DESTROY_INPUT);
+        float* apart = static_cast<float*>(fftwf_malloc((size_t(n) + 2) * sizeof(float)));
+        if (apart)
+        {
+            // The r2c plan keeps its input (FFTW's default for that kind), so a caller's const
+            // source stays as it was.
+            if (!plans.forwardApart)
+                plans.forwardApart = fftwf_plan_dft_r2c_1d(n, apart, spectrum, rigor);
+            if (!plans.inverseApart)
+                plans.inverseApart = fftwf_plan_dft_c2r_1d(n, spectrum, apart, rigor | FFTW_DESTROY_INPUT);
+            fftwf_free(apart);
+        }
         fftwf_free(data);
     }
     out = plans;
@@ -148,8 +168,13 @@ IppStatus Forward(const Ipp32f* src, Ipp32f* dst, const IppsFFTSetup_R_32f* setu
     if (!work.data)
         return ippStsMemAllocErr;
     float* w = work.data;
-    std::memcpy(w, src, size_t(n) * sizeof(float));
-    fftwf_execute_dft_r2c(setup->forward, w, reinterpret_cast<fftwf_complex*>(w));
+    if (setup->forwardApart && fftwf_alignment_of(const_cast<float*>(src)) == 0)
+        fftwf_execute_dft_r2c(setup->forwardApart, const_cast<float*>(src), reinterpret_cast<fftwf_complex*>(w));
+    else
+    {
+        std::memcpy(w, src, size_t(n) * sizeof(float));
+        fftwf_execute_dft_r2c(setup->forward, w, reinterpret_cast<fftwf_complex*>(w));
+    }
     // Half-complex pairs (Re k, Im k) for k = 0 .. N/2; Im 0 and Im N/2 are zero.
     dst[0] = w[0];
     dst[1] = w[n];
@@ -173,6 +198,12 @@ IppStatus Inverse(const Ipp32f* src, Ipp32f* dst, const IppsFFTSetup_R_32f* setu
     std::memcpy(w + 2, src + 2, size_t(n - 2) * sizeof(float));
     w[n] = src[1];
     w[n + 1] = 0.0f;
+    if (setup->inverseApart && fftwf_alignment_of(dst) == 0)
+    {
+        fftwf_execute_dft_c2r(setup->inverseApart, reinterpret_cast<fftwf_complex*>(w), dst);
+        Scale(dst, n, setup->inverseScale);
+        return ippStsNoErr;
+    }
     fftwf_execute_dft_c2r(setup->inverse, reinterpret_cast<fftwf_complex*>(w), w);
     if (setup->inverseScale != 1.0f)
         for (int i = 0; i < n; ++i)
@@ -222,6 +253,8 @@ IppStatus ippsFFTInit_R_32f(IppsFFTSetup_R_32f** ppFFTSetup, int order, int flag
     setup->inverseScale = flag == IPP_FFT_DIV_INV_BY_N ? byN : flag == IPP_FFT_DIV_BY_SQRTN ? bySqrtN : 1.0f;
     setup->forward = plans.forward;
     setup->inverse = plans.inverse;
+    setup->forwardApart = plans.forwardApart;
+    setup->inverseApart = plans.inverseApart;
     *ppFFTSetup = setup;
     return ippStsNoErr;
 }

@@ -298,37 +298,42 @@ IppStatus ippsMaxAbs_32f(const Ipp32f* pSrc, int len, Ipp32f* pMaxAbs)
 
 namespace
 {
-// The first index of the largest (Greater) or smallest value: four running lanes with their
-// indices, then the best lane (the lowest index among equal values) and the rest one by one. A
-// NaN is never better than what is held, as in the plain loop; a NaN at the start is held for
-// good, which the plain loop handles.
+// The first index of the largest (Greater) or smallest value: two sets of four running lanes
+// with their indices (two, so that the compare-and-select chains overlap), then the best lane
+// (the lowest index among equal values) and the rest one by one. A NaN is never better than what
+// is held, as in the plain loop; a NaN at the start is held for good, which the plain loop handles.
 template <bool Greater>
 int ExtremeIndex(const Ipp32f* p, int len)
 {
     auto better = [](float a, float b) { return Greater ? a > b : a < b; };
     int index = 0;
     int i = 1;
-    if (len >= 8 && p[0] == p[0])
+    if (len >= 16 && p[0] == p[0])
     {
-        __m128 best = _mm_set1_ps(p[0]);
-        __m128i bestIndex = _mm_setzero_si128();
-        __m128i at = _mm_set_epi32(3, 2, 1, 0);
-        const __m128i four = _mm_set1_epi32(4);
-        for (i = 0; i + 4 <= len; i += 4)
+        auto take = [](__m128 v, __m128 best) { return Greater ? _mm_cmpgt_ps(v, best) : _mm_cmplt_ps(v, best); };
+        __m128 best0 = _mm_set1_ps(p[0]), best1 = best0;
+        __m128i index0 = _mm_setzero_si128(), index1 = index0;
+        __m128i at0 = _mm_set_epi32(3, 2, 1, 0), at1 = _mm_set_epi32(7, 6, 5, 4);
+        const __m128i eight = _mm_set1_epi32(8);
+        for (i = 0; i + 8 <= len; i += 8)
         {
-            const __m128 v = _mm_loadu_ps(p + i);
-            const __m128 take = Greater ? _mm_cmpgt_ps(v, best) : _mm_cmplt_ps(v, best);
-            best = _mm_or_ps(_mm_and_ps(take, v), _mm_andnot_ps(take, best));
-            const __m128i t = _mm_castps_si128(take);
-            bestIndex = _mm_or_si128(_mm_and_si128(t, at), _mm_andnot_si128(t, bestIndex));
-            at = _mm_add_epi32(at, four);
+            const __m128 v0 = _mm_loadu_ps(p + i), v1 = _mm_loadu_ps(p + i + 4);
+            const __m128 t0 = take(v0, best0), t1 = take(v1, best1);
+            best0 = _mm_or_ps(_mm_and_ps(t0, v0), _mm_andnot_ps(t0, best0));
+            best1 = _mm_or_ps(_mm_and_ps(t1, v1), _mm_andnot_ps(t1, best1));
+            index0 = _mm_or_si128(_mm_and_si128(_mm_castps_si128(t0), at0), _mm_andnot_si128(_mm_castps_si128(t0), index0));
+            index1 = _mm_or_si128(_mm_and_si128(_mm_castps_si128(t1), at1), _mm_andnot_si128(_mm_castps_si128(t1), index1));
+            at0 = _mm_add_epi32(at0, eight);
+            at1 = _mm_add_epi32(at1, eight);
         }
-        alignas(16) float values[4];
-        alignas(16) int indices[4];
-        _mm_store_ps(values, best);
-        _mm_store_si128(reinterpret_cast<__m128i*>(indices), bestIndex);
+        alignas(16) float values[8];
+        alignas(16) int indices[8];
+        _mm_store_ps(values, best0);
+        _mm_store_ps(values + 4, best1);
+        _mm_store_si128(reinterpret_cast<__m128i*>(indices), index0);
+        _mm_store_si128(reinterpret_cast<__m128i*>(indices + 4), index1);
         index = indices[0];
-        for (int lane = 1; lane < 4; ++lane)
+        for (int lane = 1; lane < 8; ++lane)
             if (better(values[lane], p[index]) || (values[lane] == p[index] && indices[lane] < index))
                 index = indices[lane];
     }
