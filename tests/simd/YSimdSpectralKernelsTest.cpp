@@ -1,0 +1,298 @@
+// Spectral analysis kernels: every build against a plain reference on the same inputs, with
+// guard values around everything a kernel writes.
+#include "simd/YSimdSpectralKernels.h"
+
+#include "SimdTestBuilds.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr int kPad = 8;
+constexpr double kPi = std::numbers::pi;
+
+template <class T>
+std::vector<T> Noise(size_t n, unsigned seed, double lo, double hi)
+{
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> dist(lo, hi);
+    std::vector<T> v(n);
+    for (auto& x : v)
+        x = T(dist(rng));
+    return v;
+}
+
+// Contents with guard values on both sides, to catch reads or writes outside the range.
+template <class T>
+struct Guarded
+{
+    static constexpr T kGuard = T(12345.25);
+    explicit Guarded(const std::vector<T>& contents) : data(contents.size() + 2 * kPad, kGuard)
+    {
+        std::copy(contents.begin(), contents.end(), data.begin() + kPad);
+    }
+    T* get() { return data.data() + kPad; }
+    std::vector<T> body() const { return std::vector<T>(data.begin() + kPad, data.end() - kPad); }
+    bool guardsIntact() const
+    {
+        for (int i = 0; i < kPad; ++i)
+            if (data[size_t(i)] != kGuard || data[data.size() - 1 - size_t(i)] != kGuard)
+                return false;
+        return true;
+    }
+    std::vector<T> data;
+};
+
+// ---- plain references: the scalar formulas the kernels stand for ----------------------------
+
+void SmoothPassReference(float* v, int n, double a)
+{
+    double y = 0.0;
+    for (int k = n - 1; k >= 0; --k)
+    {
+        y = (y - v[k]) * a + v[k];
+        v[k] = float(y);
+    }
+    double s = 0.0;
+    for (int k = 0; k < n; ++k)
+    {
+        s = (s + v[k]) * a;
+        v[k] = float(s);
+    }
+}
+
+double WrapReference(double d)
+{
+    const double q = std::trunc(std::fabs(d) / kPi);
+    const double sign = d > 0.0 ? 1.0 : -1.0;
+    return d - sign * 2.0 * kPi * std::floor((q + 1.0) / 2.0);
+}
+
+void BinFrequenciesReference(double* f, double* previous, const float* phases, int start, int stop, double advance,
+                             double width)
+{
+    for (int k = start; k < stop; ++k)
+    {
+        const double now = phases[k];
+        const double d = WrapReference(now - (k * advance + previous[k]));
+        previous[k] = now;
+        f[k] = (d / advance + k) * width;
+    }
+}
+
+std::vector<int> PeaksReference(const std::vector<float>& m, int limit)
+{
+    std::vector<int> peaks;
+    const int n = int(m.size());
+    for (int j = 2; j <= n - 3 && int(peaks.size()) < limit; ++j)
+    {
+        const float v = m[size_t(j)];
+        if (v > m[size_t(j - 1)] && v > m[size_t(j + 1)] && v > m[size_t(j - 2)] && v > m[size_t(j + 2)])
+            peaks.push_back(j);
+    }
+    return peaks;
+}
+
+void PlaceReference(double* outMag, double* outPhase, const float* mag, const float* phases, const float* env,
+                    int from, int to, int shift, double gain, double offset, double keep, double scale, int last)
+{
+    for (int j = from; j < to; ++j)
+    {
+        const int o = j + shift;
+        double c = double(mag[j]) * gain;
+        if (env)
+        {
+            const double at = std::trunc(((o - j) * keep + j) * scale);
+            const int e = int(std::clamp(at, 0.0, double(last)));
+            double w = double(env[e]) / double(env[j]);
+            if (!(w <= 100.0))
+                w = 100.0;
+            c *= w;
+        }
+        if (c > outMag[o])
+        {
+            outMag[o] = c;
+            outPhase[o] = phases[j] + offset;
+        }
+    }
+}
+
+std::vector<int> Counts()
+{
+    std::vector<int> counts;
+    for (int n = 0; n <= 13; ++n)
+        counts.push_back(n);
+    counts.push_back(512);
+    counts.push_back(1027);
+    return counts;
+}
+}  // namespace
+
+TEST(YSimdSpectralKernels, ExpSmoothPassFollowsTheRecursionToRounding)
+{
+    for (const auto& build : RunnableBuilds(YSimdKernelTable::VecExpSmoothPass))
+        for (int n : Counts())
+            for (double rate : {0.09, 0.49, 0.93})
+            {
+                // A magnitude spectrum: positive, with a few strong peaks.
+                std::vector<float> x = Noise<float>(size_t(n), 3u + unsigned(n), 0.0, 1.0);
+                for (size_t i = 0; i < x.size(); i += 7)
+                    x[i] *= 400.0f;
+                std::vector<float> want = x;
+                SmoothPassReference(want.data(), n, rate);
+                Guarded<float> got(x);
+                build.function(got.get(), n, rate);
+                const std::string where = build.name + " n=" + std::to_string(n) + " rate=" + std::to_string(rate);
+                ASSERT_TRUE(got.guardsIntact()) << where;
+                const std::vector<float> body = got.body();
+                for (size_t i = 0; i < body.size(); ++i)
+                    ASSERT_NEAR(body[i], want[i], 1e-6f * std::fabs(want[i]) + 1e-30f) << where << " [" << i << "]";
+            }
+}
+
+TEST(YSimdSpectralKernels, ExpSmoothPassOfAConstantDropsAtTheEdges)
+{
+    // The passes start from zero at both ends: the first values lie below the middle ones.
+    for (const auto& build : RunnableBuilds(YSimdKernelTable::VecExpSmoothPass))
+    {
+        std::vector<float> v(64, 1.0f);
+        build.function(v.data(), 64, 0.5);
+        EXPECT_LT(v[0], v[32]) << build.name;
+        EXPECT_NEAR(v[32], 1.0f, 1e-6f) << build.name;  // a / (1 - a) in the middle
+    }
+}
+
+TEST(YSimdSpectralKernels, BinFrequenciesMatchTheScalarFormulaBitForBit)
+{
+    struct Case
+    {
+        int count, start, stop;
+        double advance;
+        double previousScale;  // how far the previous phases wander
+    };
+    const Case cases[] = {
+        {16, 0, 16, kPi / 2.0, kPi},        // the corrector's 75 % overlap
+        {16, 1, 16, kPi / 2.0, kPi},        // from bin 1, as the shifter asks
+        {37, 3, 30, kPi / 4.0, kPi},        // odd range inside the array
+        {512, 1, 512, kPi / 2.0, kPi},
+        {1027, 0, 1027, 2.0 * kPi * 0.999, 3.0 * kPi},  // large advances, many turns
+        {9, 0, 9, kPi / 2.0, 1e12},         // differences beyond the 32-bit turn count
+        {8, 4, 4, kPi / 2.0, kPi},          // empty range
+    };
+    for (const auto& build : RunnableBuilds(YSimdKernelTable::VecBinFrequencies))
+        for (const Case& c : cases)
+        {
+            const std::vector<float> phases = Noise<float>(size_t(c.count), 5u, -kPi, kPi);
+            std::vector<double> previous = Noise<double>(size_t(c.count), 9u, -c.previousScale, c.previousScale);
+            previous[0] = phases[0];  // a zero difference at bin 0
+            std::vector<double> want(size_t(c.count), 7.0), wantPrevious = previous;
+            BinFrequenciesReference(want.data(), wantPrevious.data(), phases.data(), c.start, c.stop, c.advance, 46.875);
+            Guarded<double> got(std::vector<double>(size_t(c.count), 7.0));
+            Guarded<double> gotPrevious(previous);
+            build.function(got.get(), gotPrevious.get(), phases.data(), c.start, c.stop, c.advance, 46.875);
+            const std::string where = build.name + " count=" + std::to_string(c.count) + " start=" +
+                                      std::to_string(c.start) + " stop=" + std::to_string(c.stop);
+            ASSERT_TRUE(got.guardsIntact() && gotPrevious.guardsIntact()) << where;
+            EXPECT_EQ(got.body(), want) << where;
+            EXPECT_EQ(gotPrevious.body(), wantPrevious) << where;
+        }
+}
+
+TEST(YSimdSpectralKernels, BinFrequencyOfAPureToneLiesBetweenBins)
+{
+    // A tone at bin 10.3 advances its phase by 10.3 advance per hop: the wrapped difference puts
+    // the estimate at 10.3 bins, not at the bin centre.
+    const double advance = kPi / 2.0, width = 46.875;
+    for (const auto& build : RunnableBuilds(YSimdKernelTable::VecBinFrequencies))
+    {
+        std::vector<float> phases(16);
+        std::vector<double> previous(16, 0.0), f(16, 0.0);
+        for (int k = 0; k < 16; ++k)
+            phases[size_t(k)] = float(WrapReference(10.3 * advance));
+        build.function(f.data(), previous.data(), phases.data(), 0, 16, advance, width);
+        EXPECT_NEAR(f[10], 10.3 * width, 1e-3) << build.name;
+        EXPECT_NEAR(f[11], 10.3 * width, 1e-3) << build.name;
+    }
+}
+
+TEST(YSimdSpectralKernels, FindPeaksMatchesTheFivePointRule)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (const auto& build : RunnableBuilds(YSimdKernelTable::VecFindPeaks))
+        for (int n : Counts())
+            for (int limit : {0, 1, 3, 1 << 20})
+            {
+                // Coarse values, so that equal neighbours (plateaus, which are no peaks) occur.
+                std::vector<float> m = Noise<float>(size_t(n), 17u + unsigned(n), 0.0, 6.0);
+                for (auto& v : m)
+                    v = std::floor(v);
+                if (n > 9)
+                    m[9] = nan;
+                if (n > 6)
+                    m[6] = 100.0f;
+                const std::vector<int> want = PeaksReference(m, limit);
+                Guarded<int32_t> got(std::vector<int32_t>(size_t(n), -7));
+                const int32_t count = build.function(m.data(), n, got.get(), limit);
+                const std::string where = build.name + " n=" + std::to_string(n) + " limit=" + std::to_string(limit);
+                ASSERT_TRUE(got.guardsIntact()) << where;
+                ASSERT_EQ(count, int32_t(want.size())) << where;
+                for (size_t i = 0; i < want.size(); ++i)
+                    EXPECT_EQ(got.get()[i], want[i]) << where << " [" << i << "]";
+                for (int i = count; i < n; ++i)
+                    EXPECT_EQ(got.get()[i], -7) << where << " past the count";
+            }
+}
+
+TEST(YSimdSpectralKernels, PlaceRegionMatchesTheScalarFormulaBitForBit)
+{
+    const int half = 64;
+    struct Case
+    {
+        int from, to, shift;
+        double keep, scale;
+        bool envelope;
+    };
+    const Case cases[] = {
+        {1, 2, 0, 0.0, 1.0, false},     {3, 9, 5, 0.0, 1.0, false},     {10, 20, -7, 0.0, 1.0, false},
+        {1, 64, 0, 1.0, 1.0, true},     {5, 18, 11, 1.0, 1.0, true},    {20, 33, -9, 0.5, 1.0, true},
+        {2, 40, 3, 0.0, 0.5, true},     {30, 61, 3, 1.0, 2.0, true},    {40, 47, -39, 0.7, 1.3, true},
+        {6, 7, 57, 1.0, 1.0, true},
+    };
+    for (const auto& build : RunnableBuilds(YSimdKernelTable::VecPlaceRegion))
+        for (const Case& c : cases)
+        {
+            const std::vector<float> mag = Noise<float>(half, 21u, 0.0, 10.0);
+            const std::vector<float> phases = Noise<float>(half, 22u, -kPi, kPi);
+            std::vector<float> env = Noise<float>(half, 23u, 0.01, 5.0);
+            env[7] = 0.0f;   // a zero envelope: capped weight
+            env[8] = 0.0f;   // 0 / 0 as well
+            env[12] = 1e-6f; // a weight far above the cap
+            // Half the output bins already hold something louder than the candidates.
+            std::vector<double> outMag = Noise<double>(half, 24u, 0.0, 20.0);
+            std::vector<double> outPhase = Noise<double>(half, 25u, -kPi, kPi);
+            // Ties keep what is there: some bins already hold exactly the plain candidate.
+            if (!c.envelope)
+                for (int j = c.from; j < c.to; j += 3)
+                    outMag[size_t(j + c.shift)] = double(mag[size_t(j)]) * 0.8;
+            std::vector<double> wantMag = outMag, wantPhase = outPhase;
+            const float* e = c.envelope ? env.data() : nullptr;
+            PlaceReference(wantMag.data(), wantPhase.data(), mag.data(), phases.data(), e, c.from, c.to, c.shift, 0.8,
+                           0.25, c.keep, c.scale, half - 1);
+            Guarded<double> gotMag(outMag), gotPhase(outPhase);
+            build.function(gotMag.get(), gotPhase.get(), mag.data(), phases.data(), e, c.from, c.to, c.shift, 0.8, 0.25,
+                           c.keep, c.scale, half - 1);
+            const std::string where = build.name + " from=" + std::to_string(c.from) + " to=" + std::to_string(c.to) +
+                                      " shift=" + std::to_string(c.shift) + (c.envelope ? " formants" : " plain");
+            ASSERT_TRUE(gotMag.guardsIntact() && gotPhase.guardsIntact()) << where;
+            EXPECT_EQ(gotMag.body(), wantMag) << where;
+            EXPECT_EQ(gotPhase.body(), wantPhase) << where;
+        }
+}
