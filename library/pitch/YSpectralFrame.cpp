@@ -8,6 +8,38 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdint>
+#include <numbers>
+
+namespace {
+// YRoundToInt32 (nearest, ties to even) without a branch on the fraction: the peaks' targets and
+// region bounds land on random fractions, where a branch would be mispredicted half the time.
+// Values outside the 32-bit range (and NaN) take YRoundToInt32 itself.
+inline int32_t RoundToBin(double x)
+{
+    if (!(std::fabs(x) < 2147483647.0))
+        return YRoundToInt32(x);
+    const int64_t whole = int64_t(x);  // towards zero
+    const double rest = x - double(whole);
+    const int64_t odd = whole & 1;
+    const int64_t up = int64_t(rest > 0.5) | (int64_t(rest == 0.5) & odd);
+    const int64_t down = int64_t(rest < -0.5) | (int64_t(rest == -0.5) & odd);
+    return int32_t(whole + up - down);
+}
+
+// YWrapPhase bit for bit, with the truncation and the halving done in integers: the processor
+// level this library is built for has no instruction for either in doubles.
+inline double WrapPhase(double d)
+{
+    constexpr double kPi = std::numbers::pi;
+    const double x = std::fabs(d) / kPi;
+    if (!(x < 4.0e18))
+        return YWrapPhase(d);
+    const int64_t q = int64_t(x);
+    const double sign = d > 0.0 ? 1.0 : -1.0;
+    return d - sign * 2.0 * kPi * double((q + 1) >> 1);
+}
+}  // namespace
 
 void YSpectrumBuffer::SetSize(int N)
 {
@@ -72,10 +104,18 @@ void YSpectralFrame::SetupWithSpectra(double ratio, double rate, int N)
     // Region bounds take one entry more than the peaks; peaks are at least three bins apart,
     // so N/2 entries always suffice for frames of eight or more points.
     regions.SetCount(std::max(half, 1));
+    m_RegionFrom.SetCount(half);
+    m_RegionTo.SetCount(half);
+    m_RegionShift.SetCount(half);
+    m_RegionOffset.SetCount(half);
 }
 
 void YSpectralFrame::FreeSpectra()
 {
+    m_RegionOffset.Free();
+    m_RegionShift.Free();
+    m_RegionTo.Free();
+    m_RegionFrom.Free();
     regions.Free();
     peaks.Free();
     alternatePhases.Free();
@@ -85,9 +125,7 @@ void YSpectralFrame::FreeSpectra()
     envelope.Free();
 }
 
-template <bool Formants>
-bool YSpectralFrame::PlacePeak(int i, double r, bool keep, double gain, double keepAmount, double formantScale,
-    const double* previous, double* output)
+bool YSpectralFrame::AddPeakRegion(int i, double r, bool keep, const double* previous)
 {
     const int half = GetFrameSize() / 2;
     const int p = peaks[i];
@@ -105,7 +143,7 @@ bool YSpectralFrame::PlacePeak(int i, double r, bool keep, double gain, double k
     }
     else
     {
-        t = YRoundToInt32(p * r);
+        t = RoundToBin(p * r);
         if (hi + t - p > half)
             return false;
         if (hi + t - p <= 0)
@@ -115,8 +153,8 @@ bool YSpectralFrame::PlacePeak(int i, double r, bool keep, double gain, double k
         {
             // Shifting down: narrow the region around the peak first so neighbours do not collide.
             const double D = shifted / std::max(f, 1.0);
-            from = p + YRoundToInt32((lo - p) * D);
-            to = p + YRoundToInt32((hi - p) * D);
+            from = p + RoundToBin((lo - p) * D);
+            to = p + RoundToBin((hi - p) * D);
         }
         else
         {
@@ -124,15 +162,20 @@ bool YSpectralFrame::PlacePeak(int i, double r, bool keep, double gain, double k
             to = hi;
         }
     }
-    const double A = YWrapPhase(((shifted - t * binWidth) * binsPerHertz + t) * expectedAdvance + previous[t]);
+    const double A = WrapPhase(((shifted - t * binWidth) * binsPerHertz + t) * expectedAdvance + previous[t]);
     const double offset = A - phases[p];
     // Output bins below 1 are skipped and the region ends at the top of the spectrum.
     const int shift = t - p;
     from = std::max(from, 1 - shift);
     to = std::min(to, half - shift);
     if (from < to)
-        YSimdKernelTable::VecPlaceRegion(outputMagnitudes.GetData(), output, magnitudes.GetData(), phases.GetData(),
-            Formants ? envelope.GetData() : nullptr, from, to, shift, gain, offset, keepAmount, formantScale, half - 1);
+    {
+        const int k = m_RegionCount++;
+        m_RegionFrom[k] = from;
+        m_RegionTo[k] = to;
+        m_RegionShift[k] = shift;
+        m_RegionOffset[k] = offset;
+    }
     return true;
 }
 
@@ -158,6 +201,12 @@ void YSpectralFrame::Shift(double r, double gain, double keepAmount, double form
         ippsZero_64f(S.phases.GetData(), half);
     }
 
+    // The regions are collected first and placed in their order afterwards. The placing writes
+    // output phases, which are the previous phases themselves when the ratio is 1 or more; yet no
+    // region writes the target bin of a later peak: shifts round(p r) - p never decrease with p
+    // then, and a region ends below the next peak. So collecting first reads the same previous
+    // phases as placing peak by peak would.
+    m_RegionCount = 0;
     if (detectEnabled && (keepBelowPitch || killBelowPitch) && pitch >= 0.0)
     {
         for (int i = 0; i < peakCount; ++i)
@@ -165,12 +214,12 @@ void YSpectralFrame::Shift(double r, double gain, double keepAmount, double form
             const int p = peaks[i];
             if (p >= pitchBin)
             {
-                if (p * r < 1.0 || !PlacePeak<Formants>(i, r, false, gain, keepAmount, formantScale, previous, output))
+                if (p * r < 1.0 || !AddPeakRegion(i, r, false, previous))
                     break;
             }
             else if (!killBelowPitch)
             {
-                if (p < 1 || !PlacePeak<Formants>(i, 1.0, true, gain, keepAmount, formantScale, previous, output))
+                if (p < 1 || !AddPeakRegion(i, 1.0, true, previous))
                     break;
             }
         }
@@ -179,10 +228,13 @@ void YSpectralFrame::Shift(double r, double gain, double keepAmount, double form
     {
         for (int i = 0; i < peakCount; ++i)
         {
-            if (peaks[i] * r < 1.0 || !PlacePeak<Formants>(i, r, false, gain, keepAmount, formantScale, previous, output))
+            if (peaks[i] * r < 1.0 || !AddPeakRegion(i, r, false, previous))
                 break;
         }
     }
+    YSimdKernelTable::VecPlaceRegions(outputMagnitudes.GetData(), output, magnitudes.GetData(), phases.GetData(),
+        Formants ? envelope.GetData() : nullptr, m_RegionCount, m_RegionFrom.GetData(), m_RegionTo.GetData(),
+        m_RegionShift.GetData(), m_RegionOffset.GetData(), gain, keepAmount, formantScale, half - 1);
     SynthesizeFrame(S, spectrum, accumulate);
 }
 

@@ -25,21 +25,24 @@ using VecBinFrequenciesFunction = void(double* frequencies, double* previous, co
 // and m[j + 2] (strictly; NaN is never a peak) go to peaks, at most limit of them; returns how
 // many were written.
 using VecFindPeaksFunction = int32_t(const float* m, int32_t count, int32_t* peaks, int32_t limit);
-// One peak region moved by shift bins: for j in [from, to), o = j + shift (the caller keeps o
-// inside the output arrays), c = magnitudes[j] gain, and with an envelope (non-null)
-// c = (magnitudes[j] gain) w, w = envelope[e] / envelope[j] capped at 100 (NaN too), where
-// e = trunc((shift keepAmount + j) formantScale) limited to 0 .. envelopeLast. When c is above
-// outMagnitudes[o]: outMagnitudes[o] = c, outPhases[o] = phases[j] + phaseOffset. In double
-// precision, bit for bit the scalar formula.
-using VecPlaceRegionFunction = void(double* outMagnitudes, double* outPhases, const float* magnitudes,
-                                    const float* phases, const float* envelope, int32_t from, int32_t to,
-                                    int32_t shift, double gain, double phaseOffset, double keepAmount,
-                                    double formantScale, int32_t envelopeLast);
+// Peak regions moved into the output, one region after the other: region r takes the source
+// bins j in [from[r], to[r]) to o = j + shift[r] (the caller keeps o inside the output arrays);
+// c = magnitudes[j] gain, and with an envelope (non-null) c = (magnitudes[j] gain) w, where
+// w = envelope[e] / envelope[j] capped at 100 (NaN too) and
+// e = trunc((shift[r] keepAmount + j) formantScale) limited to 0 .. envelopeLast. When c is above
+// outMagnitudes[o]: outMagnitudes[o] = c, outPhases[o] = phases[j] + phaseOffset[r]. So where
+// regions meet, the louder candidate wins and the earlier one keeps a tie. In double precision,
+// bit for bit the scalar formula.
+using VecPlaceRegionsFunction = void(double* outMagnitudes, double* outPhases, const float* magnitudes,
+                                     const float* phases, const float* envelope, int32_t regionCount,
+                                     const int32_t* from, const int32_t* to, const int32_t* shift,
+                                     const double* phaseOffset, double gain, double keepAmount, double formantScale,
+                                     int32_t envelopeLast);
 
 extern YSimdKernelEntry<VecExpSmoothPassFunction> VecExpSmoothPass;
 extern YSimdKernelEntry<VecBinFrequenciesFunction> VecBinFrequencies;
 extern YSimdKernelEntry<VecFindPeaksFunction> VecFindPeaks;
-extern YSimdKernelEntry<VecPlaceRegionFunction> VecPlaceRegion;
+extern YSimdKernelEntry<VecPlaceRegionsFunction> VecPlaceRegions;
 }  // namespace YSimdKernelTable
 
 // The SSE2-level builds (simd/sse2/): two doubles or four floats per vector.
@@ -48,7 +51,7 @@ namespace YSimdSse2
 YSimdKernelTable::VecExpSmoothPassFunction VecExpSmoothPass;
 YSimdKernelTable::VecBinFrequenciesFunction VecBinFrequencies;
 YSimdKernelTable::VecFindPeaksFunction VecFindPeaks;
-YSimdKernelTable::VecPlaceRegionFunction VecPlaceRegion;
+YSimdKernelTable::VecPlaceRegionsFunction VecPlaceRegions;
 }  // namespace YSimdSse2
 
 // The AVX2 builds (simd/avx2/): four doubles or eight floats per vector.
@@ -57,5 +60,5 @@ namespace YSimdAvx2
 YSimdKernelTable::VecExpSmoothPassFunction VecExpSmoothPass;
 YSimdKernelTable::VecBinFrequenciesFunction VecBinFrequencies;
 YSimdKernelTable::VecFindPeaksFunction VecFindPeaks;
-YSimdKernelTable::VecPlaceRegionFunction VecPlaceRegion;
+YSimdKernelTable::VecPlaceRegionsFunction VecPlaceRegions;
 }  // namespace YSimdAvx2

@@ -251,24 +251,44 @@ TEST(YSimdSpectralKernels, FindPeaksMatchesTheFivePointRule)
             }
 }
 
-TEST(YSimdSpectralKernels, PlaceRegionMatchesTheScalarFormulaBitForBit)
+TEST(YSimdSpectralKernels, PlaceRegionsMatchTheScalarFormulaBitForBit)
 {
     const int half = 64;
-    struct Case
+    struct Region
     {
         int from, to, shift;
+        double offset;
+    };
+    struct Case
+    {
+        std::vector<Region> regions;
         double keep, scale;
         bool envelope;
     };
-    const Case cases[] = {
-        {1, 2, 0, 0.0, 1.0, false},     {3, 9, 5, 0.0, 1.0, false},     {10, 20, -7, 0.0, 1.0, false},
-        {1, 64, 0, 1.0, 1.0, true},     {5, 18, 11, 1.0, 1.0, true},    {20, 33, -9, 0.5, 1.0, true},
-        {2, 40, 3, 0.0, 0.5, true},     {30, 61, 3, 1.0, 2.0, true},    {40, 47, -39, 0.7, 1.3, true},
-        {6, 7, 57, 1.0, 1.0, true},
+    const std::vector<Case> cases = {
+        {{{1, 2, 0, 0.25}}, 0.0, 1.0, false},
+        {{{3, 9, 5, 0.25}}, 0.0, 1.0, false},
+        {{{10, 20, -7, -1.0}}, 0.0, 1.0, false},
+        {{{1, 64, 0, 0.5}}, 1.0, 1.0, true},
+        {{{5, 18, 11, 0.5}}, 1.0, 1.0, true},
+        {{{20, 33, -9, 2.0}}, 0.5, 1.0, true},
+        {{{2, 40, 3, 0.1}}, 0.0, 0.5, true},
+        {{{30, 61, 3, 0.1}}, 1.0, 2.0, true},
+        {{{40, 47, -39, 3.0}}, 0.7, 1.3, true},
+        {{{6, 7, 57, 0.0}}, 1.0, 1.0, true},
+        // A frame's worth: regions of one to seven bins, some landing on the same output bins.
+        {{{1, 4, 0, 0.1}, {4, 9, 1, 0.2}, {9, 10, 2, 0.3}, {10, 17, 0, 0.4}, {12, 19, -2, 0.5}, {19, 23, 5, 0.6},
+          {23, 25, 4, 0.7}, {25, 31, 0, 0.8}},
+         0.0, 1.0, false},
+        {{{1, 4, 0, 0.1}, {4, 9, 1, 0.2}, {9, 10, 2, 0.3}, {10, 17, 0, 0.4}, {12, 19, -2, 0.5}, {19, 23, 5, 0.6},
+          {23, 25, 4, 0.7}, {25, 31, 0, 0.8}},
+         1.0, 1.0, true},
+        {{}, 1.0, 1.0, true},
     };
-    for (const auto& build : RunnableBuilds(YSimdKernelTable::VecPlaceRegion))
-        for (const Case& c : cases)
+    for (const auto& build : RunnableBuilds(YSimdKernelTable::VecPlaceRegions))
+        for (size_t n = 0; n < cases.size(); ++n)
         {
+            const Case& c = cases[n];
             const std::vector<float> mag = Noise<float>(half, 21u, 0.0, 10.0);
             const std::vector<float> phases = Noise<float>(half, 22u, -kPi, kPi);
             std::vector<float> env = Noise<float>(half, 23u, 0.01, 5.0);
@@ -279,18 +299,26 @@ TEST(YSimdSpectralKernels, PlaceRegionMatchesTheScalarFormulaBitForBit)
             std::vector<double> outMag = Noise<double>(half, 24u, 0.0, 20.0);
             std::vector<double> outPhase = Noise<double>(half, 25u, -kPi, kPi);
             // Ties keep what is there: some bins already hold exactly the plain candidate.
-            if (!c.envelope)
-                for (int j = c.from; j < c.to; j += 3)
-                    outMag[size_t(j + c.shift)] = double(mag[size_t(j)]) * 0.8;
+            if (!c.envelope && !c.regions.empty())
+                for (int j = c.regions[0].from; j < c.regions[0].to; j += 3)
+                    outMag[size_t(j + c.regions[0].shift)] = double(mag[size_t(j)]) * 0.8;
             std::vector<double> wantMag = outMag, wantPhase = outPhase;
             const float* e = c.envelope ? env.data() : nullptr;
-            PlaceReference(wantMag.data(), wantPhase.data(), mag.data(), phases.data(), e, c.from, c.to, c.shift, 0.8,
-                           0.25, c.keep, c.scale, half - 1);
+            std::vector<int32_t> from, to, shift;
+            std::vector<double> offset;
+            for (const Region& r : c.regions)
+            {
+                PlaceReference(wantMag.data(), wantPhase.data(), mag.data(), phases.data(), e, r.from, r.to, r.shift,
+                               0.8, r.offset, c.keep, c.scale, half - 1);
+                from.push_back(r.from);
+                to.push_back(r.to);
+                shift.push_back(r.shift);
+                offset.push_back(r.offset);
+            }
             Guarded<double> gotMag(outMag), gotPhase(outPhase);
-            build.function(gotMag.get(), gotPhase.get(), mag.data(), phases.data(), e, c.from, c.to, c.shift, 0.8, 0.25,
-                           c.keep, c.scale, half - 1);
-            const std::string where = build.name + " from=" + std::to_string(c.from) + " to=" + std::to_string(c.to) +
-                                      " shift=" + std::to_string(c.shift) + (c.envelope ? " formants" : " plain");
+            build.function(gotMag.get(), gotPhase.get(), mag.data(), phases.data(), e, int32_t(c.regions.size()),
+                           from.data(), to.data(), shift.data(), offset.data(), 0.8, c.keep, c.scale, half - 1);
+            const std::string where = build.name + " case " + std::to_string(n);
             ASSERT_TRUE(gotMag.guardsIntact() && gotPhase.guardsIntact()) << where;
             EXPECT_EQ(gotMag.body(), wantMag) << where;
             EXPECT_EQ(gotPhase.body(), wantPhase) << where;

@@ -130,56 +130,56 @@ int32_t VecFindPeaks(const float* m, int32_t count, int32_t* peaks, int32_t limi
     return found;
 }
 
-void VecPlaceRegion(double* outMagnitudes, double* outPhases, const float* magnitudes, const float* phases,
-                    const float* envelope, int32_t from, int32_t to, int32_t shift, double gain, double phaseOffset,
-                    double keepAmount, double formantScale, int32_t envelopeLast)
+namespace
+{
+// Four bins per step; the last step of a region masks the bins past its end, so that short
+// regions (a few bins each) run without a scalar rest. Masked lanes load nothing and store nothing.
+inline void PlaceRegion(double* outMagnitudes, double* outPhases, const float* magnitudes, const float* phases,
+                        const float* envelope, int32_t from, int32_t to, int32_t shift, double gain, double phaseOffset,
+                        double keepAmount, double formantScale, int32_t envelopeLast)
 {
     const double shiftKeep = double(shift) * keepAmount;
     const __m256d g = _mm256_set1_pd(gain), offset = _mm256_set1_pd(phaseOffset);
     const __m256d sk = _mm256_set1_pd(shiftKeep), scale = _mm256_set1_pd(formantScale);
     const __m256d top = _mm256_set1_pd(double(envelopeLast)), zero = _mm256_setzero_pd();
     const __m256d cap = _mm256_set1_pd(100.0), step = _mm256_set_pd(3.0, 2.0, 1.0, 0.0);
-    int32_t j = from;
-    for (; j + 4 <= to; j += 4)
+    const __m128i lanes = _mm_set_epi32(3, 2, 1, 0);
+    for (int32_t j = from; j < to; j += 4)
     {
         const int32_t o = j + shift;
-        __m256d c = _mm256_mul_pd(_mm256_cvtps_pd(_mm_loadu_ps(magnitudes + j)), g);
+        const __m128i inside = _mm_cmpgt_epi32(_mm_set1_epi32(to - j), lanes);
+        const __m256i inside64 = _mm256_cvtepi32_epi64(inside);
+        __m256d c = _mm256_mul_pd(_mm256_cvtps_pd(_mm_maskload_ps(magnitudes + j, inside)), g);
         if (envelope)
         {
             const __m256d jj = _mm256_add_pd(_mm256_set1_pd(double(j)), step);
             const __m256d at = _mm256_mul_pd(_mm256_add_pd(sk, jj), scale);
+            // Limited before the truncation: the same bin as truncating first, and always inside.
             const __m128i e = _mm256_cvttpd_epi32(_mm256_min_pd(_mm256_max_pd(at, zero), top));
             const __m256d source = _mm256_cvtps_pd(_mm_i32gather_ps(envelope, e, 4));
-            __m256d w = _mm256_div_pd(source, _mm256_cvtps_pd(_mm_loadu_ps(envelope + j)));
+            __m256d w = _mm256_div_pd(source, _mm256_cvtps_pd(_mm_maskload_ps(envelope + j, inside)));
             w = _mm256_blendv_pd(cap, w, _mm256_cmp_pd(w, cap, _CMP_LE_OQ));
             c = _mm256_mul_pd(c, w);
         }
-        const __m256d old = _mm256_loadu_pd(outMagnitudes + o);
-        const __m256d louder = _mm256_cmp_pd(c, old, _CMP_GT_OQ);
-        if (_mm256_movemask_pd(louder) == 0)
+        const __m256d old = _mm256_maskload_pd(outMagnitudes + o, inside64);
+        const __m256i louder =
+            _mm256_and_si256(_mm256_castpd_si256(_mm256_cmp_pd(c, old, _CMP_GT_OQ)), inside64);
+        if (_mm256_testz_si256(louder, louder))
             continue;
-        _mm256_storeu_pd(outMagnitudes + o, _mm256_blendv_pd(old, c, louder));
-        const __m256d phase = _mm256_add_pd(_mm256_cvtps_pd(_mm_loadu_ps(phases + j)), offset);
-        _mm256_storeu_pd(outPhases + o, _mm256_blendv_pd(_mm256_loadu_pd(outPhases + o), phase, louder));
+        _mm256_maskstore_pd(outMagnitudes + o, louder, c);
+        const __m256d phase = _mm256_add_pd(_mm256_cvtps_pd(_mm_maskload_ps(phases + j, inside)), offset);
+        _mm256_maskstore_pd(outPhases + o, louder, phase);
     }
-    for (; j < to; ++j)
-    {
-        const int32_t o = j + shift;
-        double c = double(magnitudes[j]) * gain;
-        if (envelope)
-        {
-            const double at = std::trunc((shiftKeep + j) * formantScale);
-            const int32_t e = at < 0.0 ? 0 : at > double(envelopeLast) ? envelopeLast : int32_t(at);
-            double w = double(envelope[e]) / double(envelope[j]);
-            if (!(w <= 100.0))
-                w = 100.0;
-            c *= w;
-        }
-        if (c > outMagnitudes[o])
-        {
-            outMagnitudes[o] = c;
-            outPhases[o] = double(phases[j]) + phaseOffset;
-        }
-    }
+}
+}  // namespace
+
+void VecPlaceRegions(double* outMagnitudes, double* outPhases, const float* magnitudes, const float* phases,
+                     const float* envelope, int32_t regionCount, const int32_t* from, const int32_t* to,
+                     const int32_t* shift, const double* phaseOffset, double gain, double keepAmount,
+                     double formantScale, int32_t envelopeLast)
+{
+    for (int32_t r = 0; r < regionCount; ++r)
+        PlaceRegion(outMagnitudes, outPhases, magnitudes, phases, envelope, from[r], to[r], shift[r], gain,
+                    phaseOffset[r], keepAmount, formantScale, envelopeLast);
 }
 }  // namespace YSimdAvx2

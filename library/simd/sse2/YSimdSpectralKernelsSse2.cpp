@@ -148,7 +148,9 @@ int32_t VecFindPeaks(const float* m, int32_t count, int32_t* peaks, int32_t limi
     return found;
 }
 
-void VecPlaceRegion(double* outMagnitudes, double* outPhases, const float* magnitudes, const float* phases,
+namespace
+{
+inline void PlaceRegion(double* outMagnitudes, double* outPhases, const float* magnitudes, const float* phases,
                     const float* envelope, int32_t from, int32_t to, int32_t shift, double gain, double phaseOffset,
                     double keepAmount, double formantScale, int32_t envelopeLast)
 {
@@ -200,5 +202,16 @@ void VecPlaceRegion(double* outMagnitudes, double* outPhases, const float* magni
             outPhases[o] = double(phases[j]) + phaseOffset;
         }
     }
+}
+}  // namespace
+
+void VecPlaceRegions(double* outMagnitudes, double* outPhases, const float* magnitudes, const float* phases,
+                     const float* envelope, int32_t regionCount, const int32_t* from, const int32_t* to,
+                     const int32_t* shift, const double* phaseOffset, double gain, double keepAmount,
+                     double formantScale, int32_t envelopeLast)
+{
+    for (int32_t r = 0; r < regionCount; ++r)
+        PlaceRegion(outMagnitudes, outPhases, magnitudes, phases, envelope, from[r], to[r], shift[r], gain,
+                    phaseOffset[r], keepAmount, formantScale, envelopeLast);
 }
 }  // namespace YSimdSse2
