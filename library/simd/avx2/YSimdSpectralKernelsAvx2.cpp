@@ -1,6 +1,7 @@
 // AVX2 builds of the spectral analysis kernels: four doubles or eight floats per vector, one
-// element at a time for the rest. Compiled with fused multiply-adds, so the smoothing passes
-// differ from the SSE2 build in the last place.
+// element at a time for the rest. The smoothing passes use fused multiply-adds and a different
+// grouping, so they differ from the SSE2 build in the last place; everything else rounds like
+// the scalar formulas (no contraction in this file, see CMakeLists.txt).
 #include "simd/YSimdSpectralKernels.h"
 
 #include <immintrin.h>
@@ -22,48 +23,81 @@ double WrapPhase(double d)
 }
 }  // namespace
 
+namespace
+{
+// Lanes shifted towards higher (Up) or lower addresses by one or two, zeros coming in.
+inline __m256d Up1(__m256d x) { return _mm256_blend_pd(_mm256_permute4x64_pd(x, _MM_SHUFFLE(2, 1, 0, 0)), _mm256_setzero_pd(), 1); }
+inline __m256d Up2(__m256d x) { return _mm256_permute2f128_pd(x, x, 0x08); }
+inline __m256d Down1(__m256d x) { return _mm256_blend_pd(_mm256_permute4x64_pd(x, _MM_SHUFFLE(3, 3, 2, 1)), _mm256_setzero_pd(), 8); }
+inline __m256d Down2(__m256d x) { return _mm256_permute2f128_pd(x, x, 0x81); }
+}  // namespace
+
 void VecExpSmoothPass(float* v, int32_t count, double a)
 {
     if (count <= 0)
         return;
-    // Four steps at once (see the SSE2 build): one multiply-add per four values on the chain.
+    // Eight values per step as two vectors. Each vector's zero-state response comes from an
+    // in-register scan (z_i = u_i + a z_(i-1) in two shift-and-add steps); the state enters
+    // through the powers of the rate, so only one multiply-add and one broadcast per eight
+    // values wait for the previous step.
     const double a2 = a * a, a3 = a2 * a, a4 = a3 * a;
-    const double c = 1.0 - a;
-    double y = 0.0;
-    int32_t k = count - 1;
-    for (; k >= 3; k -= 4)
+    const __m256d ra = _mm256_set1_pd(a), ra2 = _mm256_set1_pd(a2);
+    const __m256d c = _mm256_set1_pd(1.0 - a);
+    // Backward pass: lane 3 is the first value of a vector, lane 0 the last.
     {
-        const double u0 = c * double(v[k]), u1 = c * double(v[k - 1]);
-        const double u2 = c * double(v[k - 2]), u3 = c * double(v[k - 3]);
-        const double z1 = a * u0 + u1, z2 = a * z1 + u2, z3 = a * z2 + u3;
-        v[k] = float(a * y + u0);
-        v[k - 1] = float(a2 * y + z1);
-        v[k - 2] = float(a3 * y + z2);
-        y = a4 * y + z3;
-        v[k - 3] = float(y);
+        const __m256d near = _mm256_set_pd(a, a2, a3, a4);       // state into the upper vector
+        const __m256d far = _mm256_mul_pd(near, _mm256_set1_pd(a4));  // into the lower one
+        __m256d y = _mm256_setzero_pd();  // the state, in every lane
+        int32_t k = count;
+        for (; k >= 8; k -= 8)
+        {
+            __m256d hi = _mm256_mul_pd(c, _mm256_cvtps_pd(_mm_loadu_ps(v + k - 4)));
+            __m256d lo = _mm256_mul_pd(c, _mm256_cvtps_pd(_mm_loadu_ps(v + k - 8)));
+            hi = _mm256_fmadd_pd(ra, Down1(hi), hi);
+            hi = _mm256_fmadd_pd(ra2, Down2(hi), hi);
+            lo = _mm256_fmadd_pd(ra, Down1(lo), lo);
+            lo = _mm256_fmadd_pd(ra2, Down2(lo), lo);
+            lo = _mm256_fmadd_pd(near, _mm256_permute4x64_pd(hi, 0x00), lo);
+            const __m256d yHi = _mm256_fmadd_pd(near, y, hi);
+            const __m256d yLo = _mm256_fmadd_pd(far, y, lo);
+            _mm_storeu_ps(v + k - 4, _mm256_cvtpd_ps(yHi));
+            _mm_storeu_ps(v + k - 8, _mm256_cvtpd_ps(yLo));
+            y = _mm256_permute4x64_pd(yLo, 0x00);
+        }
+        double s = _mm256_cvtsd_f64(y);
+        for (--k; k >= 0; --k)
+        {
+            s = (s - double(v[k])) * a + double(v[k]);
+            v[k] = float(s);
+        }
     }
-    for (; k >= 0; --k)
+    // Forward pass: lane 0 first.
     {
-        y = (y - double(v[k])) * a + double(v[k]);
-        v[k] = float(y);
-    }
-    double s = 0.0;
-    k = 0;
-    for (; k + 4 <= count; k += 4)
-    {
-        const double u0 = a * double(v[k]), u1 = a * double(v[k + 1]);
-        const double u2 = a * double(v[k + 2]), u3 = a * double(v[k + 3]);
-        const double z1 = a * u0 + u1, z2 = a * z1 + u2, z3 = a * z2 + u3;
-        v[k] = float(a * s + u0);
-        v[k + 1] = float(a2 * s + z1);
-        v[k + 2] = float(a3 * s + z2);
-        s = a4 * s + z3;
-        v[k + 3] = float(s);
-    }
-    for (; k < count; ++k)
-    {
-        s = (s + double(v[k])) * a;
-        v[k] = float(s);
+        const __m256d near = _mm256_set_pd(a4, a3, a2, a);
+        const __m256d far = _mm256_mul_pd(near, _mm256_set1_pd(a4));
+        __m256d s = _mm256_setzero_pd();
+        int32_t k = 0;
+        for (; k + 8 <= count; k += 8)
+        {
+            __m256d lo = _mm256_mul_pd(ra, _mm256_cvtps_pd(_mm_loadu_ps(v + k)));
+            __m256d hi = _mm256_mul_pd(ra, _mm256_cvtps_pd(_mm_loadu_ps(v + k + 4)));
+            lo = _mm256_fmadd_pd(ra, Up1(lo), lo);
+            lo = _mm256_fmadd_pd(ra2, Up2(lo), lo);
+            hi = _mm256_fmadd_pd(ra, Up1(hi), hi);
+            hi = _mm256_fmadd_pd(ra2, Up2(hi), hi);
+            hi = _mm256_fmadd_pd(near, _mm256_permute4x64_pd(lo, 0xFF), hi);
+            const __m256d sLo = _mm256_fmadd_pd(near, s, lo);
+            const __m256d sHi = _mm256_fmadd_pd(far, s, hi);
+            _mm_storeu_ps(v + k, _mm256_cvtpd_ps(sLo));
+            _mm_storeu_ps(v + k + 4, _mm256_cvtpd_ps(sHi));
+            s = _mm256_permute4x64_pd(sHi, 0xFF);
+        }
+        double t = _mm256_cvtsd_f64(s);
+        for (; k < count; ++k)
+        {
+            t = (t + double(v[k])) * a;
+            v[k] = float(t);
+        }
     }
 }
 
