@@ -1,7 +1,5 @@
 #include "pitch/YSpectralFrame.h"
 
-#include "core/YPhase.h"
-#include "core/YRounding.h"
 #include "platform/ipp/Ipp.h"
 #include "simd/YSimdSpectralKernels.h"
 
@@ -9,37 +7,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
-#include <numbers>
 
-namespace {
-// YRoundToInt32 (nearest, ties to even) without a branch on the fraction: the peaks' targets and
-// region bounds land on random fractions, where a branch would be mispredicted half the time.
-// Values outside the 32-bit range (and NaN) take YRoundToInt32 itself.
-inline int32_t RoundToBin(double x)
-{
-    if (!(std::fabs(x) < 2147483647.0))
-        return YRoundToInt32(x);
-    const int64_t whole = int64_t(x);  // towards zero
-    const double rest = x - double(whole);
-    const int64_t odd = whole & 1;
-    const int64_t up = int64_t(rest > 0.5) | (int64_t(rest == 0.5) & odd);
-    const int64_t down = int64_t(rest < -0.5) | (int64_t(rest == -0.5) & odd);
-    return int32_t(whole + up - down);
-}
-
-// YWrapPhase bit for bit, with the truncation and the halving done in integers: the processor
-// level this library is built for has no instruction for either in doubles.
-inline double WrapPhase(double d)
-{
-    constexpr double kPi = std::numbers::pi;
-    const double x = std::fabs(d) / kPi;
-    if (!(x < 4.0e18))
-        return YWrapPhase(d);
-    const int64_t q = int64_t(x);
-    const double sign = d > 0.0 ? 1.0 : -1.0;
-    return d - sign * 2.0 * kPi * double((q + 1) >> 1);
-}
-}  // namespace
 
 void YSpectrumBuffer::SetSize(int N)
 {
@@ -125,60 +93,6 @@ void YSpectralFrame::FreeSpectra()
     envelope.Free();
 }
 
-bool YSpectralFrame::AddPeakRegion(int i, double r, bool keep, const double* previous)
-{
-    const int half = GetFrameSize() / 2;
-    const int p = peaks[i];
-    const int lo = regions[i];
-    const int hi = regions[i + 1];
-    const double f = binFrequencies[p];
-    int t, from, to;
-    double shifted;
-    if (keep)
-    {
-        t = p;
-        from = std::max(lo, 1);
-        to = hi;
-        shifted = f;
-    }
-    else
-    {
-        t = RoundToBin(p * r);
-        if (hi + t - p > half)
-            return false;
-        if (hi + t - p <= 0)
-            return true;
-        shifted = f * r;
-        if (f > shifted)
-        {
-            // Shifting down: narrow the region around the peak first so neighbours do not collide.
-            const double D = shifted / std::max(f, 1.0);
-            from = p + RoundToBin((lo - p) * D);
-            to = p + RoundToBin((hi - p) * D);
-        }
-        else
-        {
-            from = lo;
-            to = hi;
-        }
-    }
-    const double A = WrapPhase(((shifted - t * binWidth) * binsPerHertz + t) * expectedAdvance + previous[t]);
-    const double offset = A - phases[p];
-    // Output bins below 1 are skipped and the region ends at the top of the spectrum.
-    const int shift = t - p;
-    from = std::max(from, 1 - shift);
-    to = std::min(to, half - shift);
-    if (from < to)
-    {
-        const int k = m_RegionCount++;
-        m_RegionFrom[k] = from;
-        m_RegionTo[k] = to;
-        m_RegionShift[k] = shift;
-        m_RegionOffset[k] = offset;
-    }
-    return true;
-}
-
 template <bool Formants>
 void YSpectralFrame::Shift(double r, double gain, double keepAmount, double formantScale, YSpectrumBuffer& S,
     float* spectrum, bool accumulate)
@@ -201,37 +115,54 @@ void YSpectralFrame::Shift(double r, double gain, double keepAmount, double form
         ippsZero_64f(S.phases.GetData(), half);
     }
 
-    // The regions are collected first and placed in their order afterwards. The placing writes
-    // output phases, which are the previous phases themselves when the ratio is 1 or more; yet no
-    // region writes the target bin of a later peak: shifts round(p r) - p never decrease with p
-    // then, and a region ends below the next peak. So collecting first reads the same previous
-    // phases as placing peak by peak would.
-    m_RegionCount = 0;
-    if (detectEnabled && (keepBelowPitch || killBelowPitch) && pitch >= 0.0)
+    // Every peak's region is worked out first, then the loop below picks the regions in the
+    // order and with the stops of the peak-by-peak rule (a region shifted beyond the top ends
+    // the loop, one below bin 1 is skipped), and the chosen regions are placed in that order.
+    // The placing writes output phases, which are the previous phases themselves when the ratio
+    // is 1 or more; yet no region writes the target bin of a later peak: shifts round(p r) - p
+    // never decrease with p then, and a region ends below the next peak. So working out first
+    // reads the same previous phases as going peak by peak would.
+    const bool aroundPitch = detectEnabled && (keepBelowPitch || killBelowPitch) && pitch >= 0.0;
+    int32_t* const from = m_RegionFrom.GetData();
+    int32_t* const to = m_RegionTo.GetData();
+    int32_t* const shift = m_RegionShift.GetData();
+    double* const offset = m_RegionOffset.GetData();
+    YSimdKernelTable::VecPeakRegions(from, to, shift, offset, peaks.GetData(), regions.GetData(), peakCount, r,
+        aroundPitch ? pitchBin : INT_MIN, binFrequencies.GetData(), phases.GetData(), previous, half, binWidth,
+        binsPerHertz, expectedAdvance);
+    int count = 0;
+    for (int i = 0; i < peakCount; ++i)
     {
-        for (int i = 0; i < peakCount; ++i)
+        const int p = peaks[i];
+        if (aroundPitch && p < pitchBin)
         {
-            const int p = peaks[i];
-            if (p >= pitchBin)
-            {
-                if (p * r < 1.0 || !AddPeakRegion(i, r, false, previous))
-                    break;
-            }
-            else if (!killBelowPitch)
-            {
-                if (p < 1 || !AddPeakRegion(i, 1.0, true, previous))
-                    break;
-            }
-        }
-    }
-    else
-    {
-        for (int i = 0; i < peakCount; ++i)
-        {
-            if (peaks[i] * r < 1.0 || !AddPeakRegion(i, r, false, previous))
+            // Below the pitch: kept in place (ratio 1), or removed.
+            if (killBelowPitch)
+                continue;
+            if (p < 1)
                 break;
         }
+        else
+        {
+            if (p * r < 1.0)
+                break;
+            const int hi = regions[i + 1];
+            if (hi + shift[i] > half)
+                break;
+            if (hi + shift[i] <= 0)
+                continue;
+        }
+        if (from[i] < to[i])
+        {
+            // In place: count never passes i.
+            from[count] = from[i];
+            to[count] = to[i];
+            shift[count] = shift[i];
+            offset[count] = offset[i];
+            ++count;
+        }
     }
+    m_RegionCount = count;
     YSimdKernelTable::VecPlaceRegions(outputMagnitudes.GetData(), output, magnitudes.GetData(), phases.GetData(),
         Formants ? envelope.GetData() : nullptr, m_RegionCount, m_RegionFrom.GetData(), m_RegionTo.GetData(),
         m_RegionShift.GetData(), m_RegionOffset.GetData(), gain, keepAmount, formantScale, half - 1);

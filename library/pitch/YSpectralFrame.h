@@ -58,10 +58,6 @@ private:
     template <bool Formants>
     void Shift(double ratio, double gain, double keepAmount, double formantScale,
         YSpectrumBuffer& phaseState, float* spectrum, bool accumulate);
-    // Appends peak i's region (source range, shift, phase offset) to the frame's region list;
-    // false ends the frame's peak loop.
-    bool AddPeakRegion(int i, double ratio, bool keep, const double* previous);
-
     // The regions of the current frame, placed together by one kernel call.
     int m_RegionCount = 0;
     YAlignedArrayT<int32_t> m_RegionFrom;

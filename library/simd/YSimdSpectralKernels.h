@@ -25,6 +25,21 @@ using VecBinFrequenciesFunction = void(double* frequencies, double* previous, co
 // and m[j + 2] (strictly; NaN is never a peak) go to peaks, at most limit of them; returns how
 // many were written.
 using VecFindPeaksFunction = int32_t(const float* m, int32_t count, int32_t* peaks, int32_t limit);
+// The region of every peak moved by the ratio: for peak i at bin p = peaks[i] owning the bins
+// [lo, hi) = [regions[i], regions[i + 1]), with r = 1 when p < unshiftedBelow and r = ratio
+// otherwise: t = p r rounded to the nearest bin (ties to even), shift[i] = t - p; with
+// f = binFrequencies[p] and F = f r, the region is first narrowed around the peak when f > F
+// (lo' = p + round((lo - p) D), hi' likewise, D = F / max(f, 1)); from[i] = max(lo', 1 - shift[i]),
+// to[i] = min(hi', half - shift[i]); phaseOffset[i] = wrap(((F - t binWidth) binsPerHertz + t)
+// advance + previous[t]) - phases[p], wrapped as in VecBinFrequencies. Peaks whose target t lies
+// outside 1 .. half - 1 (p r below 0.5, or beyond the spectrum) get only their shift, and a target
+// at 2^30 or beyond counts as 2^30; the caller ends or skips its loop on them before reading more.
+// Bit for bit the scalar formula.
+using VecPeakRegionsFunction = void(int32_t* from, int32_t* to, int32_t* shift, double* phaseOffset,
+                                    const int32_t* peaks, const int32_t* regions, int32_t count, double ratio,
+                                    int32_t unshiftedBelow, const double* binFrequencies, const float* phases,
+                                    const double* previous, int32_t half, double binWidth, double binsPerHertz,
+                                    double advance);
 // Peak regions moved into the output, one region after the other: region r takes the source
 // bins j in [from[r], to[r]) to o = j + shift[r] (the caller keeps o inside the output arrays);
 // c = magnitudes[j] gain, and with an envelope (non-null) c = (magnitudes[j] gain) w, where
@@ -42,6 +57,7 @@ using VecPlaceRegionsFunction = void(double* outMagnitudes, double* outPhases, c
 extern YSimdKernelEntry<VecExpSmoothPassFunction> VecExpSmoothPass;
 extern YSimdKernelEntry<VecBinFrequenciesFunction> VecBinFrequencies;
 extern YSimdKernelEntry<VecFindPeaksFunction> VecFindPeaks;
+extern YSimdKernelEntry<VecPeakRegionsFunction> VecPeakRegions;
 extern YSimdKernelEntry<VecPlaceRegionsFunction> VecPlaceRegions;
 }  // namespace YSimdKernelTable
 
@@ -51,6 +67,7 @@ namespace YSimdSse2
 YSimdKernelTable::VecExpSmoothPassFunction VecExpSmoothPass;
 YSimdKernelTable::VecBinFrequenciesFunction VecBinFrequencies;
 YSimdKernelTable::VecFindPeaksFunction VecFindPeaks;
+YSimdKernelTable::VecPeakRegionsFunction VecPeakRegions;
 YSimdKernelTable::VecPlaceRegionsFunction VecPlaceRegions;
 }  // namespace YSimdSse2
 
@@ -60,5 +77,6 @@ namespace YSimdAvx2
 YSimdKernelTable::VecExpSmoothPassFunction VecExpSmoothPass;
 YSimdKernelTable::VecBinFrequenciesFunction VecBinFrequencies;
 YSimdKernelTable::VecFindPeaksFunction VecFindPeaks;
+YSimdKernelTable::VecPeakRegionsFunction VecPeakRegions;
 YSimdKernelTable::VecPlaceRegionsFunction VecPlaceRegions;
 }  // namespace YSimdAvx2

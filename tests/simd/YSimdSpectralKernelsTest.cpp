@@ -125,6 +125,36 @@ void PlaceReference(double* outMag, double* outPhase, const float* mag, const fl
     }
 }
 
+// The region of one peak as the peak-by-peak shift works it out (ties to even in the default
+// rounding mode). Returns false when the target lies outside 1 .. half - 1.
+struct PeakRegionResult
+{
+    int from, to, shift;
+    double offset;
+};
+
+bool PeakRegionReference(int p, int lo, int hi, double r, double f, float phase, const double* previous, int half,
+                         double width, double perHertz, double advance, PeakRegionResult& out)
+{
+    const int t = int(std::nearbyint(p * r));
+    out.shift = t - p;
+    if (t < 1 || t >= half)
+        return false;
+    const double shifted = f * r;
+    int a = lo, b = hi;
+    if (f > shifted)
+    {
+        const double D = shifted / std::max(f, 1.0);
+        a = p + int(std::nearbyint((lo - p) * D));
+        b = p + int(std::nearbyint((hi - p) * D));
+    }
+    const double A = WrapReference(((shifted - t * width) * perHertz + t) * advance + previous[t]);
+    out.offset = A - phase;
+    out.from = std::max(a, 1 - out.shift);
+    out.to = std::min(b, half - out.shift);
+    return true;
+}
+
 std::vector<int> Counts()
 {
     std::vector<int> counts;
@@ -323,4 +353,58 @@ TEST(YSimdSpectralKernels, PlaceRegionsMatchTheScalarFormulaBitForBit)
             EXPECT_EQ(gotMag.body(), wantMag) << where;
             EXPECT_EQ(gotPhase.body(), wantPhase) << where;
         }
+}
+
+TEST(YSimdSpectralKernels, PeakRegionsMatchThePeakByPeakFormulaBitForBit)
+{
+    const int half = 512;
+    const double width = 46.875, perHertz = 1.0 / width, advance = kPi / 2.0;
+    std::mt19937 rng(31);
+    // Peaks at least three bins apart, region bounds between them, as the peak search leaves them.
+    std::vector<int32_t> peaks, regions = {1};
+    for (int p = 2 + int(rng() % 3); p <= half - 3 && peaks.size() < 120; p += 3 + int(rng() % 5))
+    {
+        if (!peaks.empty())
+            regions.push_back(peaks.back() + 1 + int(rng() % unsigned(p - peaks.back() - 1)));
+        peaks.push_back(p);
+    }
+    regions.push_back(half);
+    std::vector<double> frequencies(half), previous = Noise<double>(half, 33u, -kPi, kPi);
+    for (int k = 0; k < half; ++k)
+        frequencies[size_t(k)] = (k + std::uniform_real_distribution<double>(-0.6, 0.6)(rng)) * width;
+    frequencies[size_t(peaks[3])] = -20.0;  // a negative estimate: never narrowed
+    frequencies[size_t(peaks[5])] = 0.5;    // below 1 Hz
+    for (int k = 200; k < 260; ++k)
+        previous[size_t(k)] = 1e4 + k;      // many turns to wrap
+    const std::vector<float> phases = Noise<float>(half, 34u, -kPi, kPi);
+
+    for (const auto& build : RunnableBuilds(YSimdKernelTable::VecPeakRegions))
+        for (double ratio : {0.001, 0.5, 0.98, 1.0, 1.0293, 2.0, 3.7, 700.0})
+            for (int32_t below : {INT32_MIN, 9, 200})
+                for (int count : {0, 1, 3, 4, 5, 9, int(peaks.size())})
+                {
+                    std::vector<int32_t> from(size_t(count), -5), to(size_t(count), -5), shift(size_t(count), -5);
+                    std::vector<double> offset(size_t(count), -5.0);
+                    build.function(from.data(), to.data(), shift.data(), offset.data(), peaks.data(), regions.data(),
+                                   count, ratio, below, frequencies.data(), phases.data(), previous.data(), half, width,
+                                   perHertz, advance);
+                    for (int i = 0; i < count; ++i)
+                    {
+                        const int p = peaks[size_t(i)];
+                        const double r = p < below ? 1.0 : ratio;
+                        PeakRegionResult want{};
+                        const bool inside = PeakRegionReference(p, regions[size_t(i)], regions[size_t(i) + 1], r,
+                                                                frequencies[size_t(p)], phases[size_t(p)], previous.data(),
+                                                                half, width, perHertz, advance, want);
+                        const std::string where = build.name + " ratio=" + std::to_string(ratio) + " below=" +
+                                                  std::to_string(below) + " count=" + std::to_string(count) +
+                                                  " peak " + std::to_string(i);
+                        ASSERT_EQ(shift[size_t(i)], want.shift) << where;
+                        if (!inside)
+                            continue;
+                        EXPECT_EQ(from[size_t(i)], want.from) << where;
+                        EXPECT_EQ(to[size_t(i)], want.to) << where;
+                        EXPECT_EQ(offset[size_t(i)], want.offset) << where;
+                    }
+                }
 }

@@ -6,6 +6,7 @@
 
 #include <immintrin.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -132,6 +133,143 @@ void VecBinFrequencies(double* frequencies, double* previous, const float* phase
         previous[k] = now;
         frequencies[k] = (d / advance + k) * binWidth;
     }
+}
+
+namespace
+{
+// Nearest integer, ties to even, for |x| below 2^30 (the caller limits x), without rounding-mode
+// dependence and without a branch on the fraction.
+inline int32_t RoundToBin(double x)
+{
+    const int64_t whole = int64_t(x);
+    const double rest = x - double(whole);
+    const int64_t odd = whole & 1;
+    const int64_t up = int64_t(rest > 0.5) | (int64_t(rest == 0.5) & odd);
+    const int64_t down = int64_t(rest < -0.5) | (int64_t(rest == -0.5) & odd);
+    return int32_t(whole + up - down);
+}
+
+// WrapPhase with the truncation and the halving in integers.
+inline double WrapPhaseFast(double d)
+{
+    const double x = std::fabs(d) / kPi;
+    if (!(x < 4.0e18))
+        return WrapPhase(d);
+    const int64_t q = int64_t(x);
+    const double sign = d > 0.0 ? 1.0 : -1.0;
+    return d - sign * 2.0 * kPi * double((q + 1) >> 1);
+}
+
+inline void PeakRegion(int32_t i, int32_t* from, int32_t* to, int32_t* shift, double* phaseOffset,
+                       const int32_t* peaks, const int32_t* regions, double ratio, int32_t unshiftedBelow,
+                       const double* binFrequencies, const float* phases, const double* previous, int32_t half,
+                       double binWidth, double binsPerHertz, double advance)
+{
+    constexpr double kFar = 1073741824.0;
+    const int32_t p = peaks[i];
+    const double r = p < unshiftedBelow ? 1.0 : ratio;
+    const double target = double(p) * r;
+    // Limited to +-2^30 (NaN counts as far): such targets end or skip the caller's loop anyway.
+    const int32_t t = target < kFar ? RoundToBin(target > -kFar ? target : -kFar) : int32_t(kFar);
+    shift[i] = t - p;
+    if (t < 1 || t >= half)
+        return;
+    const int32_t lo = regions[i], hi = regions[i + 1];
+    const double f = binFrequencies[p];
+    const double shifted = f * r;
+    int32_t a = lo, b = hi;
+    if (f > shifted)
+    {
+        const double D = shifted / std::max(f, 1.0);
+        a = p + RoundToBin((lo - p) * D);
+        b = p + RoundToBin((hi - p) * D);
+    }
+    const double A = WrapPhaseFast(((shifted - t * binWidth) * binsPerHertz + t) * advance + previous[t]);
+    phaseOffset[i] = A - phases[p];
+    from[i] = std::max(a, 1 - (t - p));
+    to[i] = std::min(b, half - (t - p));
+}
+}  // namespace
+
+namespace
+{
+// Four doubles at 32-bit indices (the masked form: the plain one reads an unset register).
+inline __m256d GatherDoubles(const double* base, __m128i index)
+{
+    return _mm256_mask_i32gather_pd(_mm256_setzero_pd(), base, index, _mm256_castsi256_pd(_mm256_set1_epi64x(-1)), 8);
+}
+}  // namespace
+
+void VecPeakRegions(int32_t* from, int32_t* to, int32_t* shift, double* phaseOffset, const int32_t* peaks,
+                    const int32_t* regions, int32_t count, double ratio, int32_t unshiftedBelow,
+                    const double* binFrequencies, const float* phases, const double* previous, int32_t half,
+                    double binWidth, double binsPerHertz, double advance)
+{
+    // Four peaks per step; a step with a target outside 1 .. half - 1 (or NaN) takes the scalar
+    // formula peak by peak.
+    constexpr int kRound = _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC;
+    constexpr int kTrunc = _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC;
+    const __m128i below = _mm_set1_epi32(unshiftedBelow);
+    const __m256d rv = _mm256_set1_pd(ratio), one = _mm256_set1_pd(1.0);
+    const __m256d width = _mm256_set1_pd(binWidth), perHertz = _mm256_set1_pd(binsPerHertz);
+    const __m256d adv = _mm256_set1_pd(advance), pi = _mm256_set1_pd(kPi), twoPi = _mm256_set1_pd(2.0 * kPi);
+    const __m256d halfOne = _mm256_set1_pd(0.5), zero = _mm256_setzero_pd();
+    const __m256d absMask = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7fffffffffffffffLL));
+    const __m256d lastBin = _mm256_set1_pd(double(half - 1));
+    const __m128i oneI = _mm_set1_epi32(1), halfI = _mm_set1_epi32(half);
+    int32_t i = 0;
+    for (; i + 4 <= count; i += 4)
+    {
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(peaks + i));
+        const __m256d pd = _mm256_cvtepi32_pd(p);
+        const __m256d unshifted = _mm256_castsi256_pd(_mm256_cvtepi32_epi64(_mm_cmplt_epi32(p, below)));
+        const __m256d r = _mm256_blendv_pd(rv, one, unshifted);
+        const __m256d td = _mm256_round_pd(_mm256_mul_pd(pd, r), kRound);
+        const __m256d inside = _mm256_and_pd(_mm256_cmp_pd(td, one, _CMP_GE_OQ), _mm256_cmp_pd(td, lastBin, _CMP_LE_OQ));
+        if (_mm256_movemask_pd(inside) != 15)
+        {
+            for (int32_t k = i; k < i + 4; ++k)
+                PeakRegion(k, from, to, shift, phaseOffset, peaks, regions, ratio, unshiftedBelow, binFrequencies,
+                           phases, previous, half, binWidth, binsPerHertz, advance);
+            continue;
+        }
+        const __m128i t = _mm256_cvtpd_epi32(td);  // exact: already whole
+        const __m128i s = _mm_sub_epi32(t, p);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(shift + i), s);
+        const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(regions + i));
+        const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(regions + i + 1));
+        const __m256d f = GatherDoubles(binFrequencies, p);
+        const __m256d shifted = _mm256_mul_pd(f, r);
+        // Narrowed when shifting down: p + round((lo - p) D). max(1, f) keeps a NaN f, as
+        // std::max(f, 1.0) does; such a lane is not narrowed anyway.
+        const __m256d D = _mm256_div_pd(shifted, _mm256_max_pd(one, f));
+        const __m128i loD = _mm_add_epi32(p, _mm256_cvtpd_epi32(_mm256_round_pd(
+            _mm256_mul_pd(_mm256_cvtepi32_pd(_mm_sub_epi32(lo, p)), D), kRound)));
+        const __m128i hiD = _mm_add_epi32(p, _mm256_cvtpd_epi32(_mm256_round_pd(
+            _mm256_mul_pd(_mm256_cvtepi32_pd(_mm_sub_epi32(hi, p)), D), kRound)));
+        // The 64-bit comparison lanes narrowed to 32 bits: take the high halves.
+        const __m256 down8 = _mm256_castpd_ps(_mm256_cmp_pd(f, shifted, _CMP_GT_OQ));
+        const __m128i down = _mm_castps_si128(_mm_shuffle_ps(_mm256_castps256_ps128(down8),
+                                                             _mm256_extractf128_ps(down8, 1), _MM_SHUFFLE(3, 1, 3, 1)));
+        __m128i a = _mm_blendv_epi8(lo, loD, down);
+        __m128i b = _mm_blendv_epi8(hi, hiD, down);
+        a = _mm_max_epi32(a, _mm_sub_epi32(oneI, s));
+        b = _mm_min_epi32(b, _mm_sub_epi32(halfI, s));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(from + i), a);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), b);
+        // The peak's output phase, wrapped, less its analysed phase.
+        const __m256d prev = GatherDoubles(previous, t);
+        __m256d A = _mm256_sub_pd(shifted, _mm256_mul_pd(td, width));
+        A = _mm256_add_pd(_mm256_mul_pd(_mm256_add_pd(_mm256_mul_pd(A, perHertz), td), adv), prev);
+        const __m256d q = _mm256_round_pd(_mm256_div_pd(_mm256_and_pd(A, absMask), pi), kTrunc);
+        const __m256d turns = _mm256_mul_pd(twoPi, _mm256_floor_pd(_mm256_mul_pd(_mm256_add_pd(q, one), halfOne)));
+        A = _mm256_blendv_pd(_mm256_add_pd(A, turns), _mm256_sub_pd(A, turns), _mm256_cmp_pd(A, zero, _CMP_GT_OQ));
+        const __m256d own = _mm256_cvtps_pd(_mm_i32gather_ps(phases, p, 4));
+        _mm256_storeu_pd(phaseOffset + i, _mm256_sub_pd(A, own));
+    }
+    for (; i < count; ++i)
+        PeakRegion(i, from, to, shift, phaseOffset, peaks, regions, ratio, unshiftedBelow, binFrequencies, phases,
+                   previous, half, binWidth, binsPerHertz, advance);
 }
 
 int32_t VecFindPeaks(const float* m, int32_t count, int32_t* peaks, int32_t limit)

@@ -4,6 +4,7 @@
 
 #include <emmintrin.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -118,6 +119,72 @@ void VecBinFrequencies(double* frequencies, double* previous, const float* phase
         previous[k] = now;
         frequencies[k] = (d / advance + k) * binWidth;
     }
+}
+
+namespace
+{
+// Nearest integer, ties to even, for |x| below 2^30 (the caller limits x), without rounding-mode
+// dependence and without a branch on the fraction.
+inline int32_t RoundToBin(double x)
+{
+    const int64_t whole = int64_t(x);
+    const double rest = x - double(whole);
+    const int64_t odd = whole & 1;
+    const int64_t up = int64_t(rest > 0.5) | (int64_t(rest == 0.5) & odd);
+    const int64_t down = int64_t(rest < -0.5) | (int64_t(rest == -0.5) & odd);
+    return int32_t(whole + up - down);
+}
+
+// WrapPhase with the truncation and the halving in integers.
+inline double WrapPhaseFast(double d)
+{
+    const double x = std::fabs(d) / kPi;
+    if (!(x < 4.0e18))
+        return WrapPhase(d);
+    const int64_t q = int64_t(x);
+    const double sign = d > 0.0 ? 1.0 : -1.0;
+    return d - sign * 2.0 * kPi * double((q + 1) >> 1);
+}
+
+inline void PeakRegion(int32_t i, int32_t* from, int32_t* to, int32_t* shift, double* phaseOffset,
+                       const int32_t* peaks, const int32_t* regions, double ratio, int32_t unshiftedBelow,
+                       const double* binFrequencies, const float* phases, const double* previous, int32_t half,
+                       double binWidth, double binsPerHertz, double advance)
+{
+    constexpr double kFar = 1073741824.0;
+    const int32_t p = peaks[i];
+    const double r = p < unshiftedBelow ? 1.0 : ratio;
+    const double target = double(p) * r;
+    // Limited to +-2^30 (NaN counts as far): such targets end or skip the caller's loop anyway.
+    const int32_t t = target < kFar ? RoundToBin(target > -kFar ? target : -kFar) : int32_t(kFar);
+    shift[i] = t - p;
+    if (t < 1 || t >= half)
+        return;
+    const int32_t lo = regions[i], hi = regions[i + 1];
+    const double f = binFrequencies[p];
+    const double shifted = f * r;
+    int32_t a = lo, b = hi;
+    if (f > shifted)
+    {
+        const double D = shifted / std::max(f, 1.0);
+        a = p + RoundToBin((lo - p) * D);
+        b = p + RoundToBin((hi - p) * D);
+    }
+    const double A = WrapPhaseFast(((shifted - t * binWidth) * binsPerHertz + t) * advance + previous[t]);
+    phaseOffset[i] = A - phases[p];
+    from[i] = std::max(a, 1 - (t - p));
+    to[i] = std::min(b, half - (t - p));
+}
+}  // namespace
+
+void VecPeakRegions(int32_t* from, int32_t* to, int32_t* shift, double* phaseOffset, const int32_t* peaks,
+                    const int32_t* regions, int32_t count, double ratio, int32_t unshiftedBelow,
+                    const double* binFrequencies, const float* phases, const double* previous, int32_t half,
+                    double binWidth, double binsPerHertz, double advance)
+{
+    for (int32_t i = 0; i < count; ++i)
+        PeakRegion(i, from, to, shift, phaseOffset, peaks, regions, ratio, unshiftedBelow, binFrequencies, phases,
+                   previous, half, binWidth, binsPerHertz, advance);
 }
 
 int32_t VecFindPeaks(const float* m, int32_t count, int32_t* peaks, int32_t limit)
