@@ -35,11 +35,13 @@ int FindSpectralPeaks(const float* m, int n, int* peaks, int* regions, int maxPe
             int at = peaks[i - 1] + 1;
             float lowest = m[at];
             for (int k = at + 1; k < peaks[i]; ++k)
-                if (m[k] < lowest)
-                {
-                    lowest = m[k];
-                    at = k;
-                }
+            {
+                // Selects rather than branches: the valleys' shapes are noise.
+                const float v = m[k];
+                const bool lower = v < lowest;
+                lowest = lower ? v : lowest;
+                at = lower ? k : at;
+            }
             regions[i] = at;
         }
         regions[count] = n;
@@ -189,22 +191,10 @@ void YSpectralFrame::SynthesizeFrame(YSpectrumBuffer& S, float* spectrum, bool a
     if (S.useAlternate)
         ippsCopy_64f(alternatePhases.GetData(), S.phases.GetData(), half);
     ippsSinCos_64f_A53(S.phases.GetData(), sines.GetData(), cosines.GetData(), half);
-    const double* m = outputMagnitudes.GetData();
-    if (accumulate)
+    YSimdKernelTable::VecPolarToPairs(spectrum + 2, outputMagnitudes.GetData() + 1, cosines.GetData() + 1,
+        sines.GetData() + 1, half - 1, accumulate);
+    if (!accumulate)
     {
-        for (int k = 1; k < half; ++k)
-        {
-            spectrum[2 * k] += float(m[k] * cosines[k]);
-            spectrum[2 * k + 1] += float(m[k] * sines[k]);
-        }
-    }
-    else
-    {
-        for (int k = 1; k < half; ++k)
-        {
-            spectrum[2 * k] = float(m[k] * cosines[k]);
-            spectrum[2 * k + 1] = float(m[k] * sines[k]);
-        }
         spectrum[0] = 0.0f;
         spectrum[1] = 0.0f;
     }

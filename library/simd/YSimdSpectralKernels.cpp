@@ -5,3 +5,4 @@ Y_SIMD_KERNEL_ENTRY(VecBinFrequencies, &YSimdSse2::VecBinFrequencies, &YSimdAvx2
 Y_SIMD_KERNEL_ENTRY(VecFindPeaks, &YSimdSse2::VecFindPeaks, &YSimdAvx2::VecFindPeaks, nullptr);
 Y_SIMD_KERNEL_ENTRY(VecPeakRegions, &YSimdSse2::VecPeakRegions, &YSimdAvx2::VecPeakRegions, nullptr);
 Y_SIMD_KERNEL_ENTRY(VecPlaceRegions, &YSimdSse2::VecPlaceRegions, &YSimdAvx2::VecPlaceRegions, nullptr);
+Y_SIMD_KERNEL_ENTRY(VecPolarToPairs, &YSimdSse2::VecPolarToPairs, &YSimdAvx2::VecPolarToPairs, nullptr);

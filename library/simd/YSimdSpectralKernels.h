@@ -54,11 +54,18 @@ using VecPlaceRegionsFunction = void(double* outMagnitudes, double* outPhases, c
                                      const double* phaseOffset, double gain, double keepAmount, double formantScale,
                                      int32_t envelopeLast);
 
+// Complex pairs from double-precision polar parts: for k < count, the pair
+// (float(magnitudes[k] cosines[k]), float(magnitudes[k] sines[k])) is added to (accumulate) or
+// written over pairs[2k], pairs[2k + 1].
+using VecPolarToPairsFunction = void(float* pairs, const double* magnitudes, const double* cosines,
+                                     const double* sines, int32_t count, bool accumulate);
+
 extern YSimdKernelEntry<VecExpSmoothPassFunction> VecExpSmoothPass;
 extern YSimdKernelEntry<VecBinFrequenciesFunction> VecBinFrequencies;
 extern YSimdKernelEntry<VecFindPeaksFunction> VecFindPeaks;
 extern YSimdKernelEntry<VecPeakRegionsFunction> VecPeakRegions;
 extern YSimdKernelEntry<VecPlaceRegionsFunction> VecPlaceRegions;
+extern YSimdKernelEntry<VecPolarToPairsFunction> VecPolarToPairs;
 }  // namespace YSimdKernelTable
 
 // The SSE2-level builds (simd/sse2/): two doubles or four floats per vector.
@@ -69,6 +76,7 @@ YSimdKernelTable::VecBinFrequenciesFunction VecBinFrequencies;
 YSimdKernelTable::VecFindPeaksFunction VecFindPeaks;
 YSimdKernelTable::VecPeakRegionsFunction VecPeakRegions;
 YSimdKernelTable::VecPlaceRegionsFunction VecPlaceRegions;
+YSimdKernelTable::VecPolarToPairsFunction VecPolarToPairs;
 }  // namespace YSimdSse2
 
 // The AVX2 builds (simd/avx2/): four doubles or eight floats per vector.
@@ -79,4 +87,5 @@ YSimdKernelTable::VecBinFrequenciesFunction VecBinFrequencies;
 YSimdKernelTable::VecFindPeaksFunction VecFindPeaks;
 YSimdKernelTable::VecPeakRegionsFunction VecPeakRegions;
 YSimdKernelTable::VecPlaceRegionsFunction VecPlaceRegions;
+YSimdKernelTable::VecPolarToPairsFunction VecPolarToPairs;
 }  // namespace YSimdAvx2

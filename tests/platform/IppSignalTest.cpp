@@ -190,6 +190,25 @@ TEST(IppSignal, ExtremeIndicesOfLongBlocksTakeTheFirstExtreme)
         }
 }
 
+TEST(IppSignal, MaximumOfLongBlocksSkipsLaterNaNsAndKeepsAFirstOne)
+{
+    const float nan = std::nanf("");
+    for (int n : {15, 16, 17, 24, 1001})
+    {
+        V x(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i)
+            x[size_t(i)] = float((i * 37) % 101) - 50.0f;
+        x[size_t(n - 1)] = 77.0f;  // in the plain rest for most lengths
+        x[5] = nan;
+        float v = 0;
+        ippsMax_32f(x.data(), n, &v);
+        EXPECT_EQ(v, 77.0f) << n;
+        x[0] = nan;
+        ippsMax_32f(x.data(), n, &v);
+        EXPECT_TRUE(std::isnan(v)) << n;
+    }
+}
+
 TEST(IppSignal, MagnitudeOfLongBlocksRoundsLikeTheDoubleFormula)
 {
     for (int n : {1, 3, 4, 5, 8, 9, 1001})

@@ -408,3 +408,30 @@ TEST(YSimdSpectralKernels, PeakRegionsMatchThePeakByPeakFormulaBitForBit)
                     }
                 }
 }
+
+TEST(YSimdSpectralKernels, PolarToPairsAddsOrWritesEveryPair)
+{
+    for (const auto& build : RunnableBuilds(YSimdKernelTable::VecPolarToPairs))
+        for (int n : Counts())
+            for (bool accumulate : {true, false})
+            {
+                const std::vector<double> m = Noise<double>(size_t(n), 41u, 0.0, 50.0);
+                const std::vector<double> angle = Noise<double>(size_t(n), 42u, -kPi, kPi);
+                std::vector<double> c(size_t(n)), s(size_t(n));
+                for (size_t k = 0; k < size_t(n); ++k)
+                    c[k] = std::cos(angle[k]), s[k] = std::sin(angle[k]);
+                const std::vector<float> before = Noise<float>(2 * size_t(n), 43u, -5.0, 5.0);
+                std::vector<float> want = before;
+                for (size_t k = 0; k < size_t(n); ++k)
+                {
+                    const float re = float(m[k] * c[k]), im = float(m[k] * s[k]);
+                    want[2 * k] = accumulate ? want[2 * k] + re : re;
+                    want[2 * k + 1] = accumulate ? want[2 * k + 1] + im : im;
+                }
+                Guarded<float> got(before);
+                build.function(got.get(), m.data(), c.data(), s.data(), n, accumulate);
+                const std::string where = build.name + " n=" + std::to_string(n) + (accumulate ? " add" : " write");
+                ASSERT_TRUE(got.guardsIntact()) << where;
+                EXPECT_EQ(got.body(), want) << where;
+            }
+}

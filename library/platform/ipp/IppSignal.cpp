@@ -266,8 +266,27 @@ IppStatus ippsDotProd_32f(const Ipp32f* pSrc1, const Ipp32f* pSrc2, int len, Ipp
 IppStatus ippsMax_32f(const Ipp32f* pSrc, int len, Ipp32f* pMax)
 {
     IPP_CHECK(len, pSrc, pMax);
+    // Eight running lanes, each m = x > m ? x : m as the plain loop (maxps keeps its second
+    // operand for NaN and for equal values); all lanes start from the first value, so a NaN there
+    // is kept, and a NaN later is never taken. Only which of +0 and -0 comes back for a zero
+    // maximum may differ from the plain loop.
     Ipp32f m = pSrc[0];
-    for (int i = 1; i < len; ++i)
+    int i = 1;
+    if (len >= 16)
+    {
+        __m128 m0 = _mm_set1_ps(pSrc[0]), m1 = m0;
+        for (i = 0; i + 8 <= len; i += 8)
+        {
+            m0 = _mm_max_ps(_mm_loadu_ps(pSrc + i), m0);
+            m1 = _mm_max_ps(_mm_loadu_ps(pSrc + i + 4), m1);
+        }
+        alignas(16) float lanes[8];
+        _mm_store_ps(lanes, m0);
+        _mm_store_ps(lanes + 4, m1);
+        for (const float x : lanes)
+            m = x > m ? x : m;
+    }
+    for (; i < len; ++i)
         m = pSrc[i] > m ? pSrc[i] : m;
     *pMax = m;
     return ippStsNoErr;

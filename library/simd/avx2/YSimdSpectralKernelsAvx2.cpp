@@ -354,4 +354,37 @@ void VecPlaceRegions(double* outMagnitudes, double* outPhases, const float* magn
         PlaceRegion(outMagnitudes, outPhases, magnitudes, phases, envelope, from[r], to[r], shift[r], gain,
                     phaseOffset[r], keepAmount, formantScale, envelopeLast);
 }
+void VecPolarToPairs(float* pairs, const double* magnitudes, const double* cosines, const double* sines,
+                     int32_t count, bool accumulate)
+{
+    int32_t k = 0;
+    for (; k + 4 <= count; k += 4)
+    {
+        const __m256d m = _mm256_loadu_pd(magnitudes + k);
+        const __m128 re = _mm256_cvtpd_ps(_mm256_mul_pd(m, _mm256_loadu_pd(cosines + k)));
+        const __m128 im = _mm256_cvtpd_ps(_mm256_mul_pd(m, _mm256_loadu_pd(sines + k)));
+        __m128 lo = _mm_unpacklo_ps(re, im), hi = _mm_unpackhi_ps(re, im);
+        if (accumulate)
+        {
+            lo = _mm_add_ps(lo, _mm_loadu_ps(pairs + 2 * k));
+            hi = _mm_add_ps(hi, _mm_loadu_ps(pairs + 2 * k + 4));
+        }
+        _mm_storeu_ps(pairs + 2 * k, lo);
+        _mm_storeu_ps(pairs + 2 * k + 4, hi);
+    }
+    for (; k < count; ++k)
+    {
+        const float re = float(magnitudes[k] * cosines[k]), im = float(magnitudes[k] * sines[k]);
+        if (accumulate)
+        {
+            pairs[2 * k] += re;
+            pairs[2 * k + 1] += im;
+        }
+        else
+        {
+            pairs[2 * k] = re;
+            pairs[2 * k + 1] = im;
+        }
+    }
+}
 }  // namespace YSimdAvx2

@@ -281,4 +281,33 @@ void VecPlaceRegions(double* outMagnitudes, double* outPhases, const float* magn
         PlaceRegion(outMagnitudes, outPhases, magnitudes, phases, envelope, from[r], to[r], shift[r], gain,
                     phaseOffset[r], keepAmount, formantScale, envelopeLast);
 }
+void VecPolarToPairs(float* pairs, const double* magnitudes, const double* cosines, const double* sines,
+                     int32_t count, bool accumulate)
+{
+    int32_t k = 0;
+    for (; k + 2 <= count; k += 2)
+    {
+        const __m128d m = _mm_loadu_pd(magnitudes + k);
+        const __m128 re = _mm_cvtpd_ps(_mm_mul_pd(m, _mm_loadu_pd(cosines + k)));
+        const __m128 im = _mm_cvtpd_ps(_mm_mul_pd(m, _mm_loadu_pd(sines + k)));
+        __m128 pair = _mm_unpacklo_ps(re, im);  // re0 im0 re1 im1
+        if (accumulate)
+            pair = _mm_add_ps(pair, _mm_loadu_ps(pairs + 2 * k));
+        _mm_storeu_ps(pairs + 2 * k, pair);
+    }
+    for (; k < count; ++k)
+    {
+        const float re = float(magnitudes[k] * cosines[k]), im = float(magnitudes[k] * sines[k]);
+        if (accumulate)
+        {
+            pairs[2 * k] += re;
+            pairs[2 * k + 1] += im;
+        }
+        else
+        {
+            pairs[2 * k] = re;
+            pairs[2 * k + 1] = im;
+        }
+    }
+}
 }  // namespace YSimdSse2
