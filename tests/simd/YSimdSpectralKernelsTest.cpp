@@ -417,7 +417,7 @@ TEST(YSimdSpectralKernels, PolarToPairsAddsOrWritesEveryPair)
             {
                 const std::vector<double> m = Noise<double>(size_t(n), 41u, 0.0, 50.0);
                 const std::vector<double> angle = Noise<double>(size_t(n), 42u, -kPi, kPi);
-                std::vector<double> c(size_t(n)), s(size_t(n));
+                std::vector<double> c(static_cast<size_t>(n)), s(static_cast<size_t>(n));
                 for (size_t k = 0; k < size_t(n); ++k)
                     c[k] = std::cos(angle[k]), s[k] = std::sin(angle[k]);
                 const std::vector<float> before = Noise<float>(2 * size_t(n), 43u, -5.0, 5.0);
