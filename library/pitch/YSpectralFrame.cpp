@@ -29,21 +29,8 @@ int FindSpectralPeaks(const float* m, int n, int* peaks, int* regions, int maxPe
     if (regions)
     {
         regions[0] = 1;
-        for (int i = 1; i < count; ++i)
-        {
-            // The first minimum strictly between the two peaks bounds their regions.
-            int at = peaks[i - 1] + 1;
-            float lowest = m[at];
-            for (int k = at + 1; k < peaks[i]; ++k)
-            {
-                // Selects rather than branches: the valleys' shapes are noise.
-                const float v = m[k];
-                const bool lower = v < lowest;
-                lowest = lower ? v : lowest;
-                at = lower ? k : at;
-            }
-            regions[i] = at;
-        }
+        // The first minimum strictly between two peaks bounds their regions.
+        YSimdKernelTable::VecPeakValleys(regions, m, peaks, count);
         regions[count] = n;
     }
     return count;

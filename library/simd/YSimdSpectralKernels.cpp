@@ -6,3 +6,4 @@ Y_SIMD_KERNEL_ENTRY(VecFindPeaks, &YSimdSse2::VecFindPeaks, &YSimdAvx2::VecFindP
 Y_SIMD_KERNEL_ENTRY(VecPeakRegions, &YSimdSse2::VecPeakRegions, &YSimdAvx2::VecPeakRegions, nullptr);
 Y_SIMD_KERNEL_ENTRY(VecPlaceRegions, &YSimdSse2::VecPlaceRegions, &YSimdAvx2::VecPlaceRegions, nullptr);
 Y_SIMD_KERNEL_ENTRY(VecPolarToPairs, &YSimdSse2::VecPolarToPairs, &YSimdAvx2::VecPolarToPairs, nullptr);
+Y_SIMD_KERNEL_ENTRY(VecPeakValleys, &YSimdSse2::VecPeakValleys, &YSimdAvx2::VecPeakValleys, nullptr);

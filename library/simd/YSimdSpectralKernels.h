@@ -25,6 +25,11 @@ using VecBinFrequenciesFunction = void(double* frequencies, double* previous, co
 // and m[j + 2] (strictly; NaN is never a peak) go to peaks, at most limit of them; returns how
 // many were written.
 using VecFindPeaksFunction = int32_t(const float* m, int32_t count, int32_t* peaks, int32_t limit);
+// The valleys between peaks: for 1 <= i < count, regions[i] = the first position of the smallest
+// of m[peaks[i - 1] + 1 .. peaks[i] - 1] (strictly smaller replaces, as a plain scan from the
+// left does; a NaN is never smaller, and a NaN at the start of a gap is kept). Peaks are
+// increasing and at least two bins apart. regions[0] and regions[count] are not written.
+using VecPeakValleysFunction = void(int32_t* regions, const float* m, const int32_t* peaks, int32_t count);
 // The region of every peak moved by the ratio: for peak i at bin p = peaks[i] owning the bins
 // [lo, hi) = [regions[i], regions[i + 1]), with r = 1 when p < unshiftedBelow and r = ratio
 // otherwise: t = p r rounded to the nearest bin (ties to even), shift[i] = t - p; with
@@ -63,6 +68,7 @@ using VecPolarToPairsFunction = void(float* pairs, const double* magnitudes, con
 extern YSimdKernelEntry<VecExpSmoothPassFunction> VecExpSmoothPass;
 extern YSimdKernelEntry<VecBinFrequenciesFunction> VecBinFrequencies;
 extern YSimdKernelEntry<VecFindPeaksFunction> VecFindPeaks;
+extern YSimdKernelEntry<VecPeakValleysFunction> VecPeakValleys;
 extern YSimdKernelEntry<VecPeakRegionsFunction> VecPeakRegions;
 extern YSimdKernelEntry<VecPlaceRegionsFunction> VecPlaceRegions;
 extern YSimdKernelEntry<VecPolarToPairsFunction> VecPolarToPairs;
@@ -74,6 +80,7 @@ namespace YSimdSse2
 YSimdKernelTable::VecExpSmoothPassFunction VecExpSmoothPass;
 YSimdKernelTable::VecBinFrequenciesFunction VecBinFrequencies;
 YSimdKernelTable::VecFindPeaksFunction VecFindPeaks;
+YSimdKernelTable::VecPeakValleysFunction VecPeakValleys;
 YSimdKernelTable::VecPeakRegionsFunction VecPeakRegions;
 YSimdKernelTable::VecPlaceRegionsFunction VecPlaceRegions;
 YSimdKernelTable::VecPolarToPairsFunction VecPolarToPairs;
@@ -85,6 +92,7 @@ namespace YSimdAvx2
 YSimdKernelTable::VecExpSmoothPassFunction VecExpSmoothPass;
 YSimdKernelTable::VecBinFrequenciesFunction VecBinFrequencies;
 YSimdKernelTable::VecFindPeaksFunction VecFindPeaks;
+YSimdKernelTable::VecPeakValleysFunction VecPeakValleys;
 YSimdKernelTable::VecPeakRegionsFunction VecPeakRegions;
 YSimdKernelTable::VecPlaceRegionsFunction VecPlaceRegions;
 YSimdKernelTable::VecPolarToPairsFunction VecPolarToPairs;

@@ -435,3 +435,43 @@ TEST(YSimdSpectralKernels, PolarToPairsAddsOrWritesEveryPair)
                 EXPECT_EQ(got.body(), want) << where;
             }
 }
+
+TEST(YSimdSpectralKernels, PeakValleysAreTheFirstMinimumOfEveryGap)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const int n = 400;
+    // Coarse values (so that minima repeat), peaks with gaps of one to twenty bins.
+    std::vector<float> m = Noise<float>(n, 51u, 0.0, 5.0);
+    for (auto& v : m)
+        v = std::floor(v);
+    std::vector<int32_t> peaks;
+    for (int p = 2, gap = 1; p < n - 3; p += gap + 1, gap = gap % 20 + 1)
+        peaks.push_back(p);
+    // Special gaps: NaN first, NaN inside, signed zeros, all +infinity, a negative minimum last.
+    const int g = int(peaks.size()) / 2;
+    auto gapStart = [&](int i) { return size_t(peaks[size_t(i) - 1] + 1); };
+    m[gapStart(g)] = nan;
+    m[gapStart(g + 1) + 1] = nan;
+    m[gapStart(g + 2)] = 0.0f, m[gapStart(g + 2) + 1] = -0.0f, m[gapStart(g + 2) + 2] = -0.0f;
+    for (size_t k = gapStart(g + 3); k < size_t(peaks[size_t(g + 3)]); ++k)
+        m[k] = inf;
+    m[size_t(peaks.back() - 1)] = -9.0f;
+    for (const auto& build : RunnableBuilds(YSimdKernelTable::VecPeakValleys))
+        for (int count : {0, 1, 2, 3, 9, int(peaks.size())})
+        {
+            std::vector<int32_t> want(size_t(count) + 1, -3);
+            for (int i = 1; i < count; ++i)
+            {
+                int at = peaks[size_t(i) - 1] + 1;
+                for (int k = at + 1; k < peaks[size_t(i)]; ++k)
+                    if (m[size_t(k)] < m[size_t(at)])
+                        at = k;
+                want[size_t(i)] = at;
+            }
+            Guarded<int32_t> got(std::vector<int32_t>(size_t(count) + 1, -3));
+            build.function(got.get(), m.data(), peaks.data(), count);
+            const std::string where = build.name + " count=" + std::to_string(count);
+            ASSERT_TRUE(got.guardsIntact()) << where;
+            EXPECT_EQ(got.body(), want) << where;
+        }
+}

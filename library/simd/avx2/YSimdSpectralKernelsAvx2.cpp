@@ -387,4 +387,54 @@ void VecPolarToPairs(float* pairs, const double* magnitudes, const double* cosin
         }
     }
 }
+namespace
+{
+// The plain scan of one gap [from, to).
+inline int32_t ValleyScan(const float* m, int32_t from, int32_t to)
+{
+    int32_t at = from;
+    float lowest = m[at];
+    for (int32_t k = from + 1; k < to; ++k)
+    {
+        const float v = m[k];
+        const bool lower = v < lowest;
+        lowest = lower ? v : lowest;
+        at = lower ? k : at;
+    }
+    return at;
+}
+}  // namespace
+
+void VecPeakValleys(int32_t* regions, const float* m, const int32_t* peaks, int32_t count)
+{
+    // Gaps of up to eight bins in one vector, the bins past the gap made +infinity; a gap with a
+    // NaN or a longer one is scanned plainly.
+    const __m256 inf = _mm256_set1_ps(__builtin_inff());
+    const __m256i lanes = _mm256_set_epi32(7, 6, 5, 4, 3, 2, 1, 0);
+    for (int32_t i = 1; i < count; ++i)
+    {
+        const int32_t from = peaks[i - 1] + 1, to = peaks[i];
+        const int32_t length = to - from;
+        if (length > 8 || i + 1 >= count || peaks[i + 1] < from + 8)
+        {
+            regions[i] = ValleyScan(m, from, to);
+            continue;
+        }
+        const __m256 in = _mm256_castsi256_ps(_mm256_cmpgt_epi32(_mm256_set1_epi32(length), lanes));
+        const __m256 v = _mm256_loadu_ps(m + from);
+        if (_mm256_movemask_ps(_mm256_and_ps(_mm256_cmp_ps(v, v, _CMP_UNORD_Q), in)))
+        {
+            regions[i] = ValleyScan(m, from, to);
+            continue;
+        }
+        const __m256 a = _mm256_blendv_ps(inf, v, in);
+        __m128 lo = _mm_min_ps(_mm256_castps256_ps128(a), _mm256_extractf128_ps(a, 1));
+        lo = _mm_min_ps(lo, _mm_shuffle_ps(lo, lo, _MM_SHUFFLE(1, 0, 3, 2)));
+        lo = _mm_min_ps(lo, _mm_shuffle_ps(lo, lo, _MM_SHUFFLE(2, 3, 0, 1)));
+        const __m256 lowest = _mm256_set_m128(lo, lo);
+        const unsigned hits = unsigned(_mm256_movemask_ps(_mm256_and_ps(_mm256_cmp_ps(a, lowest, _CMP_EQ_OQ), in)));
+        regions[i] = from + int32_t(__builtin_ctz(hits));
+    }
+}
+
 }  // namespace YSimdAvx2

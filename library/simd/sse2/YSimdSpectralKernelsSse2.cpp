@@ -310,4 +310,61 @@ void VecPolarToPairs(float* pairs, const double* magnitudes, const double* cosin
         }
     }
 }
+namespace
+{
+// The plain scan of one gap [from, to).
+inline int32_t ValleyScan(const float* m, int32_t from, int32_t to)
+{
+    int32_t at = from;
+    float lowest = m[at];
+    for (int32_t k = from + 1; k < to; ++k)
+    {
+        const float v = m[k];
+        const bool lower = v < lowest;
+        lowest = lower ? v : lowest;
+        at = lower ? k : at;
+    }
+    return at;
+}
+}  // namespace
+
+void VecPeakValleys(int32_t* regions, const float* m, const int32_t* peaks, int32_t count)
+{
+    // Gaps of up to eight bins in two vectors, the bins past the gap made +infinity; a gap with a
+    // NaN or a longer one is scanned plainly.
+    const __m128 inf = _mm_set1_ps(__builtin_inff());
+    const __m128i lanes0 = _mm_set_epi32(3, 2, 1, 0), lanes1 = _mm_set_epi32(7, 6, 5, 4);
+    for (int32_t i = 1; i < count; ++i)
+    {
+        const int32_t from = peaks[i - 1] + 1, to = peaks[i];
+        const int32_t length = to - from;
+        // Eight readable values from `from`: the gap and what follows it up to peaks[i] + 6 at
+        // most, which lies inside the spectrum when a later peak exists; the last gap, and a
+        // long one, go plainly.
+        if (length > 8 || i + 1 >= count || peaks[i + 1] < from + 8)
+        {
+            regions[i] = ValleyScan(m, from, to);
+            continue;
+        }
+        const __m128i n = _mm_set1_epi32(length);
+        const __m128 in0 = _mm_castsi128_ps(_mm_cmpgt_epi32(n, lanes0));
+        const __m128 in1 = _mm_castsi128_ps(_mm_cmpgt_epi32(n, lanes1));
+        const __m128 v0 = _mm_loadu_ps(m + from), v1 = _mm_loadu_ps(m + from + 4);
+        const __m128 nan = _mm_or_ps(_mm_and_ps(_mm_cmpunord_ps(v0, v0), in0), _mm_and_ps(_mm_cmpunord_ps(v1, v1), in1));
+        if (_mm_movemask_ps(nan))
+        {
+            regions[i] = ValleyScan(m, from, to);
+            continue;
+        }
+        const __m128 a = _mm_or_ps(_mm_and_ps(in0, v0), _mm_andnot_ps(in0, inf));
+        const __m128 b = _mm_or_ps(_mm_and_ps(in1, v1), _mm_andnot_ps(in1, inf));
+        __m128 lo = _mm_min_ps(a, b);
+        lo = _mm_min_ps(lo, _mm_shuffle_ps(lo, lo, _MM_SHUFFLE(1, 0, 3, 2)));
+        lo = _mm_min_ps(lo, _mm_shuffle_ps(lo, lo, _MM_SHUFFLE(2, 3, 0, 1)));
+        const unsigned hits = unsigned(_mm_movemask_ps(_mm_and_ps(_mm_cmpeq_ps(a, lo), in0))) |
+                              (unsigned(_mm_movemask_ps(_mm_and_ps(_mm_cmpeq_ps(b, lo), in1))) << 4);
+        regions[i] = from + int32_t(__builtin_ctz(hits));
+    }
+}
+
 }  // namespace YSimdSse2
