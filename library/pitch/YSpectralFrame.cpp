@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstdint>
 
-
 void YSpectrumBuffer::SetSize(int N)
 {
     phases.SetCount(N / 2);

@@ -58,7 +58,9 @@ private:
     template <bool Formants>
     void Shift(double ratio, double gain, double keepAmount, double formantScale,
         YSpectrumBuffer& phaseState, float* spectrum, bool accumulate);
-    // The regions of the current frame, placed together by one kernel call.
+
+    // The peak regions of the current frame: worked out for every peak, then the chosen ones
+    // moved to the front in peak order and placed together. Sized at set-up.
     int m_RegionCount = 0;
     YAlignedArrayT<int32_t> m_RegionFrom;
     YAlignedArrayT<int32_t> m_RegionTo;
