@@ -24,7 +24,8 @@ double WrapPhase(double d)
 
 __m128d LoadTwoFloats(const float* p)
 {
-    return _mm_cvtps_pd(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(p))));
+    // Two floats at any alignment (loadl_epi64 reads through an unaligned type).
+    return _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))));
 }
 
 __m128d Select(__m128d mask, __m128d yes, __m128d no)
