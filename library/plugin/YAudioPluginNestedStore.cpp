@@ -4,8 +4,6 @@
 #include "io/YDataTreeNode.h"
 #include "io/YStoreContext.h"
 
-void YAudioPlugin::Store(const YStoreContext&) {}
-
 void YAudioPlugin::StoreNested(const YStoreContext& context)
 {
     if (!context.m_Node) return;
