@@ -1,10 +1,10 @@
 #include "pitch/YPitchDetector.h"
 
-#include "core/YPhase.h"
 #include "core/YPowerOfTwo.h"
 #include "core/YRounding.h"
 #include "platform/ipp/Ipp.h"
 #include "simd/YSimdLayoutKernels.h"
+#include "simd/YSimdSpectralKernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -105,13 +105,8 @@ void YPitchDetector::ComputeBinFrequencies(const float* spectrum, int start, int
     const auto* pairs = reinterpret_cast<const Ipp32fc*>(spectrum);
     ippsPhase_32fc(pairs, phases.GetData(), half);
     const int stop = std::min(end, half);
-    for (int k = std::max(start, 0); k < stop; ++k)
-    {
-        const double now = phases[k];
-        const double d = YWrapPhase(now - (k * expectedAdvance + previousPhases[k]));
-        previousPhases[k] = now;
-        binFrequencies[k] = (d / expectedAdvance + k) * binWidth;
-    }
+    YSimdKernelTable::VecBinFrequencies(binFrequencies.GetData(), previousPhases.GetData(), phases.GetData(),
+        std::max(start, 0), stop, expectedAdvance, binWidth);
     ippsMagnitude_32fc(pairs, magnitudes.GetData(), half);
     ippsMax_32f(magnitudes.GetData(), half, &level);
 

@@ -1,12 +1,12 @@
 #include "pitch/YSpectralFrame.h"
 
-#include "core/YPhase.h"
-#include "core/YRounding.h"
 #include "platform/ipp/Ipp.h"
+#include "simd/YSimdSpectralKernels.h"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 
 void YSpectrumBuffer::SetSize(int N)
 {
@@ -24,26 +24,12 @@ int FindSpectralPeaks(const float* m, int n, int* peaks, int* regions, int maxPe
             regions[0] = n;
         return 0;
     }
-    const int limit = std::min(maxPeaks, n);
-    int count = 0;
-    for (int j = 2; j <= n - 3 && count < limit; ++j)
-    {
-        const float v = m[j];
-        if (v > m[j - 1] && v > m[j + 1] && v > m[j - 2] && v > m[j + 2])
-            peaks[count++] = j;
-    }
+    const int count = YSimdKernelTable::VecFindPeaks(m, n, peaks, std::min(maxPeaks, n));
     if (regions)
     {
         regions[0] = 1;
-        for (int i = 1; i < count; ++i)
-        {
-            // The first minimum strictly between the two peaks bounds their regions.
-            int at = peaks[i - 1] + 1;
-            for (int k = at + 1; k < peaks[i]; ++k)
-                if (m[k] < m[at])
-                    at = k;
-            regions[i] = at;
-        }
+        // The first minimum strictly between two peaks bounds their regions.
+        YSimdKernelTable::VecPeakValleys(regions, m, peaks, count);
         regions[count] = n;
     }
     return count;
@@ -58,20 +44,7 @@ void SmoothSpectrumExp(const float* source, float* v, int n, double sampleRate)
     const double x = sampleRate * 0.021333333333333333 / n;
     const double rates[3] = {std::exp2(-0.5145731728297583 * x), std::exp2(-x), std::exp2(-1.7369655941662063 * x)};
     for (const double a : rates)
-    {
-        double y = 0.0;
-        for (int k = n - 1; k >= 0; --k)
-        {
-            y = (y - v[k]) * a + v[k];
-            v[k] = float(y);
-        }
-        double s = 0.0;
-        for (int k = 0; k < n; ++k)
-        {
-            s = (s + v[k]) * a;
-            v[k] = float(s);
-        }
-    }
+        YSimdKernelTable::VecExpSmoothPass(v, n, a);
 }
 
 void YSpectralFrame::SetupWithSpectra(double ratio, double rate, int N)
@@ -87,10 +60,18 @@ void YSpectralFrame::SetupWithSpectra(double ratio, double rate, int N)
     // Region bounds take one entry more than the peaks; peaks are at least three bins apart,
     // so N/2 entries always suffice for frames of eight or more points.
     regions.SetCount(std::max(half, 1));
+    m_RegionFrom.SetCount(half);
+    m_RegionTo.SetCount(half);
+    m_RegionShift.SetCount(half);
+    m_RegionOffset.SetCount(half);
 }
 
 void YSpectralFrame::FreeSpectra()
 {
+    m_RegionOffset.Free();
+    m_RegionShift.Free();
+    m_RegionTo.Free();
+    m_RegionFrom.Free();
     regions.Free();
     peaks.Free();
     alternatePhases.Free();
@@ -98,76 +79,6 @@ void YSpectralFrame::FreeSpectra()
     cosines.Free();
     outputMagnitudes.Free();
     envelope.Free();
-}
-
-template <bool Formants>
-bool YSpectralFrame::PlacePeak(int i, double r, bool keep, double gain, double keepAmount, double formantScale,
-    const double* previous, double* output)
-{
-    const int half = GetFrameSize() / 2;
-    const int p = peaks[i];
-    const int lo = regions[i];
-    const int hi = regions[i + 1];
-    const double f = binFrequencies[p];
-    int t, from, to;
-    double shifted;
-    if (keep)
-    {
-        t = p;
-        from = std::max(lo, 1);
-        to = hi;
-        shifted = f;
-    }
-    else
-    {
-        t = YRoundToInt32(p * r);
-        if (hi + t - p > half)
-            return false;
-        if (hi + t - p <= 0)
-            return true;
-        shifted = f * r;
-        if (f > shifted)
-        {
-            // Shifting down: narrow the region around the peak first so neighbours do not collide.
-            const double D = shifted / std::max(f, 1.0);
-            from = p + YRoundToInt32((lo - p) * D);
-            to = p + YRoundToInt32((hi - p) * D);
-        }
-        else
-        {
-            from = lo;
-            to = hi;
-        }
-    }
-    const double A = YWrapPhase(((shifted - t * binWidth) * binsPerHertz + t) * expectedAdvance + previous[t]);
-    const double offset = A - phases[p];
-    double* outMag = outputMagnitudes.GetData();
-    const float* mag = magnitudes.GetData();
-    const float* env = envelope.GetData();
-    for (int j = from; j < to; ++j)
-    {
-        const int o = j + t - p;
-        if (o < 1)
-            continue;
-        if (o >= half)
-            break;
-        double c = double(mag[j]) * gain;
-        if constexpr (Formants)
-        {
-            const double at = std::trunc(((o - j) * keepAmount + j) * formantScale);
-            const int e = int(std::clamp(at, 0.0, double(half - 1)));
-            double weight = double(env[e]) / double(env[j]);
-            if (!(weight <= 100.0))  // also a zero envelope: capped at 40 dB
-                weight = 100.0;
-            c *= weight;
-        }
-        if (c > outMag[o])
-        {
-            outMag[o] = c;
-            output[o] = phases[j] + offset;
-        }
-    }
-    return true;
 }
 
 template <bool Formants>
@@ -192,31 +103,57 @@ void YSpectralFrame::Shift(double r, double gain, double keepAmount, double form
         ippsZero_64f(S.phases.GetData(), half);
     }
 
-    if (detectEnabled && (keepBelowPitch || killBelowPitch) && pitch >= 0.0)
+    // Every peak's region is worked out first, then the loop below picks the regions in the
+    // order and with the stops of the peak-by-peak rule (a region shifted beyond the top ends
+    // the loop, one below bin 1 is skipped), and the chosen regions are placed in that order.
+    // The placing writes output phases, which are the previous phases themselves when the ratio
+    // is 1 or more; yet no region writes the target bin of a later peak: shifts round(p r) - p
+    // never decrease with p then, and a region ends below the next peak. So working out first
+    // reads the same previous phases as going peak by peak would.
+    const bool aroundPitch = detectEnabled && (keepBelowPitch || killBelowPitch) && pitch >= 0.0;
+    int32_t* const from = m_RegionFrom.GetData();
+    int32_t* const to = m_RegionTo.GetData();
+    int32_t* const shift = m_RegionShift.GetData();
+    double* const offset = m_RegionOffset.GetData();
+    YSimdKernelTable::VecPeakRegions(from, to, shift, offset, peaks.GetData(), regions.GetData(), peakCount, r,
+        aroundPitch ? pitchBin : INT_MIN, binFrequencies.GetData(), phases.GetData(), previous, half, binWidth,
+        binsPerHertz, expectedAdvance);
+    int count = 0;
+    for (int i = 0; i < peakCount; ++i)
     {
-        for (int i = 0; i < peakCount; ++i)
+        const int p = peaks[i];
+        if (aroundPitch && p < pitchBin)
         {
-            const int p = peaks[i];
-            if (p >= pitchBin)
-            {
-                if (p * r < 1.0 || !PlacePeak<Formants>(i, r, false, gain, keepAmount, formantScale, previous, output))
-                    break;
-            }
-            else if (!killBelowPitch)
-            {
-                if (p < 1 || !PlacePeak<Formants>(i, 1.0, true, gain, keepAmount, formantScale, previous, output))
-                    break;
-            }
-        }
-    }
-    else
-    {
-        for (int i = 0; i < peakCount; ++i)
-        {
-            if (peaks[i] * r < 1.0 || !PlacePeak<Formants>(i, r, false, gain, keepAmount, formantScale, previous, output))
+            // Below the pitch: kept in place (ratio 1), or removed.
+            if (killBelowPitch)
+                continue;
+            if (p < 1)
                 break;
         }
+        else
+        {
+            if (p * r < 1.0)
+                break;
+            const int hi = regions[i + 1];
+            if (hi + shift[i] > half)
+                break;
+            if (hi + shift[i] <= 0)
+                continue;
+        }
+        if (from[i] < to[i])
+        {
+            // In place: count never passes i.
+            from[count] = from[i];
+            to[count] = to[i];
+            shift[count] = shift[i];
+            offset[count] = offset[i];
+            ++count;
+        }
     }
+    m_RegionCount = count;
+    YSimdKernelTable::VecPlaceRegions(outputMagnitudes.GetData(), output, magnitudes.GetData(), phases.GetData(),
+        Formants ? envelope.GetData() : nullptr, m_RegionCount, m_RegionFrom.GetData(), m_RegionTo.GetData(),
+        m_RegionShift.GetData(), m_RegionOffset.GetData(), gain, keepAmount, formantScale, half - 1);
     SynthesizeFrame(S, spectrum, accumulate);
 }
 
@@ -240,22 +177,10 @@ void YSpectralFrame::SynthesizeFrame(YSpectrumBuffer& S, float* spectrum, bool a
     if (S.useAlternate)
         ippsCopy_64f(alternatePhases.GetData(), S.phases.GetData(), half);
     ippsSinCos_64f_A53(S.phases.GetData(), sines.GetData(), cosines.GetData(), half);
-    const double* m = outputMagnitudes.GetData();
-    if (accumulate)
+    YSimdKernelTable::VecPolarToPairs(spectrum + 2, outputMagnitudes.GetData() + 1, cosines.GetData() + 1,
+        sines.GetData() + 1, half - 1, accumulate);
+    if (!accumulate)
     {
-        for (int k = 1; k < half; ++k)
-        {
-            spectrum[2 * k] += float(m[k] * cosines[k]);
-            spectrum[2 * k + 1] += float(m[k] * sines[k]);
-        }
-    }
-    else
-    {
-        for (int k = 1; k < half; ++k)
-        {
-            spectrum[2 * k] = float(m[k] * cosines[k]);
-            spectrum[2 * k + 1] = float(m[k] * sines[k]);
-        }
         spectrum[0] = 0.0f;
         spectrum[1] = 0.0f;
     }

@@ -58,7 +58,12 @@ private:
     template <bool Formants>
     void Shift(double ratio, double gain, double keepAmount, double formantScale,
         YSpectrumBuffer& phaseState, float* spectrum, bool accumulate);
-    template <bool Formants>
-    bool PlacePeak(int i, double ratio, bool keep, double gain, double keepAmount, double formantScale,
-        const double* previous, double* output);
+
+    // The peak regions of the current frame: worked out for every peak, then the chosen ones
+    // moved to the front in peak order and placed together. Sized at set-up.
+    int m_RegionCount = 0;
+    YAlignedArrayT<int32_t> m_RegionFrom;
+    YAlignedArrayT<int32_t> m_RegionTo;
+    YAlignedArrayT<int32_t> m_RegionShift;
+    YAlignedArrayT<double> m_RegionOffset;
 };

@@ -4,7 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include "core/YPhase.h"
+#include "core/YRounding.h"
+
+#include <algorithm>
 #include <climits>
+#include <random>
 #include <cmath>
 #include <vector>
 
@@ -215,6 +220,141 @@ TEST(YPitchShifter, RatioOneReproducesAToneDelayedByOneFrame)
     EXPECT_LT(10.0 * std::log10(error / power), -30.0);
     // A shifter without detection never produces a pitch.
     EXPECT_EQ(shifter.analysis.pitch, -1.0);
+}
+
+// The shift written peak by peak, straight from its description: each region is placed before
+// the next peak's phase is worked out, and with a ratio of 1 or more the output phases are the
+// previous phases themselves.
+struct PeakByPeak
+{
+    const YSpectralFrame& a;
+    std::vector<double> outMag;
+
+    void Place(int i, double r, bool keep, double gain, double keepAmount, double scale, const std::vector<double>& previous,
+               std::vector<double>& output, bool formants, bool& stop)
+    {
+        const int half = a.GetFrameSize() / 2;
+        const int p = a.peaks[i], lo = a.regions[i], hi = a.regions[i + 1];
+        const double f = a.binFrequencies[p];
+        int t = p, from = std::max(lo, 1), to = hi;
+        double shifted = f;
+        if (!keep)
+        {
+            t = YRoundToInt32(p * r);
+            if (hi + t - p > half)
+            {
+                stop = true;
+                return;
+            }
+            if (hi + t - p <= 0)
+                return;
+            shifted = f * r;
+            from = lo;
+            to = hi;
+            if (f > shifted)
+            {
+                const double D = shifted / std::max(f, 1.0);
+                from = p + YRoundToInt32((lo - p) * D);
+                to = p + YRoundToInt32((hi - p) * D);
+            }
+        }
+        const double A = YWrapPhase(((shifted - t * a.binWidth) * a.binsPerHertz + t) * a.expectedAdvance + previous[size_t(t)]);
+        for (int j = from; j < to; ++j)
+        {
+            const int o = j + t - p;
+            if (o < 1)
+                continue;
+            if (o >= half)
+                break;
+            double c = double(a.magnitudes[j]) * gain;
+            if (formants)
+            {
+                const int e = int(std::clamp(std::trunc(((o - j) * keepAmount + j) * scale), 0.0, double(half - 1)));
+                double w = double(a.envelope[e]) / double(a.envelope[j]);
+                c *= w <= 100.0 ? w : 100.0;
+            }
+            if (c > outMag[size_t(o)])
+            {
+                outMag[size_t(o)] = c;
+                output[size_t(o)] = a.phases[j] + (A - a.phases[p]);
+            }
+        }
+    }
+
+    // Returns the new phase state; outMag holds the placed magnitudes.
+    std::vector<double> Shift(double r, double gain, double keepAmount, double scale, std::vector<double> phases, bool formants)
+    {
+        const int half = a.GetFrameSize() / 2;
+        outMag.assign(size_t(half), 0.0);
+        std::vector<double> alternate = phases;
+        std::vector<double>& output = r < 1.0 ? alternate : phases;
+        bool stop = false;
+        const bool aroundPitch = a.detectEnabled && (a.keepBelowPitch || a.killBelowPitch) && a.pitch >= 0.0;
+        for (int i = 0; i < a.peakCount && !stop; ++i)
+        {
+            const int p = a.peaks[i];
+            if (aroundPitch && p < a.pitchBin)
+            {
+                if (a.killBelowPitch)
+                    continue;
+                if (p < 1)
+                    break;
+                Place(i, 1.0, true, gain, keepAmount, scale, phases, output, formants, stop);
+            }
+            else
+            {
+                if (p * r < 1.0)
+                    break;
+                Place(i, r, false, gain, keepAmount, scale, phases, output, formants, stop);
+            }
+        }
+        return r < 1.0 ? alternate : phases;
+    }
+};
+
+TEST(YSpectralFrame, ShiftPlacesEveryRegionAsThePeakByPeakRuleDoes)
+{
+    // A noisy analysed frame (many peaks, uneven regions) shifted two frames in a row, so that the
+    // second frame reads the phases the first one wrote.
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (double r : {0.5, 0.93, 1.0, 1.07, 1.5, 2.0})
+        for (bool aroundPitch : {false, true})
+            for (bool formants : {false, true})
+            {
+                Frame f;
+                for (int k = 0; k < Frame::kHalf; ++k)
+                {
+                    f.a.magnitudes[k] = float(1.0 + 200.0 * unit(rng) * unit(rng));
+                    f.a.binFrequencies[k] = k + unit(rng) - 0.5;
+                    f.a.phases[k] = float(2.0 * std::numbers::pi * (unit(rng) - 0.5));
+                    f.state.phases[k] = 40.0 * (unit(rng) - 0.5);
+                }
+                f.a.level = 300.0f;
+                f.a.detectEnabled = aroundPitch;
+                f.a.pitch = 120.0;
+                f.a.pitchBin = 120;
+                f.a.peakCount = FindSpectralPeaks(f.a.magnitudes.GetData(), Frame::kHalf, f.a.peaks.GetData(), f.a.regions.GetData(), INT_MAX);
+                SmoothSpectrumExp(f.a.magnitudes.GetData(), f.a.envelope.GetData(), Frame::kHalf, f.a.sampleRate);
+                ASSERT_GT(f.a.peakCount, 100);
+                PeakByPeak reference{f.a, {}};
+                std::vector<double> want(f.state.phases.GetData(), f.state.phases.GetData() + Frame::kHalf);
+                for (int frame = 0; frame < 2; ++frame)
+                {
+                    want = reference.Shift(r, 0.8, 0.6, 1.1, want, formants);
+                    if (formants)
+                        f.a.ShiftFrameWithFormants(r, 0.8, 0.6, 1.1, f.state, f.spectrum.data(), true);
+                    else
+                        f.a.ShiftFrame(r, 0.8, 0.6, 1.1, f.state, f.spectrum.data(), true);
+                    const std::string where = "ratio " + std::to_string(r) + (aroundPitch ? " around pitch" : "") +
+                                              (formants ? " formants" : "") + " frame " + std::to_string(frame);
+                    for (int k = 0; k < Frame::kHalf; ++k)
+                    {
+                        ASSERT_EQ(f.a.outputMagnitudes[k], reference.outMag[size_t(k)]) << where << " bin " << k;
+                        ASSERT_EQ(f.state.phases[k], want[size_t(k)]) << where << " bin " << k;
+                    }
+                }
+            }
 }
 
 }  // namespace

@@ -152,6 +152,81 @@ TEST(IppSignal, StatisticsTakeTheFirstExtremeAndSumAccurately)
     EXPECT_EQ(v, 32.0f);
 }
 
+TEST(IppSignal, ExtremeIndicesOfLongBlocksTakeTheFirstExtreme)
+{
+    // Long enough for the lane-wise search; the extremes repeat in other lanes, and NaNs are
+    // never taken unless they open the block.
+    const float nan = std::nanf("");
+    for (int n : {15, 16, 17, 23, 31, 33, 41, 1000})
+        for (int variant = 0; variant < 4; ++variant)
+        {
+            V x(static_cast<size_t>(n));
+            for (int i = 0; i < n; ++i)
+                x[size_t(i)] = float((i * 37) % 11) - 5.0f;  // 5 and -5 recur every 11 values
+            if (variant == 1)
+                x[size_t(n - 1)] = 6.0f;   // the extreme in the scalar rest
+            if (variant == 2)
+                x[3] = nan, x[size_t(n / 2)] = nan;
+            if (variant == 3)
+                x[0] = nan;                // held for good
+            for (bool greater : {true, false})
+            {
+                int want = 0;
+                for (int i = 1; i < n; ++i)
+                    if (greater ? x[size_t(i)] > x[size_t(want)] : x[size_t(i)] < x[size_t(want)])
+                        want = i;
+                float v = 0;
+                int got = -1;
+                if (greater)
+                    ippsMaxIndx_32f(x.data(), n, &v, &got);
+                else
+                    ippsMinIndx_32f(x.data(), n, &v, &got);
+                EXPECT_EQ(got, want) << "n=" << n << " variant " << variant << (greater ? " max" : " min");
+                if (variant != 3)
+                    EXPECT_EQ(v, x[size_t(want)]);
+                else
+                    EXPECT_TRUE(std::isnan(v));
+            }
+        }
+}
+
+TEST(IppSignal, MaximumOfLongBlocksSkipsLaterNaNsAndKeepsAFirstOne)
+{
+    const float nan = std::nanf("");
+    for (int n : {15, 16, 17, 24, 1001})
+    {
+        V x(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i)
+            x[size_t(i)] = float((i * 37) % 101) - 50.0f;
+        x[size_t(n - 1)] = 77.0f;  // in the plain rest for most lengths
+        x[5] = nan;
+        float v = 0;
+        ippsMax_32f(x.data(), n, &v);
+        EXPECT_EQ(v, 77.0f) << n;
+        x[0] = nan;
+        ippsMax_32f(x.data(), n, &v);
+        EXPECT_TRUE(std::isnan(v)) << n;
+    }
+}
+
+TEST(IppSignal, MagnitudeOfLongBlocksRoundsLikeTheDoubleFormula)
+{
+    for (int n : {1, 3, 4, 5, 8, 9, 1001})
+    {
+        std::vector<Ipp32fc> c(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i)
+            c[size_t(i)] = {float(std::sin(0.37 * i) * std::pow(10.0, i % 7 - 3)), float(std::cos(1.3 * i) * 1e3)};
+        V got(size_t(n) + 1, -1.0f);
+        ippsMagnitude_32fc(c.data(), got.data(), n);
+        for (int i = 0; i < n; ++i)
+        {
+            const double re = c[size_t(i)].re, im = c[size_t(i)].im;
+            EXPECT_EQ(got[size_t(i)], float(std::sqrt(re * re + im * im))) << "n=" << n << " [" << i << "]";
+        }
+        EXPECT_EQ(got[size_t(n)], -1.0f) << "written past the count";
+    }
+}
+
 TEST(IppSignal, ConversionsSaturateDoublesBeyondTheFloatRange)
 {
     const std::vector<double> d = {1.5, -2.25, 1e300, -1e300, 1e-3};

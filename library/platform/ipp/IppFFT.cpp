@@ -3,8 +3,11 @@
 // executing a plan on new arrays is thread-safe. Sizes up to 2^16 are planned by measurement
 // (FFTW_MEASURE on arrays of our own, so no caller's data is touched), with the planner's time
 // bounded: about 40 ms for the two plans of a size, once per process, for transforms 20-30 %
-// faster than estimated plans. Larger sizes are estimated: measuring them would take seconds. The work buffer holds the half-complex
-// spectrum that FFTW computes in place (N + 2 floats), from which the Perm layout is gathered.
+// faster than estimated plans. Larger sizes are estimated: measuring them would take seconds.
+// The plans run out of place between the signal and the work buffer's half-complex spectrum
+// (N + 2 floats), from which the Perm layout is gathered: the caller's own array takes the signal
+// when it has the alignment FFTW planned with, a second part of the work buffer otherwise. The
+// same plans run either way, so the results never depend on the caller's alignment.
 #include "platform/ipp/IppFFT.h"
 
 #include "platform/ipp/IppCore.h"
@@ -23,8 +26,8 @@ struct IppsFFTSetup_R_32f
     int n;
     float forwardScale;  // 1 when the direction is not normalised
     float inverseScale;
-    fftwf_plan forward;  // r2c in place on N + 2 floats
-    fftwf_plan inverse;  // c2r in place on N + 2 floats
+    fftwf_plan forward;  // r2c from N floats into N + 2 floats, out of place
+    fftwf_plan inverse;  // c2r from N + 2 floats into N floats, out of place
 };
 
 namespace
@@ -50,9 +53,16 @@ bool ValidFlag(int flag)
            flag == IPP_FFT_NODIV_BY_ANY;
 }
 
+// The spectrum part (N + 2 floats, rounded up to the alignment) and the signal part (N floats).
+size_t SpectrumFloats(int n)
+{
+    const size_t perLine = kAlign / sizeof(float);
+    return (size_t(n) + 2 + perLine - 1) / perLine * perLine;
+}
+
 size_t WorkBytes(int n)
 {
-    return (size_t(n) + 2) * sizeof(float) + kAlign;
+    return (SpectrumFloats(n) + size_t(n)) * sizeof(float) + kAlign;
 }
 
 template <class T>
@@ -72,18 +82,25 @@ bool GetPlans(int order, PlanPair& out)
         const int n = 1 << order;
         // Planned on arrays aligned like the ones the transforms use (64 bytes), so that
         // executing on new arrays keeps the plan's alignment assumptions.
-        float* data = static_cast<float*>(fftwf_malloc((size_t(n) + 2) * sizeof(float)));
-        if (!data)
+        float* data = static_cast<float*>(fftwf_malloc(size_t(n) * sizeof(float)));
+        auto* spectrum = static_cast<fftwf_complex*>(fftwf_malloc((size_t(n) / 2 + 1) * sizeof(fftwf_complex)));
+        if (!data || !spectrum)
+        {
+            fftwf_free(data);
+            fftwf_free(spectrum);
             return false;
-        auto* spectrum = reinterpret_cast<fftwf_complex*>(data);
+        }
         const unsigned rigor = order <= kMaxMeasuredOrder ? FFTW_MEASURE : FFTW_ESTIMATE;
         // A process-wide setting of FFTW's, changed only under the planner lock.
         fftwf_set_timelimit(kPlanSeconds);
+        // The r2c plan keeps its input (FFTW's default for that kind): a caller's const source
+        // stays as it was. The c2r plan may overwrite the work buffer's spectrum.
         if (!plans.forward)
             plans.forward = fftwf_plan_dft_r2c_1d(n, data, spectrum, rigor);
         if (!plans.inverse)
             plans.inverse = fftwf_plan_dft_c2r_1d(n, spectrum, data, rigor | FFTW_DESTROY_INPUT);
         fftwf_free(data);
+        fftwf_free(spectrum);
     }
     out = plans;
     return plans.forward && plans.inverse;
@@ -148,8 +165,14 @@ IppStatus Forward(const Ipp32f* src, Ipp32f* dst, const IppsFFTSetup_R_32f* setu
     if (!work.data)
         return ippStsMemAllocErr;
     float* w = work.data;
-    std::memcpy(w, src, size_t(n) * sizeof(float));
-    fftwf_execute_dft_r2c(setup->forward, w, reinterpret_cast<fftwf_complex*>(w));
+    const float* signal = src;
+    if (fftwf_alignment_of(const_cast<float*>(src)) != 0)
+    {
+        float* copy = w + SpectrumFloats(n);
+        std::memcpy(copy, src, size_t(n) * sizeof(float));
+        signal = copy;
+    }
+    fftwf_execute_dft_r2c(setup->forward, const_cast<float*>(signal), reinterpret_cast<fftwf_complex*>(w));
     // Half-complex pairs (Re k, Im k) for k = 0 .. N/2; Im 0 and Im N/2 are zero.
     dst[0] = w[0];
     dst[1] = w[n];
@@ -173,12 +196,19 @@ IppStatus Inverse(const Ipp32f* src, Ipp32f* dst, const IppsFFTSetup_R_32f* setu
     std::memcpy(w + 2, src + 2, size_t(n - 2) * sizeof(float));
     w[n] = src[1];
     w[n + 1] = 0.0f;
-    fftwf_execute_dft_c2r(setup->inverse, reinterpret_cast<fftwf_complex*>(w), w);
+    if (fftwf_alignment_of(dst) == 0)
+    {
+        fftwf_execute_dft_c2r(setup->inverse, reinterpret_cast<fftwf_complex*>(w), dst);
+        Scale(dst, n, setup->inverseScale);
+        return ippStsNoErr;
+    }
+    float* signal = w + SpectrumFloats(n);
+    fftwf_execute_dft_c2r(setup->inverse, reinterpret_cast<fftwf_complex*>(w), signal);
     if (setup->inverseScale != 1.0f)
         for (int i = 0; i < n; ++i)
-            dst[i] = w[i] * setup->inverseScale;
+            dst[i] = signal[i] * setup->inverseScale;
     else
-        std::memcpy(dst, w, size_t(n) * sizeof(float));
+        std::memcpy(dst, signal, size_t(n) * sizeof(float));
     return ippStsNoErr;
 }
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include "platform/ipp/IppVectorMath.h"
 
+#include <emmintrin.h>
+
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -264,8 +266,27 @@ IppStatus ippsDotProd_32f(const Ipp32f* pSrc1, const Ipp32f* pSrc2, int len, Ipp
 IppStatus ippsMax_32f(const Ipp32f* pSrc, int len, Ipp32f* pMax)
 {
     IPP_CHECK(len, pSrc, pMax);
+    // Eight running lanes, each m = x > m ? x : m as the plain loop (maxps keeps its second
+    // operand for NaN and for equal values); all lanes start from the first value, so a NaN there
+    // is kept, and a NaN later is never taken. Only which of +0 and -0 comes back for a zero
+    // maximum may differ from the plain loop.
     Ipp32f m = pSrc[0];
-    for (int i = 1; i < len; ++i)
+    int i = 1;
+    if (len >= 16)
+    {
+        __m128 m0 = _mm_set1_ps(pSrc[0]), m1 = m0;
+        for (i = 0; i + 8 <= len; i += 8)
+        {
+            m0 = _mm_max_ps(_mm_loadu_ps(pSrc + i), m0);
+            m1 = _mm_max_ps(_mm_loadu_ps(pSrc + i + 4), m1);
+        }
+        alignas(16) float lanes[8];
+        _mm_store_ps(lanes, m0);
+        _mm_store_ps(lanes + 4, m1);
+        for (const float x : lanes)
+            m = x > m ? x : m;
+    }
+    for (; i < len; ++i)
         m = pSrc[i] > m ? pSrc[i] : m;
     *pMax = m;
     return ippStsNoErr;
@@ -294,13 +315,58 @@ IppStatus ippsMaxAbs_32f(const Ipp32f* pSrc, int len, Ipp32f* pMaxAbs)
     return ippStsNoErr;
 }
 
+namespace
+{
+// The first index of the largest (Greater) or smallest value: two sets of four running lanes
+// with their indices (two, so that the compare-and-select chains overlap), then the best lane
+// (the lowest index among equal values) and the rest one by one. A NaN is never better than what
+// is held, as in the plain loop; a NaN at the start is held for good, which the plain loop handles.
+template <bool Greater>
+int ExtremeIndex(const Ipp32f* p, int len)
+{
+    auto better = [](float a, float b) { return Greater ? a > b : a < b; };
+    int index = 0;
+    int i = 1;
+    if (len >= 16 && p[0] == p[0])
+    {
+        auto take = [](__m128 v, __m128 best) { return Greater ? _mm_cmpgt_ps(v, best) : _mm_cmplt_ps(v, best); };
+        __m128 best0 = _mm_set1_ps(p[0]), best1 = best0;
+        __m128i index0 = _mm_setzero_si128(), index1 = index0;
+        __m128i at0 = _mm_set_epi32(3, 2, 1, 0), at1 = _mm_set_epi32(7, 6, 5, 4);
+        const __m128i eight = _mm_set1_epi32(8);
+        for (i = 0; i + 8 <= len; i += 8)
+        {
+            const __m128 v0 = _mm_loadu_ps(p + i), v1 = _mm_loadu_ps(p + i + 4);
+            const __m128 t0 = take(v0, best0), t1 = take(v1, best1);
+            best0 = _mm_or_ps(_mm_and_ps(t0, v0), _mm_andnot_ps(t0, best0));
+            best1 = _mm_or_ps(_mm_and_ps(t1, v1), _mm_andnot_ps(t1, best1));
+            index0 = _mm_or_si128(_mm_and_si128(_mm_castps_si128(t0), at0), _mm_andnot_si128(_mm_castps_si128(t0), index0));
+            index1 = _mm_or_si128(_mm_and_si128(_mm_castps_si128(t1), at1), _mm_andnot_si128(_mm_castps_si128(t1), index1));
+            at0 = _mm_add_epi32(at0, eight);
+            at1 = _mm_add_epi32(at1, eight);
+        }
+        alignas(16) float values[8];
+        alignas(16) int indices[8];
+        _mm_store_ps(values, best0);
+        _mm_store_ps(values + 4, best1);
+        _mm_store_si128(reinterpret_cast<__m128i*>(indices), index0);
+        _mm_store_si128(reinterpret_cast<__m128i*>(indices + 4), index1);
+        index = indices[0];
+        for (int lane = 1; lane < 8; ++lane)
+            if (better(values[lane], p[index]) || (values[lane] == p[index] && indices[lane] < index))
+                index = indices[lane];
+    }
+    for (; i < len; ++i)
+        if (better(p[i], p[index]))
+            index = i;
+    return index;
+}
+}  // namespace
+
 IppStatus ippsMaxIndx_32f(const Ipp32f* pSrc, int len, Ipp32f* pMax, int* pIndx)
 {
     IPP_CHECK(len, pSrc, pMax, pIndx);
-    int index = 0;
-    for (int i = 1; i < len; ++i)
-        if (pSrc[i] > pSrc[index])
-            index = i;
+    const int index = ExtremeIndex<true>(pSrc, len);
     *pMax = pSrc[index];
     *pIndx = index;
     return ippStsNoErr;
@@ -309,10 +375,7 @@ IppStatus ippsMaxIndx_32f(const Ipp32f* pSrc, int len, Ipp32f* pMax, int* pIndx)
 IppStatus ippsMinIndx_32f(const Ipp32f* pSrc, int len, Ipp32f* pMin, int* pIndx)
 {
     IPP_CHECK(len, pSrc, pMin, pIndx);
-    int index = 0;
-    for (int i = 1; i < len; ++i)
-        if (pSrc[i] < pSrc[index])
-            index = i;
+    const int index = ExtremeIndex<false>(pSrc, len);
     *pMin = pSrc[index];
     *pIndx = index;
     return ippStsNoErr;
@@ -346,7 +409,21 @@ IppStatus ippsConvert_64f32f(const Ipp64f* pSrc, Ipp32f* pDst, int len)
 IppStatus ippsMagnitude_32fc(const Ipp32fc* pSrc, Ipp32f* pDst, int len)
 {
     IPP_CHECK(len, pSrc, pDst);
-    for (int i = 0; i < len; ++i)
+    // In double precision, four pairs per step: the same roundings as the plain formula.
+    const float* src = &pSrc[0].re;
+    int i = 0;
+    for (; i + 4 <= len; i += 4)
+    {
+        const __m128 a = _mm_loadu_ps(src + 2 * i), b = _mm_loadu_ps(src + 2 * i + 4);
+        const __m128 re = _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));
+        const __m128 im = _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1));
+        const __m128d re0 = _mm_cvtps_pd(re), re1 = _mm_cvtps_pd(_mm_movehl_ps(re, re));
+        const __m128d im0 = _mm_cvtps_pd(im), im1 = _mm_cvtps_pd(_mm_movehl_ps(im, im));
+        const __m128d m0 = _mm_sqrt_pd(_mm_add_pd(_mm_mul_pd(re0, re0), _mm_mul_pd(im0, im0)));
+        const __m128d m1 = _mm_sqrt_pd(_mm_add_pd(_mm_mul_pd(re1, re1), _mm_mul_pd(im1, im1)));
+        _mm_storeu_ps(pDst + i, _mm_movelh_ps(_mm_cvtpd_ps(m0), _mm_cvtpd_ps(m1)));
+    }
+    for (; i < len; ++i)
     {
         double re = pSrc[i].re, im = pSrc[i].im;
         pDst[i] = Ipp32f(std::sqrt(re * re + im * im));
