@@ -115,9 +115,6 @@ public:
     void CancelParameterEdit(int32_t row);
     // A gesture of the editor on a row's control: begin, end or menu.
     void TouchAutomation(int32_t row, YParameterTouchEvent& event);
-    // "SampleAccurateEvents" (on by default).
-    void SetSampleAccurateEvents(bool on) { m_SampleAccurateEvents = on; }
-    bool GetSampleAccurateEvents() const { return m_SampleAccurateEvents; }
     // Editor gesture hooks: a gesture begins and ends on a row; the row's menu is asked for
     // (true when shown); the parameter menu's entries and the pick of one.
     virtual void OnParameterChanged(int32_t /*row*/, double /*value*/) {}

@@ -139,8 +139,11 @@ TEST(YBaseSetupHooks, UndoAndRedoButtonsFollowTheHistory)
         plugin.position = c.position;
         plugin.count = c.count;
         plugin.SetupGUI();
-        EXPECT_EQ(undo.enabled, std::vector<bool>{c.undo}) << c.position << "/" << c.count;
-        EXPECT_EQ(redo.enabled, std::vector<bool>{c.redo}) << c.position << "/" << c.count;
+        // Attaching the buttons already shows the (empty) history; the set-up shows the state.
+        ASSERT_FALSE(undo.enabled.empty());
+        ASSERT_FALSE(redo.enabled.empty());
+        EXPECT_EQ(undo.enabled.back(), c.undo) << c.position << "/" << c.count;
+        EXPECT_EQ(redo.enabled.back(), c.redo) << c.position << "/" << c.count;
     }
 }
 

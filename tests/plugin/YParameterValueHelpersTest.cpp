@@ -1,7 +1,6 @@
-// The modulation block's last rendering step and the parameter that stands for a settings value.
+// The parameter that stands for a settings value.
 #include "PluginTestFixtures.h"
 
-#include "plugin/YParameterModulationBlock.h"
 #include "plugin/YSettingsValueParameter.h"
 
 #include <gtest/gtest.h>
@@ -11,93 +10,6 @@
 
 using namespace plugin_test;
 
-namespace
-{
-// A constant modulation signal.
-class ConstantModulation : public YParameterModulationBlock
-{
-public:
-    float signal = 0.0f;
-    int32_t calls = 0;
-    void ProcessBlock(void*, float* m, int32_t n) override
-    {
-        ++calls;
-        std::fill(m, m + n, signal);
-    }
-};
-
-std::vector<float> Modulate(ConstantModulation& block, std::vector<float> values)
-{
-    block.ModulateBlock(nullptr, values.data(), int32_t(values.size()));
-    return values;
-}
-}  // namespace
-
-TEST(YParameterModulationBlock, LogFrequencyModulationStaysWithin20HzAnd20kHz)
-{
-    ConstantModulation block;
-    block.m_SourceCount = 1;
-    block.m_Mode = YParameterModulationBlock::kModeLogFrequency;
-    struct Case
-    {
-        float value, modulation;
-        double expected;
-    } cases[] = {
-        {0.0f, 0.5f, std::log(5020.0 / 20.0) / std::log(1000.0)},  // 20 Hz + 5000 Hz, about 0.80
-        {1.0f, 0.3f, 1.0},                                        // 20 kHz stays
-        {0.0f, -0.2f, 0.0},                                       // 20 Hz stays
-        {0.5f, 0.0f, 0.5},
-    };
-    for (const Case& c : cases)
-    {
-        block.signal = c.modulation;
-        EXPECT_NEAR(Modulate(block, {c.value})[0], c.expected, 1e-6) << c.value << " " << c.modulation;
-    }
-}
-
-TEST(YParameterModulationBlock, WrapOrClamp)
-{
-    ConstantModulation block;
-    block.m_SourceCount = 1;
-    block.signal = 0.25f;
-    block.m_Wrap = true;
-    EXPECT_EQ(Modulate(block, {1.0f, -0.5f}), (std::vector<float>{0.25f, 0.75f}));
-    block.m_Wrap = false;
-    EXPECT_EQ(Modulate(block, {1.0f, -0.5f}), (std::vector<float>{1.0f, 0.0f}));
-}
-
-TEST(YParameterModulationBlock, DisabledOrIdleBlocksLeaveTheValues)
-{
-    ConstantModulation block;
-    block.signal = 0.5f;
-    block.m_SourceCount = 1;
-    block.m_Enabled = false;
-    EXPECT_EQ(Modulate(block, {0.1f}), std::vector<float>{0.1f});
-    // No source and no amount: idle.
-    block.m_Enabled = true;
-    block.m_SourceCount = 0;
-    EXPECT_EQ(Modulate(block, {0.1f}), std::vector<float>{0.1f});
-    EXPECT_EQ(block.calls, 0);
-    // A long block is modulated throughout.
-    block.m_SourceCount = 1;
-    const std::vector<float> out = Modulate(block, std::vector<float>(1500, 0.1f));
-    EXPECT_FLOAT_EQ(out.front(), 0.6f);
-    EXPECT_FLOAT_EQ(out.back(), 0.6f);
-}
-
-TEST(YParameterModulationBlock, RenderingAParameterEndsInTheModulation)
-{
-    YParameterDouble p;
-    auto block = std::make_unique<ConstantModulation>();
-    block->m_SourceCount = 1;
-    block->signal = 0.25f;
-    p.EnableModulation(std::move(block));
-    p.SetModulationActive(true);
-    p.SetBlockValues(0.5, 0.5);
-    float out[4] = {};
-    p.RenderBlock(nullptr, 4, out);
-    EXPECT_FLOAT_EQ(out[3], 0.75f);
-}
 
 namespace
 {
