@@ -98,6 +98,9 @@ void YArp::Process(int32_t n)
     // 1.
     if (!m_Enabled.Get() || n < 0) return;
     YCatchConvention("YArp::Process", [&] {
+        // 3. Bank (first: a selected bank appears even in a call without a grid).
+        const YArpBank& bank = EnsureBank(m_Bank.Value().Get());
+
         // 2. Tempo and samples per beat.
         const YTransportInfo& transport = m_Owner.GetTransport();
         const double rate = m_Owner.GetProcessingSampleRate();
@@ -107,9 +110,6 @@ void YArp::Process(int32_t n)
         // Without a rate or a tempo there is no grid (and no division by zero).
         if (!(rate > 0.0) || !(tempo > 0.0) || !std::isfinite(tempo)) return;
         const double spb = rate * 60.0 / tempo;
-
-        // 3. Bank.
-        const YArpBank& bank = EnsureBank(m_Bank.Value().Get());
 
         // 4. Pending note-offs.
         if (m_Pending.GetCount() >= 2) SortPending(m_Pending);
