@@ -48,6 +48,9 @@ void YArp::ProcessNote(YMIDINoteEvent& event)
         if (event.m_Kind != YMIDINoteEvent::kNoteOn && event.m_Kind != YMIDINoteEvent::kNoteOff) return;
         const int32_t k = event.m_Note;
         const bool on = event.m_Kind == YMIDINoteEvent::kNoteOn;
+        // A note-off that a pedal holds back has not ended yet: the core reports it again when
+        // the pedal lets it go.
+        if (!on && event.m_Held) return;
         if (m_Hold.Get())
         {
             // Keys toggle; releasing them changes nothing.
