@@ -282,3 +282,16 @@ TEST(ArpModel, PendingArrayRemoval)
     a.RemoveAt(0, true);
     EXPECT_EQ(a.GetCapacity(), 0);
 }
+
+TEST_F(ArpRouting, TheArpeggiatorKeepsRunningWhileTheInstanceSleeps)
+{
+    instance.SetSleepOnSilence(true);
+    instance.Setup();
+    arp.GetEnabledParameter().SetNormalized(1.0);
+    PlayChord({48, 52, 55});
+    Advance(40 * kStep, 512);  // silent input for five seconds
+    ASSERT_TRUE(instance.IsSleeping());
+    const size_t before = Notes().size();
+    Advance(6 * kStep, 512);
+    EXPECT_GE(Notes().size(), before + 5);
+}
