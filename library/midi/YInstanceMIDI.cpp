@@ -18,7 +18,8 @@ YInstanceMIDI& YInstanceMIDI::Attach(YAudioPlugin& owner, int32_t count, bool wi
 YInstanceMIDI::YInstanceMIDI(YAudioPlugin& owner, int32_t count, bool withArpeggiator)
     : m_Owner(owner), m_Learn(owner)
 {
-    m_Learn.CreateControllers(count);
+    // An inner instance (a module of another instance) leaves MIDI learn to its outer one.
+    m_Learn.CreateControllers(owner.GetOuter() ? 0 : count);
     m_Learn.ResolveParameterTargets();
     if (withArpeggiator) m_Arp = std::make_unique<YArp>(owner);
 }
