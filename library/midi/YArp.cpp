@@ -122,7 +122,7 @@ void YArp::SetupParameters()
     // 13.
     EnsureBank(m_Bank.Value().Get());
     // 14.
-    Reset();
+    ResetSequencer();
 }
 
 YParameter& YArp::GetParameter(int32_t i)
@@ -144,7 +144,7 @@ void YArp::RegisterParameters(YHostParameterTable& table, int32_t baseTag)
     }
 }
 
-void YArp::Reset()
+void YArp::ResetSequencer()
 {
     m_Position = -10.0;
     m_NextStepTime = -10.0;

@@ -56,8 +56,9 @@ public:
     // parameter carries already stays).
     void RegisterParameters(YHostParameterTable& table, int32_t baseTag);
     // Run-time state back to the start: clock, held notes, velocities, steps, generators, the
-    // pending note-offs and the random state. Banks and parameters are untouched.
-    void Reset();
+    // pending note-offs and the random state. Banks and parameters are untouched. Not named
+    // Reset: that name is the MIDI processor's own state reset, which this must not replace.
+    void ResetSequencer();
 
     // ---- audio thread -------------------------------------------------------------------------
     // A note routed to the arpeggiator really started or ended (its note core calls it).

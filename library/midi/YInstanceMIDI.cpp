@@ -120,5 +120,5 @@ void YInstanceMIDI::ProcessBlock(int32_t count)
 
 void YInstanceMIDI::Reset()
 {
-    if (m_Arp) m_Arp->Reset();
+    if (m_Arp) m_Arp->ResetSequencer();
 }

@@ -295,3 +295,14 @@ TEST_F(ArpRouting, TheArpeggiatorKeepsRunningWhileTheInstanceSleeps)
     Advance(6 * kStep, 512);
     EXPECT_GE(Notes().size(), before + 5);
 }
+
+TEST_F(ArpRouting, TheProcessorStateResetLeavesTheSequenceAlone)
+{
+    PlayChord({48, 52});
+    Advance(2 * kStep, 500);
+    const int32_t step = arp.GetStepIndex();
+    arp.Reset();  // the MIDI processor's own reset (pedals, note counts)
+    EXPECT_EQ(arp.GetHeldCount(48), 1);
+    EXPECT_EQ(arp.GetStepIndex(), step);
+    EXPECT_NE(arp.GetRandomState(), 0u);
+}

@@ -374,7 +374,7 @@ TEST_F(ArpSequence, ReleasedKeysLeaveTheHeldSet)
     EXPECT_EQ(arp.GetHeldCount(60), 1);
     EXPECT_EQ(arp.GetHeldCount(62), 0);
     EXPECT_NEAR(arp.GetNoteVelocity(60), 100.0 / 127.0, 1e-12);
-    arp.Reset();
+    arp.ResetSequencer();
     EXPECT_EQ(arp.GetHeldCount(60), 0);
     EXPECT_EQ(arp.GetNoteVelocity(60), 1.0);
     EXPECT_EQ(arp.GetStepIndex(), 0);
