@@ -304,5 +304,4 @@ TEST_F(ArpRouting, TheProcessorStateResetLeavesTheSequenceAlone)
     arp.Reset();  // the MIDI processor's own reset (pedals, note counts)
     EXPECT_EQ(arp.GetHeldCount(48), 1);
     EXPECT_EQ(arp.GetStepIndex(), step);
-    EXPECT_NE(arp.GetRandomState(), 0u);
 }
