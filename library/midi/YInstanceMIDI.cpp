@@ -40,6 +40,7 @@ void YInstanceMIDI::ResetBeforeLoad(const YStoreContext& context)
 
 void YInstanceMIDI::Store(const YStoreContext& context)
 {
+    ResetBeforeLoad(context);
     m_Learn.StoreControllers(context);
     if (!m_Arp) return;
     YCatchConvention("YAudioPlugin::StoreArp", [&] {

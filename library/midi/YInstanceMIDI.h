@@ -36,11 +36,8 @@ public:
 
     // Publishes the arpeggiator's parameters (inside the host table's rebuild).
     void RegisterParameters(YHostParameterTable& table, int32_t baseTag);
-    // Before any part of a settings tree is loaded.
+    // Before a settings tree is loaded: the assignments back to their defaults (Store does it).
     void ResetBeforeLoad(const YStoreContext& context);
-    // The MIDI keys of the instance's settings node, both directions: the MIDI-learn keys, then
-    // the arpeggiator's sub-item "Arp" (removed again when it stays empty).
-    void Store(const YStoreContext& context);
 
     // ---- YInstanceMIDIHook ----------------------------------------------------------------------
     void ProcessNotePerform(YMIDINoteEvent& event, bool perform) override;
@@ -51,6 +48,10 @@ public:
     void ProcessMIDIController(int32_t channel, int32_t number, double value) override;
     void ProcessBlock(int32_t count) override;
     void Reset() override;
+    // The MIDI keys of the instance's settings node, both directions: the MIDI-learn keys, then
+    // the arpeggiator's sub-item "Arp" (removed again when it stays empty). A load starts with
+    // ResetBeforeLoad.
+    void Store(const YStoreContext& context) override;
 
 private:
     // The pedal to the instance's attached processors only.

@@ -22,17 +22,13 @@ std::string Xml(const YDataTreeNode& node)
     return std::string(reinterpret_cast<const char*>(stream.GetData()), size_t(stream.GetSize()));
 }
 
+// Through the instance's own settings store, as its host state and presets reach it.
 void Save(LearnInstance& instance, YDataTreeNode& root)
 {
-    instance.midi.Store(YStoreContext{YStoreContext::kModeBits, &root});
+    instance.Store(YStoreContext{YStoreContext::kModeBits, &root});
 }
 
-void Load(LearnInstance& instance, YDataTreeNode& root)
-{
-    const YStoreContext context{YStoreContext::kCurrentKeys, &root};
-    instance.midi.ResetBeforeLoad(context);
-    instance.midi.Store(context);
-}
+void Load(LearnInstance& instance, YDataTreeNode& root) { instance.Store(YStoreContext{YStoreContext::kCurrentKeys, &root}); }
 
 YVariant& Attribute(YDataTreeNode& node, const char* key) { return node.GetAttribute(YHashedKey::FromLiteral(key)); }
 
@@ -283,4 +279,25 @@ TEST(ArpStore, ASelectedBankThatWasNotStoredAppearsAtTheNextBlock)
     ASSERT_TRUE(arp.HasBank(5));
     const YArpBank defaults;
     EXPECT_EQ(std::memcmp(arp.GetBank(5), &defaults, sizeof defaults), 0);
+}
+
+TEST(ArpStore, TheInstanceStoreCarriesAssignmentsAndArpeggiatorTogether)
+{
+    LearnInstance first(true);
+    first.Assign(2, "Mix", 74);
+    Customise(*first.midi.GetArp());
+    YDataTreeNode a(Name("Settings"));
+    Save(first, a);
+    ASSERT_NE(a.FindSubItem(Name("Controllers")), nullptr);
+    ASSERT_NE(a.FindSubItem(Name("Arp")), nullptr);
+
+    LearnInstance second(true);
+    second.Assign(5, "Level", 1);  // dropped by the load: the tree has no such assignment
+    Load(second, a);
+    EXPECT_TRUE(second.learn.GetController(2).IsEnabled());
+    EXPECT_EQ(second.learn.GetController(2).GetController(), 74);
+    EXPECT_FALSE(second.learn.GetController(5).IsEnabled());
+    YDataTreeNode b(Name("Settings"));
+    Save(second, b);
+    EXPECT_EQ(Xml(a), Xml(b));
 }
