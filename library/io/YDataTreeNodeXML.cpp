@@ -28,7 +28,10 @@ void WriteTabs(YTextWriter& writer, int32_t count)
     Write(writer, view);
 }
 
-// The attributes as blank, key, '=' and the escaped value in double quotes.
+// The attributes as blank, key, '=' and the escaped value in double quotes. A key with blanks
+// in it (a parameter id such as "Dry Wet") is written without them: a blank ends a name in XML,
+// and the whole document would not read back. YBX keeps such keys as they are and its reader
+// drops the blanks the same way, so both forms load the same key.
 void WriteAttributes(YTextWriter& writer, const YXMLEntityTable& table, const YDataTreeAttributeList& attributes)
 {
     for (const YDataTreeAttribute* e = attributes.m_First; e; e = e->m_Next)
@@ -36,7 +39,11 @@ void WriteAttributes(YTextWriter& writer, const YXMLEntityTable& table, const YD
         YString value;
         e->m_Value.ToString(value);
         YString text(" ");
-        text.Append(e->m_Key.m_Name);
+        YString key(e->m_Key.m_Name);
+        bool blank = false;
+        for (int32_t i = 0; i < key.GetLength() && !blank; ++i) blank = key[i] <= u' ';
+        if (blank) key.RemoveBlanks();
+        text.Append(key);
         text.Append(u'=');
         text.Append(u'"');
         text.Append(table.Escape(value));

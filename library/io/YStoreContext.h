@@ -34,6 +34,13 @@ struct YStoreContext
     // Whether the topmost node of the context's tree carries the preset-tree flag.
     bool IsPresetTree() const;
 
+    // Stores or restores count doubles as attributes named prefix + decimal(first + i): a store
+    // writes a value that differs from fallback by 1e-10 or more; a restore reads a sub-item of
+    // that name (its required "value" attribute) before an attribute of that name, parses the text
+    // as a number (a decimal comma counts as a point) and gives fallback when both are missing.
+    void StoreNumberedDoubles(double* values, int32_t count, const YString& prefix, int32_t first,
+                              double fallback) const;
+
     // Writes the records of an owning array as sub-items named key, in order, each appended as the
     // node's last child; or reads them back: with clear the array is emptied first, then every
     // sub-item whose name equals key (ignoring case) is read, in document order, into a new

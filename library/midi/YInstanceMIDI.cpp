@@ -2,7 +2,6 @@
 
 #include "core/YCriticalSection.h"
 #include "core/YException.h"
-#include "io/YDataTreeNode.h"
 #include "io/YStoreContext.h"
 #include "midi/YArp.h"
 #include "plugin/YAudioPlugin.h"
@@ -11,6 +10,7 @@ YInstanceMIDI& YInstanceMIDI::Attach(YAudioPlugin& owner, int32_t count, bool wi
 {
     auto layer = std::make_unique<YInstanceMIDI>(owner, count, withArpeggiator);
     YInstanceMIDI& result = *layer;
+    owner.SetSettingsSections(&result);
     owner.SetMIDIHook(std::move(layer));
     return result;
 }
@@ -33,22 +33,13 @@ void YInstanceMIDI::RegisterParameters(YHostParameterTable& table, int32_t baseT
     if (m_Arp) m_Arp->RegisterParameters(table, baseTag);
 }
 
-void YInstanceMIDI::ResetBeforeLoad(const YStoreContext& context)
-{
-    if (!context.IsStoring()) m_Learn.ResetBeforeLoad(context);
-}
+void YInstanceMIDI::ResetBeforeRestore(bool presetTree) { m_Learn.ResetBeforeLoad(presetTree); }
 
-void YInstanceMIDI::Store(const YStoreContext& context)
+void YInstanceMIDI::StoreControllers(const YStoreContext& context) { m_Learn.StoreControllers(context); }
+
+void YInstanceMIDI::StoreArpeggiator(const YStoreContext& context)
 {
-    ResetBeforeLoad(context);
-    m_Learn.StoreControllers(context);
-    if (!m_Arp) return;
-    YCatchConvention("YAudioPlugin::StoreArp", [&] {
-        const YString name("Arp");
-        YDataTreeNode* item = context.m_Node->GetOrAddSubItem(name);
-        m_Arp->Store(context.On(item), true);
-        if (item->m_Attributes.m_Count == 0 && item->m_SubItems.m_Count == 0) item->Unlink();
-    });
+    if (m_Arp) m_Arp->Store(context, true);
 }
 
 // ---- routing --------------------------------------------------------------------------------------

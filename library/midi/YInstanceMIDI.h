@@ -5,11 +5,16 @@
 // assignments and the note controllers. Controllers, pressure and pitch bend reach the
 // assignments after the instance's base handling.
 //
+// Its settings (the MIDI-learn keys and the "Arp" item) are sections of the instance's settings
+// tree: it offers them through the instance's settings-sections face. A layer that owns more
+// sections (multiparameters, LFOs) takes that face over and forwards the MIDI ones here.
+//
 // Made on the set-up thread (Attach), owned and destroyed by the instance.
 #pragma once
 
 #include "midi/YMIDILearn.h"
 #include "plugin/YInstanceMIDIHook.h"
+#include "plugin/YPluginSettingsSections.h"
 
 #include <cstdint>
 #include <memory>
@@ -19,12 +24,12 @@ class YAudioPlugin;
 class YHostParameterTable;
 struct YStoreContext;
 
-class YInstanceMIDI : public YInstanceMIDIHook
+class YInstanceMIDI : public YInstanceMIDIHook, public YPluginSettingsSections
 {
 public:
     // Makes the layer with count assignments and count note controllers (none for an inner
     // instance) and an arpeggiator when asked, and hands it to the instance, replacing any
-    // earlier one.
+    // earlier one; it becomes the instance's settings sections.
     static YInstanceMIDI& Attach(YAudioPlugin& owner, int32_t count, bool withArpeggiator);
 
     YInstanceMIDI(YAudioPlugin& owner, int32_t count, bool withArpeggiator);
@@ -36,8 +41,6 @@ public:
 
     // Publishes the arpeggiator's parameters (inside the host table's rebuild).
     void RegisterParameters(YHostParameterTable& table, int32_t baseTag);
-    // Before a settings tree is loaded: the assignments back to their defaults (Store does it).
-    void ResetBeforeLoad(const YStoreContext& context);
 
     // ---- YInstanceMIDIHook ----------------------------------------------------------------------
     void ProcessNotePerform(YMIDINoteEvent& event, bool perform) override;
@@ -48,10 +51,15 @@ public:
     void ProcessMIDIController(int32_t channel, int32_t number, double value) override;
     void ProcessBlock(int32_t count) override;
     void Reset() override;
-    // The MIDI keys of the instance's settings node, both directions: the MIDI-learn keys, then
-    // the arpeggiator's sub-item "Arp" (removed again when it stays empty). A load starts with
-    // ResetBeforeLoad.
-    void Store(const YStoreContext& context) override;
+
+    // ---- YPluginSettingsSections: the MIDI sections ------------------------------------------------
+    // Every assignment emptied (not from a preset tree when they ask to keep theirs), every note
+    // controller reset.
+    void ResetBeforeRestore(bool presetTree) override;
+    void StoreControllers(const YStoreContext& context) override;
+    bool HasArpeggiator() override { return m_Arp != nullptr; }
+    // The "Arp" item's contents, Enabled included.
+    void StoreArpeggiator(const YStoreContext& context) override;
 
 private:
     // The pedal to the instance's attached processors only.

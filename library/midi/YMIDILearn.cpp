@@ -253,10 +253,12 @@ bool YMIDILearn::StoreTargetSettings(const YStoreContext& context, YParameterSwi
     return true;
 }
 
-void YMIDILearn::ResetBeforeLoad(const YStoreContext& context)
+void YMIDILearn::ResetBeforeLoad(const YStoreContext& context) { ResetBeforeLoad(context.IsPresetTree()); }
+
+void YMIDILearn::ResetBeforeLoad(bool presetTree)
 {
     for (auto& n : m_NoteControllers) n->Reset();
-    if (context.IsPresetTree() && m_DoNotLoadFromPresets) return;
+    if (presetTree && m_DoNotLoadFromPresets) return;
     for (auto& c : m_Controllers) c->Reset();
 }
 

@@ -76,6 +76,7 @@ public:
     // Before any part of a tree is loaded: every assignment reset, unless the tree is a preset
     // and presets may not change the assignments.
     void ResetBeforeLoad(const YStoreContext& context);
+    void ResetBeforeLoad(bool presetTree);
     // The MIDI-learn keys of the instance's settings node, both directions.
     void StoreControllers(const YStoreContext& context);
 

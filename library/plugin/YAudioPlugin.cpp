@@ -7,6 +7,7 @@
 #include "plugin/YAudioPluginInterface.h"
 #include "plugin/YDefaultOversampler.h"
 #include "plugin/YInstanceMIDIHook.h"
+#include "plugin/YParamLock.h"
 #include "plugin/YPluginOversampler.h"
 
 #include <algorithm>
@@ -106,7 +107,12 @@ int32_t YAudioPlugin::Initialize()
         }
     }
     const int32_t result = UpdateMaxBlockSize();
-    if (!m_Outer) m_Busy.exchange(0);
+    if (!m_Outer)
+    {
+        m_Busy.exchange(0);
+        // Only the outermost instance records undo steps.
+        m_UndoSuspendCount = 0;
+    }
     m_ConfigurationBytes[2] |= 0x01;
     return result;
 }
@@ -167,12 +173,14 @@ YString YAudioPlugin::GetOutputBusName(int32_t bus)
 
 void YAudioPlugin::SetSurroundChannelEnabled(int32_t channel, bool on)
 {
-    if (channel >= 0 && channel < int32_t(m_ChannelEnabled.size())) m_ChannelEnabled[size_t(channel)] = on ? 1 : 0;
+    std::vector<uint8_t>& enabled = m_ChannelSelection.m_Enabled;
+    if (channel >= 0 && channel < int32_t(enabled.size())) enabled[size_t(channel)] = on ? 1 : 0;
 }
 
 void YAudioPlugin::SetSurroundVolume(int32_t channel, double volume)
 {
-    if (channel >= 0 && channel < int32_t(m_ChannelGains.size())) m_ChannelGains[size_t(channel)] = volume;
+    std::vector<double>& volumes = m_ChannelSelection.m_Volumes;
+    if (channel >= 0 && channel < int32_t(volumes.size())) volumes[size_t(channel)] = volume;
 }
 
 // ---- the editor side ------------------------------------------------------------------------
@@ -197,9 +205,9 @@ void YAudioPlugin::UpdateEditorIfOpen()
 void YAudioPlugin::SetupChannels()
 {
     const size_t a = size_t(std::max(m_MaximumChannelCount, 0));
-    m_ChannelEnabled.assign(a, 1);
-    m_ChannelEnabledWorking = m_ChannelEnabled;
-    m_ChannelGains.assign(a, 1.0);
+    m_ChannelSelection.m_Enabled.assign(a, 1);
+    m_ChannelEnabledWorking = m_ChannelSelection.m_Enabled;
+    m_ChannelSelection.m_Volumes.assign(a, 1.0);
 }
 
 void YAudioPlugin::AttachInner(YAudioPlugin* inner, bool forwardLatency)
@@ -413,15 +421,15 @@ void YAudioPlugin::Setup_Locked()
             {
                 if (mode == 12)
                 {
-                    const int32_t order = std::clamp(m_AmbisonicOrderIndex, 0, 7);
-                    m_ChannelsProcessed = order == 7 ? m_CustomChannelCount : kAmbisonicChannels[order];
+                    const int32_t order = std::clamp(m_ChannelSelection.m_OrderIndex, 0, 7);
+                    m_ChannelsProcessed = order == 7 ? m_ChannelSelection.m_CustomCount : kAmbisonicChannels[order];
                 }
                 else
                     m_ChannelsProcessed = 8;
                 m_ProcessingChannelCount = std::min(m_ChannelCount, m_ChannelsProcessed);
                 m_ChannelStride = std::max(m_ChannelCount, 2);
             }
-            m_ChannelEnabledWorking = m_ChannelEnabled;
+            m_ChannelEnabledWorking = m_ChannelSelection.m_Enabled;
             int32_t enabled = 0;
             for (int32_t i = 0; i < m_ProcessingChannelCount && i < int32_t(m_ChannelEnabledWorking.size()); ++i)
                 enabled += m_ChannelEnabledWorking[size_t(i)] != 0;

@@ -25,6 +25,7 @@
 #include "parameters/YParameterMenu.h"
 #include "parameters/YParameterSwitch.h"
 #include "plugin/YAudioPluginBase.h"
+#include "plugin/YChannelSelection.h"
 
 #include <atomic>
 #include <cstdint>
@@ -33,8 +34,11 @@
 
 class YAutoGainControl;
 class YInstanceMIDIHook;
+class YParameterDouble;
+class YParamLock;
 class YPluginOversampler;
 struct YStoreContext;
+class YPluginSettingsSections;
 
 class YAudioPlugin : public YAudioPluginBase
 {
@@ -139,9 +143,6 @@ public:
     virtual std::unique_ptr<YPluginOversampler> CreateOversampler();
 
     // ---- stored settings ----------------------------------------------------------------------
-    // The instance's settings in a data-tree node, one routine for both directions (the context's
-    // store flag says which). Instance classes add their keys; the base keeps none of its own.
-    virtual void Store(const YStoreContext& context);
     // The entry through which the instance's store paths reach Store.
     virtual void StoreState(const YStoreContext& context) { Store(context); }
     // Stores into, or restores from, the context's node as an instance nested in another's
@@ -258,6 +259,49 @@ public:
     void SetSurroundChannelEnabled(int32_t channel, bool on);
     void SetSurroundVolume(int32_t channel, double volume);
 
+    // ---- settings tree (YAudioPluginSettings.cpp) and options (YAudioPluginOptions.cpp) ---------
+    static constexpr int32_t kSettingsVersion = 67328;
+    static constexpr int32_t kControllerAliasCount = 16;
+    // Writes the instance into the context's node, or restores it from the node.
+    void Store(const YStoreContext& context) override;
+    // After a restore through the store step of an initialised instance: set-up, values to the
+    // host.
+    virtual void OnSettingsRestored();
+    // The options that travel with states but not with presets, and those of every tree.
+    virtual void StoreGlobal(const YStoreContext& context);
+    void StorePerTreeOptions(const YStoreContext& context);
+    void StoreControllerAliases(const YStoreContext& context);
+    // Joins the instance's phase group (group 0 with "SynchronizePhase"); see
+    // YPluginGlobalOptions::JoinPhaseGroup. A follower's differing rate is written into the rate
+    // parameter (in hertz) when one is given.
+    bool SyncModulatorPhase(double& phase, double& rate, int32_t pieceLength, YParameterDouble* rateParameter);
+    void SetSettingsSections(YPluginSettingsSections* sections) { m_SettingsSections = sections; }
+    void SetParamLock(std::unique_ptr<YParamLock> lock);
+    YParamLock* GetParamLock() const { return m_ParamLock.get(); }
+    // The instance at the top of the chain of outer instances (this one without an outer).
+    YAudioPlugin* GetOutermost();
+    bool IsInner() const { return (m_ObjectFlagsA & 0x80) != 0; }
+    // "Version" of the tree last restored (0 when it had none).
+    int32_t GetRestoredVersion() const { return m_RestoredVersion; }
+    // A modular engine inside another instance stores only its marker, parameters and options.
+    void SetSubEngine(bool on) { m_SubEngine = on; }
+    YChannelSelection& GetChannelSelection() { return m_ChannelSelection; }
+    bool IsSmartBypass() const { return m_SmartBypass; }
+    bool IsLimiterEnabled() const { return m_LimiterOption; }
+    bool IsLatencyReporting() const { return m_LatencyReporting; }
+    bool IsSleepOnSilence() const { return m_SleepOnSilence; }
+    bool IsAutoGainEnabled() const { return m_AutoGainOption; }
+    bool IsAuditionDifference() const { return m_AuditionDifference; }
+    bool IsRandomizerCompensation() const { return m_RandomizerCompensation; }
+    void SetRandomizerCompensation(bool on) { m_RandomizerCompensation = on; }
+    bool IsParallelization() const { return m_Parallelization; }
+    void SetParallelization(bool on) { m_Parallelization = on; }
+    // Controller aliases 1 to 16 and their flags.
+    int32_t GetControllerAlias(int32_t number) const { return m_ControllerAliases[number - 1]; }
+    void SetControllerAlias(int32_t number, int32_t controller) { m_ControllerAliases[number - 1] = controller; }
+    bool GetAliasFlag(int32_t number) const { return m_AliasFlags[number - 1] != 0; }
+    void SetAliasFlag(int32_t number, bool on) { m_AliasFlags[number - 1] = on ? 1 : 0; }
+
     // ---- configuration bytes read by the adapters and the engine --------------------------------
     uint8_t GetConfigurationByte(int32_t i) const { return m_ConfigurationBytes[i]; }
     void SetConfigurationByte(int32_t i, uint8_t value) { m_ConfigurationBytes[i] = value; }
@@ -300,8 +344,8 @@ public:
     // Ambisonics order index 0 to 6 (4 to 64 channels), or 7 for the custom channel count.
     void SetAmbisonicOrder(int32_t index, int32_t customCount)
     {
-        m_AmbisonicOrderIndex = index;
-        m_CustomChannelCount = customCount;
+        m_ChannelSelection.m_OrderIndex = index;
+        m_ChannelSelection.m_CustomCount = customCount;
     }
     int32_t GetChannelModeInUse() const { return m_ChannelModeInUse; }
     int32_t GetChannelsProcessed() const { return m_ChannelsProcessed; }
@@ -434,14 +478,22 @@ private:
     bool m_AutoGainOption = false;
     bool m_AutoGainActive = false;
     bool m_AuditionDifference = false;
+    bool m_RandomizerCompensation = true;
+    bool m_Parallelization = true;
     std::unique_ptr<YAutoGainControl> m_AutoGain;
+    int32_t m_ControllerAliases[kControllerAliasCount] = {1, 2, 11, 135, 135, 135, 135, 135,
+                                                          135, 135, 135, 135, 135, 135, 135, 135};
+    uint8_t m_AliasFlags[kControllerAliasCount] = {};
+
+    // Settings.
+    YPluginSettingsSections* m_SettingsSections = nullptr;
+    std::unique_ptr<YParamLock> m_ParamLock;
+    int32_t m_RestoredVersion = 0;
+    bool m_SubEngine = false;
 
     // Channels and rates.
-    std::vector<uint8_t> m_ChannelEnabled;
+    YChannelSelection m_ChannelSelection;
     std::vector<uint8_t> m_ChannelEnabledWorking;
-    std::vector<double> m_ChannelGains;
-    int32_t m_AmbisonicOrderIndex = 0;
-    int32_t m_CustomChannelCount = 10;
     const YString* m_HostAPIName = nullptr;
     YAudioPlugin* m_Outer = nullptr;
     std::vector<YAudioPlugin*> m_Inner;

@@ -1,4 +1,5 @@
 #include "plugin/YAudioPluginBase.h"
+#include "plugin/YUndoHistory.h"
 
 #include "core/YException.h"
 #include "plugin/YPluginClock.h"
@@ -14,7 +15,8 @@ constexpr int32_t kReservedRamps = 16;
 }  // namespace
 
 YAudioPluginBase::YAudioPluginBase(const YAudioPluginDescriptor& descriptor)
-    : YPluginObject(descriptor), m_MIDIQueue(std::make_unique<YScheduledMIDIEvent[]>(kMIDIQueueLimit))
+    : YPluginObject(descriptor), m_MIDIQueue(std::make_unique<YScheduledMIDIEvent[]>(kMIDIQueueLimit)),
+      m_UndoHistory(std::make_unique<YUndoHistory>())
 {
     m_LastBlockTime = YPluginClock::Milliseconds();
     m_Busy = 1;

@@ -24,6 +24,10 @@
 #include <memory>
 
 class YAudioPluginInterface;
+class YParameterControl;
+class YUndoEntry;
+class YUndoHistory;
+struct YStoreContext;
 
 // One queued MIDI message: its offset in samples from the start of the current piece and its
 // four bytes.
@@ -100,6 +104,40 @@ public:
     int32_t InterpolationProcess(int32_t pieceLength, int32_t maximumPiece);
     void InterpolationFinish();
 
+    // ---- settings and undo (YAudioPluginBaseUndo.cpp) ------------------------------------------
+    // The settings tree of the instance (the instance class writes it).
+    virtual void Store(const YStoreContext& /*context*/) {}
+    // Brings the editor up to date after the settings changed under it.
+    virtual void RefreshEditor() {}
+    // Records one edit of a host-parameter row with the row's value before it (normalized);
+    // edits that follow each other closely are grouped into one entry.
+    void UndoStore(int32_t row, double oldValue);
+    // Records a snapshot of the settings tree; without noMerge a snapshot equal to the last entry
+    // is not added.
+    void UndoStoreSettings(bool noMerge);
+    void Undo();
+    void Redo();
+    void ApplyUndoEntry(YUndoEntry& entry);
+    // The next edit starts a new entry (a control was released).
+    void EndUndoGroup();
+    // A restored state starts a new history.
+    void ClearUndoHistory();
+    YUndoHistory& GetUndoHistory() { return *m_UndoHistory; }
+    // The editor's undo and redo buttons (null: no editor).
+    void SetUndoButtons(YParameterControl* undo, YParameterControl* redo);
+    // Recording and applying are refused while either counter is above 0; an instance starts
+    // suspended until the outermost's Initialize lifts it.
+    std::atomic<int32_t>& GetUndoSuspendCount() { return m_UndoSuspendCount; }
+    static std::atomic<int32_t>& GetGlobalUndoSuspendCount();
+
+    // ---- options of the base ------------------------------------------------------------------
+    bool IsSampleAccurateEvents() const { return m_SampleAccurateEvents; }
+    void SetSampleAccurateEvents(bool on) { m_SampleAccurateEvents = on; }
+    bool IsMIDIThru() const { return m_MIDIThru; }
+    // The phase group this instance's modulators join (-1: none).
+    int32_t GetPhaseGroupIndex() const { return m_PhaseGroupIndex; }
+    void SetPhaseGroupIndex(int32_t index) { m_PhaseGroupIndex = index; }
+
     // ---- state --------------------------------------------------------------------------------
     const YTransportInfo& GetTransport() const { return m_Transport; }
     double GetProcessingSampleRate() const { return m_ProcessingSampleRate; }
@@ -166,6 +204,18 @@ protected:
     int32_t m_MIDIQueueCount = 0;
     bool m_MIDIQueueOff = false;
     bool m_MIDIThru = false;
+
+    bool m_SampleAccurateEvents = true;
+    int32_t m_PhaseGroupIndex = -1;
+
+    // Undo: the history, the entry that collects the current gesture, the time of the last
+    // recorded edit, the editor's buttons.
+    std::unique_ptr<YUndoHistory> m_UndoHistory;
+    YUndoEntry* m_UndoGroup = nullptr;
+    uint64_t m_LastUndoEditTime = 0;
+    YParameterControl* m_UndoButton = nullptr;
+    YParameterControl* m_RedoButton = nullptr;
+    std::atomic<int32_t> m_UndoSuspendCount{1};
 
     YParameterEditList m_ParameterEdits;
     bool m_FlushRamps = false;

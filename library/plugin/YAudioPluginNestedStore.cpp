@@ -3,13 +3,6 @@
 
 #include "io/YDataTreeNode.h"
 #include "io/YStoreContext.h"
-#include "plugin/YInstanceMIDIHook.h"
-
-void YAudioPlugin::Store(const YStoreContext& context)
-{
-    // The MIDI layer's keys (MIDI learn, arpeggiator) are the instance's own.
-    if (m_MIDIHook) m_MIDIHook->Store(context);
-}
 
 void YAudioPlugin::StoreNested(const YStoreContext& context)
 {

@@ -784,9 +784,9 @@ void YAudioPlugin::ConvertChannelsOut(float** inputs, float** outputs, float** p
     else if (mode > 10)
     {
         for (int32_t g = 0; g < d; ++g)
-            for (int32_t k = 0; k < n && k < int32_t(m_ChannelGains.size()); ++k)
+            for (int32_t k = 0; k < n && k < int32_t(m_ChannelSelection.m_Volumes.size()); ++k)
             {
-                const float volume = float(m_ChannelGains[size_t(k)]);
+                const float volume = float(m_ChannelSelection.m_Volumes[size_t(k)]);
                 float* out = outputs[g * stride + k];
                 if (!out || volume == 1.0f) continue;
                 for (int32_t i = 0; i < count; ++i) out[i] *= volume;

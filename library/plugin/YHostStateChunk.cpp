@@ -8,6 +8,7 @@
 #include "io/YStoreContext.h"
 #include "plugin/YAudioPlugin.h"
 #include "plugin/YHostInstanceServices.h"
+#include "plugin/YParamLock.h"
 #include "runtime/YModule.h"
 
 #include <memory>
@@ -71,13 +72,23 @@ void StoreLock(YAudioPlugin& plugin, YHostInstanceServices& services, const YSto
             block = std::make_unique<YLock>(plugin.GetBlockLock(), true, YPluginObject::kExclusive);
         }
         MuteScope mute(services.GetHostAutomationMute());
+        // The locked parameters keep their values whatever the tree says: remembered before,
+        // put back after (the outermost instance's set too, for a module inside it).
+        YParamLock* locks[2] = {plugin.GetParamLock(), nullptr};
+        if (plugin.GetOutermost() != &plugin) locks[1] = plugin.GetOutermost()->GetParamLock();
+        for (YParamLock* lock : locks)
+            if (lock) lock->BeginRestore();
         plugin.RequestParameterUpdate();
         YCatchConvention("StoreLock", [&] {
             services.StoreState(context);
             if (!restore) return;
             plugin.Reset();
+            // A restored state starts a new undo history.
+            plugin.ClearUndoHistory();
             services.OnSettingsRestored();
         });
+        for (YParamLock* lock : locks)
+            if (lock) lock->EndRestore();
     });
 }
 

@@ -6,6 +6,8 @@
 // Every store and restore passes through StoreLock: a restore holds the processing lock and the
 // block lock for its whole length (the audio thread passes blocks through meanwhile), and both
 // directions raise the host-automation mute so that host automation is dropped while they run.
+// Locked parameters keep the values they had before (the instance's locked-parameter set, and
+// the outermost instance's), and a restore empties the undo history.
 #pragma once
 
 #include "core/YString.h"

@@ -9,7 +9,6 @@
 #include <cstdint>
 
 struct YMIDINoteEvent;
-struct YStoreContext;
 
 class YInstanceMIDIHook
 {
@@ -38,9 +37,4 @@ public:
     virtual void ProcessBlock(int32_t count) = 0;
     // The instance's basic reset (set-up, reset, uninitialise).
     virtual void Reset() = 0;
-
-    // ---- stored settings --------------------------------------------------------------------------
-    // The hook's keys in the instance's settings node, both directions (from the instance's
-    // Store; a load has its locks held).
-    virtual void Store(const YStoreContext& context) = 0;
 };

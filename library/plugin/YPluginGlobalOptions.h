@@ -27,4 +27,13 @@ struct YPluginGlobalOptions
     // The mode flag of the channel mode in use (outermost instances write it at set-up).
     uint8_t m_ChannelModeFlag = 0;
     PhaseGroup m_PhaseGroups[kPhaseGroupCount];
+    // "Sinc" and "SynchronizePhase" of the modulation engine.
+    uint8_t m_Sinc = 0;
+    uint8_t m_SynchronizePhase = 0;
+
+    // A modulator joins phase group g with its phase and rate (cycles per sample) for a piece of
+    // n samples. The first member whose rate differs from the group's publishes its rate and
+    // phase (result false); the others follow: they take the group's rate and, after the first
+    // join, its phase, and the result says whether their own rate differed.
+    bool JoinPhaseGroup(int32_t group, double& phase, double& rate, int32_t pieceLength);
 };

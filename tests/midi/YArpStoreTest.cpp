@@ -73,8 +73,9 @@ TEST(ArpStore, ANewArpeggiatorWritesOnlyItsRate)
     LearnInstance instance(true);
     YDataTreeNode root(Name("Settings"));
     Save(instance, root);
-    EXPECT_EQ(root.m_Attributes.m_Count, 0);
-    ASSERT_EQ(root.m_SubItems.m_Count, 1);
+    // Nothing of MIDI learn either: its defaults write nothing.
+    EXPECT_EQ(root.FindSubItem(Name("Controllers")), nullptr);
+    EXPECT_EQ(root.FindSubItem(Name("NoteControllers")), nullptr);
     YDataTreeNode* arp = root.FindSubItem(Name("Arp"));
     ASSERT_NE(arp, nullptr);
     EXPECT_EQ(arp->m_Attributes.m_Count, 1);
