@@ -251,16 +251,11 @@ double YMIDIController::Shape(double e) const
 void YMIDIController::Store(const YStoreContext& context)
 {
     using namespace YStoreAttributes;
-    m_Enabled.StoreAttribute(context, YString("Enabled"), false);
-    Text(context, "ParameterName", m_TargetName, !m_TargetName.IsEmpty());
-    if (m_TargetName.IsEmpty())
+    if (!m_Owner.StoreTargetSettings(context, m_Enabled, m_TargetName, m_TargetIndex, m_Value, m_MaxValue))
     {
         if (!context.IsStoring()) Reset();
         return;
     }
-    if (!context.IsStoring()) m_TargetIndex = m_Owner.FindParameterIndex(m_TargetName);
-    m_Value.StoreAttribute(context, YString("Value"), 0.0);
-    m_MaxValue.StoreAttribute(context, YString("MaxValue"), 1.0);
     m_Range.StoreAttribute(context, YString("Range"), 1.0);
     m_Invert.StoreAttribute(context, YString("Invert"), false);
     Int(context, "Channel", m_Channel, 0, m_Channel != 0);

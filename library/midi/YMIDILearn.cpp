@@ -6,6 +6,8 @@
 #include "io/YStoreContext.h"
 #include "midi/YMIDIController.h"
 #include "midi/YMIDINoteController.h"
+#include "parameters/YParameterLink.h"
+#include "parameters/YParameterSwitch.h"
 #include "parameters/YStoreAttributes.h"
 #include "plugin/YAudioPlugin.h"
 #include "plugin/YAudioPluginInterface.h"
@@ -237,10 +239,26 @@ void YMIDILearn::ReportParameterValue(int32_t row, double v)
 
 // ---- stored form ------------------------------------------------------------------------------
 
-void YMIDILearn::ResetBeforeLoad(const YStoreContext& context)
+bool YMIDILearn::StoreTargetSettings(const YStoreContext& context, YParameterSwitch& enabled, YString& targetName,
+                                     int32_t& targetIndex, YParameterTargetValue& value,
+                                     YParameterTargetValue& maxValue)
+{
+    using namespace YStoreAttributes;
+    enabled.StoreAttribute(context, YString("Enabled"), false);
+    Text(context, "ParameterName", targetName, !targetName.IsEmpty());
+    if (targetName.IsEmpty()) return false;
+    if (!context.IsStoring()) targetIndex = FindParameterIndex(targetName);
+    value.StoreAttribute(context, YString("Value"), 0.0);
+    maxValue.StoreAttribute(context, YString("MaxValue"), 1.0);
+    return true;
+}
+
+void YMIDILearn::ResetBeforeLoad(const YStoreContext& context) { ResetBeforeLoad(context.IsPresetTree()); }
+
+void YMIDILearn::ResetBeforeLoad(bool presetTree)
 {
     for (auto& n : m_NoteControllers) n->Reset();
-    if (context.IsPresetTree() && m_DoNotLoadFromPresets) return;
+    if (presetTree && m_DoNotLoadFromPresets) return;
     for (auto& c : m_Controllers) c->Reset();
 }
 

@@ -18,6 +18,8 @@ class YAudioPlugin;
 class YMIDIController;
 class YMIDINoteController;
 class YParameterBase;
+class YParameterSwitch;
+class YParameterTargetValue;
 struct YMIDINoteEvent;
 struct YStoreContext;
 
@@ -74,8 +76,16 @@ public:
     // Before any part of a tree is loaded: every assignment reset, unless the tree is a preset
     // and presets may not change the assignments.
     void ResetBeforeLoad(const YStoreContext& context);
+    void ResetBeforeLoad(bool presetTree);
     // The MIDI-learn keys of the instance's settings node, both directions.
     void StoreControllers(const YStoreContext& context);
+
+    // The settings every assignment record begins with, both directions: Enabled, the target's
+    // name and the value range (Value, MaxValue); loading looks the target row up again. False
+    // when the record has no target: nothing more is stored, and a load leaves the reset to the
+    // caller.
+    bool StoreTargetSettings(const YStoreContext& context, YParameterSwitch& enabled, YString& targetName,
+                             int32_t& targetIndex, YParameterTargetValue& value, YParameterTargetValue& maxValue);
 
     // The row of the owner's parameter with this id, or -1 (also for an empty name).
     int32_t FindParameterIndex(const YString& name) const;

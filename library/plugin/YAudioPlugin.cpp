@@ -6,6 +6,7 @@
 #include "dsp/YAutoGainControl.h"
 #include "plugin/YAudioPluginInterface.h"
 #include "plugin/YDefaultOversampler.h"
+#include "plugin/YInstanceMIDIHook.h"
 #include "plugin/YParamLock.h"
 #include "plugin/YPluginOversampler.h"
 

@@ -33,6 +33,7 @@
 #include <vector>
 
 class YAutoGainControl;
+class YInstanceMIDIHook;
 class YParameterDouble;
 class YParamLock;
 class YPluginOversampler;
@@ -203,6 +204,26 @@ public:
     // The outgoing MIDI path: the offset is made absolute by the piece offset and handed to the
     // host interface.
     void SendMIDIEvent(int32_t sampleOffset, const uint8_t* bytes) override;
+
+    // ---- MIDI handling added by the layers above (YAudioPluginMIDI.cpp) -------------------------
+    // The instance owns the hook (set on the set-up thread, before blocks run); null: none.
+    void SetMIDIHook(std::unique_ptr<YInstanceMIDIHook> hook);
+    YInstanceMIDIHook* GetMIDIHook() const { return m_MIDIHook.get(); }
+    // The MIDI operations: the hook routes played notes and the sustain pedal; notes, pressure,
+    // bend and controllers reach it after the base handling.
+    void ProcessNotePerform(YMIDINoteEvent& event, bool perform) override;
+    void ProcessNote(YMIDINoteEvent& event) override;
+    void ProcessSustainPedal(int32_t sampleOffset, double time, int32_t channel, bool pressed, double value) override;
+    void ProcessAftertouch(YMIDINoteEvent& event) override;
+    void ProcessPitchBend(int32_t sampleOffset, double time, int32_t channel, double value) override;
+    bool ProcessMIDIController(int32_t sampleOffset, double time, int32_t channel, int8_t controller,
+                               double value) override;
+    void ResetBasic() override;
+    // The instance's own pedal state alone, without forwarding (for a hook that routes the pedal).
+    void ProcessSustainState(int32_t sampleOffset, double time, int32_t channel, bool pressed)
+    {
+        ProcessSustain(sampleOffset, time, channel, pressed);
+    }
 
     // ---- built-in parameters ------------------------------------------------------------------
     // The setters below change the parameters' values and announce the change: a change of the
@@ -559,4 +580,6 @@ private:
 
     // Editor requests: bit 0 refresh, bit 1 relayout.
     std::atomic<uint8_t> m_EditorRequests{0};
+
+    std::unique_ptr<YInstanceMIDIHook> m_MIDIHook;
 };

@@ -5,6 +5,7 @@
 #include "dsp/YAutoGainControl.h"
 #include "plugin/YAudioPlugin.h"
 #include "plugin/YAudioPluginInterface.h"
+#include "plugin/YInstanceMIDIHook.h"
 #include "plugin/YPluginClock.h"
 #include "plugin/YPluginOversampler.h"
 #include "simd/YSimdArithmeticKernels.h"
@@ -99,6 +100,8 @@ int32_t YAudioPlugin::ProcessAudio_Gate(float** inputs, float** outputs, int32_t
                 {
                     UpdateTransport(transport);
                     UpdateModulationBlockSize(frames * m_OversamplingFactorCopy);
+                    // The arpeggiator keeps running while the instance sleeps.
+                    if (m_MIDIHook) m_MIDIHook->ProcessBlock(frames * m_OversamplingFactorCopy);
                 }
                 return;
             }
@@ -851,6 +854,8 @@ void YAudioPlugin::ProcessAudio_Prepare(float** inputs, int32_t count)
         if (!(m_Outer && m_Outer->GetProcessingOptions() == GetProcessingOptions())) ResetAccumulators(count);
         // 3 to 5.
         ProcessModulationSources(inputs, count);
+        // The arpeggiator and the other block work of the MIDI layer run after the modulators.
+        if (m_MIDIHook) m_MIDIHook->ProcessBlock(count);
     });
 }
 

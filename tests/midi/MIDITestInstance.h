@@ -2,6 +2,7 @@
 // stand-in that records what the instance reports.
 #pragma once
 
+#include "midi/YInstanceMIDI.h"
 #include "midi/YMIDIController.h"
 #include "midi/YMIDILearn.h"
 #include "midi/YMIDINoteController.h"
@@ -20,15 +21,32 @@ namespace midi_test
 class RecordingHost : public YAudioPluginInterface
 {
 public:
-    RecordingHost() { reports.reserve(256); }
+    // One outgoing message at its sample time: the block start the test set plus the offset.
+    struct Message
+    {
+        int64_t time;
+        uint8_t status, data1, data2, data3;
+    };
+
+    RecordingHost()
+    {
+        reports.reserve(256);
+        messages.reserve(8192);
+    }
     void BeginEdit(int32_t) override {}
     void PerformEdit(int32_t row, double v) override
     {
         if (reports.size() < reports.capacity()) reports.emplace_back(row, v);
     }
     void EndEdit(int32_t) override {}
-    void GenerateMIDIEvent(int32_t, const uint8_t*) override {}
+    void GenerateMIDIEvent(int32_t offset, const uint8_t* b) override
+    {
+        // Never grows: the steady-state tests count allocations around it.
+        if (messages.size() < messages.capacity()) messages.push_back({blockStart + offset, b[0], b[1], b[2], b[3]});
+    }
     std::vector<std::pair<int32_t, double>> reports;
+    std::vector<Message> messages;
+    int64_t blockStart = 0;
 };
 
 inline YAudioPluginDescriptor LearnDescriptor()
@@ -43,13 +61,11 @@ class LearnInstance : public YAudioPlugin
 public:
     static constexpr int32_t kAssignments = 40;
 
-    LearnInstance() : YAudioPlugin(LearnDescriptor()), learn(*this)
+    // The instance's MIDI layer is its hook, as a product instance has it: raw MIDI reaches the
+    // assignments through the instance's own MIDI operations.
+    explicit LearnInstance(bool withArpeggiator = false)
+        : YAudioPlugin(LearnDescriptor()), midi(AttachMIDI(withArpeggiator)), learn(midi.GetLearn())
     {
-        level.Register(this, YString("Level"), YString("Level"), YString());
-        mix.Register(this, YString("Mix"), YString("Mix"), YString());
-        time.Register(this, YString("Time"), YString("Time"), YString());
-        learn.CreateControllers(kAssignments);
-        learn.ResolveParameterTargets();
         learn.m_ControllersEnabled = true;
         SetHostInterface(&host);
     }
@@ -84,32 +100,20 @@ public:
         ProcessMIDIEvent(0, bytes);
     }
 
-    void ProcessNote(YMIDINoteEvent& event) override
-    {
-        YAudioPlugin::ProcessNote(event);
-        learn.ProcessNote(event);
-    }
-    bool ProcessMIDIController(int32_t offset, double time, int32_t channel, int8_t number, double value) override
-    {
-        YAudioPlugin::ProcessMIDIController(offset, time, channel, number, value);
-        learn.ProcessMIDIController(channel, uint8_t(number), value);
-        return true;
-    }
-    void ProcessAftertouch(YMIDINoteEvent& event) override
-    {
-        YAudioPlugin::ProcessAftertouch(event);
-        learn.ProcessAftertouch(event);
-    }
-    void ProcessPitchBend(int32_t offset, double time, int32_t channel, double bend) override
-    {
-        YAudioPlugin::ProcessPitchBend(offset, time, channel, bend);
-        learn.ProcessPitchBend(channel, bend);
-    }
-
     RecordingHost host;
     YParameterPercent level;
     YParameterPercent mix;
     YParameterTime time{0.0, 2.0};
-    YMIDILearn learn;
+    YInstanceMIDI& midi;
+    YMIDILearn& learn;
+
+private:
+    YInstanceMIDI& AttachMIDI(bool withArpeggiator)
+    {
+        level.Register(this, YString("Level"), YString("Level"), YString());
+        mix.Register(this, YString("Mix"), YString("Mix"), YString());
+        time.Register(this, YString("Time"), YString("Time"), YString());
+        return YInstanceMIDI::Attach(*this, kAssignments, withArpeggiator);
+    }
 };
 }  // namespace midi_test

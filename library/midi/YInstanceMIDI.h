@@ -1,0 +1,73 @@
+// The MIDI layer of one instance: its MIDI-learn assignments and note controllers and, when the
+// instance class asks for one, its arpeggiator. It is the instance's MIDI hook, so the
+// instance's MIDI operations reach it in this order for a played note: the arpeggiator's routing,
+// the instance's attached MIDI processors, the instance's note core, then the controller
+// assignments and the note controllers. Controllers, pressure and pitch bend reach the
+// assignments after the instance's base handling.
+//
+// Its settings (the MIDI-learn keys and the "Arp" item) are sections of the instance's settings
+// tree: it offers them through the instance's settings-sections face. A layer that owns more
+// sections (multiparameters, LFOs) takes that face over and forwards the MIDI ones here.
+//
+// Made on the set-up thread (Attach), owned and destroyed by the instance.
+#pragma once
+
+#include "midi/YMIDILearn.h"
+#include "plugin/YInstanceMIDIHook.h"
+#include "plugin/YPluginSettingsSections.h"
+
+#include <cstdint>
+#include <memory>
+
+class YArp;
+class YAudioPlugin;
+class YHostParameterTable;
+struct YStoreContext;
+
+class YInstanceMIDI : public YInstanceMIDIHook, public YPluginSettingsSections
+{
+public:
+    // Makes the layer with count assignments and count note controllers (none for an inner
+    // instance) and an arpeggiator when asked, and hands it to the instance, replacing any
+    // earlier one; it becomes the instance's settings sections.
+    static YInstanceMIDI& Attach(YAudioPlugin& owner, int32_t count, bool withArpeggiator);
+
+    YInstanceMIDI(YAudioPlugin& owner, int32_t count, bool withArpeggiator);
+    ~YInstanceMIDI() override;
+
+    YMIDILearn& GetLearn() { return m_Learn; }
+    // Null when the instance has none.
+    YArp* GetArp() const { return m_Arp.get(); }
+
+    // Publishes the arpeggiator's parameters (inside the host table's rebuild).
+    void RegisterParameters(YHostParameterTable& table, int32_t baseTag);
+
+    // ---- YInstanceMIDIHook ----------------------------------------------------------------------
+    void ProcessNotePerform(YMIDINoteEvent& event, bool perform) override;
+    void ProcessSustainPedal(int32_t sampleOffset, double time, int32_t channel, bool pressed, double value) override;
+    void ProcessNote(YMIDINoteEvent& event) override;
+    void ProcessAftertouch(const YMIDINoteEvent& event) override;
+    void ProcessPitchBend(int32_t channel, double bend) override;
+    void ProcessMIDIController(int32_t channel, int32_t number, double value) override;
+    void ProcessBlock(int32_t count) override;
+    void Reset() override;
+
+    // ---- YPluginSettingsSections: the MIDI sections ------------------------------------------------
+    // Every assignment emptied (not from a preset tree when they ask to keep theirs), every note
+    // controller reset.
+    void ResetBeforeRestore(bool presetTree) override;
+    void StoreControllers(const YStoreContext& context) override;
+    bool HasArpeggiator() override { return m_Arp != nullptr; }
+    // The "Arp" item's contents, Enabled included.
+    void StoreArpeggiator(const YStoreContext& context) override;
+
+private:
+    // The pedal to the instance's attached processors only.
+    void ForwardSustainPedal(int32_t sampleOffset, double time, int32_t channel, bool pressed, double value);
+    // The arpeggiator when it is on; null otherwise.
+    YArp* ActiveArp() const;
+
+    YAudioPlugin& m_Owner;
+    YMIDILearn m_Learn;
+    std::unique_ptr<YArp> m_Arp;
+};
