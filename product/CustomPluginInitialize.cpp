@@ -1,0 +1,322 @@
+// The product's initialisation: its options, the built-in modular settings (the chain and the
+// macro controls), the description's bindings to that chain, and the host parameter table.
+#include "CustomPlugin.h"
+#include "CustomPluginControls.h"
+
+#include "core/YException.h"
+#include "core/YFormat.h"
+#include "core/YHashedKey.h"
+#include "core/YMemoryStream.h"
+#include "core/YStringArray.h"
+#include "core/YVariant.h"
+#include "engine/YCustomPluginState.h"
+#include "engine/YModuleRegistry.h"
+#include "engine/YPassThroughModule.h"
+#include "io/YDataTreeNode.h"
+#include "io/YStoreContext.h"
+#include "modules/YVelmora.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <functional>
+
+namespace
+{
+YHashedKey Key(const YString& name) { return YHashedKey::FromText(name); }
+YHashedKey Key(const char* name) { return Key(YString::FromCString(name)); }
+
+template <class K>
+bool Has(YDataTreeNode& node, const K& key)
+{
+    return node.HasAttribute(Key(key));
+}
+template <class K>
+int32_t Int(YDataTreeNode& node, const K& key, int32_t fallback)
+{
+    return Has(node, key) ? node.GetAttribute(Key(key)).AsInt() : fallback;
+}
+template <class K>
+int64_t Int64(YDataTreeNode& node, const K& key, int64_t fallback)
+{
+    return Has(node, key) ? node.GetAttribute(Key(key)).AsInt64() : fallback;
+}
+YString Text(const YDataTreeNode& node, const char* key) { return node.GetAttributeString(Key(key), YString()); }
+YString Numbered(const char* word, int32_t n)
+{
+    YString text = YString::FromCString(word);
+    text.Append(YString::FromInteger(n));
+    return text;
+}
+
+struct TreeRelease
+{
+    void operator()(YDataTreeNode* node) const { YDataTreeNode::Release(node); }
+};
+
+// Puts the bulk-update flag back on every way out; a clear flag before means the table is
+// rebuilt once now.
+class BulkUpdateGuard
+{
+public:
+    BulkUpdateGuard(bool& flag, std::function<void()> rebuild) : m_Flag(flag), m_Previous(flag), m_Rebuild(std::move(rebuild))
+    {
+        m_Flag = true;
+    }
+    ~BulkUpdateGuard()
+    {
+        m_Flag = m_Previous;
+        if (!m_Previous) m_Rebuild();
+    }
+    BulkUpdateGuard(const BulkUpdateGuard&) = delete;
+    BulkUpdateGuard& operator=(const BulkUpdateGuard&) = delete;
+
+private:
+    bool& m_Flag;
+    bool m_Previous;
+    std::function<void()> m_Rebuild;
+};
+}  // namespace
+
+int32_t CustomPlugin::ReadPublicMulti(const YDataTreeNode& description)
+{
+    return Int(const_cast<YDataTreeNode&>(description), "publicmulti", 0);
+}
+
+int32_t CustomPlugin::ReadPresetFolders(const YDataTreeNode& description)
+{
+    return Int(const_cast<YDataTreeNode&>(description), "presetfolders", 1);
+}
+
+int32_t CustomPlugin::GetMultiParameterCountInUse() const { return m_Controls->GetMultiParameterCount(); }
+
+YMultiParameter& CustomPlugin::GetMultiParameterAt(int32_t index) { return m_Controls->GetMP(index); }
+
+YHostParameterTable& CustomPlugin::GetHostParameterTable() { return m_Controls->GetTable(); }
+
+void CustomPlugin::RegisterParameters()
+{
+    YCustomPluginState& state = *GetCustomState();
+    YQuintorPlugin::RegisterParameters();
+    SetMinimumChannelCount(1);
+    SetMaximumChannelCount(2);
+    YEngineEditionSettings& edition = EditionSettings();
+    edition.AutomatableMultiParameterLimit = INT32_MAX;
+    edition.MultiParametersReplaceHostParameters = true;
+    edition.MultiParameterCount = Int(state, "multi", 0);
+    edition.LFOCount = Int(state, "mod", 0);
+    edition.MIDILearnCount = Int(state, "midi", 0);
+    const int32_t inputs = Int(state, "sidechain", 0) != 0 ? 2 : 1;
+    SetBusCounts(inputs, GetOutputBusCount());
+
+    // The A/B arrays, the oversampling range and the resizable editor.
+    const int32_t publicMulti = std::max(ReadPublicMulti(state), 0);
+    state.GetSlotValues(0).assign(size_t(publicMulti), 0.0);
+    state.GetSlotValues(1).assign(size_t(publicMulti), 0.0);
+    const int32_t maxOversampling = Int(state, "maxoversampling", 8);
+    const int32_t top = maxOversampling < 2 ? 0 : int32_t(std::floor(std::log2(double(maxOversampling))));
+    YValuePowerOfTwo& oversampling = state.GetOversampling();
+    oversampling.SetRange(0, top);
+    oversampling.Set(std::clamp(oversampling.Get(), 0, top));
+    m_EditorResizable = Int(state, "resizable", 1) != 0;
+    m_SmartInterpolation = Int(state, "smartinterpolation", 32);
+}
+
+void CustomPlugin::SetupChannels()
+{
+    YQuintorPlugin::SetupChannels();
+    const int32_t count = GetMultiParameterCount();
+    m_Controls->CreateMultiParameters(count);
+
+    YCustomPluginState& state = *GetCustomState();
+    YDataTreeNode* ignore = state.FindSubItem(YString("ignoremultiparameters"));
+    if (!ignore) return;
+    for (int32_t i = 0; i < count; ++i) m_Controls->GetMP(i).m_Storable = true;
+    YString text;
+    ignore->m_Value.ToString(text);
+    YStringArray pieces;
+    text.Split(u',', pieces, YString());
+    for (int32_t k = 0; k < pieces.GetCount(); ++k)
+    {
+        // An optional '-' and decimal digits; reading stops at the first other character.
+        const YString& piece = pieces[k];
+        int64_t n = 0;
+        int32_t i = 0;
+        const bool negative = piece.GetLength() > 0 && piece[0] == u'-';
+        if (negative) ++i;
+        for (; i < piece.GetLength() && piece[i] >= u'0' && piece[i] <= u'9'; ++i)
+            n = std::min<int64_t>(n * 10 + (piece[i] - u'0'), int64_t(INT32_MAX) + 1);
+        if (negative) n = -n;
+        if (n < 1 || n > count) throw YException(YString("Incorrect ignore multiparameters settings."));
+        YMultiParameter& mp = m_Controls->GetMP(int32_t(n - 1));
+        mp.m_Storable = false;
+        mp.m_StorableInPresets = false;
+    }
+}
+
+void CustomPlugin::ClearParameters() { m_Controls->ClearTable(); }
+
+void CustomPlugin::RebuildParameterTable(bool)
+{
+    if (m_BulkUpdate) return;
+    m_Controls->BuildTable(*this, ReadPublicMulti(*GetCustomState()));
+}
+
+int32_t CustomPlugin::Initialize()
+{
+    int32_t result = 0;
+    BulkUpdateGuard guard(m_BulkUpdate, [this] { RebuildParameterTable(true); });
+    result = YQuintorPlugin::Initialize();
+
+    const DescriptionBytes bytes = GetBuiltInModularSettings();
+    YMemoryStream stream;
+    stream.Attach(const_cast<void*>(bytes.data), bytes.size);
+    std::unique_ptr<YDataTreeNode, TreeRelease> root(YDataTreeNode::Create(YString()));
+    root->Load(stream);
+    LoadBuiltInSettings(*root);
+
+    SetBypass(false);
+    BindDescriptionItems();
+    return result;
+}
+
+void CustomPlugin::LoadChain(YAudioPluginModular& engine, YDataTreeNode& plugins)
+{
+    for (YDataTreeNode* item = plugins.m_SubItems.m_First; item; item = item->m_Next)
+    {
+        if (item->m_Name.CompareNoCase(YString("Plugin")) != 0) continue;
+        const YString typeName = Text(*item, "Name");
+        const YModuleType* type = engine.GetRegistry().FindTypeWithAliases(typeName);
+        if (!type) throw YException(YFormat(YString("Module {0} is not known.")).AddString(typeName).GetText());
+        Processor& slot = engine.CreateProcessor({Int(*item, "X", 0), Int(*item, "Y", 0)}, *type);
+        if (Has(*item, "FullName")) slot.SetFullName(Text(*item, "FullName"));
+        slot.GetEnabled().Set(Int(*item, "Enabled", 1) != 0);
+        if (Int(*item, "Renamed", 0) != 0) slot.OnRenamed(YEventArgs{});
+
+        Routing& r = slot.GetRouting();
+        r.MaskIn = uint64_t(Int64(*item, "MaskIn", 1));
+        r.MaskInSteal = uint64_t(Int64(*item, "MaskInSteal", 0));
+        for (int32_t k = 0; k < int32_t(r.InputIndex.size()); ++k)
+        {
+            r.InputIndex[size_t(k)] = Int(*item, Numbered("InputIndex", k), -1);
+            r.InputSteal[size_t(k)] = Int(*item, Numbered("InputSteal", k), 0) != 0 ? 1 : 0;
+        }
+        r.MaskOut = uint64_t(Int64(*item, "MaskOut", 1));
+        for (int32_t k = 0; k < int32_t(r.OutputIndex.size()); ++k)
+            r.OutputIndex[size_t(k)] = Int(*item, Numbered("OutputIndex", k), 0);
+        r.FeedbackChannel = Int(*item, "FeedbackChannel", -1);
+        slot.GetBankParameter().Value().Set(Int(*item, "Bank", 0));
+
+        YDataTreeNode* settings = item->FindSubItem(YString("PluginSettings"));
+        if (!settings) continue;
+        YAudioPlugin* module = slot.GetPlugin();
+        const YStoreContext context{0, settings};
+        if (auto* velmora = dynamic_cast<YVelmora*>(module))
+            velmora->Store(context);
+        else if (auto* standIn = dynamic_cast<YPassThroughModule*>(module))
+            standIn->StoreSettings(context);
+        else if (auto* nested = dynamic_cast<YAudioPluginModular*>(module))
+        {
+            if (YDataTreeNode* inner = settings->FindSubItem(YString("Plugins"))) LoadChain(*nested, *inner);
+        }
+    }
+    engine.RebuildChainLocked();
+}
+
+void CustomPlugin::LoadBuiltInSettings(YDataTreeNode& root)
+{
+    if (root.m_Name.CompareNoCase(YString("Quintorsettings")) != 0)
+        throw YException(YString("The built-in modular settings could not be read."));
+    if (YDataTreeNode* plugins = root.FindSubItem(YString("Plugins"))) LoadChain(*this, *plugins);
+
+    // The targets name parameters of the table, which is built once everything it holds exists
+    // (the base and high values of the targets among them): until then they resolve to nothing.
+    CustomPluginControls& controls = *m_Controls;
+    YDataTreeNode* list = root.FindSubItem(YString("MultiParameters"));
+    controls.SetLookupsDeferred(true);
+    try
+    {
+        for (int32_t i = 0; list && i < controls.GetMultiParameterCount(); ++i)
+        {
+            YDataTreeNode* node = list->FindSubItem(Numbered("MultiParameter", i));
+            if (!node) continue;
+            YMultiParameter& mp = controls.GetMP(i);
+            mp.Store(YStoreContext{0, node});
+            mp.StoreTargetsAndRefresh(YStoreContext{0, node});
+        }
+    }
+    catch (...)
+    {
+        controls.SetLookupsDeferred(false);
+        throw;
+    }
+    controls.SetLookupsDeferred(false);
+    controls.BuildTable(*this, ReadPublicMulti(*GetCustomState()));
+    for (int32_t i = 0; i < controls.GetMultiParameterCount(); ++i)
+    {
+        controls.GetMP(i).ConnectTargets();
+        controls.GetMP(i).Apply(false, true);
+    }
+    YMultiParameter::UpdateNeedsBlockWork(controls);
+}
+
+void CustomPlugin::BindDescriptionItems()
+{
+    YCustomPluginState& state = *GetCustomState();
+    if (Has(state, "latencyreporting")) SetLatencyReporting(uint8_t(Int(state, "latencyreporting", 1)) != 0);
+
+    std::vector<YCustomPluginState::StoredModule>& stored = state.GetStoredModules();
+    stored.clear();
+    for (YDataTreeNode* item = state.m_SubItems.m_First; item; item = item->m_Next)
+    {
+        if (item->m_Name.CompareNoCase(YString("storemodule")) != 0) continue;
+        YString fullName;
+        item->m_Value.ToString(fullName);
+        YCustomPluginState::StoredModule entry;
+        entry.name = item->GetAttributeString(Key("id"), fullName);
+        entry.module = FindProcessor(fullName).GetPlugin();
+        entry.inPresets = uint8_t(Int(*item, "presets", 1));
+        stored.push_back(entry);
+    }
+
+    if (Has(state, "CeilingParam"))
+    {
+        const YString id = Text(state, "CeilingParam");
+        // The table is built at the end of the initialisation; bind against it now.
+        m_Controls->BuildTable(*this, ReadPublicMulti(state));
+        const int32_t row = id.IsEmpty() ? (m_Controls->GetTable().GetRowCount() > 0 ? 0 : -1) : m_Controls->FindExact(id);
+        if (row < 0) throw YException(YString("Ceiling parameter has not been found."));
+        m_CeilingParameter = m_Controls->GetTable().GetParameter(row);
+    }
+}
+
+double CustomPlugin::GetOutputCeiling()
+{
+    if (auto* p = dynamic_cast<YParameterWithValue*>(m_CeilingParameter))
+    {
+        double start = 1.0, step = 0.0;
+        p->GetGainRamp(1, &start, &step, 1.0);
+        return start;
+    }
+    return YQuintorPlugin::GetOutputCeiling();
+}
+
+void CustomPlugin::ProcessBasicPlugin(float** inputs, float** outputs, int32_t count)
+{
+    m_Controls->ProcessBlock(count);
+    YQuintorPlugin::ProcessBasicPlugin(inputs, outputs, count);
+}
+
+void CustomPlugin::SetParameterFromHost(int32_t row, double normalized, int32_t)
+{
+    YHostParameterTable& table = m_Controls->GetTable();
+    YParameterBase* p = nullptr;
+    {
+        YLock guard(table.GetLock());
+        if (row < 0 || row >= table.GetHostParameterCount()) return;
+        p = table.GetParameter(row);
+    }
+    if (!p) return;
+    p->SetNormalized(normalized);
+    p->SetTargetNormalized(normalized);
+}
