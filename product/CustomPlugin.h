@@ -96,6 +96,8 @@ private:
 
     std::unique_ptr<CustomPluginControls> m_Controls;
     YParameterBase* m_CeilingParameter = nullptr;
+    YString m_CeilingId;
+    bool m_HasCeilingId = false;
     bool m_BulkUpdate = false;
     bool m_EditorResizable = true;
     int32_t m_EditorWidth = 1920;

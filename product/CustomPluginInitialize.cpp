@@ -65,6 +65,11 @@ public:
     }
     ~BulkUpdateGuard()
     {
+        if (m_Held) Release();
+    }
+    void Release()
+    {
+        m_Held = false;
         m_Flag = m_Previous;
         if (!m_Previous) m_Rebuild();
     }
@@ -74,6 +79,7 @@ public:
 private:
     bool& m_Flag;
     bool m_Previous;
+    bool m_Held = true;
     std::function<void()> m_Rebuild;
 };
 }  // namespace
@@ -177,6 +183,24 @@ int32_t CustomPlugin::Initialize()
 
     SetBypass(false);
     BindDescriptionItems();
+    guard.Release();
+
+    // The targets are resolved against the table just built; every macro control then carries its
+    // value to them.
+    CustomPluginControls& controls = *m_Controls;
+    for (int32_t i = 0; i < controls.GetMultiParameterCount(); ++i)
+    {
+        controls.GetMP(i).ConnectTargets();
+        controls.GetMP(i).Apply(false, true);
+    }
+    YMultiParameter::UpdateNeedsBlockWork(controls);
+    if (!m_CeilingId.IsEmpty() || m_HasCeilingId)
+    {
+        const int32_t row = m_CeilingId.IsEmpty() ? (controls.GetTable().GetRowCount() > 0 ? 0 : -1)
+                                                  : controls.FindExact(m_CeilingId);
+        if (row < 0) throw YException(YString("Ceiling parameter has not been found."));
+        m_CeilingParameter = controls.GetTable().GetParameter(row);
+    }
     return result;
 }
 
@@ -251,13 +275,6 @@ void CustomPlugin::LoadBuiltInSettings(YDataTreeNode& root)
         throw;
     }
     controls.SetLookupsDeferred(false);
-    controls.BuildTable(*this, ReadPublicMulti(*GetCustomState()));
-    for (int32_t i = 0; i < controls.GetMultiParameterCount(); ++i)
-    {
-        controls.GetMP(i).ConnectTargets();
-        controls.GetMP(i).Apply(false, true);
-    }
-    YMultiParameter::UpdateNeedsBlockWork(controls);
 }
 
 void CustomPlugin::BindDescriptionItems()
@@ -279,15 +296,9 @@ void CustomPlugin::BindDescriptionItems()
         stored.push_back(entry);
     }
 
-    if (Has(state, "CeilingParam"))
-    {
-        const YString id = Text(state, "CeilingParam");
-        // The table is built at the end of the initialisation; bind against it now.
-        m_Controls->BuildTable(*this, ReadPublicMulti(state));
-        const int32_t row = id.IsEmpty() ? (m_Controls->GetTable().GetRowCount() > 0 ? 0 : -1) : m_Controls->FindExact(id);
-        if (row < 0) throw YException(YString("Ceiling parameter has not been found."));
-        m_CeilingParameter = m_Controls->GetTable().GetParameter(row);
-    }
+    // Bound once the table exists, at the end of the initialisation.
+    m_HasCeilingId = Has(state, "CeilingParam");
+    m_CeilingId = Text(state, "CeilingParam");
 }
 
 double CustomPlugin::GetOutputCeiling()
