@@ -89,8 +89,9 @@ public:
     static DescriptionBytes SetBuiltInDescription(DescriptionBytes bytes);
 
 private:
-    // Loads the slots of a "Plugins" item into a modular engine, then rebuilds its chain.
-    void LoadChain(YAudioPluginModular& engine, YDataTreeNode& plugins);
+    // Loads the row output switches and the slots of "Plugins" of a settings node into a modular
+    // engine, then rebuilds its chain.
+    void LoadChain(YAudioPluginModular& engine, YDataTreeNode& settings);
     void LoadBuiltInSettings(YDataTreeNode& root);
     void BindDescriptionItems();
 

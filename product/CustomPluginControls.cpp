@@ -188,14 +188,15 @@ void CustomPluginControls::GetXYPadWeights(double, double, double, double* weigh
 
 void CustomPluginControls::ProcessBlock(int32_t count)
 {
-    bool work = false, meters = false;
+    bool work = false;
     for (const auto& mp : m_MultiParameters)
-    {
-        if (mp->m_Mode == YMultiParameter::kMeter) meters = true;
         if (NeedsBlockWork() && mp->NeedsBlockWork()) work = true;
-    }
     if (work)
         for (const auto& mp : m_MultiParameters) mp->AdvanceBlock(count);
-    if (meters)
-        for (const auto& mp : m_MultiParameters) mp->UpdateMeter();
+}
+
+void CustomPluginControls::UpdateMeters()
+{
+    for (const auto& mp : m_MultiParameters)
+        if (mp->m_Mode == YMultiParameter::kMeter) mp->UpdateMeter();
 }

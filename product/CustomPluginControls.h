@@ -51,8 +51,10 @@ public:
     // The row of an exact path (case and accents ignored), or -1.
     int32_t FindExact(const YString& path);
 
-    // The per-block work of the macro controls, on the audio thread (each piece).
+    // The per-block work of the macro controls, on the audio thread (each piece, before the chain).
     void ProcessBlock(int32_t count);
+    // The meter macro controls read their meters (after the chain).
+    void UpdateMeters();
     bool NeedsBlockWork() const { return m_NeedsBlockWork.load(std::memory_order_relaxed); }
 
     // ---- YParameterLinkHost / YMultiParameterHost ------------------------------------------------

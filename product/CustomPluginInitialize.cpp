@@ -204,9 +204,16 @@ int32_t CustomPlugin::Initialize()
     return result;
 }
 
-void CustomPlugin::LoadChain(YAudioPluginModular& engine, YDataTreeNode& plugins)
+void CustomPlugin::LoadChain(YAudioPluginModular& engine, YDataTreeNode& settings)
 {
-    for (YDataTreeNode* item = plugins.m_SubItems.m_First; item; item = item->m_Next)
+    // The per-row output switches: a missing "Output<n>" or "Enabled" means the row's output is used.
+    for (int32_t row = 0; row < engine.GetOutputEnabledCount(); ++row)
+    {
+        YDataTreeNode* output = settings.FindSubItem(Numbered("Output", row));
+        engine.SetOutputEnabled(row, !output || !Has(*output, "Enabled") || output->GetAttribute(Key("Enabled")).AsBool());
+    }
+    YDataTreeNode* plugins = settings.FindSubItem(YString("Plugins"));
+    for (YDataTreeNode* item = plugins ? plugins->m_SubItems.m_First : nullptr; item; item = item->m_Next)
     {
         if (item->m_Name.CompareNoCase(YString("Plugin")) != 0) continue;
         const YString typeName = Text(*item, "Name");
@@ -229,19 +236,20 @@ void CustomPlugin::LoadChain(YAudioPluginModular& engine, YDataTreeNode& plugins
         for (int32_t k = 0; k < int32_t(r.OutputIndex.size()); ++k)
             r.OutputIndex[size_t(k)] = Int(*item, Numbered("OutputIndex", k), 0);
         r.FeedbackChannel = Int(*item, "FeedbackChannel", -1);
+        r.Mute = Int(*item, "Mute", 0) != 0 ? 1 : 0;
         slot.GetBankParameter().Value().Set(Int(*item, "Bank", 0));
 
-        YDataTreeNode* settings = item->FindSubItem(YString("PluginSettings"));
-        if (!settings) continue;
+        YDataTreeNode* moduleSettings = item->FindSubItem(YString("PluginSettings"));
+        if (!moduleSettings) continue;
         YAudioPlugin* module = slot.GetPlugin();
-        const YStoreContext context{0, settings};
+        const YStoreContext context{0, moduleSettings};
         if (auto* velmora = dynamic_cast<YVelmora*>(module))
             velmora->Store(context);
         else if (auto* standIn = dynamic_cast<YPassThroughModule*>(module))
             standIn->StoreSettings(context);
         else if (auto* nested = dynamic_cast<YAudioPluginModular*>(module))
         {
-            if (YDataTreeNode* inner = settings->FindSubItem(YString("Plugins"))) LoadChain(*nested, *inner);
+            LoadChain(*nested, *moduleSettings);
         }
     }
     engine.RebuildChainLocked();
@@ -250,8 +258,8 @@ void CustomPlugin::LoadChain(YAudioPluginModular& engine, YDataTreeNode& plugins
 void CustomPlugin::LoadBuiltInSettings(YDataTreeNode& root)
 {
     if (root.m_Name.CompareNoCase(YString("Quintorsettings")) != 0)
-        throw YException(YString("The built-in modular settings could not be read."));
-    if (YDataTreeNode* plugins = root.FindSubItem(YString("Plugins"))) LoadChain(*this, *plugins);
+        throw YException(YString("The built-in modular moduleSettings could not be read."));
+    LoadChain(*this, root);
 
     // The targets name parameters of the table, which is built once everything it holds exists
     // (the base and high values of the targets among them): until then they resolve to nothing.
@@ -316,6 +324,20 @@ void CustomPlugin::ProcessBasicPlugin(float** inputs, float** outputs, int32_t c
 {
     m_Controls->ProcessBlock(count);
     YQuintorPlugin::ProcessBasicPlugin(inputs, outputs, count);
+    // The decibel meters of the slots follow the block peaks, so that the meter macros read them.
+    for (int32_t i = 0; i < GetEffectCount(); ++i)
+    {
+        auto* slot = static_cast<Processor*>(&GetEffect(i));
+        if (!slot || !slot->IsActiveInPlan()) continue;
+        for (int32_t which = 0; which < 2; ++which)
+        {
+            YValueDouble& meter = slot->GetMeter(which == 0 ? Effect::kMeterInDecibels : Effect::kMeterOutDecibels).Value();
+            const double peak = slot->GetMeterPeak(which);
+            const double db = peak > 1e-9 ? 20.0 * std::log10(peak) : meter.GetMin();
+            meter.Set(std::clamp(db, meter.GetMin(), meter.GetMax()));
+        }
+    }
+    m_Controls->UpdateMeters();
 }
 
 void CustomPlugin::SetParameterFromHost(int32_t row, double normalized, int32_t)

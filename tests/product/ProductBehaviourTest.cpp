@@ -136,17 +136,22 @@ TEST(ProductState, HostStateRoundTripsByteForByteIntoAFreshInstance)
     EXPECT_NEAR(q->GetMultiParameterAt(4).m_Value.Value().Get(), 0.8, 1e-12);
 }
 
-TEST(ProductAudio, UnityLevelNoEchoAndTheReportedLatencyAtDefaults)
+// With the corrector's dry/wet at dry it passes its input delayed by its own latency, so clicks
+// show the latency of the whole path: each comes out once, at the reported latency, at its level,
+// with nothing else in its period (no comb from a parallel row, no echo). Random block lengths.
+TEST(ProductAudio, ClicksComeOutOnceAtTheReportedLatency)
 {
     auto p = MakeProduct();
-    const int32_t n = 48000 * 3;
-    // A click train of unit impulses far apart, left and right apart by one sample.
+    auto& velmora = dynamic_cast<YVelmora&>(*Slot(*p, "Velmora 1").GetPlugin());
+    velmora.m_DryWet.Value().Set(0.0);
+    velmora.m_DryWet.ResetTarget();
+    const int32_t n = 48000 * 2;
     std::vector<float> left(size_t(n), 0.0f), right(size_t(n), 0.0f);
-    const int period = 24000;
-    for (int i = 6000; i < n; i += period)
+    const int period = 12000;
+    for (int i = 3000; i < n; i += period)
     {
         left[size_t(i)] = 0.5f;
-        right[size_t(i + 1)] = 0.5f;
+        right[size_t(i)] = -0.25f;
     }
     std::mt19937 random(7);
     std::uniform_int_distribution<int32_t> length(1, 4096);
@@ -156,21 +161,40 @@ TEST(ProductAudio, UnityLevelNoEchoAndTheReportedLatencyAtDefaults)
     for (const auto& channel : out)
         for (float s : channel) ASSERT_TRUE(std::isfinite(s));
     const int32_t latency = p->GetReportedLatency();
-    // The largest output sample after each click sits exactly the reported latency later, with the
-    // click's level; nothing else in the period reaches a tenth of it (no comb, no echo).
-    for (int i = 6000 + period; i + period < n; i += period)
-    {
-        int peak = i;
-        for (int k = i; k < i + period; ++k)
-            if (std::fabs(out[0][size_t(k)]) > std::fabs(out[0][size_t(peak)])) peak = k;
-        EXPECT_EQ(peak - i, latency);
-        EXPECT_NEAR(std::fabs(out[0][size_t(peak)]), 0.5f, 0.05f);
-    }
+    EXPECT_GT(latency, 0);
+    for (int i = 3000; i + period < n; i += period)
+        for (int c = 0; c < 2; ++c)
+            for (int k = i; k < i + period; ++k)
+            {
+                const float expected = k == i + latency ? (c == 0 ? 0.5f : -0.25f) : 0.0f;
+                ASSERT_NEAR(out[size_t(c)][size_t(k)], expected, 0.005f) << "channel " << c << " sample " << k - i;
+            }
 }
 
-// Disabled: through the whole chain the corrector leaves this tone about 22 cents sharp (the module
-// alone corrects it); the cause is not found yet.
-TEST(ProductAudio, DISABLED_ASharpSungVowelComesOutOnTheNote)
+// A voice on its note keeps its level: the input meter's row (an unprocessed copy of the input)
+// adds nothing, which would raise the level by 6 dB, and the meter macro still shows the input.
+TEST(ProductAudio, AVoiceOnItsNoteKeepsItsLevelAndTheInputMeterReadsIt)
+{
+    auto p = MakeProduct();
+    const double fs = 48000.0;
+    const int n = int(fs * 2.0);
+    const std::vector<float> voice = SungVowel(NoteHz(57.0), fs, n, kVowels[1]);
+    std::mt19937 random(5);
+    std::uniform_int_distribution<int32_t> length(1, 4096);
+    std::vector<int32_t> blocks;
+    for (int32_t total = 0; total < n; total += blocks.back()) blocks.push_back(length(random));
+    const auto out = product_test::Run(*p, voice, voice, blocks);
+    auto rms = [](const std::vector<float>& x, int from, int to) {
+        double sum = 0.0;
+        for (int i = from; i < to; ++i) sum += double(x[size_t(i)]) * x[size_t(i)];
+        return std::sqrt(sum / double(to - from));
+    };
+    const double ratio = rms(out[0], n / 2, n) / rms(voice, n / 2, n);
+    EXPECT_NEAR(20.0 * std::log10(ratio), 0.0, 1.0);
+    EXPECT_GT(p->GetMultiParameterAt(32).m_Value.Value().Get(), 0.3);
+}
+
+TEST(ProductAudio, ASharpSungVowelComesOutOnTheNote)
 {
     auto p = MakeProduct();
     const double fs = 48000.0;
