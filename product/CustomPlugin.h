@@ -94,10 +94,12 @@ private:
     void LoadChain(YAudioPluginModular& engine, YDataTreeNode& settings);
     void LoadBuiltInSettings(YDataTreeNode& root);
     void BindDescriptionItems();
+    void ApplyIgnoredMultiParameters();
 
     std::unique_ptr<CustomPluginControls> m_Controls;
     YParameterBase* m_CeilingParameter = nullptr;
     YString m_CeilingId;
+    std::vector<int32_t> m_IgnoredMultiParameters;
     bool m_HasCeilingId = false;
     bool m_BulkUpdate = false;
     bool m_EditorResizable = true;

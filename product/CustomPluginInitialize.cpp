@@ -135,6 +135,7 @@ void CustomPlugin::SetupChannels()
     m_Controls->CreateMultiParameters(count);
 
     YCustomPluginState& state = *GetCustomState();
+    m_IgnoredMultiParameters.clear();
     YDataTreeNode* ignore = state.FindSubItem(YString("ignoremultiparameters"));
     if (!ignore) return;
     for (int32_t i = 0; i < count; ++i) m_Controls->GetMP(i).m_Storable = true;
@@ -154,7 +155,16 @@ void CustomPlugin::SetupChannels()
             n = std::min<int64_t>(n * 10 + (piece[i] - u'0'), int64_t(INT32_MAX) + 1);
         if (negative) n = -n;
         if (n < 1 || n > count) throw YException(YString("Incorrect ignore multiparameters settings."));
-        YMultiParameter& mp = m_Controls->GetMP(int32_t(n - 1));
+        m_IgnoredMultiParameters.push_back(int32_t(n - 1));
+        ApplyIgnoredMultiParameters();
+    }
+}
+
+void CustomPlugin::ApplyIgnoredMultiParameters()
+{
+    for (int32_t index : m_IgnoredMultiParameters)
+    {
+        YMultiParameter& mp = m_Controls->GetMP(index);
         mp.m_Storable = false;
         mp.m_StorableInPresets = false;
     }
@@ -180,6 +190,8 @@ int32_t CustomPlugin::Initialize()
     std::unique_ptr<YDataTreeNode, TreeRelease> root(YDataTreeNode::Create(YString()));
     root->Load(stream);
     LoadBuiltInSettings(*root);
+    // The loaded definitions carry their own storable flags; the description's list wins.
+    ApplyIgnoredMultiParameters();
 
     SetBypass(false);
     BindDescriptionItems();
