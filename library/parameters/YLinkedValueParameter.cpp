@@ -101,7 +101,7 @@ YString YLinkedValueParameter::ToTextGuarded(double x) const
     BusyScope busy(m_ConversionBusy);
     if (!busy.Held()) return YString();
     YLock lock(m_ConversionLock);
-    if (m_Converter) return m_Converter->NormalizedToText(x);
+    if (const YParameterBase* converter = GetConverter()) return converter->NormalizedToText(x);
     return FormatPercent(Value().NormalizedToValue(x));
 }
 
@@ -110,6 +110,6 @@ double YLinkedValueParameter::FromTextGuarded(const YString& text) const
     BusyScope busy(m_ConversionBusy);
     if (!busy.Held()) return 0.0;
     YLock lock(m_ConversionLock);
-    if (m_Converter) return m_Converter->TextToNormalized(text);
+    if (const YParameterBase* converter = GetConverter()) return converter->TextToNormalized(text);
     return Value().ValueToNormalized(text.ToDouble() * 0.01);
 }

@@ -30,6 +30,8 @@ public:
 
     // The parameter that formats and reads the texts; null for the percentage form.
     void SetConverter(const YParameterBase* converter) { m_Converter = converter; }
+    // The converter in force (the link form answers its target parameter).
+    virtual const YParameterBase* GetConverter() const { return m_Converter; }
 
     // The value changed: the target follows, then the change is announced.
     void OnValueChanged();
