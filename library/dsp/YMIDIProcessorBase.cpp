@@ -2,9 +2,15 @@
 
 #include "core/YCriticalSection.h"
 #include "core/YException.h"
+#include "dsp/YMIDIEventFilter.h"
 
 #include <algorithm>
 #include <cstring>
+
+void YMIDIEventFilter::PerformNote(YMIDIProcessorBase& target, YMIDINoteEvent& event)
+{
+    target.ProcessNotePerformCore(event, true);
+}
 
 namespace
 {
@@ -85,7 +91,8 @@ void YMIDIProcessorBase::ProcessNotePerform(YMIDINoteEvent& event, bool perform)
 {
     YLock guard(m_Lock);
     for (YMIDIProcessorBase* child : m_Children)
-        if (child->IsEnabled() && child->AcceptsChannel(event.m_Channel) && child->AcceptsNote(event.m_Note))
+        if (child->IsEnabled() && child->AcceptsChannel(event.m_Channel) && child->AcceptsNote(event.m_Note) &&
+            (!child->m_EventFilter || child->m_EventFilter->FilterNote(event)))
             child->ProcessNotePerform(event, true);
     ProcessNotePerformCore(event, perform);
 }
@@ -129,7 +136,8 @@ void YMIDIProcessorBase::ProcessSustainPedal(int32_t sampleOffset, double time, 
 {
     YLock guard(m_Lock);
     for (YMIDIProcessorBase* child : m_Children)
-        if (child->IsEnabled() && child->AcceptsChannel(channel))
+        if (child->IsEnabled() && child->AcceptsChannel(channel) &&
+            (!child->m_EventFilter || child->m_EventFilter->FilterSustain(sampleOffset, time, channel, pressed)))
             child->ProcessSustainPedal(sampleOffset, time, channel, pressed, value);
     ProcessSustain(sampleOffset, time, channel, pressed);
 }
@@ -139,7 +147,8 @@ void YMIDIProcessorBase::ProcessSostenutoPedal(int32_t sampleOffset, double time
 {
     YLock guard(m_Lock);
     for (YMIDIProcessorBase* child : m_Children)
-        if (child->IsEnabled() && child->AcceptsChannel(channel))
+        if (child->IsEnabled() && child->AcceptsChannel(channel) &&
+            (!child->m_EventFilter || child->m_EventFilter->FilterSostenuto(sampleOffset, time, channel, pressed)))
             child->ProcessSostenutoPedal(sampleOffset, time, channel, pressed, value);
     ProcessSostenuto(sampleOffset, time, channel, pressed);
 }
@@ -156,7 +165,9 @@ void YMIDIProcessorBase::ProcessMonoMode(int32_t sampleOffset, double time, int3
 {
     YLock guard(m_Lock);
     for (YMIDIProcessorBase* child : m_Children)
-        if (child->IsEnabled() && child->AcceptsChannel(channel)) child->ProcessMonoMode(sampleOffset, time, channel);
+        if (child->IsEnabled() && child->AcceptsChannel(channel) &&
+            (!child->m_EventFilter || child->m_EventFilter->FilterMonoMode(sampleOffset, time, channel)))
+            child->ProcessMonoMode(sampleOffset, time, channel);
     ProcessAllNotesOff(sampleOffset, time);
 }
 
@@ -164,14 +175,17 @@ void YMIDIProcessorBase::ProcessAftertouch(YMIDINoteEvent& event)
 {
     YLock guard(m_Lock);
     for (YMIDIProcessorBase* child : m_Children)
-        if (child->IsEnabled() && child->AcceptsChannel(event.m_Channel)) child->ProcessAftertouch(event);
+        if (child->IsEnabled() && child->AcceptsChannel(event.m_Channel) &&
+            (!child->m_EventFilter || child->m_EventFilter->FilterAftertouch(event)))
+            child->ProcessAftertouch(event);
 }
 
 void YMIDIProcessorBase::ProcessProgramChange(int32_t sampleOffset, double time, int32_t channel, uint8_t program)
 {
     YLock guard(m_Lock);
     for (YMIDIProcessorBase* child : m_Children)
-        if (child->IsEnabled() && child->AcceptsChannel(channel))
+        if (child->IsEnabled() && child->AcceptsChannel(channel) &&
+            (!child->m_EventFilter || child->m_EventFilter->FilterProgramChange(sampleOffset, time, channel, program)))
             child->ProcessProgramChange(sampleOffset, time, channel, program);
 }
 
@@ -180,7 +194,9 @@ void YMIDIProcessorBase::ProcessVolume(int32_t sampleOffset, double time, int32_
     YLock guard(m_Lock);
     m_LastVolume = value;
     for (YMIDIProcessorBase* child : m_Children)
-        if (child->IsEnabled() && child->AcceptsChannel(channel)) child->ProcessVolume(sampleOffset, time, channel, value);
+        if (child->IsEnabled() && child->AcceptsChannel(channel) &&
+            (!child->m_EventFilter || child->m_EventFilter->FilterVolume(sampleOffset, time, channel, value)))
+            child->ProcessVolume(sampleOffset, time, channel, value);
 }
 
 void YMIDIProcessorBase::ProcessPan(int32_t sampleOffset, double time, int32_t channel, double value)
@@ -188,7 +204,9 @@ void YMIDIProcessorBase::ProcessPan(int32_t sampleOffset, double time, int32_t c
     YLock guard(m_Lock);
     m_LastPan = value;
     for (YMIDIProcessorBase* child : m_Children)
-        if (child->IsEnabled() && child->AcceptsChannel(channel)) child->ProcessPan(sampleOffset, time, channel, value);
+        if (child->IsEnabled() && child->AcceptsChannel(channel) &&
+            (!child->m_EventFilter || child->m_EventFilter->FilterPan(sampleOffset, time, channel, value)))
+            child->ProcessPan(sampleOffset, time, channel, value);
 }
 
 void YMIDIProcessorBase::ProcessPitchBend(int32_t sampleOffset, double time, int32_t channel, double value)
@@ -196,7 +214,8 @@ void YMIDIProcessorBase::ProcessPitchBend(int32_t sampleOffset, double time, int
     YLock guard(m_Lock);
     m_LastPitchBend = value;
     for (YMIDIProcessorBase* child : m_Children)
-        if (child->IsEnabled() && child->AcceptsChannel(channel))
+        if (child->IsEnabled() && child->AcceptsChannel(channel) &&
+            (!child->m_EventFilter || child->m_EventFilter->FilterPitchBend(sampleOffset, time, channel, value)))
             child->ProcessPitchBend(sampleOffset, time, channel, value);
 }
 
@@ -207,7 +226,9 @@ bool YMIDIProcessorBase::ProcessMIDIController(int32_t sampleOffset, double time
     YCatchConvention("YMIDIProcessorBase::ProcessMIDIController", [&] {
         YLock guard(m_Lock);
         for (YMIDIProcessorBase* child : m_Children)
-            if (child->IsEnabled() && child->AcceptsChannel(channel))
+            if (child->IsEnabled() && child->AcceptsChannel(channel) &&
+                (!child->m_EventFilter ||
+                 child->m_EventFilter->FilterController(sampleOffset, time, channel, controller, value)))
                 result = child->ProcessMIDIController(sampleOffset, time, channel, controller, value) || result;
         switch (controller)
         {

@@ -11,6 +11,7 @@
 #include <vector>
 
 class YLockable;
+class YMIDIEventFilter;
 
 // A note, note-off or pressure message. The caller fills the first six fields; the processor
 // writes the counts after the message and the held flag.
@@ -98,6 +99,10 @@ public:
     void SetSustainEnabled(bool enabled) { m_SustainEnabled = enabled; }
     void SetSostenutoEnabled(bool enabled) { m_SostenutoEnabled = enabled; }
     void SetPedalThreshold(double threshold) { m_PedalThreshold = threshold; }
+    // The filter a dispatching parent asks before it hands this processor an event (null: none;
+    // not owned).
+    void SetEventFilter(YMIDIEventFilter* filter) { m_EventFilter = filter; }
+    YMIDIEventFilter* GetEventFilter() const { return m_EventFilter; }
     void SetName(const YString& name) { m_Name = name; }
     const YString& GetName() const { return m_Name; }
 
@@ -116,6 +121,7 @@ public:
     int32_t GetBank(int32_t channel) const { return m_Bank[size_t(channel)]; }
 
 protected:
+    friend class YMIDIEventFilter;
     void ProcessNotePerformCore(YMIDINoteEvent& event, bool perform);
     void ProcessSustain(int32_t sampleOffset, double time, int32_t channel, bool pressed);
     void ProcessSostenuto(int32_t sampleOffset, double time, int32_t channel, bool pressed);
@@ -165,4 +171,5 @@ private:
     ChannelCounters m_Counters[kChannelCount];
     int32_t m_Totals[kTotalCount] = {};
     YLockable* m_Lock = nullptr;
+    YMIDIEventFilter* m_EventFilter = nullptr;
 };

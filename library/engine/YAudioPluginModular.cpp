@@ -29,6 +29,7 @@ YAudioPluginModular::Processor::Processor(YAudioPluginModular& owner, const YMod
     m_ModularOwner = &owner;
     m_Type = &type;
     m_TypeInputCount = type.InputCount;
+    m_TypeOutputCount = type.OutputCount;
     // A factory returns an instance or throws; a null one is a fault of the type's table.
     std::unique_ptr<YAudioPlugin> plugin = type.Factory ? type.Factory(YAudioPluginDescriptor{owner.GetModule(), owner.GetName(), owner.GetSubName()}) : nullptr;
     if (!plugin) throw YException(YFormat(YString("Module type {0} could not create its module.")).AddString(type.Name));
@@ -52,9 +53,16 @@ YAudioPluginModular::Processor::Processor(YAudioPluginModular& owner, const YMod
     m_Bank.m_ValueChangedEvent.Connect(this, &Processor::OnBankParameterChanged);
 
     if (type.InputCount == 0) GetPlugin()->SetBusCounts(0, GetPlugin()->GetOutputBusCount());
+    // The module's MIDI input asks this slot about every event, and follows the slot's MIDI
+    // settings from the start (the chain rebuild hands them over again).
+    GetPlugin()->SetEventFilter(this);
+    ApplyMIDIInput();
 }
 
-YAudioPluginModular::Processor::~Processor() = default;
+YAudioPluginModular::Processor::~Processor()
+{
+    if (YAudioPlugin* hosted = GetPlugin()) hosted->SetEventFilter(nullptr);
+}
 
 void YAudioPluginModular::Processor::RegisterParameters(YAutomationList& list, const YString& prefix)
 {
@@ -97,7 +105,7 @@ void YAudioPluginModular::Processor::AssignBuses(int32_t defaultBus)
             // Of two fixed inputs, a second one left at -1 shares the first one's bus.
             if (k == 1 && m_TypeInputCount == 2 && bus == -1)
                 bus = firstBus;
-            else if (bus < 0)
+            else if (bus < 0 || bus >= buses)
                 bus = defaultBus;
             if (k == 0) firstBus = bus;
             r.MaskIn |= uint64_t(1) << bus;

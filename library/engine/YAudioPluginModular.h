@@ -11,6 +11,7 @@
 #pragma once
 
 #include "dsp/YAlignedArrayT.h"
+#include "dsp/YMIDIEventFilter.h"
 #include "engine/YAudioPluginModuleHost.h"
 #include "parameters/YParameterMenu.h"
 
@@ -74,8 +75,18 @@ public:
         int32_t TCC = 66;
         double TProbability = 1.0;
         double TVOIncPerSec = -0.1;
+        // The last sustain state and the last state of the TCC pedal that the MIDI filter saw.
         uint8_t PedalState[2] = {0, 0};
+        // The hosted module's index into the outer instance's phase-synchronisation table
+        // (-1: none); kept and stored with the slot.
+        int32_t SynchronizePhaseIndex = -1;
     };
+
+    // Velocity rules of a note-off turned into a note-on ("TVOBy").
+    enum VelocityRule : int32_t { kVelocityNoteOn = 0, kVelocityConstant = 1, kVelocityLength = 2 };
+    static constexpr int32_t kVelocityRuleCount = 3;
+    static const char* const kVelocityRuleNames[kVelocityRuleCount];
+    static constexpr int32_t kMaxBankCount = 64;
 
     struct ChainEntry;
 
@@ -149,7 +160,10 @@ public:
     };
     static constexpr int32_t kFeedbackBusCount = 16;
 
-    class Processor : public YAudioPluginWithFX::Effect
+    // A slot is also the MIDI filter of its hosted module: the engine's MIDI dispatch asks it
+    // about every event before the module gets it, and it carries out the slot's note
+    // transforms.
+    class Processor : public YAudioPluginWithFX::Effect, public YMIDIEventFilter
     {
     public:
         // Builds a slot of the type in the owner: the hosted instance from the type's factory,
@@ -171,8 +185,28 @@ public:
         void TruncateBanks(int32_t count, bool detachOnly);
         // Handler of the "Bank" parameter's value change.
         void OnBankParameterChanged(const YEventValue& args);
-        // Loads the current bank's settings into the hosted instance (with the slot settings).
-        virtual void SwitchBank() {}
+        // Loads the current bank's settings into the hosted instance, then re-applies the
+        // multiparameters that "BankUpdateMP" lists.
+        virtual void SwitchBank();
+
+        // The slot's settings in its "Plugin" element, both directions. The slot exists already
+        // on restore (made from the element's "Name"); restored parameter values are set
+        // without change events, so a restore neither rebuilds the chain nor switches banks.
+        void Store(const YStoreContext& context) override;
+        // Sets Renamed and has the owner refresh its editor.
+        void OnRenamed(const YEventArgs& args) override;
+        // Hands the MIDI input settings to the hosted module's MIDI input: enabled, channel mask
+        // and note range.
+        void ApplyMIDIInput();
+
+        // ---- the MIDI filter (audio thread, inside the dispatcher's MIDI lock) -------------------
+        // Probability, note-on hold-back, note-off to note-on.
+        bool FilterNote(const YMIDINoteEvent& event) override;
+        // The TCC pedal plays note 60; the controller is always delivered.
+        bool FilterController(int32_t sampleOffset, double time, int32_t channel, int32_t controller,
+                              double value) override;
+        // The sustain pedal plays note 60; the pedal is always delivered.
+        bool FilterSustain(int32_t sampleOffset, double time, int32_t channel, bool down) override;
 
         YAudioPluginModular* GetModularOwner() const { return m_ModularOwner; }
         // The registry entry the slot was made from; valid while the owner's registry lives.
@@ -202,6 +236,10 @@ public:
 
     private:
         friend class YAudioPluginModular;
+        // Plays note 60 on the hosted module (on: note-on, else note-off), velocity 1.
+        void PlayPedalNote(int32_t sampleOffset, double time, int32_t channel, bool on);
+        // Re-applies the listed multiparameters of the instance BankUpdateLevel levels out.
+        void ReapplyBankMultiParameters();
         void ProcessSteps(ChainEntry& entry, const BlockContext& context, bool bypassed);
         void UpdateMeters(Meter linear, float peak);
 
@@ -209,6 +247,7 @@ public:
         // Copied from the type when the slot is made: the slot never reads the registry again.
         const YModuleType* m_Type = nullptr;
         int32_t m_TypeInputCount = 0;
+        int32_t m_TypeOutputCount = 0;
         Routing m_Routing;
         int32_t m_BankCount = 1;
         int32_t m_CurrentBank = 0;
@@ -285,6 +324,21 @@ public:
     // Handler of every slot's "Enabled" value change.
     void OnProcessorEnabledChanged(const YEventValue& args);
 
+    // ---- settings -----------------------------------------------------------------------------
+    // The modular plug-in's settings: the per-row output switches, the grid of slots (one
+    // "Plugin" element per occupied cell under "Plugins"), then the base's settings. A restore
+    // clears the chain, recreates every slot from its stored name, makes slot names unique and
+    // rebuilds the chain once; a tree that is no modular tree is converted into a one-slot chain
+    // where it names a known module type. Restore failures are shown to the user, not thrown.
+    void Store(const YStoreContext& context) override;
+    // One row's "Enabled" key in its "Output" element: written only as 0, missing reads as 1.
+    static void StoreOutputEnabled(uint8_t& flag, const YStoreContext& context);
+
+    // The velocity and the time (ms) of the last note-on that any slot's filter let through,
+    // per note.
+    float GetNoteOnVelocity(int32_t note) const { return m_NoteOnVelocity[note & 127]; }
+    uint64_t GetNoteOnTime(int32_t note) const { return m_NoteOnTime[note & 127]; }
+
     // ---- chain state --------------------------------------------------------------------------
     int32_t GetLatency() override { return m_Latency; }
     int32_t GetChainEntryCount() const { return int32_t(m_ChainEntries.size()); }
@@ -354,4 +408,11 @@ private:
     std::unique_ptr<YBusFeedbackBuffer[]> m_FeedbackBuffers;
     YString m_LoadMessages;
     YString m_LoadTitle;
+    float m_NoteOnVelocity[128] = {};
+    uint64_t m_NoteOnTime[128] = {};
+
+    // The conversion of a tree that is no modular settings tree into a one-slot chain.
+    void ConvertForeignSettings(YDataTreeNode& settings, YDataTreeNode& root);
+    // Restores the grid from a modular tree's "Plugins".
+    void RestoreSlots(YDataTreeNode& settings);
 };

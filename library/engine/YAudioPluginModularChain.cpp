@@ -423,6 +423,9 @@ void YAudioPluginModular::RebuildChain(RebuildMode mode)
             }
             routing.ActiveOutputCount = outputCount;
 
+            // The module's MIDI input follows the slot's MIDI settings.
+            slot->ApplyMIDIInput();
+
             for (int32_t o = 0; o < buses; ++o)
                 if (routing.MaskOut & Bit(o)) next[size_t(o)] = {o, c};
         }

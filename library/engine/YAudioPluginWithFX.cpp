@@ -1,6 +1,8 @@
 #include "engine/YAudioPluginWithFX.h"
 
 #include "engine/YCustomPluginState.h"
+#include "io/YDataTreeNode.h"
+#include "parameters/YStoreAttributes.h"
 
 #include <algorithm>
 
@@ -74,6 +76,25 @@ void YAudioPluginWithFX::Effect::RegisterParameters(YAutomationList& list, const
 }
 
 void YAudioPluginWithFX::Effect::OnRenamed(const YEventArgs&) { m_Renamed = 1; }
+
+void YAudioPluginWithFX::Effect::Store(const YStoreContext& context)
+{
+    bool renamed = m_Renamed != 0;
+    YStoreAttributes::Bool(context, "Renamed", renamed, false, renamed);
+    m_Renamed = renamed ? 1 : 0;
+    YDataTreeNode* settings = context.m_Node->GetOrAddSubItem(YString("PluginSettings"));
+    // An element without the child restores the hosted instance from an empty one, and leaves
+    // no child behind.
+    struct EmptyChildRemover
+    {
+        YDataTreeNode* node;
+        ~EmptyChildRemover()
+        {
+            if (node->m_Attributes.m_Count == 0 && node->m_SubItems.m_Count == 0) node->Unlink();
+        }
+    } remover{settings};
+    if (m_Plugin) m_Plugin->StoreNested(YStoreContext{uint8_t(context.m_Flags & YStoreContext::kModeBits), settings});
+}
 
 // ---- YAudioPluginWithFX ---------------------------------------------------------------------
 

@@ -65,6 +65,9 @@ public:
         virtual bool IsActive() const { return true; }
         // The hosted instance reported a new name.
         virtual void OnRenamed(const YEventArgs& args);
+        // The effect part of the slot's settings, both directions: "Renamed", then the hosted
+        // instance's own settings in the child "PluginSettings" (left out when they are empty).
+        virtual void Store(const YStoreContext& context);
 
         YAudioPluginWithFX* GetOwner() const { return m_Owner; }
         YAudioPlugin* GetPlugin() const { return m_Plugin.get(); }
@@ -79,6 +82,7 @@ public:
         YParameterDouble& GetMeter(Meter meter) { return m_Meters[meter]; }
         // The slot's position in the owner's list, given at every set-up.
         int32_t GetPosition() const { return m_Position; }
+        void SetFullName(const YString& fullName) { m_FullName = fullName; }
 
     protected:
         // The effect part's members with their starting values (meters, "Enabled").
@@ -88,6 +92,7 @@ public:
         // to its list once the slot is complete, so a slot that fails half way is never listed.
         void Initialize(YAudioPluginWithFX& owner, const YString& id, const YString& fullName, const YString& name,
                         std::unique_ptr<YAudioPlugin> plugin);
+        void SetId(const YString& id) { m_Id = id; }
 
     private:
         friend class YAudioPluginWithFX;

@@ -27,6 +27,8 @@ public:
     // the node's.
     void StoreSettings(const YStoreContext& context);
     const YDataTreeNode& GetKeptSettings() const { return m_Kept; }
+    // The instance's settings are the kept ones.
+    void Store(const YStoreContext& context) override { StoreSettings(context); }
 
     // The registered parameter with that id (case ignored), or null.
     YParameterDouble* FindParameter(const YString& id) const;

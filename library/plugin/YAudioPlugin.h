@@ -33,6 +33,7 @@
 
 class YAutoGainControl;
 class YPluginOversampler;
+struct YStoreContext;
 
 class YAudioPlugin : public YAudioPluginBase
 {
@@ -135,6 +136,17 @@ public:
     // The oversampler the instance uses when its factor is 2 or more (the DSP area's); null
     // leaves the factor at 1.
     virtual std::unique_ptr<YPluginOversampler> CreateOversampler();
+
+    // ---- stored settings ----------------------------------------------------------------------
+    // The instance's settings in a data-tree node, one routine for both directions (the context's
+    // store flag says which). Instance classes add their keys; the base keeps none of its own.
+    virtual void Store(const YStoreContext& context);
+    // The entry through which the instance's store paths reach Store.
+    virtual void StoreState(const YStoreContext& context) { Store(context); }
+    // Stores into, or restores from, the context's node as an instance nested in another's
+    // settings: a restore holds this instance's inline, processing and block locks (waiting), so
+    // that none of its blocks runs meanwhile. The flags of the node's tree root are kept.
+    void StoreNested(const YStoreContext& context);
 
     // ---- set-up and latency -------------------------------------------------------------------
     virtual void Setup();
