@@ -73,8 +73,6 @@ public:
         YAudioPlugin* GetPlugin() const { return m_Plugin.get(); }
         const YString& GetId() const { return m_Id; }
         const YString& GetFullName() const { return m_FullName; }
-        // Gives the slot the full name stored settings give it (the name targets refer to).
-        void SetFullName(const YString& fullName) { m_FullName = fullName; }
         const YString& GetName() const { return m_Name; }
         bool IsRenamed() const { return m_Renamed != 0; }
         YParameterSwitch& GetEnabled() { return m_Enabled; }
