@@ -48,7 +48,7 @@ public:
 
     // ---- stored state -----------------------------------------------------------------------
     // The product's keys, the stored modules and the A/B values of the public macro controls.
-    void Store(const YStoreContext& context);
+    void Store(const YStoreContext& context) override;
     // The complete modular settings (the chain) in place of the product's keys.
     void StoreEngineSettings(const YStoreContext& context);
 
@@ -89,9 +89,6 @@ public:
     static DescriptionBytes SetBuiltInDescription(DescriptionBytes bytes);
 
 private:
-    // Loads the row output switches and the slots of "Plugins" of a settings node into a modular
-    // engine, then rebuilds its chain.
-    void LoadChain(YAudioPluginModular& engine, YDataTreeNode& settings);
     void LoadBuiltInSettings(YDataTreeNode& root);
     void BindDescriptionItems();
     void ApplyIgnoredMultiParameters();

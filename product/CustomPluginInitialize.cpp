@@ -10,11 +10,8 @@
 #include "core/YStringArray.h"
 #include "core/YVariant.h"
 #include "engine/YCustomPluginState.h"
-#include "engine/YModuleRegistry.h"
-#include "engine/YPassThroughModule.h"
 #include "io/YDataTreeNode.h"
 #include "io/YStoreContext.h"
-#include "modules/YVelmora.h"
 
 #include <algorithm>
 #include <climits>
@@ -216,62 +213,14 @@ int32_t CustomPlugin::Initialize()
     return result;
 }
 
-void CustomPlugin::LoadChain(YAudioPluginModular& engine, YDataTreeNode& settings)
-{
-    // The per-row output switches: a missing "Output<n>" or "Enabled" means the row's output is used.
-    for (int32_t row = 0; row < engine.GetOutputEnabledCount(); ++row)
-    {
-        YDataTreeNode* output = settings.FindSubItem(Numbered("Output", row));
-        engine.SetOutputEnabled(row, !output || !Has(*output, "Enabled") || output->GetAttribute(Key("Enabled")).AsBool());
-    }
-    YDataTreeNode* plugins = settings.FindSubItem(YString("Plugins"));
-    for (YDataTreeNode* item = plugins ? plugins->m_SubItems.m_First : nullptr; item; item = item->m_Next)
-    {
-        if (item->m_Name.CompareNoCase(YString("Plugin")) != 0) continue;
-        const YString typeName = Text(*item, "Name");
-        const YModuleType* type = engine.GetRegistry().FindTypeWithAliases(typeName);
-        if (!type) throw YException(YFormat(YString("Module {0} is not known.")).AddString(typeName).GetText());
-        Processor& slot = engine.CreateProcessor({Int(*item, "X", 0), Int(*item, "Y", 0)}, *type);
-        if (Has(*item, "FullName")) slot.SetFullName(Text(*item, "FullName"));
-        slot.GetEnabled().Set(Int(*item, "Enabled", 1) != 0);
-        if (Int(*item, "Renamed", 0) != 0) slot.OnRenamed(YEventArgs{});
-
-        Routing& r = slot.GetRouting();
-        r.MaskIn = uint64_t(Int64(*item, "MaskIn", 1));
-        r.MaskInSteal = uint64_t(Int64(*item, "MaskInSteal", 0));
-        for (int32_t k = 0; k < int32_t(r.InputIndex.size()); ++k)
-        {
-            r.InputIndex[size_t(k)] = Int(*item, Numbered("InputIndex", k), -1);
-            r.InputSteal[size_t(k)] = Int(*item, Numbered("InputSteal", k), 0) != 0 ? 1 : 0;
-        }
-        r.MaskOut = uint64_t(Int64(*item, "MaskOut", 1));
-        for (int32_t k = 0; k < int32_t(r.OutputIndex.size()); ++k)
-            r.OutputIndex[size_t(k)] = Int(*item, Numbered("OutputIndex", k), 0);
-        r.FeedbackChannel = Int(*item, "FeedbackChannel", -1);
-        r.Mute = Int(*item, "Mute", 0) != 0 ? 1 : 0;
-        slot.GetBankParameter().Value().Set(Int(*item, "Bank", 0));
-
-        YDataTreeNode* moduleSettings = item->FindSubItem(YString("PluginSettings"));
-        if (!moduleSettings) continue;
-        YAudioPlugin* module = slot.GetPlugin();
-        const YStoreContext context{0, moduleSettings};
-        if (auto* velmora = dynamic_cast<YVelmora*>(module))
-            velmora->Store(context);
-        else if (auto* standIn = dynamic_cast<YPassThroughModule*>(module))
-            standIn->StoreSettings(context);
-        else if (auto* nested = dynamic_cast<YAudioPluginModular*>(module))
-        {
-            LoadChain(*nested, *moduleSettings);
-        }
-    }
-    engine.RebuildChainLocked();
-}
-
 void CustomPlugin::LoadBuiltInSettings(YDataTreeNode& root)
 {
     if (root.m_Name.CompareNoCase(YString("Quintorsettings")) != 0)
         throw YException(YString("The built-in modular moduleSettings could not be read."));
-    LoadChain(*this, root);
+    // The chain (rows, slots, their routing and module settings, the nested chain) through the
+    // engine's settings entry.
+    YAudioPluginModular::Store(YStoreContext{0, &root});
+    if (!GetLoadMessages().IsEmpty()) throw YException(GetLoadMessages());
 
     // The targets name parameters of the table, which is built once everything it holds exists
     // (the base and high values of the targets among them): until then they resolve to nothing.

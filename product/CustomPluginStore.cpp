@@ -8,10 +8,8 @@
 #include "core/YHashedKey.h"
 #include "core/YVariant.h"
 #include "engine/YCustomPluginState.h"
-#include "engine/YPassThroughModule.h"
 #include "io/YDataTreeNode.h"
 #include "io/YStoreContext.h"
-#include "modules/YVelmora.h"
 
 #include <algorithm>
 
@@ -54,15 +52,6 @@ void StoreText(const YStoreContext& context, const YString& name, YString& text)
     }
     text.Clear();
     if (node.HasAttribute(key)) node.GetAttribute(key).GetText(text);
-}
-
-// A stored module's own settings store.
-void StoreModule(YAudioPlugin& module, const YStoreContext& context)
-{
-    if (auto* velmora = dynamic_cast<YVelmora*>(&module))
-        velmora->Store(context);
-    else if (auto* standIn = dynamic_cast<YPassThroughModule*>(&module))
-        standIn->StoreSettings(context);
 }
 
 YString Suffixed(const char* word, const YString& suffix)
@@ -162,7 +151,7 @@ void CustomPlugin::Store(const YStoreContext& context)
         {
             if (!entry.inPresets && context.IsPresetTree()) continue;
             YDataTreeNode* sub = node.GetOrAddSubItem(entry.name);
-            if (entry.module) StoreModule(*entry.module, context.On(sub));
+            if (entry.module) entry.module->Store(context.On(sub));
         }
 
         // The A/B values of the public macro controls.
@@ -217,8 +206,4 @@ void CustomPlugin::Store(const YStoreContext& context)
     }
 }
 
-void CustomPlugin::StoreEngineSettings(const YStoreContext&)
-{
-    // The engine's modular settings store is not part of the engine yet; until it is, this entry
-    // stores nothing.
-}
+void CustomPlugin::StoreEngineSettings(const YStoreContext& context) { YAudioPluginModular::Store(context); }

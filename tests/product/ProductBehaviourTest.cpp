@@ -218,3 +218,15 @@ TEST(ProductAudio, ASharpSungVowelComesOutOnTheNote)
     if (reference <= 0.0) GTEST_SKIP() << "aubiopitch did not run";
     EXPECT_NEAR(CentsBetween(track(out[0], "out"), reference), 0.0, 3.0);
 }
+
+TEST(ProductState, TheEngineEntryStoresTheChainInsteadOfTheProductKeys)
+{
+    auto p = MakeProduct();
+    YDataTreeNode* root = YDataTreeNode::Create(YString("Quintorsettings"));
+    p->StoreEngineSettings(YStoreContext{YStoreContext::kStore, root});
+    YDataTreeNode* plugins = root->FindSubItem(YString("Plugins"));
+    ASSERT_NE(plugins, nullptr);
+    EXPECT_EQ(plugins->m_SubItems.m_Count, 21);
+    EXPECT_EQ(root->FindSubItem(YString("a")), nullptr);
+    YDataTreeNode::Release(root);
+}
