@@ -116,8 +116,8 @@ TEST(ProductMacros, TheHostSeesThePublicMacrosAndBypassAndTheTableIsBuiltOnce)
         EXPECT_EQ(table.GetParameter(row), &p->GetMultiParameterAt(row).m_Value) << row;
 
     // Through the VST 3 adapter: automatable parameters are the 32 macros and the bypass.
+    // Made with one reference, as the factory hands it out.
     auto* adapter = new YAudioPluginVST3Adapter(CreatePluginInstance(EntryDescriptor()));
-    adapter->addRef();
     ASSERT_EQ(adapter->initialize(nullptr), Steinberg::kResultOk);
     int automatable = 0, bypass = 0;
     for (int32_t i = 0; i < adapter->getParameterCount(); ++i)
