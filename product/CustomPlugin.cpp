@@ -1,5 +1,6 @@
 #include "CustomPlugin.h"
 
+#include "CustomPluginControls.h"
 #include "CustomPluginModule.h"
 #include "core/YException.h"
 #include "core/YFormat.h"
@@ -11,6 +12,8 @@
 
 extern const unsigned char g_SireloDescription[];
 extern const int32_t g_SireloDescriptionSize;
+extern const unsigned char g_SireloModularSettings[];
+extern const int32_t g_SireloModularSettingsSize;
 
 namespace
 {
@@ -32,7 +35,13 @@ CustomPlugin::DescriptionBytes CustomPlugin::SetBuiltInDescription(DescriptionBy
     return previous;
 }
 
-CustomPlugin::CustomPlugin(const YAudioPluginDescriptor& descriptor) : YQuintorPlugin(descriptor)
+CustomPlugin::DescriptionBytes CustomPlugin::GetBuiltInModularSettings()
+{
+    return {g_SireloModularSettings, g_SireloModularSettingsSize};
+}
+
+CustomPlugin::CustomPlugin(const YAudioPluginDescriptor& descriptor)
+    : YQuintorPlugin(descriptor), m_Controls(std::make_unique<CustomPluginControls>(*this))
 {
     SetIdentity(YString("Sirelo"), YString());
     SetCustomState(std::make_unique<YCustomPluginState>());
@@ -51,7 +60,12 @@ CustomPlugin::CustomPlugin(const YAudioPluginDescriptor& descriptor) : YQuintorP
     GetOwnFeatures().Read(state);
 }
 
-CustomPlugin::~CustomPlugin() = default;
+CustomPlugin::~CustomPlugin()
+{
+    // The macro targets point into the chain's parameters, and the table too: both go before
+    // the chain.
+    m_Controls.reset();
+}
 
 std::unique_ptr<YAudioPlugin> CreatePluginInstance(const YAudioPluginDescriptor& descriptor)
 {

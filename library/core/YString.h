@@ -43,6 +43,10 @@ extern const char g_YEmptyText[1];
 
 class YStringArray;
 class YVariant;
+template <class T, int R, bool Aligned>
+class YArrayT;
+// An integer list with room for 32 inside, 32-byte-aligned on the heap above that.
+using YInlineIntArray32 = YArrayT<int32_t, 32, true>;
 
 // The test that YString::KeepIf asks of every character: true keeps it.
 class YCharPredicate
@@ -165,6 +169,11 @@ public:
     // given as `empty`. SplitAtBlanks does the same with every blank (0..32) as a separator.
     void Split(char16_t separator, YStringArray& array, const YStringT& empty) const;
     void SplitAtBlanks(YStringArray& array, const YStringT& empty) const;
+    // Appends the integers of a separated text (YString only): an empty field (a separator at
+    // the start of a field) appends `empty`; a field runs to the next separator and is read as a
+    // decimal integer with an optional minus sign; the separator that ends it is skipped. So
+    // "1,,3" gives 1, empty, 3; ",5" gives empty, 5; "7," gives 7 and "7,," gives 7, empty.
+    void SplitToIntegers(char16_t separator, YInlineIntArray32& list, int32_t empty) const;
 
     // Replaces every accented character by its base letter, in place (the text becomes writable).
     void FoldDiacritics();

@@ -196,4 +196,32 @@ void YStringT<N>::SplitAtBlanks(YStringArray& array, const YStringT& empty) cons
 
 // Pieces go into arrays of YString, so only YString splits.
 template void YStringT<60>::Split(char16_t separator, YStringArray& array, const YStringT& empty) const;
+
+template <int N>
+void YStringT<N>::SplitToIntegers(char16_t separator, YInlineIntArray32& list, int32_t empty) const
+{
+    const int32_t length = GetLength();
+    int32_t i = 0;
+    while (i < length)
+    {
+        if ((*this)[i] == separator)
+        {
+            list.Append(empty);
+            ++i;
+            continue;
+        }
+        int32_t end = i;
+        while (end < length && (*this)[end] != separator) ++end;
+        // An optional '-' and decimal digits; the field's other characters end the number.
+        int64_t value = 0;
+        int32_t k = i;
+        const bool negative = (*this)[k] == u'-';
+        if (negative) ++k;
+        for (; k < end && (*this)[k] >= u'0' && (*this)[k] <= u'9'; ++k)
+            value = (value * 10 + ((*this)[k] - u'0')) & 0xFFFFFFFF;
+        list.Append(int32_t(uint32_t(negative ? (0 - value) & 0xFFFFFFFF : value)));
+        i = end < length ? end + 1 : end;
+    }
+}
+template void YStringT<60>::SplitToIntegers(char16_t separator, YInlineIntArray32& list, int32_t empty) const;
 template void YStringT<60>::SplitAtBlanks(YStringArray& array, const YStringT& empty) const;

@@ -311,6 +311,21 @@ void YAudioPluginModular::Setup_Locked()
     RebuildChain(RebuildMode::kSetup);
 }
 
+void YAudioPluginModular::ProcessUpdate()
+{
+    try
+    {
+        YAudioPluginModuleHost::ProcessUpdate();
+    }
+    catch (const YException&)
+    {
+    }
+    catch (...)
+    {
+        YDebugLog(YFormat(YString("SYSTEM EXCEPTION! {0}")).AddString(YString("YAudioPluginModular::ProcessUpdate")).GetText());
+    }
+}
+
 void YAudioPluginModular::Uninitialize()
 {
     YAudioPluginModuleHost::Uninitialize();

@@ -366,6 +366,9 @@ public:
     void Setup_Locked() override;
     void Uninitialize() override;
     void ProcessBasicPlugin(float** inputs, float** outputs, int32_t count) override;
+    // The editor-side update of the base; it never lets an exception out: a YException is
+    // dropped, anything else is reported to the debug log.
+    void ProcessUpdate() override;
     // The latency refresh before a latency update: rebuilds the plan (set-up mode) unless the
     // processing lock is held elsewhere, in which case the update is put off.
     bool IsReadyForLatencyUpdate() override { return RefreshLatency(); }

@@ -54,6 +54,8 @@ public:
     // Slot 0 is A, 1 is B.
     const YString& GetPresetFolder(int32_t slot, int32_t index) const { return m_PresetFolders[slot & 1][size_t(index)]; }
     const YString& GetPresetName(int32_t slot, int32_t index) const { return m_PresetNames[slot & 1][size_t(index)]; }
+    void SetPresetFolder(int32_t slot, int32_t index, const YString& folder) { m_PresetFolders[slot & 1][size_t(index)] = folder; }
+    void SetPresetName(int32_t slot, int32_t index, const YString& name) { m_PresetNames[slot & 1][size_t(index)] = name; }
 
     // ---- A/B comparison ---------------------------------------------------------------------
     uint8_t GetCurrentSlot() const { return m_CurrentSlot; }

@@ -78,6 +78,8 @@ YParameterController::~YParameterController() = default;
 
 void YParameterController::ClearTargets()
 {
+    // Without targets there is nothing to guard: the lock is not taken.
+    if (m_Targets.GetCount() == 0) return;
     YObjectArrayT<YMultiParameterTarget> none;
     ReplaceTargets(none);
 }

@@ -94,11 +94,8 @@ double YParameterLinkExpression::Evaluate(double x)
 
 // ---- base and high value ----
 
-YParameterTargetValue::YParameterTargetValue(double initial)
+YParameterTargetValue::YParameterTargetValue(double initial) : YLinkedValueParameter(0.0, 1.0, initial, nullptr)
 {
-    m_Value->SetRange(0.0, 1.0);
-    m_Value->SetDefault(initial);
-    m_Value->Set(initial);
     ResetTarget();
 }
 
@@ -116,17 +113,6 @@ YParameterBase* YParameterTargetValue::GetTargetParameter() const
     return row >= 0 && row < host.GetParameterCount() ? host.GetParameter(row) : nullptr;
 }
 
-YString YParameterTargetValue::NormalizedToText(double x) const
-{
-    if (YParameterBase* target = GetTargetParameter()) return target->NormalizedToText(x);
-    return YParameterDouble::NormalizedToText(x);
-}
-
-double YParameterTargetValue::TextToNormalized(const YString& text) const
-{
-    if (YParameterBase* target = GetTargetParameter()) return target->TextToNormalized(text);
-    return YParameterDouble::TextToNormalized(text);
-}
 
 // ---- link ----
 

@@ -27,6 +27,7 @@
 
 #include "core/YArray.h"
 #include "core/YString.h"
+#include "parameters/YLinkedValueParameter.h"
 #include "parameters/YParameterDouble.h"
 #include "parameters/YParameterLinkHost.h"
 #include "io/YStoreContext.h"
@@ -82,10 +83,10 @@ private:
     bool m_Identity = true;
 };
 
-// A link's base or high value: a plain continuous parameter 0..1 whose texts are those of the
+// A link's base or high value: the linked value parameter 0..1 whose texts are those of the
 // link's target parameter while the link's target index names one in the instance (a cutoff base
-// value reads in hertz), else its own.
-class YParameterTargetValue : public YParameterDouble
+// value reads in hertz), else a percentage; its conversions are guarded against re-entry.
+class YParameterTargetValue : public YLinkedValueParameter
 {
 public:
     // Range 0..1; value and default `initial`.
@@ -95,8 +96,7 @@ public:
     void PointAt(YParameterLinkHost* const* owner, const int32_t* targetIndex);
 
     YString GetValueText() const override { return NormalizedToText(GetNormalized()); }
-    YString NormalizedToText(double x) const override;
-    double TextToNormalized(const YString& text) const override;
+    const YParameterBase* GetConverter() const override { return GetTargetParameter(); }
 
 private:
     YParameterBase* GetTargetParameter() const;

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 using namespace engine_test;
 using Cell = YAudioPluginModular::Cell;
 
@@ -257,4 +259,47 @@ TEST(SlotLoadMessages, CollectedOnTheRootWithAnEmptyLineBetween)
     outer.AddLoadMessage(YString("second"), YString("Title two"));
     EXPECT_EQ(Utf8(outer.GetLoadMessages()), "first\n\nsecond");
     EXPECT_EQ(Utf8(outer.GetLoadTitle()), "Title one");
+}
+
+namespace
+{
+// An engine whose editor refresh fails the way the test asks.
+class FailingEditorEngine : public YQuintorPlugin
+{
+public:
+    using YQuintorPlugin::YQuintorPlugin;
+    int mode = 0;
+    int refreshes = 0;
+
+protected:
+    void UpdateEditorContents() override
+    {
+        ++refreshes;
+        if (mode == 1) throw YException(YString("editor"));
+        if (mode == 2) throw std::runtime_error("editor");
+    }
+};
+
+std::vector<std::string>& DebugLines()
+{
+    static std::vector<std::string> lines;
+    return lines;
+}
+}  // namespace
+
+TEST(ModularUpdate, AnExceptionOfTheEditorUpdateStaysInsideAndTheNextUpdateRuns)
+{
+    FailingEditorEngine engine(engine_test::Descriptor());
+    const YDebugLogObserver previous = YSetDebugLogObserver([](const YString& text) { DebugLines().push_back(Utf8(text)); });
+    DebugLines().clear();
+    for (int mode : {1, 2, 0})
+    {
+        engine.mode = mode;
+        engine.RequestEditorRefresh();
+        EXPECT_NO_THROW(engine.ProcessUpdate()) << mode;
+    }
+    YSetDebugLogObserver(previous);
+    EXPECT_EQ(engine.refreshes, 3);
+    ASSERT_EQ(DebugLines().size(), 1u);
+    EXPECT_EQ(DebugLines()[0], "SYSTEM EXCEPTION! YAudioPluginModular::ProcessUpdate");
 }

@@ -1,6 +1,7 @@
 #include "parameters/YParameterLink.h"
 
 #include "FakeMultiParameterHost.h"
+#include "TestText.h"
 #include "core/YException.h"
 #include "io/YDataTreeNode.h"
 #include "parameters/YParameterPhase.h"
@@ -185,11 +186,10 @@ TEST(YParameterLink, BaseAndHighValueShowTheTargetsTexts)
     EXPECT_TRUE(link.GetHighValue().GetValueText() == cutoff.NormalizedToText(1.0));
     EXPECT_EQ(link.GetHighValue().TextToNormalized(text), cutoff.TextToNormalized(text));
 
-    // Without a target in the table the values show themselves.
+    // Without a target in the table the values show themselves, as percentages.
     link.SetTargetIndex(7);
-    YParameterDouble plain;
-    EXPECT_TRUE(link.GetBaseValue().NormalizedToText(0.5) == plain.NormalizedToText(0.5));
-    EXPECT_EQ(link.GetBaseValue().TextToNormalized(YString("0.25")), 0.25);
+    EXPECT_EQ(Utf8(link.GetBaseValue().NormalizedToText(0.5)), "50.0%");
+    EXPECT_EQ(link.GetBaseValue().TextToNormalized(YString("25")), 0.25);
     // The width is a percentage of its own.
     YParameterPercent percent;
     percent.Value().Set(1.0);

@@ -3,6 +3,11 @@
 // reads back:
 //
 //   ybxpack tree <input.xml> <output.cpp> <symbol>   the tree as zlib-compressed YBX
+//   ybxpack modular <input.xml> <output.cpp> <symbol> modular chain settings: as "tree", after
+//                                                    turning every "BankValues" attribute (a
+//                                                    comma-separated list of numbers) into the
+//                                                    node's binary value of doubles with "ExtRes"
+//                                                    set, the form targets of macro controls load
 //   ybxpack library <output.cpp> <symbol>            an empty resource library image
 //
 // The output defines `const unsigned char <symbol>[]` and `const int32_t <symbol>Size`.
@@ -11,9 +16,14 @@
 #include "io/YDataTreeNode.h"
 #include "io/YResourceLibrary.h"
 
+#include "core/YHashedKey.h"
+#include "core/YVariant.h"
+
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -22,6 +32,38 @@ std::string Narrow(const YString& s)
     std::string out;
     for (int32_t i = 0; i < s.GetLength(); ++i) out += char(s[i]);
     return out;
+}
+
+// Converts the "BankValues" attributes of the tree, depth first without recursion.
+void ConvertBankValues(YDataTreeNode& root)
+{
+    const YHashedKey bankValues = YHashedKey::FromLiteral("BankValues");
+    const YHashedKey extRes = YHashedKey::FromLiteral("ExtRes");
+    std::vector<YDataTreeNode*> pending{&root};
+    while (!pending.empty())
+    {
+        YDataTreeNode* node = pending.back();
+        pending.pop_back();
+        for (YDataTreeNode* child = node->m_SubItems.m_First; child; child = child->m_Next) pending.push_back(child);
+        if (!node->HasAttribute(bankValues)) continue;
+        const std::string text = Narrow(node->GetAttributeString(bankValues, YString()));
+        std::vector<double> values;
+        const char* p = text.c_str();
+        while (*p)
+        {
+            char* end = nullptr;
+            const double v = std::strtod(p, &end);
+            if (end == p) throw YException(YString::FromCString(("bad bank value list: " + text).c_str()));
+            values.push_back(v);
+            p = end;
+            while (*p == ',' || *p == ' ') ++p;
+        }
+        node->RemoveAttribute(bankValues);
+        YVariant on;
+        on.SetInt8(1);
+        node->SetAttribute(extRes, on);
+        node->SetValueData(values.data(), int64_t(values.size() * sizeof(double)), false);
+    }
 }
 
 bool WriteSource(const std::string& path, const std::string& symbol, const uint8_t* data, int64_t n)
@@ -48,7 +90,7 @@ int main(int argc, char** argv)
         const std::string mode = argc > 1 ? argv[1] : "";
         YMemoryStream stream;
         std::string output, symbol;
-        if (mode == "tree" && argc == 5)
+        if ((mode == "tree" || mode == "modular") && argc == 5)
         {
             YDataTreeNode root;
             root.LoadFile(YString::FromCString(argv[2]));
@@ -57,6 +99,7 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "ybxpack: %s holds no tree\n", argv[2]);
                 return 1;
             }
+            if (mode == "modular") ConvertBankValues(root);
             root.SaveYBX(stream, true);
             output = argv[3];
             symbol = argv[4];
@@ -72,6 +115,7 @@ int main(int argc, char** argv)
         else
         {
             std::fprintf(stderr, "usage: ybxpack tree <input.xml> <output.cpp> <symbol>\n"
+                                 "       ybxpack modular <input.xml> <output.cpp> <symbol>\n"
                                  "       ybxpack library <output.cpp> <symbol>\n");
             return 2;
         }

@@ -1,0 +1,202 @@
+#include "CustomPluginControls.h"
+
+#include "core/YFormat.h"
+#include "core/YStringArray.h"
+#include "engine/YAudioPluginModular.h"
+#include "parameters/YParameter.h"
+#include "plugin/YAudioPlugin.h"
+
+#include <algorithm>
+
+namespace
+{
+// Hands a slot's own parameters (meters, "Enabled", "Bank") to the table, by id.
+class TableList final : public YAutomationList
+{
+public:
+    explicit TableList(YHostParameterTable& table) : m_Table(table) {}
+    void AddAutomationParameter(YParameter& parameter, const YString& prefix) override
+    {
+        m_Table.AddAutomationParameter(&parameter, prefix, YString(parameter.GetId()), false);
+    }
+
+private:
+    YHostParameterTable& m_Table;
+};
+
+// The name a parameter is addressed by inside its module: its display name, else its id.
+YString NameOf(const YParameter& parameter)
+{
+    const YString display(parameter.GetDisplayNameText());
+    return display.IsEmpty() ? YString(parameter.GetId()) : display;
+}
+
+// A hosted module's parameters under the slot's prefix: each after the group that precedes it
+// (hidden groups add nothing), then the module's bypass. A nested modular module adds its own
+// slots under the same prefix.
+void AddModule(YHostParameterTable& table, YAudioPlugin& module, const YString& prefix);
+
+void AddChain(YHostParameterTable& table, YAudioPluginModular& chain, const YString& prefix)
+{
+    TableList list(table);
+    for (int32_t i = 0; i < chain.GetEffectCount(); ++i)
+    {
+        YAudioPluginWithFX::Effect& slot = chain.GetEffect(i);
+        const YString slotPrefix = YHostParameterTable::JoinWithDash(prefix, slot.GetFullName());
+        slot.RegisterParameters(list, slotPrefix);
+        if (slot.GetPlugin()) AddModule(table, *slot.GetPlugin(), slotPrefix);
+    }
+}
+
+void AddModule(YHostParameterTable& table, YAudioPlugin& module, const YString& prefix)
+{
+    YString group;
+    for (int32_t i = 0; i < module.GetParameterCount(); ++i)
+    {
+        YParameter& p = *module.GetParameter(i);
+        if (p.GetType() == YParameterBase::kTypeGroup)
+        {
+            const bool hidden = (p.GetDisplayFlags() & YParameterBase::kDisplayHiddenGroup) != 0;
+            group = hidden ? YString() : NameOf(p);
+            if (!hidden) table.AddAutomationParameter(&p, prefix, group, false);
+            continue;
+        }
+        table.AddAutomationParameter(&p, YHostParameterTable::JoinWithDash(prefix, group), NameOf(p), false);
+    }
+    table.AddAutomationParameter(&module.GetBypassParameter(), prefix, YString("Bypass"), false);
+    if (auto* nested = dynamic_cast<YAudioPluginModular*>(&module)) AddChain(table, *nested, prefix);
+}
+
+YString Narrow(int32_t n) { return YString::FromInteger(n); }
+}  // namespace
+
+CustomPluginControls::CustomPluginControls(YAudioPlugin& plugin) : m_Plugin(plugin) {}
+
+CustomPluginControls::~CustomPluginControls()
+{
+    // The targets point into the table's parameters: they go first.
+    m_MultiParameters.clear();
+    m_Table.Clear();
+}
+
+void CustomPluginControls::CreateMultiParameters(int32_t count)
+{
+    m_Table.Clear();
+    m_MultiParameters.clear();
+    for (int32_t i = 0; i < count; ++i)
+    {
+        auto mp = std::make_unique<YMultiParameter>(this);
+        mp->m_Index = i;
+        mp->SetParameterName();
+        m_MultiParameters.push_back(std::move(mp));
+    }
+}
+
+void CustomPluginControls::BuildTable(YAudioPluginModular& chain, int32_t publicCount)
+{
+    m_Table.Clear();
+    m_Table.Rebuild(
+        [&](YHostParameterTable& table) {
+            for (const auto& mp : m_MultiParameters)
+                table.AddAutomationParameter(&mp->m_Value, YString(), YString(mp->m_Value.GetId()),
+                                             mp->m_Index < publicCount);
+            for (const auto& mp : m_MultiParameters)
+            {
+                const YString prefix = YHostParameterTable::JoinWithDash(YString("MultiParameters"),
+                                                                          YString(mp->m_Value.GetId()));
+                table.AddAutomationParameter(&mp->m_Enabled, prefix, YString("Enabled"), false);
+                table.AddAutomationParameter(&mp->m_Visible, prefix, YString("Visible"), false);
+                for (int32_t k = 0; k < mp->GetTargetCount(); ++k)
+                {
+                    YMultiParameterTarget& target = *mp->GetTarget(k);
+                    YString name("Parameter ");
+                    name.Append(Narrow(k + 1));
+                    YString value = name, high = name;
+                    value.Append(YString(" Value"));
+                    high.Append(YString(" MaxValue"));
+                    table.AddAutomationParameter(&target.GetBaseValue(), prefix, value, false);
+                    table.AddAutomationParameter(&target.GetHighValue(), prefix, high, false);
+                }
+            }
+            AddChain(table, chain, YString());
+        },
+        false);
+    ++m_BuildCount;
+    for (const auto& mp : m_MultiParameters) mp->ResolveTargets();
+}
+
+int32_t CustomPluginControls::FindExact(const YString& path)
+{
+    const int32_t row = m_Table.LookupAutomationParameter(path);
+    if (row >= 0) return row;
+    for (int32_t i = 0; i < m_Table.GetRowCount(); ++i)
+        if (m_Table.GetAutomationParameterId(i).CompareNoCase(path) == 0) return i;
+    return -1;
+}
+
+int32_t CustomPluginControls::GetParameterCount() const { return const_cast<YHostParameterTable&>(m_Table).GetRowCount(); }
+
+YParameterBase* CustomPluginControls::GetParameter(int32_t row) { return m_Table.GetParameter(row); }
+
+int32_t CustomPluginControls::FindParameter(const YString& name, YString* update)
+{
+    if (m_LookupsDeferred || name.IsEmpty()) return -1;
+    int32_t row = FindExact(name);
+    if (row < 0)
+    {
+        // The most similar path, by the words they share.
+        YStringArray words;
+        name.Split(u' ', words, YString());
+        int32_t best = 0;
+        for (int32_t i = 0; i < m_Table.GetRowCount(); ++i)
+        {
+            YStringArray other;
+            m_Table.GetAutomationParameterId(i).Split(u' ', other, YString());
+            const int32_t score = words.Similarity(other);
+            if (score > best)
+            {
+                best = score;
+                row = i;
+            }
+        }
+        if (row < 0) return -1;
+        YFormat line(YString("Parameter \"{0}\" was not found; the most similar \"{1}\" is used."));
+        line.AddString(name).AddString(m_Table.GetAutomationParameterId(row));
+        m_ReplacementLog.push_back(line.GetText());
+    }
+    if (update) *update = m_Table.GetAutomationParameterId(row);
+    return row;
+}
+
+YMultiParameter* CustomPluginControls::GetMultiParameter(int32_t number)
+{
+    return number >= 0 && number < GetMultiParameterCount() ? m_MultiParameters[size_t(number)].get() : nullptr;
+}
+
+YLockable& CustomPluginControls::GetBlockLock() { return *m_Plugin.GetBlockLock(); }
+
+double CustomPluginControls::GetSampleRate() const
+{
+    const double rate = m_Plugin.GetProcessingSampleRate();
+    return rate > 0.0 ? rate : 48000.0;
+}
+
+void CustomPluginControls::GetXYPadWeights(double, double, double, double* weights, int32_t n)
+{
+    for (int32_t k = 0; k < n; ++k) weights[k] = 1.0 / double(n);
+}
+
+void CustomPluginControls::ProcessBlock(int32_t count)
+{
+    bool work = false;
+    for (const auto& mp : m_MultiParameters)
+        if (NeedsBlockWork() && mp->NeedsBlockWork()) work = true;
+    if (work)
+        for (const auto& mp : m_MultiParameters) mp->AdvanceBlock(count);
+}
+
+void CustomPluginControls::UpdateMeters()
+{
+    for (const auto& mp : m_MultiParameters)
+        if (mp->m_Mode == YMultiParameter::kMeter) mp->UpdateMeter();
+}
