@@ -3,6 +3,8 @@
 #include "core/YFormat.h"
 #include "core/YStringArray.h"
 #include "engine/YAudioPluginModular.h"
+#include "engine/YQuintorPlugin.h"
+#include "midi/YInstanceMIDI.h"
 #include "parameters/YParameter.h"
 #include "plugin/YAudioPlugin.h"
 
@@ -117,6 +119,12 @@ void CustomPluginControls::BuildTable(YAudioPluginModular& chain, int32_t public
                     table.AddAutomationParameter(&target.GetBaseValue(), prefix, value, false);
                     table.AddAutomationParameter(&target.GetHighValue(), prefix, high, false);
                 }
+            }
+            // The arpeggiator's rows follow the instance's own controls (none when it has none).
+            if (auto* midi = dynamic_cast<YInstanceMIDI*>(chain.GetMIDIHook()))
+            {
+                auto* engine = dynamic_cast<YQuintorPlugin*>(&chain);
+                midi->RegisterParameters(table, engine ? engine->GetArpeggiatorTagBase() : 0);
             }
             AddChain(table, chain, YString());
         },

@@ -1,5 +1,6 @@
 #include "engine/YQuintorPlugin.h"
 
+#include "midi/YInstanceMIDI.h"
 #include "plugin/YAudioPluginDescriptor.h"
 
 YQuintorPlugin::YQuintorPlugin(const YAudioPluginDescriptor& descriptor, int32_t busCount) : YQuintorEngine(descriptor)
@@ -50,6 +51,15 @@ void YQuintorPlugin::SetupChannels()
     names.push_back(YString("Input"));
     if (GetInputBusCount() > 1) names.push_back(m_SideChainName);
     YQuintorEngine::SetupChannels();
+    // The instance's MIDI layer: the edition's MIDI-learn slots (none without own modulation;
+    // an inner instance leaves them to its outer one) and the arpeggiator when the instance's
+    // features ask for one.
+    YInstanceMIDI::Attach(*this, GetMIDILearnCount(), (GetFeatureByte(1) & kArpeggiatorFeature) != 0);
+}
+
+int32_t YQuintorPlugin::GetArpeggiatorTagBase()
+{
+    return YString(GetName()).CompareNoCase(YString("Quintor")) == 0 ? 91100 : 0;
 }
 
 namespace

@@ -44,6 +44,10 @@ public:
     // base set-up of the channels.
     void SetupChannels() override;
 
+    // The parameter-id offset of the arpeggiator's host rows: 91100 for an instance named
+    // "Quintor", 0 for any other.
+    int32_t GetArpeggiatorTagBase();
+
     const YString& GetSideChainName() const { return m_SideChainName; }
     // The edition text: "Quintor", or "Quintor1" for the edition-1 engine.
     const YString& GetEditionText() const { return GetIdentityText(kEditionText); }
@@ -64,6 +68,8 @@ private:
     // The identity text that holds the edition: the one SetIdentity leaves alone, so that the
     // product's own identity does not replace it.
     static constexpr int32_t kEditionText = 5;
+    // Second feature byte: the instance has an arpeggiator.
+    static constexpr uint8_t kArpeggiatorFeature = 0x20;
 
     YString m_SideChainName;
     YEngineEditionSettings m_Edition;

@@ -231,9 +231,9 @@ void YVelmora::Store(const YStoreContext& context)
 {
     if (!context.m_Node)
         return;
-    // The instance's built-in parameters are stored with the instance's own settings.
-    for (int32_t i = 0; i < GetOwnParameterCount(); ++i)
-        GetOwnParameter(i).Store(context, false);
+    // The common sections first: the parameters (under "#" keys, or the older "parameter" keys of
+    // a tree without the marker), the version and the options.
+    YAudioPlugin::Store(context);
     YDataTreeNode& node = *context.m_Node;
     if (context.IsStoring())
     {

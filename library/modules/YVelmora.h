@@ -45,8 +45,9 @@ public:
     // holds the note.
     void ProcessNote(YMIDINoteEvent& event) override;
 
-    // Stores or restores the parameters and the scale ("Scale", "ScaleType", "ScaleNote").
-    void Store(const YStoreContext& context);
+    // The instance's common settings (its parameters among them), then the scale ("Scale",
+    // "ScaleType", "ScaleNote").
+    void Store(const YStoreContext& context) override;
 
     // ---- the module's own parameters (after the instance's built-in ones) -------------------
     int32_t GetOwnParameterCount() const { return GetParameterCount() - m_FirstOwnParameter; }

@@ -8,6 +8,7 @@
 #include "plugin/YDefaultOversampler.h"
 #include "plugin/YInstanceMIDIHook.h"
 #include "plugin/YParamLock.h"
+#include "plugin/YPluginModulationHost.h"
 #include "plugin/YPluginOversampler.h"
 
 #include <algorithm>
@@ -44,7 +45,8 @@ int32_t ClampIndex(int32_t index) { return std::clamp(index, 0, YAudioPlugin::kO
 void YAudioPlugin::SetPluginSleepOnSilence(bool on) { g_PluginSleepOnSilence = on; }
 bool YAudioPlugin::GetPluginSleepOnSilence() { return g_PluginSleepOnSilence.load(std::memory_order_relaxed); }
 
-YAudioPlugin::YAudioPlugin(const YAudioPluginDescriptor& descriptor) : YAudioPluginBase(descriptor)
+YAudioPlugin::YAudioPlugin(const YAudioPluginDescriptor& descriptor)
+    : YAudioPluginBase(descriptor), m_ModulationHost(std::make_unique<YPluginModulationHost>(*this))
 {
     // The built-ins are set up here; they are not in the parameter list.
     const YString normal("Oversampling (normal)"), offline("Oversampling (offline)"), hq("HQ oversampling"),

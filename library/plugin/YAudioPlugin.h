@@ -37,6 +37,7 @@ class YInstanceMIDIHook;
 class YParameterDouble;
 class YParamLock;
 class YPluginOversampler;
+class YPluginModulationHost;
 struct YStoreContext;
 class YPluginSettingsSections;
 
@@ -278,6 +279,9 @@ public:
     void SetSettingsSections(YPluginSettingsSections* sections) { m_SettingsSections = sections; }
     void SetParamLock(std::unique_ptr<YParamLock> lock);
     YParamLock* GetParamLock() const { return m_ParamLock.get(); }
+    // What the modulation blocks of this instance's parameters read: its sources and the drift
+    // settings. Parameters are given it when modulation is enabled for them.
+    YPluginModulationHost& GetModulationHost() { return *m_ModulationHost; }
     // The instance at the top of the chain of outer instances (this one without an outer).
     YAudioPlugin* GetOutermost();
     bool IsInner() const { return (m_ObjectFlagsA & 0x80) != 0; }
@@ -489,6 +493,7 @@ private:
     // Settings.
     YPluginSettingsSections* m_SettingsSections = nullptr;
     std::unique_ptr<YParamLock> m_ParamLock;
+    std::unique_ptr<YPluginModulationHost> m_ModulationHost;
     int32_t m_RestoredVersion = 0;
     bool m_SubEngine = false;
 

@@ -118,7 +118,9 @@ public:
     // Editor gesture hooks: a gesture begins and ends on a row; the row's menu is asked for
     // (true when shown); the parameter menu's entries and the pick of one.
     virtual void OnParameterChanged(int32_t /*row*/, double /*value*/) {}
-    virtual void OnParameterReleased(int32_t /*row*/, double /*value*/) {}
+    // The base body ends the current undo group: the next edit, even of the same row, starts
+    // a new entry. Overrides call it.
+    virtual void OnParameterReleased(int32_t row, double value);
     virtual bool ShowParameterMenu(int32_t /*row*/, void* /*payload*/) { return false; }
     virtual void GetParameterMenuItems(int32_t /*row*/, std::vector<YParameterMenuItem>& /*items*/) {}
     virtual void ExecuteParameterMenuItem(int32_t /*row*/, int32_t /*tag*/, int32_t /*flags*/) {}

@@ -80,6 +80,8 @@ void YAudioPluginBase::EndUndoGroup()
     m_LastUndoEditTime = 0;
 }
 
+void YAudioPluginBase::OnParameterReleased(int32_t /*row*/, double /*value*/) { EndUndoGroup(); }
+
 void YAudioPluginBase::ClearUndoHistory()
 {
     m_UndoHistory->Clear();
@@ -206,7 +208,8 @@ void YAudioPluginBase::ApplyUndoEntry(YUndoEntry& entry)
             if (!parameter) continue;
             table->GetRow(item.m_Row).m_LastSentValue = item.m_Value;
             if (parameter->SetNormalized(item.m_Value)) parameter->SetTargetNormalized(item.m_Value);
-            if (m_HostInterface) m_HostInterface->SendParameterValue(item.m_Row, item.m_Value);
+            // Inside a gesture, like an edit of the user's, and muted against the host's echo.
+            if (m_HostInterface) m_HostInterface->SendAutomation(item.m_Row, item.m_Value);
         }
         return;
     }

@@ -235,6 +235,9 @@ void YAudioPlugin::OnSettingsRestored()
     if (!(top->m_ConfigurationBytes[2] & 0x01)) return;
     Setup();
     if (m_HostInterface) m_HostInterface->SetLatencyPending();
+    // The host learns the restored values (and its open gestures end) before the rows' caches
+    // take them over: a value the host already has is not sent again.
+    YAudioPluginInterface::SendAllAutomation(*this);
     if (auto* services = dynamic_cast<YHostInstanceServices*>(this))
     {
         YHostParameterTable& table = services->GetHostParameterTable();

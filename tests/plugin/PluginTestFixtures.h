@@ -192,9 +192,10 @@ public:
     std::vector<int32_t> midiOffsets;
     std::vector<int32_t> latencies;
     std::vector<int32_t> begun, ended;
+    std::vector<std::pair<int32_t, double>> performed;
 
     void BeginEdit(int32_t p) override { begun.push_back(p); }
-    void PerformEdit(int32_t, double) override {}
+    void PerformEdit(int32_t p, double v) override { performed.emplace_back(p, v); }
     void EndEdit(int32_t p) override { ended.push_back(p); }
     void GenerateMIDIEvent(int32_t offset, const uint8_t*) override { midiOffsets.push_back(offset); }
     void ReportLatency(int32_t latency) override

@@ -269,8 +269,12 @@ TEST(YAudioPluginSettings, ARestoreNotifiesAndTakesTheRestoredValuesAsSent)
     const std::vector<uint8_t> chunk = source.Save();
     SettingsHost host;
     SettingsPlugin& p = *host.plugin;
+    p.SetHostParameterTable(&p.table);
     ASSERT_TRUE(host.Load(chunk));
     EXPECT_EQ(p.restoredCount, 1);
     EXPECT_DOUBLE_EQ(p.table.GetRow(2).m_LastSentValue, 0.9);
     EXPECT_TRUE(host.adapter.IsLatencyPending());
+    // The host hears the one restored value that changed, and no gesture stays open.
+    EXPECT_EQ(host.adapter.performed, (std::vector<std::pair<int32_t, double>>{{2, 0.9}}));
+    EXPECT_EQ(host.adapter.GetOpenGestureCount(), 0);
 }

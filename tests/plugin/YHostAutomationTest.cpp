@@ -66,7 +66,11 @@ public:
         SetHostParameterTable(&table);
     }
     void OnParameterChanged(int32_t row, double value) override { changed.emplace_back(row, value); }
-    void OnParameterReleased(int32_t row, double value) override { released.emplace_back(row, value); }
+    void OnParameterReleased(int32_t row, double value) override
+    {
+        released.emplace_back(row, value);
+        GainPlugin::OnParameterReleased(row, value);
+    }
     bool ShowParameterMenu(int32_t row, void*) override
     {
         menus.push_back(row);

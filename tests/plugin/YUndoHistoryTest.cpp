@@ -2,6 +2,7 @@
 // history's bounds and its own operations.
 #include "SettingsTestInstance.h"
 
+#include "plugin/YParameterTouchEvent.h"
 #include "plugin/YUndoHistory.h"
 #include "support/TestUtil.h"
 
@@ -80,7 +81,12 @@ TEST_F(UndoTest, GroupingByTime)
         p.EndUndoGroup();
         Wait(10000);
         Edit(p, kDrive, 0.3);
-        if (c.release) p.EndUndoGroup();
+        if (c.release)
+        {
+            YParameterTouchEvent up;
+            up.m_Kind = YParameterTouchEvent::kLeftUp;
+            p.TouchAutomation(kDrive, up);
+        }
         Wait(c.delay);
         Edit(p, c.secondRow, 0.6);
         EXPECT_EQ(history.GetCount(), c.entries) << c.secondRow << " " << c.delay;
@@ -118,6 +124,19 @@ TEST_F(UndoTest, UndoAndRedoStepThroughSeparateEdits)
     EXPECT_DOUBLE_EQ(Value(p, kDrive), 0.6);
     // The steps themselves recorded nothing.
     EXPECT_EQ(history.GetCount(), 4);
+}
+
+TEST_F(UndoTest, AnUndoneValueReachesTheHostInsideAMutedGesture)
+{
+    p.SetHostParameterTable(&p.table);
+    const double before = Value(p, kDrive);
+    Edit(p, kDrive, 0.8);
+    host.adapter.performed.clear();
+    p.Undo();
+    EXPECT_EQ(host.adapter.begun, (std::vector<int32_t>{kDrive}));
+    EXPECT_EQ(host.adapter.performed, (std::vector<std::pair<int32_t, double>>{{kDrive, before}}));
+    EXPECT_EQ(host.adapter.GetOpenGestureCount(), 1);
+    EXPECT_EQ(p.HostAutomationMute().load(), 0);
 }
 
 TEST_F(UndoTest, UndoingOneKnobLeavesTheOtherAsItIs)

@@ -1,0 +1,29 @@
+// The instance side of parameter modulation: what a parameter's modulation block reads of the
+// instance that owns it, namely the instance's modulation sources and the analog-drift settings.
+// Each instance owns one (YAudioPlugin::GetModulationHost); parameters get it when their owner
+// enables modulation for them.
+#pragma once
+
+#include "parameters/YModulatorList.h"
+#include "parameters/YParameterModulation.h"
+
+class YAudioPluginBase;
+
+class YPluginModulationHost : public YModulationHost
+{
+public:
+    explicit YPluginModulationHost(const YAudioPluginBase& owner) : m_Owner(owner) {}
+    YPluginModulationHost(const YPluginModulationHost&) = delete;
+    YPluginModulationHost& operator=(const YPluginModulationHost&) = delete;
+
+    // The instance's sources; empty for an instance without modulators, so that a block with
+    // no assigned slot has nothing to evaluate.
+    YModulatorList* GetModulatorList() override { return &m_Modulators; }
+    // The environment's drift settings (the switch is off for every instance of this system) at
+    // the rate the instance processes.
+    DriftSettings GetDriftSettings() const override;
+
+private:
+    const YAudioPluginBase& m_Owner;
+    YModulatorList m_Modulators;
+};
