@@ -490,11 +490,13 @@ TEST_F(X11Test, ClipboardTextCrossesToAndFromAnotherClient)
 
     // The host takes the selection over and answers from a thread of its own.
     std::atomic<bool> serving{true};
+    std::atomic<bool> owned{false};
     std::thread server([&] {
         Display* d = XOpenDisplay(nullptr);
         const Window owner = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
         XSetSelectionOwner(d, clipboard, owner, CurrentTime);
         XSync(d, False);
+        owned = true;
         while (serving)
         {
             while (XPending(d))
@@ -519,7 +521,9 @@ TEST_F(X11Test, ClipboardTextCrossesToAndFromAnotherClient)
         }
         XCloseDisplay(d);
     });
-    // Our side hears that it lost the selection.
+    // Our side hears that it lost the selection: once the host owns it (a loaded machine may take
+    // a while to get there), the server has sent the notice, which the pumping then reads.
+    ASSERT_TRUE(PumpUntil([&] { return owned.load(); }));
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
     PumpUntil([&] { return std::chrono::steady_clock::now() > until; });
     ASSERT_TRUE(OpenClipboard(w));
