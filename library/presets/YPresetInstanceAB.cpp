@@ -19,11 +19,11 @@ double Limit(double v, double lo, double hi)
     return v;
 }
 
-// The "a" and "b" values: the 8-byte values one after another.
+// The "a" and "b" values: the 8-byte values one after another, zlib-compressed.
 void StoreSlot(YDataTreeNode& parent, const char* name, const YDoubleArray& values)
 {
     YDataTreeNode* item = parent.GetOrAddSubItem(YString::FromCString(name));
-    item->SetValueData(values.GetData(), int64_t(values.GetCount()) * int64_t(sizeof(double)), false);
+    item->SetValueData(values.GetData(), int64_t(values.GetCount()) * int64_t(sizeof(double)), true);
 }
 
 // Reads what the stored value covers; the other entries take the controls' defaults. A stored
@@ -99,12 +99,7 @@ void YPresetInstance::ApplyABSlot(bool notify)
     }
 }
 
-void YPresetInstance::UpdateABSwitches()
-{
-    YPluginDefinition& definition = *m_Definition;
-    definition.GetASwitch().Set(definition.GetActiveSlot() == 0 ? 1 : 0);
-    definition.GetBSwitch().Set(definition.GetActiveSlot() == 1 ? 1 : 0);
-}
+void YPresetInstance::UpdateABSwitches() { m_Definition->UpdateABSwitches(); }
 
 void YPresetInstance::ToggleAB()
 {
@@ -153,19 +148,21 @@ void YPresetInstance::StoreDefinitionState(const YStoreContext& context)
         choice.Set(node.HasAttribute(Key("Oversampling")) ? node.GetCachedAttribute().AsInt() : 0);
         choice.Clamp();
     }
-    if (!storing) ApplyOversamplingChoice(false);
+    // Both ways: the factor follows the choice once it is stored or loaded.
+    ApplyOversamplingChoice(false);
 
     if (storing)
     {
         if (definition.GetActiveSlot() != 0)
         {
-            value.SetInt(definition.GetActiveSlot());
+            value.SetInt8(int8_t(definition.GetActiveSlot()));
             node.SetAttribute(Key("AB"), value);
         }
     }
     else
         definition.SetActiveSlot(node.HasAttribute(Key("AB")) && node.GetCachedAttribute().AsInt() != 0 ? 1 : 0);
     UpdateABSwitches();
+    StoreInstanceKeys(context);
 
     // The current presets of every ID in both slots.
     const bool folders = definition.GetDescriptionInt("presetfolders", 1) != 0;
