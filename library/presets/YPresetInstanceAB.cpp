@@ -168,10 +168,11 @@ void YPresetInstance::StoreDefinitionState(const YStoreContext& context)
     const bool folders = definition.GetDescriptionInt("presetfolders", 1) != 0;
     static const char* const kFolderKeys[2] = {"PresetFolderA", "PresetFolderB"};
     static const char* const kNameKeys[2] = {"PresetNameA", "PresetNameB"};
+    // Per ID: the folders of both slots, then the names of both slots.
     for (int32_t i = 0; i < definition.GetPresetIDCount(); ++i)
-        for (int32_t slot = 0; slot < 2; ++slot)
+        for (int32_t kind = folders ? 0 : 1; kind < 2; ++kind)
         {
-            for (int32_t kind = folders ? 0 : 1; kind < 2; ++kind)
+            for (int32_t slot = 0; slot < 2; ++slot)
             {
                 YString keyText = YString::FromCString(kind == 0 ? kFolderKeys[slot] : kNameKeys[slot]);
                 keyText.Append(definition.GetPresetID(i));
