@@ -1,4 +1,5 @@
 // The A/B comparison, the oversampling choice and the definition's part of the stored state.
+#include "core/YException.h"
 #include "core/YMemoryStream.h"
 #include "io/YStoreContext.h"
 #include "parameters/YMultiParameter.h"
@@ -27,14 +28,22 @@ void StoreSlot(YDataTreeNode& parent, const char* name, const YDoubleArray& valu
 }
 
 // Reads what the stored value covers; the other entries take the controls' defaults. A stored
-// number that is no number is taken as missing.
+// number that is no number is taken as missing, and so is a value that cannot be read at all, so
+// that the rest of the state still restores.
 void LoadSlot(YDataTreeNode& parent, const char* name, YDoubleArray& values, const std::vector<double>& defaults)
 {
     for (int32_t i = 0; i < values.GetCount(); ++i) values[i] = defaults[size_t(i)];
     YDataTreeNode* item = parent.FindSubItem(YString::FromCString(name));
     if (!item) return;
     YMemoryStream bytes;
-    item->WriteValueTo(bytes, true);
+    try
+    {
+        item->WriteValueTo(bytes, true);
+    }
+    catch (const YException&)
+    {
+        return;
+    }
     const int64_t stored = bytes.GetSize() / int64_t(sizeof(double));
     for (int32_t i = 0; i < values.GetCount() && i < stored; ++i)
     {

@@ -247,3 +247,23 @@ TEST_F(ProductPresets, ARicherHostStateRoundTripsByteForByte)
     ASSERT_TRUE(YHostStateChunk::LoadSettings(*q, *q, second.data(), int64_t(second.size())));
     EXPECT_EQ(SaveState(*q), first);
 }
+
+TEST_F(ProductPresets, AnUnreadableSlotFallsBackToDefaultsAndTheRestStillRestores)
+{
+    auto p = MakeProduct();
+    YDataTreeNode root(YString("Sirelosettings"));
+    YVariant one;
+    one.SetText(YString("1"));
+    root.SetAttribute(YHashedKey::FromLiteral("AB"), one);
+    root.AddSubItem(YString("a"))->m_Value.SetInt(5);  // no buffer at all
+    const std::vector<double> b(32, 0.25);
+    root.AddSubItem(YString("b"))->SetValueData(b.data(), int64_t(b.size() * 8), true);
+    p->Store(YStoreContext{0, &root});
+
+    YCustomPluginState& state = *p->GetCustomState();
+    EXPECT_EQ(state.GetActiveSlot(), 1);
+    EXPECT_TRUE(state.AreSlotsFilled());
+    EXPECT_NEAR(Macro(*p, 5), 0.25, 1e-12);
+    for (int32_t i = 0; i < 32; ++i)
+        EXPECT_EQ(state.GetSlotValues(0)[i], p->GetMultiParameterAt(i).m_Value.Value().GetDefault()) << i;
+}
