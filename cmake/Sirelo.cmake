@@ -48,6 +48,21 @@ function(sirelo_area_test name)
   add_executable(${name} ${sources})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${A_DEPS} YTestSupport GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
+  # Parsing GoogleTest and the standard headers took most of each test file's compile time; one
+  # precompiled header per test binary parses them once.
+  target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <string> <vector> <cmath> <random>
+    <thread> <cstring> <atomic> <algorithm> <functional> <filesystem>)
+  # Line tables are enough for a failing test's or a sanitizer's stack; full debug information
+  # doubled the test files' compile time.
+  target_compile_options(${name} PRIVATE -g1)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # Through the precompiled header GCC 12 no longer treats the standard library's inlined string
+    # copies as system code and reports its known false bounds and overflow warnings on string concatenation.
+    target_compile_options(${name} PRIVATE -Wno-array-bounds -Wno-stringop-overflow)
+    if(CCACHE_PROGRAM)
+      target_compile_options(${name} PRIVATE -fpch-preprocess)
+    endif()
+  endif()
   gtest_discover_tests(${name} WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
     PROPERTIES ENVIRONMENT "SIRELO_SOURCE_DIR=${PROJECT_SOURCE_DIR}" DISCOVERY_TIMEOUT 120)
 endfunction()

@@ -59,7 +59,6 @@ private:
     int8_t* m_Value = &m_Own;
     uint8_t m_Changed = 0;
     int8_t m_Min = 0, m_Max = 1, m_Fine = 1, m_Coarse = 10, m_Default = 0;
-    double m_Reference = 0.0;
     YString4 m_Format;
 };
 

@@ -4,6 +4,7 @@
 #include "platform/ipp/IppCore.h"
 #include "plugin/YAudioPlugin.h"
 #include "plugin/YHostParameterTable.h"
+#include "plugin/YMuteScope.h"
 #include "plugin/YParameterTouchEvent.h"
 #include "plugin/YPluginClock.h"
 #include "runtime/YModule.h"
@@ -23,23 +24,6 @@ constexpr uint32_t kHostCandidate = 1u << 3;
 constexpr double kSendEpsilon = 1e-8;
 // The gesture list keeps this much room; a longer one gives its storage back when it empties.
 constexpr size_t kGestureRoom = 16;
-
-// Raises a mute counter for a scope and lowers it (not below 0) on every exit.
-class MuteScope
-{
-public:
-    explicit MuteScope(std::atomic<int32_t>& counter) : m_Counter(counter) { m_Counter.fetch_add(1); }
-    ~MuteScope()
-    {
-        int32_t value = m_Counter.load();
-        while (!m_Counter.compare_exchange_weak(value, value > 0 ? value - 1 : 0)) {}
-    }
-    MuteScope(const MuteScope&) = delete;
-    MuteScope& operator=(const MuteScope&) = delete;
-
-private:
-    std::atomic<int32_t>& m_Counter;
-};
 
 size_t ScratchCapacity(int32_t frames)
 {
@@ -89,7 +73,7 @@ bool YAudioPluginInterface::GetMenuModifierOption() { return g_MenuModifierOptio
 void YAudioPluginInterface::SendAutomation(int32_t parameter, double normalized)
 {
     if (!m_Plugin || parameter < 0 || parameter >= m_Plugin->GetHostParameterCount()) return;
-    MuteScope mute(m_Plugin->HostAutomationMute());
+    YMuteScope mute(m_Plugin->HostAutomationMute());
     YCatchConvention("YAudioPluginInterface::SendAutomation", [&] {
         BeginTouch(parameter);
         PerformEdit(parameter, normalized);
@@ -98,7 +82,7 @@ void YAudioPluginInterface::SendAutomation(int32_t parameter, double normalized)
 
 void YAudioPluginInterface::SendAllAutomation(YAudioPluginBase& instance)
 {
-    MuteScope mute(instance.HostAutomationMute());
+    YMuteScope mute(instance.HostAutomationMute());
     YCatchConvention("YAudioPluginInterface::SendAllAutomation", [&] {
         YHostParameterTable* table = instance.GetHostParameterTable();
         if (!table) return;

@@ -9,6 +9,7 @@
 #include "io/YStoreContext.h"
 #include "support/Oracle.h"
 #include "support/TestUtil.h"
+#include "support/TreeText.h"
 
 #include <gtest/gtest.h>
 
@@ -52,14 +53,6 @@ void SetDouble(YDataTreeNode& node, const char* key, double value)
     YVariant v;
     v.SetDouble(value);
     node.SetAttribute(Key(key), v);
-}
-
-std::string Xml(const YDataTreeNode& node)
-{
-    YMemoryStream stream;
-    node.SaveXML(stream, false, false);
-    YBuffer bytes = stream.Detach();
-    return std::string(reinterpret_cast<const char*>(bytes.m_Data), size_t(bytes.m_Size));
 }
 
 class CountingLock : public YLockable
@@ -292,7 +285,7 @@ TEST(YEnvelopeStore, WriteReadWriteGivesTheSameXml)
     }
     YDataTreeNode first(S("Envelope"));
     e.Store(Writing(first), true);
-    const std::string xml = Xml(first);
+    const std::string xml = SavedXML(first);
 
     YDataTreeNode loadedTree(S("Envelope"));
     {
@@ -308,7 +301,7 @@ TEST(YEnvelopeStore, WriteReadWriteGivesTheSameXml)
     EXPECT_EQ(back.GetMaxY(), 10.0);
     YDataTreeNode second(S("Envelope"));
     back.Store(Writing(second), true);
-    EXPECT_EQ(Xml(second), xml);
+    EXPECT_EQ(SavedXML(second), xml);
 
     if (RunOracle("command -v xmllint").status != 0) GTEST_SKIP() << "xmllint is not installed";
     const OracleResult lint = RunOracle("xmllint --xpath 'count(/Envelope/Point)' -", xml);

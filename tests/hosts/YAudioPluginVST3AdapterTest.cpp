@@ -1,3 +1,4 @@
+#include "VST3HostFakes.h"
 #include "VST3TestInstance.h"
 
 #include "hosts/vst3/YAudioPluginVST3Adapter.h"
@@ -19,6 +20,9 @@ extern bool g_FailCreation;
 
 namespace
 {
+using vst3_fakes::Changes;
+using vst3_fakes::Queue;
+
 template <class Interface>
 class HostObject : public Interface
 {
@@ -30,31 +34,6 @@ public:
     }
     uint32 addRef() override { return 1; }
     uint32 release() override { return 1; }
-};
-
-class Queue final : public HostObject<IParamValueQueue>
-{
-public:
-    ParamID id = 0;
-    std::vector<std::pair<int32, double>> points;
-    ParamID getParameterId() override { return id; }
-    int32 getPointCount() override { return int32(points.size()); }
-    tresult getPoint(int32 i, int32& offset, ParamValue& value) override
-    {
-        offset = points[size_t(i)].first;
-        value = points[size_t(i)].second;
-        return kResultOk;
-    }
-    tresult addPoint(int32, ParamValue, int32&) override { return kResultFalse; }
-};
-
-class Changes final : public HostObject<IParameterChanges>
-{
-public:
-    std::vector<Queue*> queues;
-    int32 getParameterCount() override { return int32(queues.size()); }
-    IParamValueQueue* getParameterData(int32 i) override { return queues[size_t(i)]; }
-    IParamValueQueue* addParameterData(const ParamID&, int32&) override { return nullptr; }
 };
 
 class MemoryStream final : public HostObject<IBStream>

@@ -1,5 +1,6 @@
 // What the VST 3 adapter tells its host: gestures, bypass, latency, editor size, outgoing MIDI and
 // the host's parameter context menu, through fakes of the host's objects.
+#include "VST3HostFakes.h"
 #include "VST3TestInstance.h"
 
 #include "hosts/vst3/YAudioPluginVST3Adapter.h"
@@ -17,21 +18,11 @@ using namespace Steinberg::Vst;
 
 namespace
 {
-// Counts its references so that a test can see that every one was given back.
-template <class Interface>
-class Counted : public Interface
-{
-public:
-    int32_t references = 1;
-    tresult queryInterface(const TUID, void** object) override
-    {
-        *object = nullptr;
-        return kNoInterface;
-    }
-    uint32 addRef() override { return uint32(++references); }
-    uint32 release() override { return uint32(--references); }
-};
+using vst3_fakes::Changes;
+using vst3_fakes::Counted;
+using vst3_fakes::Queue;
 
+// Counts its references so that a test can see that every one was given back.
 class FakeView final : public Counted<IPlugView>
 {
 public:
@@ -174,31 +165,6 @@ public:
         events.push_back(e);
         return kResultOk;
     }
-};
-
-class Queue final : public Counted<IParamValueQueue>
-{
-public:
-    ParamID id = 0;
-    std::vector<std::pair<int32, double>> points;
-    ParamID getParameterId() override { return id; }
-    int32 getPointCount() override { return int32(points.size()); }
-    tresult getPoint(int32 i, int32& offset, ParamValue& value) override
-    {
-        offset = points[size_t(i)].first;
-        value = points[size_t(i)].second;
-        return kResultOk;
-    }
-    tresult addPoint(int32, ParamValue, int32&) override { return kResultFalse; }
-};
-
-class Changes final : public Counted<IParameterChanges>
-{
-public:
-    std::vector<Queue*> queues;
-    int32 getParameterCount() override { return int32(queues.size()); }
-    IParamValueQueue* getParameterData(int32 i) override { return queues[size_t(i)]; }
-    IParamValueQueue* addParameterData(const ParamID&, int32&) override { return nullptr; }
 };
 
 class NotifyFixture : public ::testing::Test

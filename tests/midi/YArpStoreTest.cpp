@@ -4,6 +4,7 @@
 #include "io/YDataTreeNode.h"
 #include "io/YStoreContext.h"
 #include "midi/YArp.h"
+#include "support/TreeText.h"
 
 #include <gtest/gtest.h>
 
@@ -14,13 +15,6 @@ using midi_test::LearnInstance;
 namespace
 {
 YString Name(const char* text) { return YString::FromCString(text); }
-
-std::string Xml(const YDataTreeNode& node)
-{
-    YMemoryStream stream;
-    node.SaveXML(stream, false, false);
-    return std::string(reinterpret_cast<const char*>(stream.GetData()), size_t(stream.GetSize()));
-}
 
 // Through the instance's own settings store, as its host state and presets reach it.
 void Save(LearnInstance& instance, YDataTreeNode& root)
@@ -131,7 +125,7 @@ TEST(ArpStore, WriteReadWriteGivesTheSameTree)
     Load(second, a);
     YDataTreeNode b(Name("Settings"));
     Save(second, b);
-    EXPECT_EQ(Xml(a), Xml(b));
+    EXPECT_EQ(SavedXML(a), SavedXML(b));
 
     YArp& arp = *second.midi.GetArp();
     EXPECT_TRUE(arp.GetEnabledParameter().Get());
@@ -300,5 +294,5 @@ TEST(ArpStore, TheInstanceStoreCarriesAssignmentsAndArpeggiatorTogether)
     EXPECT_FALSE(second.learn.GetController(5).IsEnabled());
     YDataTreeNode b(Name("Settings"));
     Save(second, b);
-    EXPECT_EQ(Xml(a), Xml(b));
+    EXPECT_EQ(SavedXML(a), SavedXML(b));
 }

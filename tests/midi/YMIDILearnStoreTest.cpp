@@ -4,6 +4,7 @@
 #include "io/YDataTreeNode.h"
 #include "io/YStoreContext.h"
 #include "parameters/YStoreAttributes.h"
+#include "support/TreeText.h"
 
 #include <gtest/gtest.h>
 
@@ -13,13 +14,6 @@ using midi_test::LearnInstance;
 
 namespace
 {
-std::string Xml(const YDataTreeNode& node)
-{
-    YMemoryStream stream;
-    node.SaveXML(stream, false, false);
-    return std::string(reinterpret_cast<const char*>(stream.GetData()), size_t(stream.GetSize()));
-}
-
 void Save(LearnInstance& instance, YDataTreeNode& node)
 {
     instance.learn.StoreControllers(YStoreContext{YStoreContext::kModeBits, &node});
@@ -123,7 +117,7 @@ TEST(MIDILearnStore, WriteReadWriteIsIdentical)
     Load(b, first);
     YDataTreeNode second(Name("Settings"));
     Save(b, second);
-    EXPECT_EQ(Xml(first), Xml(second));
+    EXPECT_EQ(SavedXML(first), SavedXML(second));
 
     YMIDIController& c = b.learn.GetController(0);
     EXPECT_EQ(c.GetTargetIndex(), b.learn.FindParameterIndex(Name("Mix")));

@@ -8,6 +8,7 @@
 #include "io/YDataTreeNode.h"
 #include "support/AllocationCounter.h"
 #include "support/Oracle.h"
+#include "support/TreeText.h"
 
 #include <gtest/gtest.h>
 
@@ -17,13 +18,6 @@ namespace
 {
 YStoreContext Saving(YDataTreeNode& node) { return YStoreContext{YStoreContext::kStore, &node}; }
 YStoreContext Loading(YDataTreeNode& node) { return YStoreContext{YStoreContext::kCurrentKeys, &node}; }
-
-std::string Xml(const YDataTreeNode& node)
-{
-    YMemoryStream stream;
-    node.SaveXML(stream, false, false);
-    return std::string(reinterpret_cast<const char*>(stream.GetData()), size_t(stream.GetSize()));
-}
 
 int SubItemCount(const YDataTreeNode& node)
 {
@@ -132,7 +126,7 @@ TEST(YParameterLinkShape, StoreXmlLoadStoreIsIdentical)
 
     YDataTreeNode first(YString("Parameter"));
     link.Store(Saving(first));
-    const std::string xml = Xml(first);
+    const std::string xml = SavedXML(first);
 
     YDataTreeNode parsed;
     {
@@ -153,7 +147,7 @@ TEST(YParameterLinkShape, StoreXmlLoadStoreIsIdentical)
     YDataTreeNode second(YString("Parameter"));
     loaded.Store(Saving(second));
     EXPECT_EQ(first.Compare(second), 0);
-    EXPECT_EQ(Xml(second), xml);
+    EXPECT_EQ(SavedXML(second), xml);
 
     if (RunOracle("command -v xmllint").status != 0) GTEST_SKIP() << "xmllint is not installed";
     const OracleResult lint = RunOracle("xmllint --xpath 'count(/Parameter/Shape/Point)' -", xml);

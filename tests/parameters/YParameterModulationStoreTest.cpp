@@ -10,6 +10,7 @@
 #include "envelope/YEnvelope.h"
 #include "envelope/YEnvelopeEvaluator.h"
 #include "io/YDataTreeNode.h"
+#include "support/TreeText.h"
 
 #include <gtest/gtest.h>
 
@@ -19,21 +20,6 @@ namespace
 {
 YString S(const char* s) { return YString::FromCString(s); }
 YHashedKey Key(const char* s) { return YHashedKey::FromText(S(s)); }
-
-std::string SavedXML(const YDataTreeNode& node)
-{
-    YMemoryStream out;
-    node.SaveXML(out, false, false);
-    return std::string(reinterpret_cast<const char*>(out.GetData()), size_t(out.GetSize()));
-}
-
-void LoadXML(YDataTreeNode& node, const std::string& xml)
-{
-    YMemoryStream in;
-    in.Write(xml.data(), int64_t(xml.size()));
-    in.Seek(0, YMemoryStream::kFromStart);
-    node.ReadXML(in);
-}
 
 void SetText(YDataTreeNode& node, const char* key, const char* text)
 {

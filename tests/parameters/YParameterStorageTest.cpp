@@ -11,6 +11,7 @@
 #include "core/YVariant.h"
 #include "io/YDataTreeNode.h"
 #include "core/YMemoryStream.h"
+#include "support/TreeText.h"
 
 #include <gtest/gtest.h>
 
@@ -63,20 +64,6 @@ struct Module
     }
 };
 
-std::string SavedXML(const YDataTreeNode& node)
-{
-    YMemoryStream out;
-    node.SaveXML(out, false, false);
-    return std::string(reinterpret_cast<const char*>(out.GetData()), size_t(out.GetSize()));
-}
-
-void LoadXML(YDataTreeNode& node, const std::string& xml)
-{
-    YMemoryStream in;
-    in.Write(xml.data(), int64_t(xml.size()));
-    in.Seek(0, YMemoryStream::kFromStart);
-    node.ReadXML(in);
-}
 }  // namespace
 
 TEST(YParameterStorage, RoundTripThroughXML)

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <numeric>
 #include <random>
 #include <string>
@@ -124,6 +125,15 @@ std::vector<float> WhiteNoise(int n, unsigned seed)
     return v;
 }
 
+// The measured error of one case in the test report (--gtest_output=xml), for the error table.
+void RecordMeasurement(int note, double detune, double medianCents, double worstCents)
+{
+    char key[64], value[64];
+    std::snprintf(key, sizeof key, "note %d detuned %+g cents", note, detune);
+    std::snprintf(value, sizeof value, "median %.2f, worst %.2f cents", medianCents, worstCents);
+    testing::Test::RecordProperty(key, value);
+}
+
 TEST(YPitchCorrection, FrameSizeAndLatencyFollowTheRate)
 {
     struct Case
@@ -201,6 +211,7 @@ TEST(YPitchCorrection, CorrectsSungVowelsToTheNearestNote)
         for (double hz : readings) worst = std::max(worst, std::fabs(CentsBetween(hz, reference)));
         EXPECT_LE(worst, 3.0);
         EXPECT_LE(std::fabs(CentsBetween(MedianOf(readings), reference)), 1.0);
+        RecordMeasurement(c.note, c.cents, CentsBetween(MedianOf(readings), reference), worst);
     }
 }
 
@@ -241,6 +252,7 @@ TEST(YPitchCorrection, CorrectsLowVoicesWithinTheFrameSizeBound)
         for (double hz : readings) worst = std::max(worst, std::fabs(CentsBetween(hz, reference)));
         EXPECT_LE(worst, 3.0);
         EXPECT_LE(std::fabs(CentsBetween(MedianOf(readings), reference)), 1.0);
+        RecordMeasurement(c.note, c.cents, CentsBetween(MedianOf(readings), reference), worst);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "plugin/YHostInstanceServices.h"
 #include "plugin/YHostParameterTable.h"
 #include "plugin/YHostStateChunk.h"
+#include "plugin/YMuteScope.h"
 #include "plugin/YParameterMenuItem.h"
 #include "plugin/YParameterTouchEvent.h"
 #include "hosts/vst3/YPluginContextMenuTarget.h"
@@ -62,23 +63,6 @@ uint8_t To7Bit(double v) { return uint8_t(std::clamp(YRoundToInt32(v * 127.0), 0
 // Outgoing events and their data bytes keep this much room, so that a block's MIDI output does not
 // allocate in the usual case.
 constexpr size_t kOutgoingRoom = 256;
-
-// Raises a mute counter for a scope and lowers it (not below 0) on every exit.
-class MuteScope
-{
-public:
-    explicit MuteScope(std::atomic<int32_t>& counter) : m_Counter(counter) { m_Counter.fetch_add(1); }
-    ~MuteScope()
-    {
-        int32_t value = m_Counter.load();
-        while (!m_Counter.compare_exchange_weak(value, value > 0 ? value - 1 : 0)) {}
-    }
-    MuteScope(const MuteScope&) = delete;
-    MuteScope& operator=(const MuteScope&) = delete;
-
-private:
-    std::atomic<int32_t>& m_Counter;
-};
 
 // Releases a host object at the end of a scope.
 template <class T>
@@ -638,7 +622,7 @@ void YAudioPluginVST3Adapter::GenerateMIDIEvent(int32_t sampleOffset, const uint
 void YAudioPluginVST3Adapter::SendBypassAutomation(bool state)
 {
     if (!m_ComponentHandler) return;
-    MuteScope mute(m_Services->GetHostAutomationMute());
+    YMuteScope mute(m_Services->GetHostAutomationMute());
     YCatchConvention("YAudioPluginVST3Adapter::SendBypassAutomation",
                      [&] { m_ComponentHandler->performEdit(kBypassId, state ? 1.0 : 0.0); });
 }
