@@ -9,6 +9,7 @@
 #include "modules/YVelmora.h"
 #include "plugin/YHostStateChunk.h"
 #include "support/TempFolder.h"
+#include "support/TreeText.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -64,9 +65,7 @@ std::string StoredTree(CustomPlugin& p)
 {
     YDataTreeNode root(YString("Sirelosettings"));
     p.Store(YStoreContext{YStoreContext::kStore, &root});
-    YMemoryStream bytes;
-    root.SaveXML(bytes, false, false);
-    return std::string(reinterpret_cast<const char*>(bytes.GetData()), size_t(bytes.GetSize()));
+    return SavedXML(root);
 }
 
 std::vector<uint8_t> SaveState(CustomPlugin& p)
