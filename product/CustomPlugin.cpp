@@ -41,12 +41,15 @@ CustomPlugin::DescriptionBytes CustomPlugin::GetBuiltInModularSettings()
 }
 
 CustomPlugin::CustomPlugin(const YAudioPluginDescriptor& descriptor)
-    : YQuintorPlugin(descriptor), m_Controls(std::make_unique<CustomPluginControls>(*this))
+    : YQuintorPlugin(descriptor),
+      YPresetInstance(DefinitionKeptElsewhere{}),
+      m_Controls(std::make_unique<CustomPluginControls>(*this))
 {
     SetIdentity(YString("Sirelo"), YString());
     SetCustomState(std::make_unique<YCustomPluginState>());
     YCustomPluginState& state = *GetCustomState();
-    state.UpdateABSwitches();
+    UseDefinition(state);
+    UpdateABSwitches();
 
     // The description is read where it lies in the library, without a copy.
     const DescriptionBytes bytes = GetBuiltInDescription();

@@ -3,6 +3,7 @@
 
 #include "engine/YQuintorPlugin.h"
 #include "plugin/YHostInstanceServices.h"
+#include "presets/YPresetInstance.h"
 
 #include <cstdint>
 #include <memory>
@@ -14,7 +15,7 @@ class YMultiParameter;
 class YParameter;
 class YParameterBase;
 
-class CustomPlugin : public YQuintorPlugin, public YHostInstanceServices
+class CustomPlugin : public YQuintorPlugin, public YHostInstanceServices, public YPresetInstance
 {
 public:
     // The built-in description: its bytes in the library (zlib-compressed YBX).
@@ -24,8 +25,9 @@ public:
         int32_t size = 0;
     };
 
-    // Builds the engine, takes the identity "Sirelo", makes the state object and loads the
-    // built-in description into it, then reads the description's feature flags.
+    // Builds the engine, takes the identity "Sirelo", makes the state object (the definition that
+    // its presets and A/B comparison use) and loads the built-in description into it, then reads
+    // the description's feature flags.
     explicit CustomPlugin(const YAudioPluginDescriptor& descriptor);
     ~CustomPlugin() override;
 
@@ -52,6 +54,16 @@ public:
     // The complete modular settings (the chain) in place of the product's keys.
     void StoreEngineSettings(const YStoreContext& context);
 
+    // ---- presets and A/B (YPresetInstance) --------------------------------------------------
+    YAudioPlugin& GetPresetPlugin() override { return *this; }
+    int32_t GetMacroControlCount() override { return GetMultiParameterCountInUse(); }
+    YMultiParameter* GetMacroControl(int32_t index) override;
+    // A processor of the chain by its name; throws "Module with id {0} has not been found.".
+    YAudioPlugin* FindModule(const YString& id) override;
+    void SendAllAutomation() override;
+    // "EditorSize2", kept between "AB" and the current presets.
+    void StoreInstanceKeys(const YStoreContext& context) override;
+
     // ---- the table and the macro controls ---------------------------------------------------
     void ClearParameters() override;
     // Deferred while a bulk update runs (Initialize): the table is then built once at its end.
@@ -64,7 +76,7 @@ public:
     static int32_t ReadPresetFolders(const YDataTreeNode& description);
 
     // ---- editor size (kept for the host state) ------------------------------------------------
-    bool IsEditorResizable() const { return m_EditorResizable; }
+    bool IsEditorResizable() { return GetDefinition().IsResizable(); }
     int32_t GetEditorWidth() const { return m_EditorWidth; }
     int32_t GetEditorHeight() const { return m_EditorHeight; }
     void SetEditorSize(int32_t width, int32_t height)
@@ -99,7 +111,6 @@ private:
     std::vector<int32_t> m_IgnoredMultiParameters;
     bool m_HasCeilingId = false;
     bool m_BulkUpdate = false;
-    bool m_EditorResizable = true;
     int32_t m_EditorWidth = 1920;
     int32_t m_EditorHeight = 934;
     int32_t m_SmartInterpolation = 32;

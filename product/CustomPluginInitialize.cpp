@@ -113,15 +113,7 @@ void CustomPlugin::RegisterParameters()
     SetBusCounts(inputs, GetOutputBusCount());
 
     // The A/B arrays, the oversampling range and the resizable editor.
-    const int32_t publicMulti = std::max(ReadPublicMulti(state), 0);
-    state.GetSlotValues(0).assign(size_t(publicMulti), 0.0);
-    state.GetSlotValues(1).assign(size_t(publicMulti), 0.0);
-    const int32_t maxOversampling = Int(state, "maxoversampling", 8);
-    const int32_t top = maxOversampling < 2 ? 0 : int32_t(std::floor(std::log2(double(maxOversampling))));
-    YValuePowerOfTwo& oversampling = state.GetOversampling();
-    oversampling.SetRange(0, top);
-    oversampling.Set(std::clamp(oversampling.Get(), 0, top));
-    m_EditorResizable = Int(state, "resizable", 1) != 0;
+    SetupDefinitionControls();
     m_SmartInterpolation = Int(state, "smartinterpolation", 32);
 }
 
@@ -251,19 +243,22 @@ void CustomPlugin::BindDescriptionItems()
     YCustomPluginState& state = *GetCustomState();
     if (Has(state, "latencyreporting")) SetLatencyReporting(uint8_t(Int(state, "latencyreporting", 1)) != 0);
 
-    std::vector<YCustomPluginState::StoredModule>& stored = state.GetStoredModules();
+    std::vector<YPluginDefinition::ModuleEntry>& stored = state.GetStoreModules();
     stored.clear();
     for (YDataTreeNode* item = state.m_SubItems.m_First; item; item = item->m_Next)
     {
         if (item->m_Name.CompareNoCase(YString("storemodule")) != 0) continue;
         YString fullName;
         item->m_Value.ToString(fullName);
-        YCustomPluginState::StoredModule entry;
-        entry.name = item->GetAttributeString(Key("id"), fullName);
-        entry.module = FindProcessor(fullName).GetPlugin();
-        entry.inPresets = uint8_t(Int(*item, "presets", 1));
+        YPluginDefinition::ModuleEntry entry;
+        entry.m_Name = item->GetAttributeString(Key("id"), fullName);
+        entry.m_Module = FindProcessor(fullName).GetPlugin();
+        entry.m_InPresets = uint8_t(Int(*item, "presets", 1));
         stored.push_back(entry);
     }
+    // The further preset IDs name modules of the chain, which exists from here on. The table is
+    // filled once and never shrinks.
+    if (state.GetPresetIDCount() == 1) ReadPresetIDs();
 
     // Bound once the table exists, at the end of the initialisation.
     m_HasCeilingId = Has(state, "CeilingParam");

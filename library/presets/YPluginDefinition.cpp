@@ -9,7 +9,7 @@ YPluginDefinition::YPluginDefinition()
     m_ASwitch.SetRange(0, 1);
     m_BSwitch.SetRange(0, 1);
     m_OversamplingChoice.SetName(YString4("value"));
-    m_OversamplingChoice.SetRange(0, 0);
+    m_OversamplingChoice.SetRange(0, 3);
     AddPresetID(YString());
 }
 
@@ -17,13 +17,19 @@ YPluginDefinition::~YPluginDefinition() = default;
 
 int32_t YPluginDefinition::GetDescriptionInt(const char* key, int32_t defaultValue) const
 {
-    const YDataTreeAttribute* entry = m_Description.m_Attributes.Find(YHashedKey::FromLiteral(key));
+    const YDataTreeAttribute* entry = m_Attributes.Find(YHashedKey::FromLiteral(key));
     return entry ? entry->m_Value.AsInt() : defaultValue;
 }
 
 YString YPluginDefinition::GetDescriptionText(const char* key, const YString& defaultValue) const
 {
-    return m_Description.GetAttributeString(YHashedKey::FromLiteral(key), defaultValue);
+    return GetAttributeString(YHashedKey::FromLiteral(key), defaultValue);
+}
+
+void YPluginDefinition::UpdateABSwitches()
+{
+    m_ASwitch.Set(m_ActiveSlot == 0 ? 1 : 0);
+    m_BSwitch.Set(m_ActiveSlot == 1 ? 1 : 0);
 }
 
 void YPluginDefinition::AddPresetID(const YString& id)

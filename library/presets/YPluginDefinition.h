@@ -1,7 +1,7 @@
-// The product's definition object, owned by the instance: the built-in description, the table of
-// preset IDs with the current preset of every ID in each A/B slot, the A/B comparison state and
-// the oversampling choice, the modules stored with the instance and the custom editor's layout
-// index.
+// The product's definition object, owned by the instance: the built-in description (this object
+// is its root node), the table of preset IDs with the current preset of every ID in each A/B
+// slot, the A/B comparison state and the oversampling choice, the modules stored with the
+// instance and the custom editor's layout index.
 //
 // A preset ID names a part of the instance that has presets of its own; the empty ID (index 0)
 // is the whole instance and always exists. The arrays of current folders and names always hold
@@ -20,7 +20,7 @@
 
 class YAudioPlugin;
 
-class YPluginDefinition
+class YPluginDefinition : public YDataTreeNode
 {
 public:
     // A module stored with the instance or with a preset ID.
@@ -31,13 +31,15 @@ public:
         uint8_t m_InPresets = 1;
     };
 
+    // An empty root node, slot A active, the switches 0..1, the oversampling choice 0..3 (narrowed
+    // later from the description) and the whole-instance preset ID.
     YPluginDefinition();
-    ~YPluginDefinition();
+    ~YPluginDefinition() override;
     YPluginDefinition(const YPluginDefinition&) = delete;
     YPluginDefinition& operator=(const YPluginDefinition&) = delete;
 
     // ---- the description -----------------------------------------------------------------------
-    YDataTreeNode& GetDescription() { return m_Description; }
+    YDataTreeNode& GetDescription() { return *this; }
     // A root attribute of the description as an integer or a text, with its default.
     int32_t GetDescriptionInt(const char* key, int32_t defaultValue) const;
     YString GetDescriptionText(const char* key, const YString& defaultValue) const;
@@ -72,6 +74,9 @@ public:
     YDoubleArray& GetSlotValues(int32_t slot) { return (slot & 1) ? m_BValues : m_AValues; }
     YValueByte& GetASwitch() { return m_ASwitch; }
     YValueByte& GetBSwitch() { return m_BSwitch; }
+    // The switches from the active slot: A on for slot A, B on for slot B (each write raises the
+    // value's changed flag).
+    void UpdateABSwitches();
     YValuePowerOfTwo& GetOversamplingChoice() { return m_OversamplingChoice; }
     int32_t GetGUIIndex() const { return m_GUIIndex; }
     // The description's "resizable": the editor may be resized.
@@ -86,7 +91,6 @@ public:
     static void Assign(YStringArray& destination, const YStringArray& source);
 
 private:
-    YDataTreeNode m_Description;
     uint8_t m_ActiveSlot = 0;
     uint8_t m_SlotsFilled = 0;
     YDoubleArray m_AValues;

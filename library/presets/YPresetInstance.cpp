@@ -107,7 +107,18 @@ void SetText(YDataTreeNode& node, const YHashedKey& key, const YString& text)
 }
 }  // namespace
 
-YPresetInstance::YPresetInstance() : m_Definition(std::make_unique<YPluginDefinition>()) {}
+YPresetInstance::YPresetInstance()
+    : m_OwnDefinition(std::make_unique<YPluginDefinition>()), m_Definition(m_OwnDefinition.get())
+{
+}
+
+YPresetInstance::YPresetInstance(DefinitionKeptElsewhere) {}
+
+void YPresetInstance::UseDefinition(YPluginDefinition& definition)
+{
+    m_Definition = &definition;
+    m_OwnDefinition.reset();
+}
 
 YPresetInstance::~YPresetInstance() = default;
 

@@ -33,7 +33,14 @@ struct YStoreContext;
 class YPresetInstance
 {
 public:
+    // With a definition of its own.
     YPresetInstance();
+    // Without a definition yet: the instance keeps one elsewhere (its state object) and names it
+    // with UseDefinition before anything else here runs.
+    struct DefinitionKeptElsewhere
+    {
+    };
+    explicit YPresetInstance(DefinitionKeptElsewhere);
     virtual ~YPresetInstance();
     YPresetInstance(const YPresetInstance&) = delete;
     YPresetInstance& operator=(const YPresetInstance&) = delete;
@@ -56,9 +63,14 @@ public:
     virtual void SendAllAutomation() {}
     // Whether a macro control's lock holds its value against presets.
     virtual bool IsMacroControlLocked(int32_t /*index*/) { return false; }
+    // The instance's own keys that its stored state keeps between "AB" and the current presets
+    // (nothing by default).
+    virtual void StoreInstanceKeys(const YStoreContext& /*context*/) {}
 
     // ---- the definition ------------------------------------------------------------------------
     YPluginDefinition& GetDefinition() { return *m_Definition; }
+    // From now on the given definition (not owned; it must outlive this object's use of it).
+    void UseDefinition(YPluginDefinition& definition);
     // Adds every "presetid" item of the description as a preset ID with its macro and module
     // lists (once, after the description is loaded).
     void ReadPresetIDs();
@@ -95,7 +107,7 @@ public:
     void CopyABSlot();
     void ApplyOversamplingChoice(bool setUp);
     // The definition's part of the instance's stored state, in the product's order: "Oversampling",
-    // "AB", the current preset of every ID ("PresetFolderA"/"PresetFolderB" with "presetfolders",
+    // "AB", the instance's own keys (StoreInstanceKeys), the current preset of every ID ("PresetFolderA"/"PresetFolderB" with "presetfolders",
     // "PresetNameA"/"PresetNameB", each followed by the ID), the store-module list and the slot
     // values as the binary sub-items "a" and "b".
     void StoreDefinitionState(const YStoreContext& context);
@@ -107,5 +119,6 @@ private:
     YString& CurrentName(int32_t index);
     YString& CurrentFolder(int32_t index);
 
-    std::unique_ptr<YPluginDefinition> m_Definition;
+    std::unique_ptr<YPluginDefinition> m_OwnDefinition;
+    YPluginDefinition* m_Definition = nullptr;
 };

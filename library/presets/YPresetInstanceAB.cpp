@@ -1,4 +1,5 @@
 // The A/B comparison, the oversampling choice and the definition's part of the stored state.
+#include "core/YException.h"
 #include "core/YMemoryStream.h"
 #include "io/YStoreContext.h"
 #include "parameters/YMultiParameter.h"
@@ -19,22 +20,30 @@ double Limit(double v, double lo, double hi)
     return v;
 }
 
-// The "a" and "b" values: the 8-byte values one after another.
+// The "a" and "b" values: the 8-byte values one after another, zlib-compressed.
 void StoreSlot(YDataTreeNode& parent, const char* name, const YDoubleArray& values)
 {
     YDataTreeNode* item = parent.GetOrAddSubItem(YString::FromCString(name));
-    item->SetValueData(values.GetData(), int64_t(values.GetCount()) * int64_t(sizeof(double)), false);
+    item->SetValueData(values.GetData(), int64_t(values.GetCount()) * int64_t(sizeof(double)), true);
 }
 
 // Reads what the stored value covers; the other entries take the controls' defaults. A stored
-// number that is no number is taken as missing.
+// number that is no number is taken as missing, and so is a value that cannot be read at all, so
+// that the rest of the state still restores.
 void LoadSlot(YDataTreeNode& parent, const char* name, YDoubleArray& values, const std::vector<double>& defaults)
 {
     for (int32_t i = 0; i < values.GetCount(); ++i) values[i] = defaults[size_t(i)];
     YDataTreeNode* item = parent.FindSubItem(YString::FromCString(name));
     if (!item) return;
     YMemoryStream bytes;
-    item->WriteValueTo(bytes, true);
+    try
+    {
+        item->WriteValueTo(bytes, true);
+    }
+    catch (const YException&)
+    {
+        return;
+    }
     const int64_t stored = bytes.GetSize() / int64_t(sizeof(double));
     for (int32_t i = 0; i < values.GetCount() && i < stored; ++i)
     {
@@ -99,12 +108,7 @@ void YPresetInstance::ApplyABSlot(bool notify)
     }
 }
 
-void YPresetInstance::UpdateABSwitches()
-{
-    YPluginDefinition& definition = *m_Definition;
-    definition.GetASwitch().Set(definition.GetActiveSlot() == 0 ? 1 : 0);
-    definition.GetBSwitch().Set(definition.GetActiveSlot() == 1 ? 1 : 0);
-}
+void YPresetInstance::UpdateABSwitches() { m_Definition->UpdateABSwitches(); }
 
 void YPresetInstance::ToggleAB()
 {
@@ -153,28 +157,31 @@ void YPresetInstance::StoreDefinitionState(const YStoreContext& context)
         choice.Set(node.HasAttribute(Key("Oversampling")) ? node.GetCachedAttribute().AsInt() : 0);
         choice.Clamp();
     }
-    if (!storing) ApplyOversamplingChoice(false);
+    // Both ways: the factor follows the choice once it is stored or loaded.
+    ApplyOversamplingChoice(false);
 
     if (storing)
     {
         if (definition.GetActiveSlot() != 0)
         {
-            value.SetInt(definition.GetActiveSlot());
+            value.SetInt8(int8_t(definition.GetActiveSlot()));
             node.SetAttribute(Key("AB"), value);
         }
     }
     else
         definition.SetActiveSlot(node.HasAttribute(Key("AB")) && node.GetCachedAttribute().AsInt() != 0 ? 1 : 0);
     UpdateABSwitches();
+    StoreInstanceKeys(context);
 
     // The current presets of every ID in both slots.
     const bool folders = definition.GetDescriptionInt("presetfolders", 1) != 0;
     static const char* const kFolderKeys[2] = {"PresetFolderA", "PresetFolderB"};
     static const char* const kNameKeys[2] = {"PresetNameA", "PresetNameB"};
+    // Per ID: the folders of both slots, then the names of both slots.
     for (int32_t i = 0; i < definition.GetPresetIDCount(); ++i)
-        for (int32_t slot = 0; slot < 2; ++slot)
+        for (int32_t kind = folders ? 0 : 1; kind < 2; ++kind)
         {
-            for (int32_t kind = folders ? 0 : 1; kind < 2; ++kind)
+            for (int32_t slot = 0; slot < 2; ++slot)
             {
                 YString keyText = YString::FromCString(kind == 0 ? kFolderKeys[slot] : kNameKeys[slot]);
                 keyText.Append(definition.GetPresetID(i));

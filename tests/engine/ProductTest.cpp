@@ -45,8 +45,8 @@ TEST(Product, CreatesTheSireloInstanceOnTheEditionOneEngine)
     EXPECT_EQ(product->GetBusCount(), 6);
     EXPECT_EQ(product->GetRegistry().GetTypeCount(), 31);
     ASSERT_NE(product->GetCustomState(), nullptr);
-    EXPECT_EQ(product->GetCustomState()->GetAActive().Get(), 1);
-    EXPECT_EQ(product->GetCustomState()->GetBActive().Get(), 0);
+    EXPECT_EQ(product->GetCustomState()->GetASwitch().Get(), 1);
+    EXPECT_EQ(product->GetCustomState()->GetBSwitch().Get(), 0);
 }
 
 TEST(Product, InstancesShareOneModuleAndOwnTheirDescription)

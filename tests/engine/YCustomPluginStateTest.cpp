@@ -25,22 +25,22 @@ private:
 TEST(CustomPluginState, FreshObject)
 {
     YCustomPluginState state;
-    ASSERT_EQ(state.GetPresetManagerCount(), 1);
-    EXPECT_EQ(Utf8(state.GetPresetId(0)), "");
+    ASSERT_EQ(state.GetPresetIDCount(), 1);
+    EXPECT_EQ(Utf8(state.GetPresetID(0)), "");
     for (int slot : {0, 1})
     {
-        EXPECT_EQ(Utf8(state.GetPresetFolder(slot, 0)), "");
-        EXPECT_EQ(Utf8(state.GetPresetName(slot, 0)), "INIT");
+        EXPECT_EQ(Utf8(state.CurrentFolder(slot, 0)), "");
+        EXPECT_EQ(Utf8(state.CurrentName(slot, 0)), "INIT");
     }
-    EXPECT_EQ(state.GetCurrentSlot(), 0);
-    EXPECT_FALSE(state.AreSlotsInitialized());
-    EXPECT_TRUE(state.GetSlotValues(0).empty());
-    EXPECT_TRUE(state.GetSlotValues(1).empty());
-    EXPECT_EQ(state.GetAActive().GetMax(), 1);
-    EXPECT_EQ(state.GetAActive().GetFine(), 1);
-    EXPECT_EQ(state.GetAActive().GetCoarse(), 10);
-    EXPECT_EQ(state.GetOversampling().m_Max, 3);
-    EXPECT_EQ(state.GetEditorLayoutIndex(), 0);
+    EXPECT_EQ(state.GetActiveSlot(), 0);
+    EXPECT_FALSE(state.AreSlotsFilled());
+    EXPECT_EQ(state.GetSlotValues(0).GetCount(), 0);
+    EXPECT_EQ(state.GetSlotValues(1).GetCount(), 0);
+    EXPECT_EQ(state.GetASwitch().GetMax(), 1);
+    EXPECT_EQ(state.GetASwitch().GetFine(), 1);
+    EXPECT_EQ(state.GetASwitch().GetCoarse(), 10);
+    EXPECT_EQ(state.GetOversamplingChoice().m_Max, 3);
+    EXPECT_EQ(state.GetGUIIndex(), 0);
     EXPECT_FALSE(state.AreDisplaysActive());
     for (int32_t source = 1; source <= YCustomPluginState::kDisplayCount; ++source)
     {
@@ -54,14 +54,14 @@ TEST(CustomPluginState, FreshObject)
 TEST(CustomPluginState, PresetManagers)
 {
     YCustomPluginState state;
-    state.RegisterPresetManager(YString("Voice"));
-    EXPECT_EQ(state.GetPresetManagerCount(), 2);
-    EXPECT_EQ(Utf8(state.GetPresetName(1, 1)), "INIT");
-    EXPECT_EQ(state.FindPresetManager(YString("VOICE")), 1);
-    EXPECT_EQ(state.FindPresetManager(YString("")), 0);
+    state.AddPresetID(YString("Voice"));
+    EXPECT_EQ(state.GetPresetIDCount(), 2);
+    EXPECT_EQ(Utf8(state.CurrentName(1, 1)), "INIT");
+    EXPECT_EQ(state.FindPresetID(YString("VOICE")), 1);
+    EXPECT_EQ(state.FindPresetID(YString("")), 0);
     try
     {
-        state.FindPresetManager(YString("Drums"));
+        state.FindPresetID(YString("Drums"));
         FAIL() << "no exception";
     }
     catch (const YException& e)
@@ -80,10 +80,10 @@ TEST(CustomPluginState, OwnsItsDisplaysAndSwitches)
         EXPECT_THROW(state.SetAnalyzerDisplay(17, nullptr), YException);
         EXPECT_THROW(state.SetTunerDisplay(0, nullptr), YException);
         EXPECT_EQ(live, 2);
-        state.SetCurrentSlot(1);
+        state.SetActiveSlot(1);
         state.UpdateABSwitches();
-        EXPECT_EQ(state.GetAActive().Get(), 0);
-        EXPECT_EQ(state.GetBActive().Get(), 1);
+        EXPECT_EQ(state.GetASwitch().Get(), 0);
+        EXPECT_EQ(state.GetBSwitch().Get(), 1);
     }
     EXPECT_EQ(live, 0);
 }

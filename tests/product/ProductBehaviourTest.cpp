@@ -115,11 +115,11 @@ TEST(ProductState, ASlotWithFewerValuesFillsTheRestWithDefaults)
     std::vector<double> ten(10, 0.25);
     root->GetOrAddSubItem(YString("a"))->SetValueData(ten.data(), int64_t(ten.size() * 8), true);
     p->Store(YStoreContext{0, root});
-    const std::vector<double>& a = p->GetCustomState()->GetSlotValues(0);
-    ASSERT_EQ(a.size(), 32u);
-    for (int i = 0; i < 10; ++i) EXPECT_EQ(a[size_t(i)], 0.25) << i;
+    const YDoubleArray& a = p->GetCustomState()->GetSlotValues(0);
+    ASSERT_EQ(a.GetCount(), 32);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(a[i], 0.25) << i;
     for (int i = 10; i < 32; ++i)
-        EXPECT_EQ(a[size_t(i)], p->GetMultiParameterAt(i).m_Value.Value().GetDefault()) << i;
+        EXPECT_EQ(a[i], p->GetMultiParameterAt(i).m_Value.Value().GetDefault()) << i;
     EXPECT_NEAR(p->GetMultiParameterAt(4).m_Value.Value().Get(), 0.25, 1e-12);
     YDataTreeNode::Release(root);
 }

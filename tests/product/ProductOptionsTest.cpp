@@ -118,7 +118,7 @@ TEST(ProductOptions, MaximumOversamplingSetsTheExponentRange)
     {
         EditedDescription description([&](YDataTreeNode& root) { SetText(root, "maxoversampling", c.value); });
         auto p = MakeProduct();
-        YValuePowerOfTwo& o = p->GetCustomState()->GetOversampling();
+        YValuePowerOfTwo& o = p->GetCustomState()->GetOversamplingChoice();
         o.SetNormalized(1.0);
         EXPECT_EQ(o.Get(), c.top) << c.value;
     }
@@ -152,7 +152,7 @@ TEST(ProductOptions, AStoredModuleTravelsUnderItsNameAndUnknownNamesFail)
             SetText(*item, "id", "Pitch");
         });
         auto p = MakeProduct();
-        ASSERT_EQ(p->GetCustomState()->GetStoredModules().size(), 1u);
+        ASSERT_EQ(p->GetCustomState()->GetStoreModules().size(), 1u);
         YDataTreeNode* root = YDataTreeNode::Create(YString("Sirelosettings"));
         p->Store(YStoreContext{YStoreContext::kStore, root});
         YDataTreeNode* pitch = root->FindSubItem(YString("Pitch"));
