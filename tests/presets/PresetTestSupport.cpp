@@ -1,7 +1,7 @@
 #include "PresetTestSupport.h"
 
 #include "io/YStoreContext.h"
-#include "support/TempFolder.h"
+#include "support/TempUserFolders.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -12,38 +12,7 @@ namespace fs = std::filesystem;
 
 namespace preset_test
 {
-namespace
-{
-// Set up before any test runs (static initialisation), so that the folder table, filled on its
-// first use, sees only the temporary folders.
-struct Environment
-{
-    TempFolder folder;
-    std::string root;
-
-    Environment()
-    {
-        root = fs::canonical(folder.Path()).string();
-        fs::create_directories(root + "/home");
-        fs::create_directories(root + "/config");
-        fs::create_directories(root + "/shared");
-        setenv("HOME", (root + "/home").c_str(), 1);
-        setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
-        setenv("XDG_DATA_DIRS", (root + "/shared").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
-        std::ofstream(root + "/config/user-dirs.dirs") << "XDG_DOCUMENTS_DIR=\"$HOME/Documents\"\n";
-    }
-};
-
-Environment& Env()
-{
-    static Environment environment;
-    return environment;
-}
-const bool g_Ready = (Env(), true);
-}  // namespace
-
-const std::string& TestRoot() { return Env().root; }
+const std::string& TestRoot() { return TempUserRoot(); }
 std::string UserDataFolder() { return TestRoot() + "/data/Brackenfold"; }
 std::string DocumentsFolder() { return TestRoot() + "/home/Documents"; }
 

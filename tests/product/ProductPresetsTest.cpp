@@ -8,7 +8,7 @@
 #include "io/YStoreContext.h"
 #include "modules/YVelmora.h"
 #include "plugin/YHostStateChunk.h"
-#include "support/TempFolder.h"
+#include "support/TempUserFolders.h"
 #include "support/TreeText.h"
 
 #include <cstdlib>
@@ -20,35 +20,7 @@ namespace fs = std::filesystem;
 
 namespace
 {
-// Set up before any test runs (static initialisation), so that the system folders, read once per
-// process, are the temporary ones.
-struct Environment
-{
-    TempFolder folder;
-    std::string root;
-
-    Environment()
-    {
-        root = fs::canonical(folder.Path()).string();
-        fs::create_directories(root + "/home");
-        fs::create_directories(root + "/config");
-        fs::create_directories(root + "/shared");
-        setenv("HOME", (root + "/home").c_str(), 1);
-        setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
-        setenv("XDG_DATA_DIRS", (root + "/shared").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
-        std::ofstream(root + "/config/user-dirs.dirs") << "XDG_DOCUMENTS_DIR=\"$HOME/Documents\"\n";
-    }
-};
-
-Environment& Env()
-{
-    static Environment environment;
-    return environment;
-}
-const bool g_Ready = (Env(), true);
-
-std::string PresetRoot() { return Env().root + "/home/Documents/Brackenfold/Sirelo"; }
+std::string PresetRoot() { return TempUserRoot() + "/home/Documents/Brackenfold/Sirelo"; }
 
 class ProductPresets : public ::testing::Test
 {
@@ -56,7 +28,7 @@ protected:
     void SetUp() override
     {
         std::error_code ignored;
-        fs::remove_all(Env().root + "/home/Documents", ignored);
+        fs::remove_all(TempUserRoot() + "/home/Documents", ignored);
     }
 };
 
