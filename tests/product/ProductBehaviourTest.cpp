@@ -9,6 +9,7 @@
 #include "io/YStoreContext.h"
 #include "modules/YVelmora.h"
 #include "plugin/YHostStateChunk.h"
+#include "support/AllocationCounter.h"
 #include "support/AubioPitch.h"
 #include "support/TempFolder.h"
 
@@ -192,6 +193,27 @@ TEST(ProductAudio, AVoiceOnItsNoteKeepsItsLevelAndTheInputMeterReadsIt)
     const double ratio = rms(out[0], n / 2, n) / rms(voice, n / 2, n);
     EXPECT_NEAR(20.0 * std::log10(ratio), 0.0, 1.0);
     EXPECT_GT(p->GetMultiParameterAt(32).m_Value.Value().Get(), 0.3);
+}
+
+// The whole product's audio path at defaults: once running, a block allocates nothing (macro
+// controls, meters, the chain and the corrector included).
+TEST(ProductAudio, SteadyBlocksAllocateNothing)
+{
+    auto p = MakeProduct();
+    const int32_t block = 512;
+    const std::vector<float> voice = SungVowel(NoteHz(57.3), 48000.0, 48000, kVowels[0]);
+    product_test::Run(*p, voice, voice, std::vector<int32_t>(48000 / block, block));
+    std::vector<float> in[2], out[2];
+    for (int c = 0; c < 2; ++c)
+    {
+        in[c].assign(voice.begin(), voice.begin() + block);
+        out[c].assign(size_t(block), 0.0f);
+    }
+    float* ins[2] = {in[0].data(), in[1].data()};
+    float* outs[2] = {out[0].data(), out[1].data()};
+    AllocationCounter counter;
+    for (int i = 0; i < 100; ++i) p->ProcessAudio_Gate(ins, outs, block, nullptr);
+    EXPECT_EQ(counter.Count(), 0);
 }
 
 TEST(ProductAudio, ASharpSungVowelComesOutOnTheNote)
