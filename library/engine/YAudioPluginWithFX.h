@@ -135,8 +135,6 @@ public:
 
     // ---- the state object and the feature record --------------------------------------------
     YCustomPluginState* GetCustomState() const { return m_CustomState.get(); }
-    // Takes the state object over, deleting any held before.
-    void SetCustomState(std::unique_ptr<YCustomPluginState> state);
     // The feature record in force: the root's (the outermost plug-in with an effect chain).
     const YFeatureFlags& GetFeatures() const;
     YFeatureFlags& GetOwnFeatures() { return m_Features; }
@@ -153,6 +151,9 @@ protected:
     virtual void AfterEffectsSetup() {}
     // Appends a complete slot to the list, which owns it from then on.
     Effect* AppendEffect(std::unique_ptr<Effect> effect);
+    // Takes the state object over, deleting any held before. Only the instance class sets it, while
+    // it is built: parts of the instance keep references to the object it holds.
+    void SetCustomState(std::unique_ptr<YCustomPluginState> state);
 
 private:
     friend class Effect;
