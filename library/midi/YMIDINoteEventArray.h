@@ -6,12 +6,12 @@
 #include "dsp/YMIDIProcessorBase.h"
 
 #include <cstdint>
+#include <memory>
 
 class YMIDINoteEventArray
 {
 public:
     YMIDINoteEventArray() = default;
-    ~YMIDINoteEventArray();
     YMIDINoteEventArray(const YMIDINoteEventArray&) = delete;
     YMIDINoteEventArray& operator=(const YMIDINoteEventArray&) = delete;
 
@@ -30,14 +30,19 @@ public:
 
     int32_t GetCount() const { return m_Count; }
     int32_t GetCapacity() const { return m_Capacity; }
-    YMIDINoteEvent& operator[](int32_t i) { return m_Records[i]; }
-    const YMIDINoteEvent& operator[](int32_t i) const { return m_Records[i]; }
+    YMIDINoteEvent& operator[](int32_t i) { return m_Records.get()[i]; }
+    const YMIDINoteEvent& operator[](int32_t i) const { return m_Records.get()[i]; }
 
 private:
     // Moves the records into a block of the new capacity; false when it cannot be had.
     bool Resize(int32_t capacity);
 
-    YMIDINoteEvent* m_Records = nullptr;
+    // The block comes from aligned_alloc, so it goes back with free.
+    struct FreeBlock
+    {
+        void operator()(YMIDINoteEvent* block) const;
+    };
+    std::unique_ptr<YMIDINoteEvent, FreeBlock> m_Records;
     int32_t m_Capacity = 0;
     int32_t m_Count = 0;
 };
