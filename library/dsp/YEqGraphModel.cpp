@@ -102,14 +102,18 @@ void MarkBandSetChanged(YEqGraphModel* model, void* sender)
     if (!model) return;
     model->Changed = true;
     model->NeedsUpdate = true;
+    model->PostChange(sender);
+}
+
+void YEqGraphModel::PostChange(void* sender)
+{
     YEventQueue* queue = YParameterGUI::GetUpdateQueue();
     YGlobalLock lock;
-    auto& event = model->ChangeEvent();
-    if (queue && event.GetHandlerCount() > 0 && event.GetPendingCount() == 0)
+    if (queue && m_ChangeEvent.GetHandlerCount() > 0 && m_ChangeEvent.GetPendingCount() == 0)
     {
         YEventValue3 args;
-        args.m_Values[1] = int64_t(reinterpret_cast<intptr_t>(sender));
-        event.ExecuteDelayed(queue, args);
+        args.m_Values[1] = int64_t(reinterpret_cast<intptr_t>(sender ? sender : this));
+        m_ChangeEvent.ExecuteDelayed(queue, args);
     }
 }
 
@@ -346,6 +350,7 @@ void YEqGraphModel::UpdateResponse()
         DesignSlope(m_HighPass, true);
         DesignSlope(m_LowPass, false);
     }
+    PostChange(nullptr);
     m_UsedSections = 0;
     if (SampleRate < 1.0 || GainScale <= 1e-10f) return;
     int32_t first = 0, last = std::min(m_BandCount, m_Bands.GetCount()) - 1;

@@ -113,6 +113,10 @@ public:
     YEqBandParameters& BandParameters(int32_t i) { return *m_Parameters[size_t(i)]; }
     int32_t GetParameterBlockCount() const { return int32_t(m_Parameters.size()); }
     YEventT<YEventValue3>& ChangeEvent() { return m_ChangeEvent; }
+    // Queues one call of the change event for the GUI thread (none while one is pending), with
+    // the sender (the changed parameter, or the model) in the record's second value. Any thread;
+    // takes the global lock.
+    void PostChange(void* sender);
     YCriticalSection& GetLock() { return m_Lock; }
     YEqSlope& HighPass() { return m_HighPass; }
     YEqSlope& LowPass() { return m_LowPass; }
