@@ -15,7 +15,7 @@ namespace
 {
 constexpr double kRate = 48000.0;
 constexpr int32_t kBlock = 256;
-constexpr size_t kSamples = 48000;
+constexpr size_t kSamples = 188 * kBlock;  // whole blocks, about one second
 
 std::vector<float> Noise(unsigned seed)
 {
