@@ -24,6 +24,9 @@ constexpr int32_t kMaxRepeatedSections = YEqShapeData::kHarmonics + 1;
 constexpr double kSmallestHarmonicGain = 0.001;  // dB: a harmonic series stops below it
 constexpr double kWrapFrequency = 22050.0;
 constexpr int32_t kChunk = 256;
+// Option bit 0 of a band parameter: its value glides (frequency, gain and width); the host and
+// parameter code read it. The others apply at once.
+constexpr uint32_t kOptionInterpolated = 1u << 0;
 
 const char* const kHighPassNames[] = {"Off",   "HP 6",  "HP 12", "HP 24",  "HP 36",  "HP 48",
                                       "HP 60", "HP 72", "HP 84", "HP 96", "HP 108", "HP 120"};
@@ -230,9 +233,8 @@ void YEqGraphModel::RegisterBandParameters(const YString& name)
             YParameter& p = b.Registered(i);
             p.SetOption(YParameterBase::kOptionAutomatable, false);
             p.SetShortName(YString::FromCString(kShortIds[i]));
-            // Frequency, gain and width interpolate; the others apply at once.
             const bool interpolated = i >= 1 && i <= 3;
-            p.SetOption(1u << 0, interpolated);
+            p.SetOption(kOptionInterpolated, interpolated);
             p.SetOption(YParameterBase::kOptionAppliedAtOnce, !interpolated);
         }
         m_Parameters.push_back(std::move(block));

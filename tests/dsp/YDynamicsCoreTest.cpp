@@ -270,6 +270,7 @@ print(repr(float(db(y[n // 2:]))), repr(float(expected)))
     const auto rows = ParseRows(r.out);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_NEAR(rows[0][0], rows[0][1], 0.1) << "output RMS " << rows[0][0] << " dB, curve " << rows[0][1] << " dB";
+    std::printf("Compressed sine: output RMS %.4f dB, curve level %.4f dB\n", rows[0][0], rows[0][1]);
 }
 
 TEST(YDynamicsCore, ReleasedProcessorReportsIdle)
