@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -112,5 +113,35 @@ TEST(YEqBandParameters, QualityTextsAndTypedValues)
         q.Value().Set(0.5);
         q.Value().ParseText(YString::FromCString(c.text));
         EXPECT_NEAR(q.Value().Get(), c.position, c.tolerance) << c.text;
+    }
+}
+
+namespace
+{
+class AutomationList : public YParameterAutomationList
+{
+public:
+    void AddAutomationParameter(YParameter& parameter, const YString& group) override
+    {
+        entries.push_back(Utf8(group) + ": " + Utf8(parameter.GetId()));
+    }
+    std::vector<std::string> entries;
+};
+}  // namespace
+
+TEST(YEqBandParameters, AutomationListingNamesEachBand)
+{
+    for (const char* name : {"", "Side chain"})
+    {
+        YEqGraphModel eq;
+        eq.SetBandCount(2);
+        eq.RegisterBandParameters(YString::FromCString(name));
+        eq.UpdateBands(false);
+        AutomationList list;
+        eq.AddAutomationParameters(list);
+        ASSERT_EQ(list.entries.size(), 14u);
+        const std::string prefix = *name ? std::string(name) + " - " : std::string();
+        EXPECT_EQ(list.entries[0], prefix + "EQ 1: Enable 1");
+        EXPECT_EQ(list.entries[13], prefix + "EQ 2: Harmonics semitones 2");
     }
 }
