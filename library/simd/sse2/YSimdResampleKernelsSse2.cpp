@@ -63,7 +63,8 @@ void VecResampleCubic(float* destination, int32_t count, const float* table, int
         {
             const int64_t k = positions[i] >> 32;
             const float t = float(uint32_t(positions[i])) * (1.0f / 4294967296.0f);
-            const float c = table[k - 1], d = table[k], b = table[k + 1], a = table[k + 2];
+            // The first position has no sample before it: the edge sample stands in.
+            const float c = table[k > 0 ? k - 1 : 0], d = table[k], b = table[k + 1], a = table[k + 2];
             destination[done + i] =
                 d + t * ((b - c) * 0.5f + t * (2.0f * b + c - 2.5f * d - a * 0.5f + t * ((a - c) * 0.5f + 1.5f * (d - b))));
         }
@@ -71,5 +72,35 @@ void VecResampleCubic(float* destination, int32_t count, const float* table, int
         if (m < n) break;
     }
     if (done < count) std::memset(destination + done, 0, sizeof(float) * size_t(count - done));
+}
+
+void VecComplexExp(float* destination, const float* source, int32_t count)
+{
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const float a = source[2 * i], b = source[2 * i + 1];
+        const float e = std::exp(a);
+        destination[2 * i] = e * std::cos(b);
+        destination[2 * i + 1] = e * std::sin(b);
+    }
+}
+
+void VecSpectralTilt(float* destination, const float* source, int32_t count, double slope, double scale)
+{
+    constexpr double kLog2Of10Over20 = 0.16609640474436813;
+    const float exponent = float(slope * kLog2Of10Over20);
+    double frequencies[kChunk];
+    for (int32_t at = 0; at < count; at += kChunk)
+    {
+        const int32_t n = count - at < kChunk ? count - at : kChunk;
+        for (int32_t j = 0; j < n; ++j)
+            frequencies[j] = double(at + j) * scale / (40.0 * count);
+        for (int32_t j = 0; j < n; ++j)
+        {
+            const double f = frequencies[j] > 1.0 ? frequencies[j] : 1.0;
+            const float gain = std::exp(float(std::log(f)) * exponent);
+            destination[at + j] = source[at + j] * gain;
+        }
+    }
 }
 }  // namespace YSimdSse2
