@@ -62,11 +62,11 @@ float YFloatBuffer::ReadSinc(int32_t position, double fraction) const
     return float(sum);
 }
 
-void YInterpolatingDelay::Setup(int32_t span, bool quality)
+void YInterpolatingDelay::Setup(int32_t span, bool quality, bool roomForSinc)
 {
     m_Quality = quality;
     m_Length = quality ? kSincLength : kCubicLength;
-    const int32_t need = std::max(span, 1) + m_Length - 1;
+    const int32_t need = std::max(span, 1) + (roomForSinc ? kSincLength : m_Length) - 1;
     // The smallest power of two above `need`.
     const int32_t size = YNextPowerOfTwo(need + 1);
     m_Buffer.Resize(size);

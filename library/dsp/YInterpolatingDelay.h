@@ -46,7 +46,9 @@ public:
 
     // A ring for delays up to `span` samples: T = 39 with quality else 5, size S the smallest
     // power of two above max(span, 1) + T - 1 (twice a sum that is itself a power of two), zeroed.
-    void Setup(int32_t span, bool quality);
+    // roomForSinc sizes the ring with T = 39 in either case, so that a later change of quality
+    // keeps its block.
+    void Setup(int32_t span, bool quality, bool roomForSinc = false);
     // Zeroes the ring and the write index; sizes stay.
     void Clear();
     // Stores the newest sample.
