@@ -85,12 +85,6 @@ void YSpectralState::Prepare()
 
 void YSpectralState::ProcessSpectra(float* const*, float* const*, int) {}
 
-float YSpectralState::OutputScale() const
-{
-    const double w = synthesisWindow ? m_Window.sumOfSquares : m_Window.sum;
-    return float(GetOverlap().hopFraction / w);
-}
-
 void YSpectralState::Process(const float* const* inputs, float* const* outputs, int n)
 {
     if (n <= 0)

@@ -53,7 +53,6 @@ public:
 private:
     // Returns true when any block changed size.
     bool SizeStorage();
-    float OutputScale() const;
 
     YAlignedArrayT<float> m_InputBlocks;         // inputs x channels x N
     YAlignedArrayT<float> m_OutputAccumulators;  // outputs x channels x 2N
