@@ -15,6 +15,7 @@
 #pragma once
 
 #include "core/YColor.h"
+#include "core/YException.h"
 #include "graphics/YGraphicsTypes.h"
 
 #include <cstdint>
@@ -133,3 +134,12 @@ protected:
     int32_t m_FixedHeight = 0;
     uint8_t m_TextShadowStrength = 0;
 };
+
+// Runs one drawing entry of a back-end under the drawers' catch convention: a YException ends
+// the operation silently, any other exception is logged as "SYSTEM EXCEPTION! <label>" (label:
+// "YDrawerToYBitmap::PatBlt" and the like). The target keeps what was drawn before the failure.
+template <class Body>
+void YDrawingEntry(const char* label, Body&& body)
+{
+    YCatchConvention(label, body, [](const YException&) {});
+}

@@ -1,6 +1,5 @@
 #include "graphics/YDrawerToYBitmap.h"
 
-#include "core/YException.h"
 #include "graphics/YAlphaMask.h"
 #include "graphics/YBitmap.h"
 
@@ -17,13 +16,6 @@ YDrawerToYBitmap::YDrawerToYBitmap(YBitmap* target, const YStyleContext& style) 
     if (style.style) SetTextShadowStrength(style.style->GetControlTypeValue(style.control));
 }
 
-template <class Body>
-void YDrawerToYBitmap::Entry(const char* label, Body&& body)
-{
-    if (!m_Target) return;
-    YCatchConvention(label, body, [](const YException&) {});
-}
-
 int32_t YDrawerToYBitmap::GetWidth() { return m_Target ? m_Target->GetWidth() : 0; }
 int32_t YDrawerToYBitmap::GetHeight() { return m_Target ? m_Target->GetHeight() : 0; }
 
@@ -36,7 +28,8 @@ void YDrawerToYBitmap::SetClipRect(YRect rect)
 
 void YDrawerToYBitmap::PatBlt(YRect dest, const YBitmap* pattern, YRect part, uint8_t alpha, YBlendMode mode)
 {
-    Entry("YDrawerToYBitmap::PatBlt", [&] {
+    if (!m_Target) return;
+    YDrawingEntry("YDrawerToYBitmap::PatBlt", [&] {
         if (!pattern || pattern->GetWidth() <= 0 || pattern->GetHeight() <= 0) return;
         if (const auto kernel = YBitmap::GetPatBltKernel(mode))
             (m_Target->*kernel)(dest, *pattern, part, GlobalAlphaColor(alpha), {dest.left, dest.top});
@@ -45,7 +38,8 @@ void YDrawerToYBitmap::PatBlt(YRect dest, const YBitmap* pattern, YRect part, ui
 
 void YDrawerToYBitmap::BitBlt(YRect dest, const YBitmap* source, YPoint sourceTopLeft, uint8_t alpha, YBlendMode mode)
 {
-    Entry("YDrawerToYBitmap::BitBlt", [&] {
+    if (!m_Target) return;
+    YDrawingEntry("YDrawerToYBitmap::BitBlt", [&] {
         if (!source) return;
         if (mode == kBlendCopy)
             m_Target->CopyRect(dest, *source, sourceTopLeft.x, sourceTopLeft.y);
@@ -56,7 +50,8 @@ void YDrawerToYBitmap::BitBlt(YRect dest, const YBitmap* source, YPoint sourceTo
 
 void YDrawerToYBitmap::AlphaMask(YRect dest, const YAlphaMask* mask, YPoint maskTopLeft, YColor color, YBlendMode mode)
 {
-    Entry("YDrawerToYBitmap::AlphaMask", [&] {
+    if (!m_Target) return;
+    YDrawingEntry("YDrawerToYBitmap::AlphaMask", [&] {
         if (!mask) return;
         if (mode == kBlendCopy)
             m_Target->AlphaMaskFill(dest, *mask, maskTopLeft, color);
@@ -67,7 +62,8 @@ void YDrawerToYBitmap::AlphaMask(YRect dest, const YAlphaMask* mask, YPoint mask
 
 void YDrawerToYBitmap::FillRectangle(YRect rect, YColor color, YBlendMode mode)
 {
-    Entry("YDrawerToYBitmap::FillRectangle", [&] {
+    if (!m_Target) return;
+    YDrawingEntry("YDrawerToYBitmap::FillRectangle", [&] {
         rect = {std::min(rect.left, rect.right), std::min(rect.top, rect.bottom), std::max(rect.left, rect.right),
                 std::max(rect.top, rect.bottom)};
         // Copy, and an opaque AlphaBlend, are a plain fill.

@@ -81,10 +81,6 @@ public:
     int32_t GetStripCount() const { return m_StripCount; }
 
 private:
-    // Runs one drawing entry under the drawer's catch convention.
-    template <class Body>
-    void Entry(const char* label, Body&& body);
-
     YBitmap* m_Target;
     int32_t m_StripCount = 0;
     YPointF m_StripPoint;
