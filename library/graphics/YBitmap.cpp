@@ -138,20 +138,24 @@ void YBitmap::SwapIn(YBitmap& temp)
     SetFullClip();
 }
 
+size_t YBitmap::ColorWords(uint32_t*& words)
+{
+    words = m_IsPalette ? m_PaletteBlock->palette : m_Pixels;
+    return m_IsPalette ? kPaletteEntries : (m_Pixels ? size_t(m_Width) * size_t(m_Height) : 0);
+}
+
 void YBitmap::Fill(YColor color)
 {
-    const uint32_t value = color.ToARGB();
-    if (m_IsPalette)
-        std::fill_n(m_PaletteBlock->palette, kPaletteEntries, value);
-    else if (m_Pixels)
-        std::fill_n(m_Pixels, size_t(m_Width) * size_t(m_Height), value);
+    uint32_t* p = nullptr;
+    const size_t n = ColorWords(p);
+    std::fill_n(p, n, color.ToARGB());
     MarkChanged();
 }
 
 void YBitmap::SetAlpha(uint8_t alpha)
 {
-    uint32_t* p = m_IsPalette ? m_PaletteBlock->palette : m_Pixels;
-    const size_t n = m_IsPalette ? kPaletteEntries : (m_Pixels ? size_t(m_Width) * size_t(m_Height) : 0);
+    uint32_t* p = nullptr;
+    const size_t n = ColorWords(p);
     for (size_t i = 0; i < n; ++i) p[i] = (p[i] & 0x00FFFFFFu) | uint32_t(alpha) << 24;
     MarkChanged();
 }
@@ -284,8 +288,8 @@ void YBitmap::StretchFrom(YRect& dest, const YBitmap& source, float sx0, float s
 
 void YBitmap::ChangeSaturation(int32_t offset, float factor)
 {
-    uint32_t* p = m_IsPalette ? m_PaletteBlock->palette : m_Pixels;
-    const size_t n = m_IsPalette ? kPaletteEntries : (m_Pixels ? size_t(m_Width) * size_t(m_Height) : 0);
+    uint32_t* p = nullptr;
+    const size_t n = ColorWords(p);
     for (size_t i = 0; i < n; ++i)
     {
         YColor c = YColor::FromARGB(p[i]);
@@ -299,8 +303,8 @@ void YBitmap::ChangeSaturation(int32_t offset, float factor)
 
 void YBitmap::InvertBrightness()
 {
-    uint32_t* p = m_IsPalette ? m_PaletteBlock->palette : m_Pixels;
-    const size_t n = m_IsPalette ? kPaletteEntries : (m_Pixels ? size_t(m_Width) * size_t(m_Height) : 0);
+    uint32_t* p = nullptr;
+    const size_t n = ColorWords(p);
     for (size_t i = 0; i < n; ++i)
     {
         YColor c = YColor::FromARGB(p[i]);

@@ -169,6 +169,9 @@ private:
     // Takes size, storage and format of a finished temporary; the temporary ends empty.
     void SwapIn(YBitmap& temp);
     void Allocate32(int32_t width, int32_t height);
+    // The words that whole-image colour operations change: the 256 palette entries of a palette
+    // bitmap, every pixel of a 32-bit one (none when empty). Returns their count.
+    size_t ColorWords(uint32_t*& words);
     void AllocatePalette(int32_t width, int32_t height, bool ownIndexPlane);
 
     bool m_IsPalette = false;

@@ -66,8 +66,8 @@ void YBitmap::RotateClockwise()
 
 void YBitmap::InvertColors()
 {
-    uint32_t* p = m_IsPalette ? GetPalette() : m_Pixels;
-    const size_t n = m_IsPalette ? kPaletteEntries : (m_Pixels ? size_t(m_Width) * size_t(m_Height) : 0);
+    uint32_t* p = nullptr;
+    const size_t n = ColorWords(p);
     for (size_t i = 0; i < n; ++i) p[i] ^= 0x00FFFFFFu;
     MarkChanged();
 }

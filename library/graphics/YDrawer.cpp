@@ -1,6 +1,18 @@
 #include "graphics/YDrawer.h"
 
+#include <algorithm>
 #include <cmath>
+
+namespace
+{
+// Nearest integer, halves to even (the processor's rounding), kept well inside int32 so that a
+// wild coordinate cannot overflow the conversion.
+int32_t RoundCoordinate(double v)
+{
+    if (std::isnan(v)) return 0;
+    return int32_t(std::clamp(std::nearbyint(v), -1073741824.0, 1073741823.0));
+}
+}  // namespace
 
 YDrawer::~YDrawer() = default;
 
@@ -23,9 +35,8 @@ void YDrawer::SetDrawState(uint8_t drawState)
 
 void YDrawer::StretchBltF(YRectF dest, const YBitmap* source, YRect part, uint8_t alpha, YBlendMode mode)
 {
-    // nearbyint: the processor's rounding, halves to even.
-    const YRect rounded{int32_t(std::nearbyint(dest.left)), int32_t(std::nearbyint(dest.top)),
-                        int32_t(std::nearbyint(dest.right)), int32_t(std::nearbyint(dest.bottom))};
+    const YRect rounded{RoundCoordinate(dest.left), RoundCoordinate(dest.top), RoundCoordinate(dest.right),
+                        RoundCoordinate(dest.bottom)};
     StretchBlt(rounded, source, part, alpha, mode);
 }
 
