@@ -153,10 +153,11 @@ public:
     template <int Mode>
     void FillRectBlended(YRect rect, YColor color);
 
-    using PatBltKernel = void (YBitmap::*)(YRect, const YBitmap&, YRect, YColor, YPoint);
-    using BitBltKernel = void (YBitmap::*)(YRect, const YBitmap&, YPoint, YColor);
-    using AlphaMaskKernel = void (YBitmap::*)(YRect, const YAlphaMask&, YPoint, YColor);
-    using FillRectKernel = void (YBitmap::*)(YRect, YColor);
+    // Kernels by mode, called as kernel(target, arguments...).
+    using PatBltKernel = void (*)(YBitmap&, YRect, const YBitmap&, YRect, YColor, YPoint);
+    using BitBltKernel = void (*)(YBitmap&, YRect, const YBitmap&, YPoint, YColor);
+    using AlphaMaskKernel = void (*)(YBitmap&, YRect, const YAlphaMask&, YPoint, YColor);
+    using FillRectKernel = void (*)(YBitmap&, YRect, YColor);
     // The kernel of a mode, or null outside 1..26.
     static PatBltKernel GetPatBltKernel(int32_t mode);
     static BitBltKernel GetBitBltKernel(int32_t mode);

@@ -103,10 +103,24 @@ Kernel Lookup(const std::array<Kernel, N>& table, int32_t mode)
     return IsDrawingBlendMode(mode) ? table[size_t(mode)] : nullptr;
 }
 
-constexpr auto kPatBlt = MakeTable<YBitmap::PatBltKernel>([]<int M>() { return &YBitmap::PatBltBlended<M>; });
-constexpr auto kBitBlt = MakeTable<YBitmap::BitBltKernel>([]<int M>() { return &YBitmap::BitBltBlended<M>; });
-constexpr auto kAlphaMask = MakeTable<YBitmap::AlphaMaskKernel>([]<int M>() { return &YBitmap::AlphaMaskBlended<M>; });
-constexpr auto kFillRect = MakeTable<YBitmap::FillRectKernel>([]<int M>() { return &YBitmap::FillRectBlended<M>; });
+constexpr auto kPatBlt = MakeTable<YBitmap::PatBltKernel>([]<int M>() {
+    return +[](YBitmap& b, YRect dest, const YBitmap& pattern, YRect part, YColor color, YPoint anchor) {
+        b.PatBltBlended<M>(dest, pattern, part, color, anchor);
+    };
+});
+constexpr auto kBitBlt = MakeTable<YBitmap::BitBltKernel>([]<int M>() {
+    return +[](YBitmap& b, YRect dest, const YBitmap& source, YPoint origin, YColor color) {
+        b.BitBltBlended<M>(dest, source, origin, color);
+    };
+});
+constexpr auto kAlphaMask = MakeTable<YBitmap::AlphaMaskKernel>([]<int M>() {
+    return +[](YBitmap& b, YRect dest, const YAlphaMask& mask, YPoint origin, YColor color) {
+        b.AlphaMaskBlended<M>(dest, mask, origin, color);
+    };
+});
+constexpr auto kFillRect = MakeTable<YBitmap::FillRectKernel>([]<int M>() {
+    return +[](YBitmap& b, YRect rect, YColor color) { b.FillRectBlended<M>(rect, color); };
+});
 }  // namespace
 
 YBitmap::PatBltKernel YBitmap::GetPatBltKernel(int32_t mode) { return Lookup(kPatBlt, mode); }

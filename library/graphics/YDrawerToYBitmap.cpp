@@ -32,7 +32,7 @@ void YDrawerToYBitmap::PatBlt(YRect dest, const YBitmap* pattern, YRect part, ui
     YDrawingEntry("YDrawerToYBitmap::PatBlt", [&] {
         if (!pattern || pattern->GetWidth() <= 0 || pattern->GetHeight() <= 0) return;
         if (const auto kernel = YBitmap::GetPatBltKernel(mode))
-            (m_Target->*kernel)(dest, *pattern, part, GlobalAlphaColor(alpha), {dest.left, dest.top});
+            kernel(*m_Target, dest, *pattern, part, GlobalAlphaColor(alpha), {dest.left, dest.top});
     });
 }
 
@@ -44,7 +44,7 @@ void YDrawerToYBitmap::BitBlt(YRect dest, const YBitmap* source, YPoint sourceTo
         if (mode == kBlendCopy)
             m_Target->CopyRect(dest, *source, sourceTopLeft.x, sourceTopLeft.y);
         else if (const auto kernel = YBitmap::GetBitBltKernel(mode))
-            (m_Target->*kernel)(dest, *source, sourceTopLeft, GlobalAlphaColor(alpha));
+            kernel(*m_Target, dest, *source, sourceTopLeft, GlobalAlphaColor(alpha));
     });
 }
 
@@ -56,7 +56,7 @@ void YDrawerToYBitmap::AlphaMask(YRect dest, const YAlphaMask* mask, YPoint mask
         if (mode == kBlendCopy)
             m_Target->AlphaMaskFill(dest, *mask, maskTopLeft, color);
         else if (const auto kernel = YBitmap::GetAlphaMaskKernel(mode))
-            (m_Target->*kernel)(dest, *mask, maskTopLeft, color);
+            kernel(*m_Target, dest, *mask, maskTopLeft, color);
     });
 }
 
@@ -70,7 +70,7 @@ void YDrawerToYBitmap::FillRectangle(YRect rect, YColor color, YBlendMode mode)
         if (mode == kBlendCopy || (mode == kBlendAlphaBlend && color.m_Alpha == 255))
             m_Target->FillRect(rect, color);
         else if (const auto kernel = YBitmap::GetFillRectKernel(mode))
-            (m_Target->*kernel)(rect, color);
+            kernel(*m_Target, rect, color);
     });
 }
 

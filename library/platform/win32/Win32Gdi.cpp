@@ -237,7 +237,7 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object)
 {
     std::lock_guard<std::mutex> g(g_Lock);
     if (!ValidDc(dc) || !object) return nullptr;
-    if (object->stock) return StockNullBrush();  // brushes have no effect on our blits
+    if (object == StockNullBrush()) return StockNullBrush();  // brushes have no effect on our blits
     if (dc->kind != DeviceContextRecord::Memory || (object != &dc->defaultBitmap && !Objects().count(object))) return nullptr;
     if (object->selectedIn && object->selectedIn != dc) return nullptr;
     HGDIOBJ old = dc->bitmap ? dc->bitmap : &dc->defaultBitmap;
@@ -255,7 +255,7 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object)
 BOOL DeleteObject(HGDIOBJ object)
 {
     std::lock_guard<std::mutex> g(g_Lock);
-    if (!object || object->stock || !Objects().count(object) || object->selectedIn) return FALSE;
+    if (!object || !Objects().count(object) || object->stock || object->selectedIn) return FALSE;
     Objects().erase(object);
     delete object;
     return TRUE;
@@ -266,11 +266,12 @@ HGDIOBJ GetStockObject(int index) { return index == NULL_BRUSH ? StockNullBrush(
 int GetObjectW(HGDIOBJ object, int size, void* buffer)
 {
     std::lock_guard<std::mutex> g(g_Lock);
-    if (!object || object->stock || !buffer || size < int(sizeof(BITMAP))) return 0;
+    // A stale handle is only compared, never read: it may point at a deleted record.
+    if (!object || !buffer || size < int(sizeof(BITMAP))) return 0;
     bool known = Objects().count(object) != 0;
     for (HDC dc : Dcs())
         if (&dc->defaultBitmap == object) known = true;
-    if (!known) return 0;
+    if (!known || object->stock) return 0;
     BITMAP* b = static_cast<BITMAP*>(buffer);
     if (object->bitsPerPixel == 8)
         *b = BITMAP{0, object->width, object->height, object->width, 1, 8, object->indices.data()};
