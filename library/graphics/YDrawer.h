@@ -14,7 +14,7 @@
 // Threads: the GUI thread, while painting. No drawer takes a lock; a drawer is not shared.
 #pragma once
 
-#include "core/YColor.h"
+#include "core/YColor.h"  // and YString
 #include "core/YException.h"
 #include "graphics/YGraphicsTypes.h"
 
@@ -24,8 +24,6 @@ class YAlphaMask;
 class YBitmap;
 class YFont;
 class YGraphColorSource;
-template <int M>
-class YStringT;
 template <class T, int R, bool Aligned>
 class YArrayT;
 using YPointArray = YArrayT<YPoint, 0, false>;
@@ -81,7 +79,7 @@ public:
 
     // ---- text ----
     // Draws at rect as given: the framework's text output adds the origin offset before it calls this.
-    virtual void AlignedTextOut(YFont* font, YRect rect, const YStringT<60>& text, uint8_t alignment, YColor color,
+    virtual void AlignedTextOut(YFont* font, YRect rect, const YString& text, uint8_t alignment, YColor color,
                                 YBlendMode mode) = 0;
 
     // ---- lines ----

@@ -99,7 +99,7 @@ void YDrawerToYBitmap::StretchBltH(YRect, const YBitmap*, YRect, uint8_t, YBlend
 void YDrawerToYBitmap::StretchBltV(YRect, const YBitmap*, YRect, uint8_t, YBlendMode) {}
 void YDrawerToYBitmap::RotatedBlt(YRect, const YBitmap*, YRect, float, uint8_t, YBlendMode) {}
 void YDrawerToYBitmap::StretchBltArc(YRect, const YBitmap*, YRect, double, double, uint8_t, YBlendMode) {}
-void YDrawerToYBitmap::AlignedTextOut(YFont*, YRect, const YStringT<60>&, uint8_t, YColor, YBlendMode) {}
+void YDrawerToYBitmap::AlignedTextOut(YFont*, YRect, const YString&, uint8_t, YColor, YBlendMode) {}
 void YDrawerToYBitmap::Line(YPoint, YPoint, YPen) {}
 void YDrawerToYBitmap::LineF(YPointF, YPointF, YPen) {}
 void YDrawerToYBitmap::Rectangle(YRect, YColor, YBlendMode) {}

@@ -68,7 +68,7 @@ void YOffsetDrawer::StretchBltArc(YRect dest, const YBitmap* source, YRect part,
 {
     Y_FORWARD(StretchBltArc(Shift(dest), source, part, angle1, angle2, alpha, mode))
 }
-void YOffsetDrawer::AlignedTextOut(YFont* font, YRect rect, const YStringT<60>& text, uint8_t alignment, YColor color,
+void YOffsetDrawer::AlignedTextOut(YFont* font, YRect rect, const YString& text, uint8_t alignment, YColor color,
                                    YBlendMode mode)
 {
     Y_FORWARD(AlignedTextOut(font, rect, text, alignment, color, mode))

@@ -37,7 +37,7 @@ public:
     void RotatedBlt(YRect dest, const YBitmap* source, YRect part, float angle, uint8_t alpha, YBlendMode mode) override;
     void StretchBltArc(YRect dest, const YBitmap* source, YRect part, double angle1, double angle2, uint8_t alpha,
                        YBlendMode mode) override;
-    void AlignedTextOut(YFont* font, YRect rect, const YStringT<60>& text, uint8_t alignment, YColor color,
+    void AlignedTextOut(YFont* font, YRect rect, const YString& text, uint8_t alignment, YColor color,
                         YBlendMode mode) override;
     void LineTo(YPoint to, YPen pen) override;
     void Line(YPoint from, YPoint to, YPen pen) override;

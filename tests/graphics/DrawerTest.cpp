@@ -253,7 +253,7 @@ public:
     using YDrawerToYBitmap::YDrawerToYBitmap;
     void StretchBlt(YRect dest, const YBitmap*, YRect, uint8_t, YBlendMode) override { stretched = dest; }
     void PolyLine(const YPointArray&, YPen, YPoint offset) override { polyOffset = offset; }
-    void AlignedTextOut(YFont*, YRect rect, const YStringT<60>&, uint8_t, YColor, YBlendMode) override { textRect = rect; }
+    void AlignedTextOut(YFont*, YRect rect, const YString&, uint8_t, YColor, YBlendMode) override { textRect = rect; }
     YRect stretched, textRect;
     YPoint polyOffset;
 };
