@@ -11,10 +11,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace
 {
 constexpr char kMagic[4] = {'M', 'A', 'S', 'K'};
+constexpr size_t kFirstReadPiece = 64 * 1024;
 
 void ReadExactly(YStream& stream, void* buffer, int64_t n)
 {
@@ -82,10 +84,25 @@ void YAlphaMask::LoadFromStream(YStream& stream)
     ReadInt32(stream);  // reserved
     ReadInt32(stream);  // reserved
     if (width < 0 || height < 0 || !IsWithinPixelCap(width, height)) ThrowInvalidStream();
-    // The bytes are read into fresh memory first, so that a short stream leaves the mask as it was.
+    // The bytes are read into fresh memory first, so that a short stream leaves the mask as it
+    // was, and in growing pieces, so that a header claiming millions of pixels costs memory only
+    // as far as the stream really holds them.
     const size_t n = size_t(width) * size_t(height);
-    std::unique_ptr<uint8_t[]> data(n ? new uint8_t[n] : nullptr);
-    if (n) ReadExactly(stream, data.get(), int64_t(n));
+    std::vector<uint8_t> bytes;
+    while (bytes.size() < n)
+    {
+        const size_t piece = std::min(n - bytes.size(), std::max<size_t>(bytes.size(), kFirstReadPiece));
+        bytes.resize(bytes.size() + piece);
+        ReadExactly(stream, bytes.data() + bytes.size() - piece, int64_t(piece));
+    }
+    if (n == 0)
+    {
+        // A side of 0 is an empty mask, 0 x 0, not a mask 0 pixels wide and millions high.
+        Free();
+        return;
+    }
+    std::unique_ptr<uint8_t[]> data(new uint8_t[n]);
+    std::memcpy(data.get(), bytes.data(), n);
     TakeData(std::move(data), width, height);
 }
 

@@ -102,9 +102,11 @@ TEST(AlphaMask, RefusesDamagedAndHostileStreams)
             ASSERT_EQ(mask.GetWidth(), 2) << c.what;
             EXPECT_EQ(mask.Row(0)[1], 91) << c.what;
         }
+    // A side of 0 loads an empty mask, 0 x 0 whatever the other side claimed.
     YAlphaMask empty;
-    EXPECT_EQ(LoadInto(empty, MaskStream(0, 7, 0), false), "");
-    EXPECT_TRUE(empty.IsEmpty());
+    EXPECT_EQ(LoadInto(empty, MaskStream(0, 0x4100004D, 0), false), "");
+    EXPECT_EQ(empty.GetWidth(), 0);
+    EXPECT_EQ(empty.GetHeight(), 0);
 }
 
 TEST(AlphaMask, PaintDisc)
