@@ -33,6 +33,16 @@ auto RunnableBuilds(const Entry& entry)
     return builds;
 }
 
+// The element counts of the kernel tests: 0 to 9 (no group, one group and the rest of every
+// length) and a long run of many groups with a rest.
+inline std::vector<int32_t> SimdTestCounts()
+{
+    std::vector<int32_t> counts;
+    for (int32_t n = 0; n <= 9; ++n) counts.push_back(n);
+    counts.push_back(1003);
+    return counts;
+}
+
 // Equal for the exact build; within the last-place differences that fused multiply-adds and
 // wider groups allow otherwise.
 inline void ExpectSimdClose(float got, float want, bool exact, const std::string& where)

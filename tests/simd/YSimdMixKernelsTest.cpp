@@ -18,14 +18,6 @@ namespace
 constexpr float kGuard = -12345.0f;
 constexpr int32_t kPad = 8;
 
-std::vector<int32_t> Counts()
-{
-    std::vector<int32_t> counts;
-    for (int32_t n = 0; n <= 9; ++n) counts.push_back(n);
-    counts.push_back(1003);
-    return counts;
-}
-
 // A buffer of n samples at offset `offset` after a guard band, followed by another guard band.
 struct Block
 {
@@ -63,7 +55,7 @@ template <class Entry, class Body>
 void ForEachCase(const Entry& entry, Body body)
 {
     for (const auto& build : RunnableBuilds(entry))
-        for (int32_t n : Counts())
+        for (int32_t n : SimdTestCounts())
             for (int32_t offset = 0; offset < 4; ++offset) body(build, n, offset);
 }
 
@@ -263,7 +255,7 @@ TEST(YSimdMixKernels, UtilityEdgeCases)
         for (int i = 0; i < 30; ++i) EXPECT_EQ(out[size_t(i)], std::ldexp(1.0f, -i));
     }
     for (const auto& b : RunnableBuilds(YSimdKernelTable::VecAdd))
-        for (int32_t n : Counts())
+        for (int32_t n : SimdTestCounts())
             for (int32_t o = 0; o < 4; ++o)
             {
                 Block src(n, o, 40);

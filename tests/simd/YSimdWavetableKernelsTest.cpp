@@ -20,14 +20,6 @@ constexpr int32_t kPoints = 8192;
 constexpr int32_t kPad = 8;
 constexpr double kTwoPi = 6.283185307179586;
 
-std::vector<int32_t> Counts()
-{
-    std::vector<int32_t> counts;
-    for (int32_t n = 0; n <= 9; ++n) counts.push_back(n);
-    counts.push_back(1003);
-    return counts;
-}
-
 std::string Where(const std::string& build, int32_t n, int32_t offset)
 {
     return build + " n=" + std::to_string(n) + " offset=" + std::to_string(offset);
@@ -137,7 +129,7 @@ template <class Entry, class Body>
 void ForEachCase(const Entry& entry, Body body)
 {
     for (const auto& build : RunnableBuilds(entry))
-        for (int32_t n : Counts())
+        for (int32_t n : SimdTestCounts())
             for (int32_t offset = 0; offset < 4; ++offset) body(build, n, offset);
 }
 
@@ -415,7 +407,7 @@ TEST(YSimdWavetableKernels, FixedPointReaderFractionsAndFastPath)
         for (size_t k = 0; k < v.size(); ++k) v[k] = out[int32_t(k)];
         return v;
     };
-    for (int32_t n : Counts())
+    for (int32_t n : SimdTestCounts())
     {
         if (n > 40) n = 40;
         // Whole steps: the samples themselves, through the contiguous loads and the gathers alike.

@@ -122,9 +122,26 @@ __m128 PhasesOf(__m128i accumulators)
     return _mm_movelh_ps(_mm_cvtpd_ps(low), _mm_cvtpd_ps(high));
 }
 
-inline __m128i FourAccumulators(uint32_t a, uint32_t s)
+// Runs the accumulator a, a + s, a + 2 s, ... (modulo 2^32) over n elements: group(i, lanes)
+// with the four accumulators of elements i .. i + 3 while at least four remain, then single(i, a)
+// one by one. Returns the accumulator after n steps.
+template <class Group, class Single>
+uint32_t RunAccumulator(uint32_t a, uint32_t s, int32_t n, Group group, Single single)
 {
-    return _mm_setr_epi32(int32_t(a), int32_t(a + s), int32_t(a + 2 * s), int32_t(a + 3 * s));
+    int32_t i = 0;
+    if (n >= 4)
+    {
+        __m128i lanes = _mm_setr_epi32(int32_t(a), int32_t(a + s), int32_t(a + 2 * s), int32_t(a + 3 * s));
+        const __m128i advance = _mm_set1_epi32(int32_t(4 * s));
+        for (; i + 4 <= n; i += 4)
+        {
+            group(i, lanes);
+            lanes = _mm_add_epi32(lanes, advance);
+        }
+        a += uint32_t(i) * s;
+    }
+    for (; i < n; ++i, a += s) single(i, a);
+    return a;
 }
 
 inline double PhaseOf(uint32_t a) { return double(a) * kPhaseScale; }
@@ -165,21 +182,10 @@ void VecWavetableLookupCubic(const float* const* table, float* dst, const float*
 
 double VecPhaseRamp(float* dst, double phase0, double increment, int32_t n)
 {
-    uint32_t a = ToAccumulator(phase0);
-    const uint32_t s = ToAccumulator(increment);
-    int32_t i = 0;
-    if (n >= 4)
-    {
-        __m128i lanes = FourAccumulators(a, s);
-        const __m128i advance = _mm_set1_epi32(int32_t(4 * s));
-        for (; i + 4 <= n; i += 4)
-        {
-            _mm_storeu_ps(dst + i, PhasesOf(lanes));
-            lanes = _mm_add_epi32(lanes, advance);
-        }
-        a += uint32_t(i) * s;
-    }
-    for (; i < n; ++i, a += s) dst[i] = float(PhaseOf(a));
+    const uint32_t a = RunAccumulator(
+        ToAccumulator(phase0), ToAccumulator(increment), n,
+        [dst](int32_t i, __m128i lanes) { _mm_storeu_ps(dst + i, PhasesOf(lanes)); },
+        [dst](int32_t i, uint32_t accumulator) { dst[i] = float(PhaseOf(accumulator)); });
     return double(float(a) * kPhaseScaleFloat);
 }
 
@@ -201,31 +207,21 @@ double VecWavetableOscillatorCubic(const float* const* table, float* dst, double
                                    int32_t n)
 {
     const float* t = *table;
-    uint32_t a = ToAccumulator(phase0);
-    const uint32_t s = ToAccumulator(increment);
-    int32_t i = 0;
-    if (n >= 4)
-    {
-        __m128i lanes = FourAccumulators(a, s);
-        const __m128i advance = _mm_set1_epi32(int32_t(4 * s));
-        const __m128i fractionMask = _mm_set1_epi32(int32_t(kFractionMask));
-        const __m128 fractionScale = _mm_set1_ps(kFractionScale);
-        alignas(16) int32_t index[4];
-        for (; i + 4 <= n; i += 4)
-        {
+    const __m128i fractionMask = _mm_set1_epi32(int32_t(kFractionMask));
+    const __m128 fractionScale = _mm_set1_ps(kFractionScale);
+    const uint32_t a = RunAccumulator(
+        ToAccumulator(phase0), ToAccumulator(increment), n,
+        [&](int32_t i, __m128i lanes) {
+            alignas(16) int32_t index[4];
             _mm_store_si128(reinterpret_cast<__m128i*>(index), _mm_srli_epi32(lanes, kFractionBits));
             const __m128 f = _mm_mul_ps(_mm_cvtepi32_ps(_mm_and_si128(lanes, fractionMask)), fractionScale);
             _mm_storeu_ps(dst + i, CubicValue4(Gather(t, index, -1), Gather(t, index, 0), Gather(t, index, 1),
                                                Gather(t, index, 2), f));
-            lanes = _mm_add_epi32(lanes, advance);
-        }
-        a += uint32_t(i) * s;
-    }
-    for (; i < n; ++i, a += s)
-    {
-        const float* y = t + (a >> kFractionBits);
-        dst[i] = CubicValue(y[-1], y[0], y[1], y[2], float(a & kFractionMask) * kFractionScale);
-    }
+        },
+        [&](int32_t i, uint32_t accumulator) {
+            const float* y = t + (accumulator >> kFractionBits);
+            dst[i] = CubicValue(y[-1], y[0], y[1], y[2], float(accumulator & kFractionMask) * kFractionScale);
+        });
     return PhaseOf(a);
 }
 
