@@ -43,6 +43,37 @@ inline std::vector<int32_t> SimdTestCounts()
     return counts;
 }
 
+// n values at `offset` after a guard band of guard values, followed by another guard band: a
+// kernel that writes outside its n elements shows in GuardsIntact.
+template <class T>
+struct SimdGuardedBuffer
+{
+    static constexpr int32_t kPad = 8;
+    static constexpr T kGuard = T(-12345.0);
+
+    std::vector<T> storage;
+    int32_t offset, n;
+
+    SimdGuardedBuffer(int32_t n_, int32_t offset_)
+        : storage(static_cast<size_t>(n_ + 2 * kPad + offset_), kGuard), offset(offset_), n(n_)
+    {
+    }
+    T* data() { return storage.data() + kPad + offset; }
+    T operator[](int32_t i) const { return storage[size_t(kPad + offset + i)]; }
+    std::vector<T> values() const
+    {
+        return std::vector<T>(storage.begin() + kPad + offset, storage.begin() + kPad + offset + n);
+    }
+    bool GuardsIntact() const
+    {
+        for (int32_t i = 0; i < kPad + offset; ++i)
+            if (storage[size_t(i)] != kGuard) return false;
+        for (size_t i = size_t(kPad + offset + n); i < storage.size(); ++i)
+            if (storage[i] != kGuard) return false;
+        return true;
+    }
+};
+
 // Equal for the exact build; within the last-place differences that fused multiply-adds and
 // wider groups allow otherwise.
 inline void ExpectSimdClose(float got, float want, bool exact, const std::string& where)

@@ -15,33 +15,14 @@
 
 namespace
 {
-constexpr float kGuard = -12345.0f;
-constexpr int32_t kPad = 8;
-
-// A buffer of n samples at offset `offset` after a guard band, followed by another guard band.
-struct Block
+// A guarded buffer of n random samples in -scale..scale.
+struct Block : SimdGuardedBuffer<float>
 {
-    std::vector<float> storage;
-    int32_t offset, n;
-    Block(int32_t n_, int32_t offset_, uint32_t seed, float scale = 2.0f) : offset(offset_), n(n_)
+    Block(int32_t n_, int32_t offset_, uint32_t seed, float scale = 2.0f) : SimdGuardedBuffer<float>(n_, offset_)
     {
-        storage.assign(size_t(n + 2 * kPad + offset), kGuard);
         std::mt19937 rng(seed);
         std::uniform_real_distribution<float> d(-scale, scale);
-        for (int32_t i = 0; i < n; ++i) storage[size_t(kPad + offset + i)] = d(rng);
-    }
-    float* data() { return storage.data() + kPad + offset; }
-    std::vector<float> values() const
-    {
-        return std::vector<float>(storage.begin() + kPad + offset, storage.begin() + kPad + offset + n);
-    }
-    bool GuardsIntact() const
-    {
-        for (int32_t i = 0; i < kPad + offset; ++i)
-            if (storage[size_t(i)] != kGuard) return false;
-        for (size_t i = size_t(kPad + offset + n); i < storage.size(); ++i)
-            if (storage[i] != kGuard) return false;
-        return true;
+        for (int32_t i = 0; i < n; ++i) data()[i] = d(rng);
     }
 };
 

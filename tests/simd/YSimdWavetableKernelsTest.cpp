@@ -93,25 +93,8 @@ double PhaseDistance(double a, double b)
     return std::fmin(d, 1.0 - d);
 }
 
-// n values at `offset` after a guard band, then another guard band.
 template <class T>
-struct Guarded
-{
-    static constexpr T kGuard = T(-12345.0);
-    std::vector<T> storage;
-    int32_t offset, n;
-    Guarded(int32_t n_, int32_t offset_) : storage(size_t(n_ + 2 * kPad + offset_), kGuard), offset(offset_), n(n_) {}
-    T* data() { return storage.data() + kPad + offset; }
-    T operator[](int32_t i) const { return storage[size_t(kPad + offset + i)]; }
-    bool GuardsIntact() const
-    {
-        for (int32_t i = 0; i < kPad + offset; ++i)
-            if (storage[size_t(i)] != kGuard) return false;
-        for (size_t i = size_t(kPad + offset + n); i < storage.size(); ++i)
-            if (storage[i] != kGuard) return false;
-        return true;
-    }
-};
+using Guarded = SimdGuardedBuffer<T>;
 
 // Random phases in [0, 1) with the special ones sprinkled in: the period's ends and middle,
 // one period above, and half a table step below 1.
