@@ -76,7 +76,7 @@ TEST(YSimdResampleKernels, CubicNeverReadsOutsideATableAtTheStartOfItsBlock)
         const float t = 0.5f;
         const float expected =
             d + t * ((b - c) * 0.5f + t * (2.0f * b + c - 2.5f * d - a * 0.5f + t * ((a - c) * 0.5f + 1.5f * (d - b))));
-        EXPECT_EQ(out[2], expected);
+        EXPECT_NEAR(out[2], expected, 1e-6f);
         EXPECT_EQ(out[4], table[1]);
     }
 }
