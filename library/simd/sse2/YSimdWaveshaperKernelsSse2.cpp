@@ -129,12 +129,10 @@ struct Fields
 template <class Curve, int V>
 inline void TransferLanes(const float* a, float* v, const Fields& f)
 {
-    float u[4], k[4] = {};
+    float u[4], k[4];
     if constexpr (V == kPlain)
     {
-        // The curve only where some lane needs it (the selection below is the same either way).
-        if (a[0] < 1.0f || a[1] < 1.0f || a[2] < 1.0f || a[3] < 1.0f)
-            Curve::Lanes(a, k, f.is, f.cs);
+        Curve::Lanes(a, k, f.is, f.cs);
         for (int j = 0; j < 4; ++j)
             v[j] = a[j] < 1.0f ? k[j] * f.os : f.sl;
     }
@@ -148,14 +146,9 @@ inline void TransferLanes(const float* a, float* v, const Fields& f)
     }
     else if constexpr (V == kKnee)
     {
-        bool curved = false;
         for (int j = 0; j < 4; ++j)
-        {
             u[j] = a[j] - f.knee;
-            curved |= a[j] >= f.knee && a[j] < 1.0f;
-        }
-        if (curved)
-            Curve::Lanes(u, k, f.is, f.cs);
+        Curve::Lanes(u, k, f.is, f.cs);
         for (int j = 0; j < 4; ++j)
             v[j] = a[j] < f.knee ? a[j] * f.os : a[j] < 1.0f ? (k[j] + f.knee) * f.os : f.sl;
     }
