@@ -91,9 +91,17 @@ void YInterpolatingDelay::Release()
     m_Size = 1;
 }
 
+double YInterpolatingDelay::Limit(double x) const
+{
+    // Beyond the ring (a depth above its span) or a NaN: the oldest position it holds.
+    if (!(x >= -double(m_SizeMinusLength)))
+        return -double(m_SizeMinusLength);
+    return x > 0.0 ? 0.0 : x;
+}
+
 float YInterpolatingDelay::ReadCubic(double x) const
 {
-    const double p = x + m_Base;
+    const double p = Limit(x) + m_Base;
     const int32_t i = int32_t(p);
     const float f = float(p - i);
     const int32_t mask = m_Size - 1;
@@ -105,7 +113,7 @@ float YInterpolatingDelay::ReadCubic(double x) const
 
 float YInterpolatingDelay::ReadSinc(double x) const
 {
-    const double p = x + m_Base;
+    const double p = Limit(x) + m_Base;
     const int32_t i = int32_t(p);
     return m_Buffer.ReadSinc(m_WriteIndex + m_Size + i, p - i);
 }

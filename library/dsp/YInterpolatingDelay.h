@@ -58,7 +58,7 @@ public:
         m_WriteIndex = (m_WriteIndex + 1) & (m_Size - 1);
     }
     // Reads at x <= 0 behind the base delay of (T - 1) / 2 samples (2 cubic, 19 sinc): position
-    // p = x + B with B = T / 2 + S - T.
+    // p = x + B with B = T / 2 + S - T. x is held within -(S - T) .. 0, the span the ring holds.
     float ReadCubic(double x) const;
     float ReadSinc(double x) const;
     float Read(double x) const { return m_Quality ? ReadSinc(x) : ReadCubic(x); }
@@ -72,6 +72,8 @@ public:
     int32_t GetBaseDelay() const { return (m_Length - 1) / 2; }
 
 private:
+    double Limit(double x) const;
+
     YFloatBuffer m_Buffer;
     int32_t m_WriteIndex = 0;
     int32_t m_Length = kCubicLength;     // T

@@ -231,3 +231,24 @@ TEST(YFloatBuffer, ResizeAndSincRead)
 }
 
 }  // namespace
+
+namespace {
+
+// Depths above the maximum ask for delays longer than the ring holds: the reads stay at the
+// ring's oldest position instead of leaving the kernel table (the sanitizer build checks).
+TEST(YInterpolatingDelay, ReadsBeyondTheRingHoldAtItsEnd)
+{
+    for (bool quality : {false, true})
+    {
+        YInterpolatingDelay d;
+        d.Setup(100, quality);
+        for (int i = 0; i < 1000; ++i)
+            d.Write(float(i % 7) - 3.0f);
+        const float oldest = d.Read(-double(d.GetSize() - d.GetInterpolationLength()));
+        EXPECT_EQ(d.Read(-1e6), oldest) << quality;
+        EXPECT_EQ(d.Read(std::nan("")), oldest) << quality;
+        EXPECT_EQ(d.Read(5.0), d.Read(0.0)) << quality;
+    }
+}
+
+}  // namespace
