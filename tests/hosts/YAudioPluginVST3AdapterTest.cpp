@@ -22,42 +22,7 @@ namespace
 {
 using vst3_fakes::Changes;
 using vst3_fakes::Queue;
-
-template <class Interface>
-class HostObject : public Interface
-{
-public:
-    tresult queryInterface(const TUID, void** object) override
-    {
-        *object = nullptr;
-        return kNoInterface;
-    }
-    uint32 addRef() override { return 1; }
-    uint32 release() override { return 1; }
-};
-
-class MemoryStream final : public HostObject<IBStream>
-{
-public:
-    std::vector<uint8_t> bytes;
-    size_t position = 0;
-    tresult read(void* buffer, int32 n, int32* done) override
-    {
-        const size_t count = std::min(size_t(n), bytes.size() - position);
-        if (count > 0) std::memcpy(buffer, bytes.data() + position, count);
-        position += count;
-        *done = int32(count);
-        return kResultOk;
-    }
-    tresult write(void* buffer, int32 n, int32* done) override
-    {
-        bytes.insert(bytes.end(), static_cast<uint8_t*>(buffer), static_cast<uint8_t*>(buffer) + n);
-        *done = n;
-        return kResultOk;
-    }
-    tresult seek(int64, int32, int64*) override { return kResultFalse; }
-    tresult tell(int64*) override { return kResultFalse; }
-};
+using vst3_fakes::MemoryStream;
 
 class AdapterFixture : public ::testing::Test
 {
