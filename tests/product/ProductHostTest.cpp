@@ -102,3 +102,101 @@ TEST(ProductHostInput, NonFiniteAndAbsurdSamplesCountAsSilence)
     }
 }
 
+namespace
+{
+std::vector<uint8_t> Inflate(const std::vector<uint8_t>& bytes)
+{
+    YMemoryStream in;
+    in.Write(bytes.data(), int64_t(bytes.size()));
+    in.Seek(0, YStream::kFromStart);
+    YZLibStream z;
+    z.Attach(&in, false, 100);
+    std::vector<uint8_t> out;
+    uint8_t piece[4096];
+    for (int64_t got; (got = z.Read(piece, sizeof(piece))) > 0;) out.insert(out.end(), piece, piece + got);
+    return out;
+}
+
+std::vector<uint8_t> Deflate(const std::vector<uint8_t>& bytes)
+{
+    YMemoryStream out;
+    {
+        YZLibStream z;
+        z.Attach(&out, true, 100);
+        z.Write(bytes.data(), int64_t(bytes.size()));
+        z.Finish();
+        z.Close();
+    }
+    return std::vector<uint8_t>(out.GetData(), out.GetData() + out.GetSize());
+}
+}  // namespace
+
+// Damaged states: bytes flipped or cut in the chunk, and the tree inside damaged under an intact
+// compression. Each either restores, or is refused with the state left exactly as it was.
+TEST(ProductHostState, DamagedStatesRestoreOrLeaveTheStateAsItWas)
+{
+    ProductHost host;
+    host.Set(4, 0.8);   // Depth
+    host.Set(9, 0.25);  // Key
+    const std::vector<float> tone = SungTone(kRate, 0.1);
+    host.Render(tone, tone);
+    const std::vector<uint8_t> saved = host.SaveState();
+    const std::vector<uint8_t> inner = Inflate(saved);
+    ASSERT_GT(inner.size(), 100u);
+
+    std::vector<std::vector<uint8_t>> damaged;
+    // Nested more deeply than a data tree may be: a clear refusal, not an empty tree.
+    {
+        std::vector<uint8_t> deep = {0, 'Y', 'B', 'X'};
+        for (int i = 0; i < 300; ++i) deep.insert(deep.end(), {'X', 'd', 0});
+        deep.insert(deep.end(), 299, '/');
+        deep.push_back('~');
+        damaged.push_back(Deflate(deep));
+    }
+    std::mt19937 random(30);
+    for (int i = 0; i < 2000; ++i)
+    {
+        std::vector<uint8_t> bytes;
+        switch (i % 4)
+        {
+        case 0:  // bytes flipped in the chunk
+        case 1:
+            bytes = saved;
+            for (int k = 1 + int(random() % 4); k > 0; --k) bytes[random() % bytes.size()] ^= uint8_t(1 + random() % 255);
+            break;
+        case 2:  // cut
+            bytes.assign(saved.begin(), saved.begin() + long(random() % saved.size()));
+            break;
+        default:  // the tree damaged inside an intact compression
+        {
+            std::vector<uint8_t> tree = inner;
+            for (int k = 1 + int(random() % 4); k > 0; --k) tree[4 + random() % (tree.size() - 4)] ^= uint8_t(1 + random() % 255);
+            bytes = Deflate(tree);
+        }
+        }
+        damaged.push_back(std::move(bytes));
+    }
+    int restored = 0, refused = 0;
+    std::vector<uint8_t> before = host.SaveState();
+    for (size_t i = 0; i < damaged.size(); ++i)
+    {
+        if (host.LoadState(damaged[i]) == Steinberg::kResultOk)
+        {
+            ++restored;
+            before = host.SaveState();
+            continue;
+        }
+        ++refused;
+        ASSERT_EQ(host.SaveState(), before) << "damaged state " << i;
+        if (i == 0)
+        {
+            EXPECT_EQ(before, saved);
+        }
+    }
+    EXPECT_GT(refused, 1000);
+    RecordProperty("restored", restored);
+    RecordProperty("refused", refused);
+    // A good state still restores afterwards.
+    EXPECT_EQ(host.LoadState(saved), Steinberg::kResultOk);
+    EXPECT_EQ(host.SaveState(), saved);
+}

@@ -3,6 +3,7 @@
 #include "core/YException.h"
 #include "core/YMemoryStream.h"
 #include "core/YRounding.h"
+#include "io/YDataTreeNode.h"
 #include "io/YStoreContext.h"
 #include "parameters/YParameter.h"
 #include "plugin/YAudioPlugin.h"
@@ -1044,13 +1045,15 @@ tresult YAudioPluginVST3Adapter::setState(IBStream* state)
 {
     if (!state) return kInvalidArgument;
     return Guarded("YAudioPluginVST3Adapter::setState", tresult(kInternalError), [&]() -> tresult {
+        // Read with a bound: no stored state is larger than what a data tree may inflate to, and
+        // a stream that goes on past it is refused by the load (it cannot be read whole).
         YMemoryStream memory;
         uint8_t buffer[4096];
-        for (;;)
+        while (memory.GetSize() <= YDataTreeLoadLimits::kMaxInflatedBytes)
         {
             int32 read = 0;
             if (state->read(buffer, int32(sizeof(buffer)), &read) != kResultOk || read <= 0) break;
-            memory.Write(buffer, read);
+            memory.Write(buffer, std::min<int64_t>(read, int64_t(sizeof(buffer))));
         }
         return YHostStateChunk::LoadSettings(*GetPlugin(), *m_Services, memory.GetData(), memory.GetSize())
                    ? kResultOk
