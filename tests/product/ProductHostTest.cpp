@@ -102,6 +102,23 @@ TEST(ProductHostInput, NonFiniteAndAbsurdSamplesCountAsSilence)
     }
 }
 
+// A host shows each parameter's reported default on a fresh insert and resets to it: the product
+// starts there.
+TEST(ProductHostParameters, EveryParameterStartsAtItsReportedDefault)
+{
+    ProductHost host;
+    YAudioPluginVST3Adapter& adapter = host.Adapter();
+    ASSERT_GT(adapter.getParameterCount(), 33);
+    for (int32_t i = 0; i < adapter.getParameterCount(); ++i)
+    {
+        Steinberg::Vst::ParameterInfo info{};
+        ASSERT_EQ(adapter.getParameterInfo(i, info), Steinberg::kResultTrue);
+        const std::u16string title(info.title);
+        EXPECT_NEAR(adapter.getParamNormalized(info.id), info.defaultNormalizedValue, 1e-6)
+            << Utf8Of(title);
+    }
+}
+
 namespace
 {
 std::vector<uint8_t> Inflate(const std::vector<uint8_t>& bytes)
