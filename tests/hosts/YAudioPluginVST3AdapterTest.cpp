@@ -212,9 +212,15 @@ TEST_F(AdapterFixture, ControllerValuesAndTexts)
     String128 text = {};
     adapter->getParamStringByValue(10005, 0.5, text);
     EXPECT_EQ(std::u16string(text), u"0.5000");
-    plugin->SetBypass(true);
-    adapter->getParamStringByValue(32767, 0.0, text);
-    EXPECT_EQ(std::u16string(text), u"On");
+    // The bypass text is that of the value asked about, whatever the current state.
+    for (const bool bypassed : {false, true})
+    {
+        plugin->SetBypass(bypassed);
+        adapter->getParamStringByValue(32767, 1.0, text);
+        EXPECT_EQ(std::u16string(text), u"On");
+        adapter->getParamStringByValue(32767, 0.0, text);
+        EXPECT_EQ(std::u16string(text), u"Off");
+    }
     adapter->getParamStringByValue(1, 0.25, text);
     EXPECT_EQ(std::u16string(text), u"Two");
 

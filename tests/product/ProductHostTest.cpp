@@ -103,7 +103,7 @@ TEST(ProductHostInput, NonFiniteAndAbsurdSamplesCountAsSilence)
 }
 
 // A host shows each parameter's reported default on a fresh insert and resets to it: the product
-// starts there.
+// starts there. The bypass text is that of the value asked about.
 TEST(ProductHostParameters, EveryParameterStartsAtItsReportedDefault)
 {
     ProductHost host;
@@ -117,6 +117,11 @@ TEST(ProductHostParameters, EveryParameterStartsAtItsReportedDefault)
         EXPECT_NEAR(adapter.getParamNormalized(info.id), info.defaultNormalizedValue, 1e-6)
             << Utf8Of(title);
     }
+    Steinberg::String128 text = {};
+    adapter.getParamStringByValue(ProductHost::kBypass, 1.0, text);
+    EXPECT_EQ(std::u16string(text), u"On");
+    adapter.getParamStringByValue(ProductHost::kBypass, 0.0, text);
+    EXPECT_EQ(std::u16string(text), u"Off");
 }
 
 namespace

@@ -392,7 +392,7 @@ void YAudioPluginVST3Adapter::ProcessParameterChange(ParamID id, int32_t sampleO
             plugin.ProcessProgramChange(0, GetTransport().m_MusicalPosition, 0, uint8_t(program));
         }
         else if (id == kBypassId)
-            plugin.SetBypass(value > 0.5);
+            plugin.SetBypass(value > kBypassThreshold);
         else if (id >= kMIDIControllerBase)
         {
             const int32_t r = int32_t((id - kMIDIControllerBase) % kMIDIControllersPerChannel);
@@ -867,8 +867,10 @@ tresult YAudioPluginVST3Adapter::getParamStringByValue(ParamID id, ParamValue va
 {
     return Guarded("YAudioPluginVST3Adapter::getParamStringByValue", tresult(kResultFalse), [&]() -> tresult {
         YString text;
+        // The text of the value asked about (hosts label automation lanes and menus with it),
+        // read as the bypass switch reads a host's value.
         if (id == kBypassId)
-            text = GetPlugin()->IsBypassed() ? YString("On") : YString("Off");
+            text = valueNormalized > kBypassThreshold ? YString("On") : YString("Off");
         else if (id >= kMIDIControllerBase)
             text = YString::FromDouble(valueNormalized, 4);
         else
