@@ -341,6 +341,8 @@ public:
 
     // ---- chain state --------------------------------------------------------------------------
     int32_t GetLatency() override { return m_Latency; }
+    // The least common multiple of the periods of the modules in the plan (at most 65536).
+    int32_t GetProcessingPeriod() override;
     int32_t GetChainEntryCount() const { return int32_t(m_ChainEntries.size()); }
     const ChainEntry& GetChainEntry(int32_t index) const { return *m_ChainEntries[size_t(index)]; }
     int32_t GetSendCount() const { return int32_t(m_Sends.size()); }

@@ -9,6 +9,7 @@
 #include "simd/YSimdArithmeticKernels.h"
 
 #include <algorithm>
+#include <numeric>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -507,6 +508,16 @@ void YAudioPluginModular::RebuildChain(RebuildMode mode)
     // 12.
     m_Latency = total;
     m_ClearOutputs = total > 0 ? 1 : 0;
+}
+
+int32_t YAudioPluginModular::GetProcessingPeriod()
+{
+    constexpr int64_t kLargest = 65536;
+    int64_t period = 1;
+    for (const auto& entry : m_ChainEntries)
+        if (YAudioPlugin* hosted = entry->slot ? entry->slot->GetPlugin() : nullptr)
+            period = std::min(std::lcm(period, int64_t(std::max(hosted->GetProcessingPeriod(), 1))), kLargest);
+    return int32_t(period);
 }
 
 bool YAudioPluginModular::RefreshLatency()

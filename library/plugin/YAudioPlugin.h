@@ -103,6 +103,12 @@ public:
     // Latency and tail in processing samples (tail -1: none).
     virtual int32_t GetLatency() { return 0; }
     virtual int32_t GetTailLength() { return -1; }
+    // The number of samples after which processing silence leaves the instance's state as it was
+    // (a frame processor's frame grid): a sleeping instance skips blocks of silence, and on waking
+    // it processes the skipped count modulo this period of silence, so that its grid stays where
+    // continuous processing would have it whatever the host's block size. 1: no grid. Audio
+    // thread, under the block lock.
+    virtual int32_t GetProcessingPeriod() { return 1; }
     virtual void RegisterParameters();
     virtual void SetupChannels();
     // Hook after the base parameter set-up of Initialize.
@@ -553,10 +559,18 @@ private:
            m_LimiterDecay = 0.0;
     std::vector<LimiterChannel> m_LimiterChannels;
 
-    // Sleep.
+    // Sleep. While asleep the skipped samples are counted; the wake-up catch-up processes silence
+    // from the scratch below (made at set-up) in pieces of kCatchUpPiece.
+    static constexpr int32_t kCatchUpPiece = 256;
     bool m_SleepChanged = false;
     int32_t m_SilenceCountdown = kAsleepMarker;
     bool m_TailWait = false;
+    int64_t m_AsleepSamples = 0;
+    std::vector<float> m_CatchUpScratch;
+    std::vector<float*> m_CatchUpInputs;
+    std::vector<float*> m_CatchUpOutputs;
+    void CatchUpAfterSleep();
+    void SizeCatchUpScratch();
 
     // Channel modes: the converted pointer arrays, the stereo input scratch, the surround
     // selection in use and the audition scratch (all sized at set-up; longer blocks borrow from

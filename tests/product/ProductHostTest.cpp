@@ -124,6 +124,44 @@ TEST(ProductHostParameters, EveryParameterStartsAtItsReportedDefault)
     EXPECT_EQ(std::u16string(text), u"Off");
 }
 
+// A bounce and live playback agree: the same input through any block size gives the same output,
+// and the latency stays the reported one.
+TEST(ProductHostTiming, EveryBlockSizeGivesTheSameOutput)
+{
+    // Silence first, long enough for the instance to fall asleep, then a sung phrase.
+    std::vector<float> tone(size_t(3.0 * kRate), 0.0f);
+    const std::vector<float> phrase = SungTone(kRate, 0.6);
+    tone.insert(tone.end(), phrase.begin(), phrase.end());
+    for (const Steinberg::int32 mode : {Steinberg::Vst::kRealtime, Steinberg::Vst::kOffline})
+    {
+        std::vector<float> reference;
+        int32_t latency = -1;
+        for (const int32_t block : {64, 1, 480, 1000, 1024, 4096})
+        {
+            ProductHost host(kRate, std::max(block, 64), mode);  // a host's largest block is its block size
+            if (latency < 0) latency = host.Latency();
+            EXPECT_EQ(host.Latency(), latency) << block;
+            const std::vector<float> out = host.Render(tone, tone, {block})[0];
+            if (reference.empty())
+            {
+                reference = out;
+                ASSERT_GT(Peak(reference), 0.05);
+                continue;
+            }
+            double worst = 0.0;
+            size_t at = 0;
+            for (size_t i = 0; i < out.size(); ++i)
+                if (std::fabs(out[i] - reference[i]) > worst)
+                {
+                    worst = std::fabs(out[i] - reference[i]);
+                    at = i;
+                }
+            EXPECT_LE(worst, 1e-6) << "mode " << mode << ", blocks of " << block << ", first at sample " << at;
+        }
+        EXPECT_EQ(latency, 1024) << "mode " << mode;
+    }
+}
+
 namespace
 {
 std::vector<uint8_t> Inflate(const std::vector<uint8_t>& bytes)
