@@ -50,9 +50,8 @@ public:
                                                                                16, 32, 64, 128, 256, 512, 1024};
     static constexpr int32_t kChannelModeCount = 13;
     // Outputs are clamped to this magnitude after every processed block (a non-finite output
-    // sample becomes 0). Input samples beyond it, or not finite, count as silence.
+    // sample becomes 0).
     static constexpr float kOutputClamp = 100000.0f;
-    static constexpr float kInputLimit = 100000.0f;
     // The safety limiter's threshold: the single-precision value of -0.05 dBFS.
     static constexpr double kLimiterThreshold = 0.9942600727081299;
     // The silence threshold of sleep on silence.

@@ -32,21 +32,6 @@ bool AnyAbsAtLeast(const float* x, int32_t n, float threshold)
     return false;
 }
 
-// Whether a sample is one the instance can process: finite and not beyond the input limit.
-// (NaN fails the comparison.)
-inline bool Usable(float x, float limit) { return std::fabs(x) <= limit; }
-
-// Sets every unusable sample to 0. The first pass only reads, so that a clean block (the usual
-// case) costs one vectorised scan and writes nothing.
-void SilenceUnusable(float* x, int32_t n, float limit)
-{
-    bool bad = false;
-    for (int32_t i = 0; i < n; ++i) bad |= !Usable(x[i], limit);
-    if (!bad) return;
-    for (int32_t i = 0; i < n; ++i)
-        if (!Usable(x[i], limit)) x[i] = 0.0f;
-}
-
 // Clamps to -limit..limit; NaN becomes 0 (a plain min/max clamp would pass it on, or turn it into
 // a full-scale limit value depending on the instruction set).
 void ClampFinite(float* x, int32_t n, float limit)
@@ -109,14 +94,6 @@ int32_t YAudioPlugin::ProcessAudio_Gate(float** inputs, float** outputs, int32_t
     YCatchConvention("YAudioPlugin::ProcessAudio_Gate", [&] {
         if (frames < 0) frames = 0;
         const int32_t stride = m_ChannelStride;
-        // Input the host hands over may hold NaN, infinities or absurd levels: they count as
-        // silence before anything (sleep test, processing, bypass) reads them, so that no filter,
-        // detector or shifter state is poisoned. Inner instances read buffers that an outer gate
-        // has made usable and that every gate's output clamp keeps so.
-        if (inputs && !m_Outer)
-            for (int32_t g = 0; g < m_InputBusCount; ++g)
-                for (int32_t k = 0; k < ArrayChannels(); ++k)
-                    if (float* in = inputs[g * stride + k]) SilenceUnusable(in, frames, kInputLimit);
         const bool sleepActive = IsSleepActive();
         // 1, 2. A sleeping instance stays asleep through silent input.
         if (sleepActive && IsSleeping() && m_MIDIQueueCount == 0)
