@@ -248,7 +248,11 @@ void YAudioPluginModular::RebuildChain(RebuildMode mode)
     const int32_t bufferChannels = m_BusBufferStride;
     const int32_t inputBuses = GetInputBusCount();
 
-    // 4. Discard the old plan, keeping its latency stages' delay lines by column.
+    // 4. Discard the old plan, keeping its latency stages' delay lines by column (and, for a
+    // switch, which slots ran in it).
+    std::vector<const Processor*> running;
+    if (mode == RebuildMode::kSwitch)
+        for (const auto& entry : m_ChainEntries) running.push_back(entry->slot);
     std::vector<std::unique_ptr<LatencyStage>> previousStages(size_t(std::max(columns, 0)));
     for (auto& entry : m_ChainEntries)
         if (entry->latencyStage && entry->latencyStage->GetColumn() >= 0 && entry->latencyStage->GetColumn() < columns)
@@ -365,7 +369,8 @@ void YAudioPluginModular::RebuildChain(RebuildMode mode)
             lastOfColumn = &entry;
             entry.plugin = this;
             entry.slot = slot;
-            if (full) slot->Setup();
+            if (full || (mode == RebuildMode::kSwitch && std::find(running.begin(), running.end(), slot) == running.end()))
+                slot->Setup();
 
             YAudioPlugin* hosted = slot->GetPlugin();
             const int32_t latency = m_LatencyCompensation && hosted ? std::max(hosted->GetHostLatency(), 0) : 0;

@@ -162,6 +162,44 @@ TEST(ProductHostTiming, EveryBlockSizeGivesTheSameOutput)
     }
 }
 
+// Switching a module on or off in a steady tone: no gap (no 1 ms stretch falls below half the
+// tone's usual level) and no step larger than the tone's own largest.
+TEST(ProductHostSwitches, ModuleSwitchesNeitherDropAudioNorClick)
+{
+    struct Switch
+    {
+        const char* name;
+        Steinberg::Vst::ParamID id;
+    } switches[] = {{"Hipass", 2},           {"Second voice ON", 10}, {"Stereo Voice On", 14},
+                    {"Distorion ON", 15},    {"Delay ON", 18},        {"Reverb ON", 23}};
+    const size_t n = size_t(kRate), half = n / 2, ms = size_t(kRate / 1000.0);
+    std::vector<float> tone(n);
+    for (size_t i = 0; i < n; ++i) tone[i] = float(0.25 * std::sin(2.0 * M_PI * 987.7666 * double(i) / kRate));  // B5
+    for (const Switch& s : switches)
+        for (const bool on : {true, false})
+        {
+            ProductHost host;
+            if (!on) host.Set(s.id, 1.0);
+            const std::vector<float> first(tone.begin(), tone.begin() + long(half)), second(tone.begin() + long(half), tone.end());
+            std::vector<float> out = host.Render(first, first)[0];
+            host.Set(s.id, on ? 1.0 : 0.0);
+            const std::vector<float> rest = host.Render(second, second)[0];
+            out.insert(out.end(), rest.begin(), rest.end());
+            const std::string what = std::string(s.name) + (on ? " on" : " off");
+            // The steady part before the switch sets the measures.
+            const size_t from = size_t(host.Latency()) + size_t(0.1 * kRate);
+            std::vector<double> levels;
+            for (size_t w = from; w + ms <= half; w += ms) levels.push_back(Rms(out, w, ms));
+            std::sort(levels.begin(), levels.end());
+            const double usual = levels[levels.size() / 2];
+            ASSERT_GT(usual, 0.05) << what;
+            double largestStep = 0.0;
+            for (size_t i = from + 1; i < half; ++i) largestStep = std::max(largestStep, double(std::fabs(out[i] - out[i - 1])));
+            for (size_t w = from; w + ms <= n; w += ms) ASSERT_GE(Rms(out, w, ms), 0.5 * usual) << what << " at " << w;
+            for (size_t i = half; i < n; ++i) ASSERT_LE(std::fabs(out[i] - out[i - 1]), 1.05 * largestStep) << what << " at " << i;
+        }
+}
+
 namespace
 {
 std::vector<uint8_t> Inflate(const std::vector<uint8_t>& bytes)
