@@ -157,6 +157,8 @@ void YAudioPluginModular::Processor::OnBankParameterChanged(const YEventValue&)
 YAudioPluginModular::YAudioPluginModular(const YAudioPluginDescriptor& descriptor) : YAudioPluginModuleHost(descriptor)
 {
     m_OutputEnabled.assign(size_t(m_BusCount), 1);
+    // The engine takes MIDI input: it hands the events to the slots whose MIDI input is on.
+    SetTakesMIDIInput(true);
 }
 
 YAudioPluginModular::~YAudioPluginModular() = default;

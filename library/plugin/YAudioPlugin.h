@@ -321,8 +321,14 @@ public:
     uint8_t GetFeatureByte(int32_t i) const { return m_FeatureBytes[i]; }
     void SetFeatureByte(int32_t i, uint8_t value) { m_FeatureBytes[i] = value; }
     // Whether the instance takes MIDI input and sends MIDI output.
-    bool TakesMIDIInput() const { return (m_ConfigurationBytes[0] & 0x02) != 0; }
-    bool SendsMIDIOutput() const { return (m_ConfigurationBytes[0] & 0x04) != 0; }
+    // Whether the instance takes MIDI input or sends MIDI output (the host adapters announce
+    // event buses for them).
+    bool TakesMIDIInput() const { return (m_ConfigurationBytes[0] & kTakesMIDIInput) != 0; }
+    bool SendsMIDIOutput() const { return (m_ConfigurationBytes[0] & kSendsMIDIOutput) != 0; }
+    void SetTakesMIDIInput(bool on)
+    {
+        m_ConfigurationBytes[0] = uint8_t(on ? m_ConfigurationBytes[0] | kTakesMIDIInput : m_ConfigurationBytes[0] & ~kTakesMIDIInput);
+    }
 
     // ---- side outputs (modules that feed them set a switch bit in their constructor) ------------
     static constexpr uint8_t kSideOutputA = 0x01;
@@ -468,6 +474,9 @@ private:
     // Configuration.
     int32_t m_MinimumChannelCount = 1;
     int32_t m_MaximumChannelCount = 8;
+    // Bits of the first configuration byte.
+    static constexpr uint8_t kTakesMIDIInput = 0x02;
+    static constexpr uint8_t kSendsMIDIOutput = 0x04;
     uint8_t m_ConfigurationBytes[4] = {0x08, 0x30, 0x30, 0x05};
     uint8_t m_OptionBytes[4] = {0x14, 0x1E, 0x28, 0x15};
     uint8_t m_FeatureBytes[4] = {0x78, 0x9D, 0x0B, 0x37};

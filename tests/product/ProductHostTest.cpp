@@ -298,3 +298,18 @@ TEST(ProductHostState, DamagedStatesRestoreOrLeaveTheStateAsItWas)
     EXPECT_EQ(host.LoadState(saved), Steinberg::kResultOk);
     EXPECT_EQ(host.SaveState(), saved);
 }
+
+// The engine takes MIDI input, so the bundle offers a host an event input bus beside the MIDI
+// controller parameters; it sends none.
+TEST(ProductHostMIDI, TheProductOffersAnEventInputBus)
+{
+    ProductHost host;
+    YAudioPluginVST3Adapter& adapter = host.Adapter();
+    using namespace Steinberg::Vst;
+    ASSERT_EQ(adapter.getBusCount(kEvent, kInput), 1);
+    EXPECT_EQ(adapter.getBusCount(kEvent, kOutput), 0);
+    BusInfo info{};
+    ASSERT_EQ(adapter.getBusInfo(kEvent, kInput, 0, info), Steinberg::kResultTrue);
+    EXPECT_EQ(std::u16string(info.name), u"Midi In");
+    EXPECT_EQ(info.channelCount, 16);
+}
