@@ -1,12 +1,23 @@
-// The modular engine's block road: a chain of eight unity modules on bus 0 at 128-sample blocks,
-// stereo at 48 kHz, against a plain copy of the same block in the same run.
+// The modular engine's block road, stereo at 48 kHz: a chain of eight unity modules on bus 0 at
+// 128-sample blocks against a plain copy of the same block; the cost of one slot that is off, on,
+// or a pass-through stand-in (15 slots against none, the difference divided by 15); and the
+// product with its built-in chain against its pitch corrector alone at 256-sample blocks, all in
+// the same run.
+#include "CustomPlugin.h"
+#include "engine/YModuleRegistry.h"
+#include "engine/YPassThroughModule.h"
 #include "engine/YQuintorPlugin.h"
+#include "modules/YVelmora.h"
 #include "plugin/YAudioPluginDescriptor.h"
+#include "plugin/YAudioPluginInterface.h"
+#include "runtime/YModule.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
+#include <numbers>
 #include <vector>
 
 namespace
@@ -26,12 +37,19 @@ public:
 
 std::unique_ptr<YAudioPlugin> MakeUnity(const YAudioPluginDescriptor& d) { return std::make_unique<Unity>(d); }
 
+const char* const kNoParameters[] = {nullptr};
+std::unique_ptr<YAudioPlugin> MakeStandIn(const YAudioPluginDescriptor& d)
+{
+    return std::make_unique<YPassThroughModule>(d, "Stand-in", kNoParameters);
+}
+
 class Engine : public YQuintorPlugin
 {
 public:
     explicit Engine(const YAudioPluginDescriptor& d) : YQuintorPlugin(d, 6)
     {
         Registry().AddType(YString("Unity"), YString(), YString(), YString("Bench"), &MakeUnity, 1, 1, false);
+        Registry().AddType(YString("Stand-in"), YString(), YString(), YString("Bench"), &MakeStandIn, 1, 1, false);
     }
 };
 
@@ -86,4 +104,126 @@ void BM_PlainCopy(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kBlock);
 }
 BENCHMARK(BM_PlainCopy);
+
+// ---- the cost of one slot ------------------------------------------------------------------------
+
+enum SlotKind
+{
+    kOff,
+    kOn,
+    kPassThrough
+};
+
+// One unity module that stays on (so that the chain is never empty) and `count` further slots on
+// bus 0: unity modules switched off or on, or the registry's pass-through stand-in.
+void BM_Slots(benchmark::State& state)
+{
+    const auto kind = SlotKind(state.range(0));
+    const int32_t count = int32_t(state.range(1));
+    YAudioPluginDescriptor d;
+    d.m_Name = YString("Bench");
+    Engine engine(d);
+    engine.Initialize();
+    engine.SetSampleRate(48000.0);
+    engine.SetChannelCount(2);
+    engine.Setup();
+    const YModuleType& unity = *engine.GetRegistry().FindType(YString("Unity"));
+    engine.CreateProcessor({0, 0}, unity);
+    for (int32_t column = 1; column <= count; ++column)
+    {
+        const YModuleType& type = kind == kPassThrough ? *engine.GetRegistry().FindType(YString("Stand-in")) : unity;
+        YAudioPluginModular::Processor& slot = engine.CreateProcessor({0, column}, type);
+        if (kind == kOff) slot.GetEnabled().Set(false);
+    }
+    engine.RebuildChainLocked();
+    Block b(engine.GetInputBusCount() * engine.GetChannelStride());
+    for (auto _ : state)
+    {
+        engine.ProcessAudio_Gate(b.inPointers.data(), b.outPointers.data(), kBlock, nullptr);
+        benchmark::DoNotOptimize(b.out[0].data());
+    }
+    state.SetItemsProcessed(state.iterations() * kBlock);
+}
+BENCHMARK(BM_Slots)->ArgsProduct({{kOff, kOn, kPassThrough}, {0, 15}})->ArgNames({"kind", "slots"});
+
+// ---- the product against its corrector -------------------------------------------------------------
+
+constexpr double kRate = 48000.0;
+constexpr int32_t kVoiceBlock = 256;
+
+// One second of a sung "ah" 30 cents above A3, so that the corrector corrects all the time.
+std::vector<float> Voice()
+{
+    std::vector<float> v(static_cast<size_t>(kRate));
+    const double f = 220.0 * std::exp2(0.3 / 12.0);
+    const double formants[3][3] = {{800.0, 80.0, 1.0}, {1150.0, 90.0, 0.5}, {2900.0, 120.0, 0.25}};
+    for (size_t i = 0; i < v.size(); ++i)
+    {
+        double x = 0.0;
+        for (int h = 1; h * f < 5000.0; ++h)
+        {
+            double w = 0.03;
+            for (const auto& F : formants) w += F[2] / (1.0 + std::pow((h * f - F[0]) / F[1], 2.0));
+            x += w / std::sqrt(double(h)) * std::sin(2.0 * std::numbers::pi * f * h * double(i) / kRate + 0.7 * h * h);
+        }
+        v[i] = float(0.1 * x);
+    }
+    return v;
+}
+
+class Host : public YAudioPluginInterface
+{
+public:
+    void BeginEdit(int32_t) override {}
+    void PerformEdit(int32_t, double) override {}
+    void EndEdit(int32_t) override {}
+    void GenerateMIDIEvent(int32_t, const uint8_t*) override {}
+};
+
+// The voice through an instance as a host drives it, in seconds of audio per second.
+void RunVoice(benchmark::State& state, std::unique_ptr<YAudioPlugin> instance, int32_t channels)
+{
+    const std::vector<float> input = Voice();
+    Host host;
+    instance->SetSleepOnSilence(false);
+    host.AttachPlugin(std::move(instance), YString::FromCString("Bench"));
+    host.SetSampleRate(kRate);
+    host.SetChannelCounts(channels, channels);
+    host.UpdateSetup(false);
+    const size_t count = size_t(channels);
+    std::vector<std::vector<float>> in(count, std::vector<float>(kVoiceBlock)), out(count, std::vector<float>(kVoiceBlock));
+    std::vector<float*> ip(count), op(count);
+    for (auto _ : state)
+    {
+        for (size_t at = 0; at + kVoiceBlock <= input.size(); at += kVoiceBlock)
+        {
+            for (size_t k = 0; k < count; ++k)
+            {
+                std::memcpy(in[k].data(), input.data() + at, kVoiceBlock * sizeof(float));
+                ip[k] = in[k].data();
+                op[k] = out[k].data();
+            }
+            host.ProcessAudio(ip.data(), op.data(), kVoiceBlock);
+        }
+        benchmark::DoNotOptimize(out[0].data());
+    }
+    state.counters["audio_s_per_s"] = benchmark::Counter(double(input.size() / kVoiceBlock * kVoiceBlock) / kRate *
+                                                             double(state.iterations()),
+                                                         benchmark::Counter::kIsRate);
+}
+
+YAudioPluginDescriptor ProductDescriptor()
+{
+    YModule::GetByName(YString("Sirelo"));
+    YAudioPluginDescriptor d;
+    d.m_Name = YString("Sirelo");
+    d.m_Module = YModule::Find(YString("Sirelo"));
+    return d;
+}
+
+void BM_Corrector(benchmark::State& state) { RunVoice(state, YVelmora::Create(ProductDescriptor()), int32_t(state.range(0))); }
+BENCHMARK(BM_Corrector)->Arg(1)->Arg(2)->ArgName("channels")->Unit(benchmark::kMillisecond);
+
+void BM_Product(benchmark::State& state) { RunVoice(state, CreatePluginInstance(ProductDescriptor()), int32_t(state.range(0))); }
+BENCHMARK(BM_Product)->Arg(1)->Arg(2)->ArgName("channels")->Unit(benchmark::kMillisecond);
 }  // namespace

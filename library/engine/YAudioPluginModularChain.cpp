@@ -7,11 +7,12 @@
 #include "core/YException.h"
 #include "core/YFormat.h"
 #include "simd/YSimdArithmeticKernels.h"
+#include "simd/YSimdBlockMeasures.h"
 
 #include <algorithm>
-#include <numeric>
 #include <array>
 #include <cmath>
+#include <numeric>
 #include <cstring>
 #include <exception>
 
@@ -121,14 +122,21 @@ void YAudioPluginModular::LatencyStage::Delay(DelayLine& line, float* buffer, in
 {
     const int32_t d = line.length;
     if (d <= 0) return;
+    // The block and the ring trade places piece by piece (up to the ring's end, through a stack
+    // piece): the same samples as one exchange per sample, in block copies.
+    constexpr int32_t kPiece = 256;
+    float held[kPiece];
     float* ring = line.ring.data();
     int32_t pos = line.position;
-    for (int32_t i = 0; i < count; ++i)
+    for (int32_t i = 0; i < count;)
     {
-        const float out = ring[pos];
-        ring[pos] = buffer[i];
-        buffer[i] = out;
-        if (++pos >= d) pos = 0;
+        const int32_t n = std::min({count - i, d - pos, kPiece});
+        std::memcpy(held, ring + pos, sizeof(float) * size_t(n));
+        std::memcpy(ring + pos, buffer + i, sizeof(float) * size_t(n));
+        std::memcpy(buffer + i, held, sizeof(float) * size_t(n));
+        i += n;
+        pos += n;
+        if (pos >= d) pos = 0;
     }
     line.position = pos;
 }
@@ -646,8 +654,7 @@ float Peak(float* const* channels, int32_t count, int32_t n)
 {
     float peak = 0.0f;
     for (int32_t c = 0; c < count; ++c)
-        if (const float* p = channels[c])
-            for (int32_t i = 0; i < n; ++i) peak = std::max(peak, std::fabs(p[i]));
+        if (const float* p = channels[c]) peak = std::max(peak, YSimdBlock::MaxAbs(p, n));
     return peak;
 }
 }  // namespace

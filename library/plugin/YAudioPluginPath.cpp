@@ -9,6 +9,7 @@
 #include "plugin/YPluginClock.h"
 #include "plugin/YPluginOversampler.h"
 #include "simd/YSimdArithmeticKernels.h"
+#include "simd/YSimdBlockMeasures.h"
 #include "simd/YSimdMixKernels.h"
 #include "simd/YSimdStereoKernels.h"
 
@@ -30,17 +31,6 @@ bool AnyAbsAtLeast(const float* x, int32_t n, float threshold)
     for (int32_t i = 0; i < n; ++i)
         if (std::fabs(x[i]) >= threshold) return true;  // NaN never counts
     return false;
-}
-
-// Clamps to -limit..limit; NaN becomes 0 (a plain min/max clamp would pass it on, or turn it into
-// a full-scale limit value depending on the instruction set).
-void ClampFinite(float* x, int32_t n, float limit)
-{
-    for (int32_t i = 0; i < n; ++i)
-    {
-        const float v = x[i];
-        x[i] = v == v ? std::clamp(v, -limit, limit) : 0.0f;
-    }
 }
 
 void Copy(float* destination, const float* source, int32_t count)
@@ -137,7 +127,7 @@ int32_t YAudioPlugin::ProcessAudio_Gate(float** inputs, float** outputs, int32_t
             const int32_t n = m_ProcessingChannelCount;
             for (int32_t g = 0; g < m_OutputBusCount; ++g)
                 for (int32_t k = 0; k < n; ++k)
-                    if (float* out = outputs[g * stride + k]) ClampFinite(out, frames, kOutputClamp);
+                    if (float* out = outputs[g * stride + k]) YSimdBlock::ClampFinite(out, frames, kOutputClamp);
             if (sleepActive) TrackSilence(inputs, outputs, frames);
         }
         else
