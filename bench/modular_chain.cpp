@@ -3,13 +3,14 @@
 // or a pass-through stand-in (15 slots against none, the difference divided by 15); and the
 // product with its built-in chain against its pitch corrector alone at 256-sample blocks, all in
 // the same run.
+#include "BenchHost.h"
+
 #include "CustomPlugin.h"
 #include "engine/YModuleRegistry.h"
 #include "engine/YPassThroughModule.h"
 #include "engine/YQuintorPlugin.h"
 #include "modules/YVelmora.h"
 #include "plugin/YAudioPluginDescriptor.h"
-#include "plugin/YAudioPluginInterface.h"
 #include "runtime/YModule.h"
 
 #include <benchmark/benchmark.h>
@@ -70,7 +71,9 @@ struct Block
     }
 };
 
-void BM_ChainOfEightUnityModules(benchmark::State& state)
+// An engine set up for stereo at 48 kHz, its slots made by `fill`, then blocks through its gate.
+template <class Fill>
+void RunEngine(benchmark::State& state, Fill fill)
 {
     YAudioPluginDescriptor d;
     d.m_Name = YString("Bench");
@@ -79,8 +82,7 @@ void BM_ChainOfEightUnityModules(benchmark::State& state)
     engine.SetSampleRate(48000.0);
     engine.SetChannelCount(2);
     engine.Setup();
-    for (int32_t column = 0; column < 8; ++column)
-        engine.CreateProcessor({0, column}, *engine.GetRegistry().FindType(YString("Unity")));
+    fill(engine);
     engine.RebuildChainLocked();
     Block b(engine.GetInputBusCount() * engine.GetChannelStride());
     for (auto _ : state)
@@ -89,6 +91,14 @@ void BM_ChainOfEightUnityModules(benchmark::State& state)
         benchmark::DoNotOptimize(b.out[0].data());
     }
     state.SetItemsProcessed(state.iterations() * kBlock);
+}
+
+void BM_ChainOfEightUnityModules(benchmark::State& state)
+{
+    RunEngine(state, [](Engine& engine) {
+        for (int32_t column = 0; column < 8; ++column)
+            engine.CreateProcessor({0, column}, *engine.GetRegistry().FindType(YString("Unity")));
+    });
 }
 BENCHMARK(BM_ChainOfEightUnityModules);
 
@@ -120,65 +130,25 @@ void BM_Slots(benchmark::State& state)
 {
     const auto kind = SlotKind(state.range(0));
     const int32_t count = int32_t(state.range(1));
-    YAudioPluginDescriptor d;
-    d.m_Name = YString("Bench");
-    Engine engine(d);
-    engine.Initialize();
-    engine.SetSampleRate(48000.0);
-    engine.SetChannelCount(2);
-    engine.Setup();
-    const YModuleType& unity = *engine.GetRegistry().FindType(YString("Unity"));
-    engine.CreateProcessor({0, 0}, unity);
-    for (int32_t column = 1; column <= count; ++column)
-    {
-        const YModuleType& type = kind == kPassThrough ? *engine.GetRegistry().FindType(YString("Stand-in")) : unity;
-        YAudioPluginModular::Processor& slot = engine.CreateProcessor({0, column}, type);
-        if (kind == kOff) slot.GetEnabled().Set(false);
-    }
-    engine.RebuildChainLocked();
-    Block b(engine.GetInputBusCount() * engine.GetChannelStride());
-    for (auto _ : state)
-    {
-        engine.ProcessAudio_Gate(b.inPointers.data(), b.outPointers.data(), kBlock, nullptr);
-        benchmark::DoNotOptimize(b.out[0].data());
-    }
-    state.SetItemsProcessed(state.iterations() * kBlock);
+    RunEngine(state, [&](Engine& engine) {
+        const YModuleType& unity = *engine.GetRegistry().FindType(YString("Unity"));
+        const YModuleType& standIn = *engine.GetRegistry().FindType(YString("Stand-in"));
+        engine.CreateProcessor({0, 0}, unity);
+        for (int32_t column = 1; column <= count; ++column)
+        {
+            YAudioPluginModular::Processor& slot = engine.CreateProcessor({0, column}, kind == kPassThrough ? standIn : unity);
+            if (kind == kOff) slot.GetEnabled().Set(false);
+        }
+    });
 }
 BENCHMARK(BM_Slots)->ArgsProduct({{kOff, kOn, kPassThrough}, {0, 15}})->ArgNames({"kind", "slots"});
 
 // ---- the product against its corrector -------------------------------------------------------------
 
-constexpr double kRate = 48000.0;
+constexpr double kRate = bench::kVoiceRate;
 constexpr int32_t kVoiceBlock = 256;
-
-// One second of a sung "ah" 30 cents above A3, so that the corrector corrects all the time.
-std::vector<float> Voice()
-{
-    std::vector<float> v(static_cast<size_t>(kRate));
-    const double f = 220.0 * std::exp2(0.3 / 12.0);
-    const double formants[3][3] = {{800.0, 80.0, 1.0}, {1150.0, 90.0, 0.5}, {2900.0, 120.0, 0.25}};
-    for (size_t i = 0; i < v.size(); ++i)
-    {
-        double x = 0.0;
-        for (int h = 1; h * f < 5000.0; ++h)
-        {
-            double w = 0.03;
-            for (const auto& F : formants) w += F[2] / (1.0 + std::pow((h * f - F[0]) / F[1], 2.0));
-            x += w / std::sqrt(double(h)) * std::sin(2.0 * std::numbers::pi * f * h * double(i) / kRate + 0.7 * h * h);
-        }
-        v[i] = float(0.1 * x);
-    }
-    return v;
-}
-
-class Host : public YAudioPluginInterface
-{
-public:
-    void BeginEdit(int32_t) override {}
-    void PerformEdit(int32_t, double) override {}
-    void EndEdit(int32_t) override {}
-    void GenerateMIDIEvent(int32_t, const uint8_t*) override {}
-};
+using bench::Host;
+using bench::Voice;
 
 // The voice through an instance as a host drives it, in seconds of audio per second.
 void RunVoice(benchmark::State& state, std::unique_ptr<YAudioPlugin> instance, int32_t channels)

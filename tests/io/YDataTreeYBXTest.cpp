@@ -233,6 +233,26 @@ TEST(YDataTreeYBX, Rejections)
     }
 }
 
+// Every stored form of a tree, named: plain and compressed YBX, plain XML (compact or indented)
+// and compressed XML, and the "$" text form.
+static std::vector<std::pair<std::string, std::string>> StoredForms(const YDataTreeNode& tree, bool compactXML = true)
+{
+    std::vector<std::pair<std::string, std::string>> forms;
+    YMemoryStream s1, s2, s3, s4;
+    tree.SaveYBX(s1, false);
+    forms.push_back({"plain YBX", Bytes(s1)});
+    tree.SaveYBX(s2, true);
+    forms.push_back({"compressed YBX", Bytes(s2)});
+    tree.SaveXML(s3, false, compactXML);
+    forms.push_back({"plain XML", Bytes(s3)});
+    tree.SaveXML(s4, true, true);
+    forms.push_back({"compressed XML", Bytes(s4)});
+    YString text;
+    tree.SaveToText(text);
+    forms.push_back({"text", Utf8(text)});
+    return forms;
+}
+
 TEST(YDataTreeYBX, NestingIsBounded)
 {
     const std::string refused = "The data tree is nested more than 256 levels deep.";
@@ -272,20 +292,7 @@ TEST(YDataTreeYBX, LoadRefusesTooDeepATreeInEveryForm)
         YDataTreeNode tree(S("State"));
         YDataTreeNode* node = &tree;
         for (int i = 0; i < levels; ++i) node = node->AddSubItem(S("d"));
-        std::vector<std::pair<std::string, std::string>> forms;
-        YMemoryStream s1, s2, s3, s4;
-        tree.SaveYBX(s1, false);
-        forms.push_back({"plain YBX", Bytes(s1)});
-        tree.SaveYBX(s2, true);
-        forms.push_back({"compressed YBX", Bytes(s2)});
-        tree.SaveXML(s3, false, true);
-        forms.push_back({"plain XML", Bytes(s3)});
-        tree.SaveXML(s4, true, true);
-        forms.push_back({"compressed XML", Bytes(s4)});
-        YString text;
-        tree.SaveToText(text);
-        forms.push_back({"text", Utf8(text)});
-        for (const auto& [what, bytes] : forms)
+        for (const auto& [what, bytes] : StoredForms(tree))
         {
             YDataTreeNode loaded;
             BytesStream in(bytes);
@@ -312,22 +319,13 @@ TEST(YDataTreeYBX, LoadReadsEveryForm)
     module->SetValueData("\x00\x01\x02", 3, false);
     tree.AddSubItem(S("Empty"));
 
-    std::vector<std::pair<std::string, std::string>> forms;
-    YMemoryStream s1, s2, s3, s4;
-    tree.SaveYBX(s1, false);
-    forms.push_back({"plain YBX", Bytes(s1)});
-    tree.SaveYBX(s2, true);
-    forms.push_back({"compressed YBX", Bytes(s2)});
-    tree.SaveXML(s3, false, false);
-    forms.push_back({"plain XML", Bytes(s3)});
-    tree.SaveXML(s4, true, true);
-    forms.push_back({"compressed XML", Bytes(s4)});
-    YString text;
-    tree.SaveToText(text);
-    EXPECT_EQ(text[0], u'$');
-    EXPECT_EQ(text.FindChar(u'\n'), -1);
-    forms.push_back({"text", Utf8(text)});
-    forms.push_back({"text of XML", "$" + Utf8(YStream::ToBase64Text(s3, true, false)) + "\nmore lines"});
+    std::vector<std::pair<std::string, std::string>> forms = StoredForms(tree, false);
+    const std::string& text = forms[4].second;
+    EXPECT_EQ(text[0], '$');
+    EXPECT_EQ(text.find('\n'), std::string::npos);
+    YMemoryStream xml;
+    tree.SaveXML(xml, false, false);
+    forms.push_back({"text of XML", "$" + Utf8(YStream::ToBase64Text(xml, true, false)) + "\nmore lines"});
     for (const auto& [what, bytes] : forms)
     {
         YDataTreeNode loaded(S("old name"));
