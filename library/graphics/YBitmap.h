@@ -226,6 +226,9 @@ public:
     // a transparent pixel takes the colour), its alpha raised to at least edgeAlpha scaled by the
     // coverage. Clipped to the clip rectangle.
     void DrawSmoothLine(YPoint from, YPoint to, YColor color, uint8_t edgeAlpha);
+    // The waveform displays' paint of one pixel at blend alpha f: a transparent pixel takes the
+    // colour with alpha f; otherwise m = (old + new) / 2 per channel is mixed in by f.
+    static void AveragePixel(uint32_t& pixel, YColor color, uint32_t f);
 
     // The current points of the drawer's line strips: the start of the next LineTo segment and of
     // the next LineToF segment. (0, 0) on a new bitmap; written by the line entries and polylines.

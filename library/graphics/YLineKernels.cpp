@@ -132,6 +132,25 @@ YBitmap::LineKernel YBitmap::GetLineKernel(int32_t mode) { return YLookupKernel(
 YBitmap::LineFKernel YBitmap::GetLineFKernel(int32_t mode) { return YLookupKernel(kLineF, mode); }
 YBitmap::RectangleKernel YBitmap::GetRectangleKernel(int32_t mode) { return YLookupKernel(kRectangle, mode); }
 
+void YBitmap::AveragePixel(uint32_t& pixel, YColor color, uint32_t f)
+{
+    uint8_t* p = reinterpret_cast<uint8_t*>(&pixel);
+    const uint8_t src[3] = {color.m_Blue, color.m_Green, color.m_Red};
+    if (p[3] == 0)
+    {
+        p[0] = src[0], p[1] = src[1], p[2] = src[2], p[3] = uint8_t(f);
+        return;
+    }
+    for (int c = 0; c < 3; ++c)
+    {
+        const uint32_t m = (p[c] + src[c]) / 2;
+        if (f == 255)
+            p[c] = uint8_t(m);
+        else if (f != 0)
+            p[c] = uint8_t((p[c] * (255 - f) + m * f) / 256);
+    }
+}
+
 void YBitmap::DrawSmoothLine(YPoint p, YPoint q, YColor color, uint8_t edgeAlpha)
 {
     if (!m_Pixels) return;
@@ -141,20 +160,9 @@ void YBitmap::DrawSmoothLine(YPoint p, YPoint q, YColor color, uint8_t edgeAlpha
     // (edge + 1) * k / 256 (at k = 255 both equal (v * 255 + 255) / 256).
     auto paint = [&](int32_t x, int32_t y, uint32_t k) {
         if (!clip.Contains(x, y)) return;
-        uint8_t* px = reinterpret_cast<uint8_t*>(Row(y) + x);
-        const uint32_t f = (color.m_Alpha + 1u) * k / 256u;
-        const uint8_t src[3] = {color.m_Blue, color.m_Green, color.m_Red};
-        if (px[3] == 0)
-            px[0] = src[0], px[1] = src[1], px[2] = src[2], px[3] = uint8_t(f);
-        else
-            for (int c = 0; c < 3; ++c)
-            {
-                const uint32_t m = (px[c] + src[c]) / 2;
-                if (f == 255)
-                    px[c] = uint8_t(m);
-                else if (f != 0)
-                    px[c] = uint8_t((px[c] * (255 - f) + m * f) / 256);
-            }
+        uint32_t& pixel = Row(y)[x];
+        AveragePixel(pixel, color, (color.m_Alpha + 1u) * k / 256u);
+        uint8_t* px = reinterpret_cast<uint8_t*>(&pixel);
         px[3] = uint8_t(std::max<uint32_t>(px[3], (edgeAlpha + 1u) * k / 256u));
     };
     const int32_t dx = q.x - p.x, dy = q.y - p.y, adx = std::abs(dx), ady = std::abs(dy);

@@ -13,26 +13,6 @@ namespace
 // The alpha every painted waveform pixel reaches at least.
 constexpr uint8_t kEdgeAlpha = 240;
 
-// The colour averaged into one pixel at blend alpha f; a transparent pixel takes it whole.
-void AveragePixel(uint32_t& pixel, YColor color, uint32_t f)
-{
-    uint8_t* p = reinterpret_cast<uint8_t*>(&pixel);
-    const uint8_t src[3] = {color.m_Blue, color.m_Green, color.m_Red};
-    if (p[3] == 0)
-    {
-        p[0] = src[0], p[1] = src[1], p[2] = src[2], p[3] = uint8_t(f);
-        return;
-    }
-    for (int c = 0; c < 3; ++c)
-    {
-        const uint32_t m = (p[c] + src[c]) / 2;
-        if (f == 255)
-            p[c] = uint8_t(m);
-        else if (f != 0)
-            p[c] = uint8_t((p[c] * (255 - f) + m * f) / 256);
-    }
-}
-
 // A value axis of `pixels` positions from high (0) to low (pixels).
 struct ValueAxis
 {
@@ -93,7 +73,7 @@ void DrawStrokes(YBitmap& bitmap, bool vertical, const ChannelReader& samples, i
         for (int32_t v = from; v <= to; ++v)
         {
             uint32_t& pixel = vertical ? bitmap.Row(time)[v] : bitmap.Row(v)[time];
-            AveragePixel(pixel, color, alpha);
+            YBitmap::AveragePixel(pixel, color, alpha);
             if ((pixel >> 24) < 241) pixel = (pixel & 0x00FFFFFFu) | uint32_t(kEdgeAlpha) << 24;
         }
     }

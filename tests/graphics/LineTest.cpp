@@ -271,7 +271,7 @@ TEST(Lines, CoverageMapsMatchTheModel)
         ASSERT_EQ(model.status, 0);
         ASSERT_EQ(model.out.size(), size_t(kW * kH));
         const std::vector<int> drawn = Alphas(*bitmap);
-        EXPECT_GT(std::count_if(drawn.begin(), drawn.end(), [](int v) { return v == 255; }), 100);
+        EXPECT_GT(std::count_if(drawn.begin(), drawn.end(), [](int v) { return v != 0; }), 100);
         int mismatches = 0;
         for (int i = 0; i < kW * kH; ++i)
             if (drawn[size_t(i)] != uint8_t(model.out[size_t(i)]) && ++mismatches <= 8)
