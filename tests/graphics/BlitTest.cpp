@@ -166,7 +166,7 @@ TEST(StretchBltArc, SectorsByAngularPosition)
     }
 }
 
-TEST(SoftwareDrawer, LinesOutlinesAndStretchesAllocateNothing)
+TEST(SoftwareDrawer, LinesOutlinesStretchesAndGradientsAllocateNothing)
 {
     YBitmap target = Solid(64, 64, 0x80402010u);
     const YBitmap source = Picture(16, 16);
@@ -185,6 +185,8 @@ TEST(SoftwareDrawer, LinesOutlinesAndStretchesAllocateNothing)
         drawer.StretchBltV({3, 2, 50, 40}, &source, {1, 1, 14, 12}, 200, mode);
         drawer.RotatedBlt({3, 2, 50, 40}, &source, {1, 1, 14, 12}, 0.7f, 200, mode);
         drawer.StretchBltArc({3, 2, 50, 40}, &source, {1, 1, 14, 12}, 0.5, 4.0, 200, mode);
+        drawer.FillRectangleGradient({-4, 5, 70, 30}, YColor(0, 0, 0, 255), YColor(255, 200, 100, 128), mode % 2 + 1, mode);
+        target.DrawSmoothLine({-3, 60}, {70, 2}, YColor(200, 100, 50, 180), 240);
     }
     EXPECT_EQ(counter.Count(), 0);
 }
