@@ -322,3 +322,27 @@ TEST(RectangleOutlines, ClipCopyAndAlphaBlend)
     EXPECT_EQ(PixelAt(b, 5, 8), (Bgra{50, 100, 200, 0x40}));
 }
 }  // namespace
+
+namespace
+{
+TEST(FilledRectangles, AlphaByteRules)
+{
+    const uint32_t back = 0x40102030u;  // alpha 0x40
+    const struct { YColor color; int mode; Bgra want; } cases[] = {
+        {YColor(200, 100, 50, 255), kBlendAlphaBlend, {50, 100, 200, 255}},  // plain fill: alpha written
+        {YColor(200, 100, 50, 254), kBlendAlphaBlend, {49, 99, 198, 0x40}},  // blended: alpha kept
+        {YColor(200, 100, 50, 0), kBlendAlphaBlend, {0x30, 0x20, 0x10, 0x40}},
+        {YColor(200, 100, 50, 0), kBlendCopy, {50, 100, 200, 0}},
+        {YColor(255, 255, 255, 255), kBlendAdd, {255, 255, 255, 0x40}},
+        {YColor(200, 100, 50, 255), 0, {0x30, 0x20, 0x10, 0x40}},
+        {YColor(200, 100, 50, 255), 27, {0x30, 0x20, 0x10, 0x40}},
+    };
+    for (const auto& c : cases)
+    {
+        YBitmap b = Solid(4, 4, back);
+        YDrawerToYBitmap(&b).FillRectangle({3, 3, 1, 1}, c.color, c.mode);
+        EXPECT_EQ(PixelAt(b, 2, 2), c.want) << c.mode << " alpha " << int(c.color.m_Alpha);
+        EXPECT_EQ(b.GetPixel(0, 0), back);
+    }
+}
+}  // namespace
