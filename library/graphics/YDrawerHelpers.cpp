@@ -20,6 +20,21 @@ YRect Intersection(const YRect& a, const YRect& b)
 // Scales differing from 1 by less than this draw corners 1:1.
 bool IsUnitScale(double scale) { return std::abs(scale - 1.0) < 1e-10; }
 
+// The start of an image of extent `extent` on one axis of the target (from..to): the full
+// extent first, then the near edge, then the far edge, else centred.
+int32_t PlaceOnAxis(int32_t from, int32_t to, int32_t& extent, int32_t flags, int32_t full, int32_t nearEdge,
+                    int32_t farEdge)
+{
+    if (flags & full)
+    {
+        extent = to - from;
+        return from;
+    }
+    if (flags & nearEdge) return from;
+    if (flags & farEdge) return to - extent;
+    return from + (to - from - extent + 1) / 2;
+}
+
 // The image rectangle of the fitted painters: extents w x h fitted into target by the flags.
 // False when nothing is to be painted.
 bool FitImage(const YRect& target, int32_t w, int32_t h, int32_t flags, YRect& out)
@@ -33,23 +48,10 @@ bool FitImage(const YRect& target, int32_t w, int32_t h, int32_t flags, YRect& o
         else
             h = int32_t(int64_t(h) * W / w), w = W;
     }
-    int32_t x, y;
-    if (flags & YDrawer::kFitFullWidth)
-        w = W, x = target.left;
-    else if (flags & YDrawer::kFitLeft)
-        x = target.left;
-    else if (flags & YDrawer::kFitRight)
-        x = target.right - w;
-    else
-        x = target.left + (W - w + 1) / 2;
-    if (flags & YDrawer::kFitFullHeight)
-        h = H, y = target.top;
-    else if (flags & YDrawer::kFitTop)
-        y = target.top;
-    else if (flags & YDrawer::kFitBottom)
-        y = target.bottom - h;
-    else
-        y = target.top + (H - h + 1) / 2;
+    const int32_t x = PlaceOnAxis(target.left, target.right, w, flags, YDrawer::kFitFullWidth, YDrawer::kFitLeft,
+                                  YDrawer::kFitRight);
+    const int32_t y = PlaceOnAxis(target.top, target.bottom, h, flags, YDrawer::kFitFullHeight, YDrawer::kFitTop,
+                                  YDrawer::kFitBottom);
     out = {x, y, x + w, y + h};
     return true;
 }
