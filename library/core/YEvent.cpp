@@ -241,9 +241,13 @@ bool YEvent::RunCall(YEventCall& call, const void* args, const char* label)
 bool YEvent::Execute(const void* args, const char* label) const
 {
     YEventCall call;
+    // A thread that runs a host block never waits for the event lock: while another thread holds
+    // it, the call is skipped (reported as no handler ran). What the audio road must not miss it
+    // reads from values it polls.
     try
     {
-        YGlobalLock lock;
+        YEventLockScope lock;
+        if (!lock.IsHeld()) return false;
         BeginCall(call);
     }
     catch (...)

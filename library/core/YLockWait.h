@@ -28,3 +28,19 @@ public:
 private:
     static int32_t& Depth();
 };
+
+// Holds the process-wide event lock for a scope. It waits for it, except on a thread marked
+// real-time, which only tries: IsHeld is then false while another thread holds it, and the
+// caller skips what needed the lock (an editor update, a queued call).
+class YEventLockScope
+{
+public:
+    YEventLockScope();
+    ~YEventLockScope();
+    YEventLockScope(const YEventLockScope&) = delete;
+    YEventLockScope& operator=(const YEventLockScope&) = delete;
+    bool IsHeld() const { return m_Held; }
+
+private:
+    bool m_Held;
+};

@@ -2,6 +2,7 @@
 // turns each step's matrix column into generated notes with sample offsets.
 #include "core/YCriticalSection.h"
 #include "core/YException.h"
+#include "core/YLockWait.h"
 #include "midi/YArp.h"
 #include "parameters/YParameter.h"
 #include "plugin/YAudioPlugin.h"
@@ -204,8 +205,8 @@ void YArp::Process(int32_t n)
         // 13. The editor follows the steps.
         if (!first)
         {
-            YGlobalLock lock;
-            if (m_StepEvent.GetHandlerCount() > 0 && m_StepEvent.GetPendingCount() == 0)
+            YEventLockScope lock;
+            if (lock.IsHeld() && m_StepEvent.GetHandlerCount() > 0 && m_StepEvent.GetPendingCount() == 0)
             {
                 YEventValue args;
                 args.m_Sender = this;

@@ -243,9 +243,9 @@ TEST_F(NotifyFixture, BypassReachesTheHostAsAnEditOfTheBypassId)
     // The host's echo takes effect; an ordinary parameter's echo does not.
     Process(nullptr, 32767, {{0, 1.0}});
     EXPECT_TRUE(plugin->IsBypassed());
-    const size_t before = plugin->hostCalls.size();
+    const size_t before = plugin->HostCalls().size();
     Process(nullptr, 1, {{0, 0.9}});
-    EXPECT_EQ(plugin->hostCalls.size(), before);
+    EXPECT_EQ(plugin->HostCalls().size(), before);
     plugin->HostAutomationMute().store(0);
     adapter->SendBypassAutomation(false);
     EXPECT_EQ(handler.calls.back(), "perform 32767 0.000000");
