@@ -3,6 +3,7 @@
 #include "core/YCriticalSection.h"
 #include "core/YException.h"
 #include "core/YLockWait.h"
+#include "core/YRounding.h"
 #include "midi/YArp.h"
 #include "parameters/YParameter.h"
 #include "plugin/YAudioPlugin.h"
@@ -188,8 +189,8 @@ void YArp::Process(int32_t n)
             if (offset >= double(n)) break;
             const int32_t d = offset > 0.0 ? int32_t(offset) : 0;
             const double x = t * o;
-            const double nt = (m_StepIndex & 1) == 0 ? (std::nearbyint(x) + 1.0 + shift) * (1.0 / o)
-                                                     : (std::nearbyint(x - shift) + 1.0) * (1.0 / o);
+            const double nt = (m_StepIndex & 1) == 0 ? (YRoundHalfEven(x) + 1.0 + shift) * (1.0 / o)
+                                                     : (YRoundHalfEven(x - shift) + 1.0) * (1.0 / o);
             if (h < 0)
             {
                 h = 0;
