@@ -8,8 +8,13 @@
 #include "hosts/vst3/YAudioPluginVST3Adapter.h"
 #include "plugin/YAudioPlugin.h"
 
+#include "core/YCriticalSection.h"
+
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace vst3_drive
@@ -150,5 +155,45 @@ public:
     }
 
     YAudioPluginVST3Adapter* adapter;
+};
+// Holds the instance's table lock, its block lock and the process-wide event lock on another
+// thread until released (and at least `least`).
+class LockHolder
+{
+public:
+    LockHolder(YAudioPlugin& plugin, YCriticalSection& table, std::chrono::milliseconds least)
+        : m_Thread([this, &plugin, &table, least] {
+              table.Lock(true);
+              plugin.GetBlockLock()->Lock(true, YPluginObject::kExclusive, false);
+              YGlobalLock::Enter();
+              const auto start = std::chrono::steady_clock::now();
+              m_Held = true;
+              while (!m_Release || std::chrono::steady_clock::now() - start < least)
+                  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+              YGlobalLock::Leave();
+              plugin.GetBlockLock()->Unlock(YPluginObject::kExclusive);
+              table.Unlock();
+          })
+    {
+        while (!m_Held) std::this_thread::yield();
+    }
+    ~LockHolder() { Release(); }
+    void Release()
+    {
+        m_Release = true;
+        if (m_Thread.joinable()) m_Thread.join();
+    }
+
+private:
+    std::atomic<bool> m_Held{false}, m_Release{false};
+    std::thread m_Thread;
+};
+
+// The event lock is entered only once the framework has started; the tests start it.
+struct EventLockStarted
+{
+    bool before = YGlobalLock::IsStarted();
+    EventLockStarted() { YGlobalLock::SetStarted(true); }
+    ~EventLockStarted() { YGlobalLock::SetStarted(before); }
 };
 }  // namespace vst3_drive

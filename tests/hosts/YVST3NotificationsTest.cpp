@@ -1,5 +1,6 @@
 // What the VST 3 adapter tells its host: gestures, bypass, latency, editor size, outgoing MIDI and
 // the host's parameter context menu, through fakes of the host's objects.
+#include "VST3Driver.h"
 #include "VST3HostFakes.h"
 #include "VST3TestInstance.h"
 
@@ -150,22 +151,7 @@ public:
     }
 };
 
-class Events final : public Counted<IEventList>
-{
-public:
-    std::vector<Event> events;
-    int32 getEventCount() override { return int32(events.size()); }
-    tresult getEvent(int32 i, Event& e) override
-    {
-        e = events[size_t(i)];
-        return kResultOk;
-    }
-    tresult addEvent(Event& e) override
-    {
-        events.push_back(e);
-        return kResultOk;
-    }
-};
+using vst3_drive::Events;
 
 class NotifyFixture : public ::testing::Test
 {

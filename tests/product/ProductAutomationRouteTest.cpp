@@ -15,6 +15,8 @@
 
 using namespace product_test;
 using vst3_drive::Driver;
+using vst3_drive::EventLockStarted;
+using vst3_drive::LockHolder;
 using vst3_drive::Point;
 
 namespace
@@ -49,12 +51,6 @@ void WarmUp(Driver& driver)
     driver.Run(v, 256);
 }
 
-struct EventLockStarted
-{
-    bool before = YGlobalLock::IsStarted();
-    EventLockStarted() { YGlobalLock::SetStarted(true); }
-    ~EventLockStarted() { YGlobalLock::SetStarted(before); }
-};
 }  // namespace
 
 TEST(ProductAutomation, MacroPointsGiveTheSameOutputWhateverTheBlockSize)
@@ -107,32 +103,16 @@ TEST(ProductAutomation, BlocksNeitherWaitNorAllocateWhileOtherThreadsHoldTheLock
         blocks.push_back(std::make_unique<vst3_drive::Block>(256, points));
         for (int c = 0; c < 2; ++c) std::copy(voice.begin(), voice.end(), blocks.back()->In(c).begin());
     }
-    YCriticalSection& table = product.GetControls().GetTable().GetLock();
-    std::atomic<bool> held{false}, release{false};
-    std::thread holder([&] {
-        table.Lock(true);
-        product.GetBlockLock()->Lock(true, YPluginObject::kExclusive, false);
-        YGlobalLock::Enter();
-        const auto start = std::chrono::steady_clock::now();
-        held = true;
-        while (!release || std::chrono::steady_clock::now() - start < std::chrono::milliseconds(50))
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        YGlobalLock::Leave();
-        product.GetBlockLock()->Unlock(YPluginObject::kExclusive);
-        table.Unlock();
-    });
-    while (!held) std::this_thread::yield();
     int64_t waits = -1, allocations = -1;
     {
+        LockHolder holder(product, product.GetControls().GetTable().GetLock(), std::chrono::milliseconds(50));
         LockWaitCounter waitCounter;
         AllocationCounter allocationCounter;
         for (auto& block : blocks) driver.adapter->process(block->data);
         waits = waitCounter.Count();
         allocations = allocationCounter.Count();
+        EXPECT_DOUBLE_EQ(intensity.GetAutomationTarget(), before);
     }
-    EXPECT_DOUBLE_EQ(intensity.GetAutomationTarget(), before);
-    release = true;
-    holder.join();
     EXPECT_EQ(waits, 0);
     EXPECT_EQ(allocations, 0);
     // The value arrives with the next block that gets the locks, and reaches the target.
