@@ -10,6 +10,9 @@
 #include "support/LockWaitCounter.h"
 
 #include <atomic>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <chrono>
 #include <thread>
 
@@ -148,4 +151,59 @@ TEST(ProductAutomation, TheFeedbackBusIsReadyBeforeTheFirstBlock)
     }
     // The delay branch's slot sent its output (the bus's reader resets the count).
     EXPECT_GT(records[0].sampleCount, 0);
+}
+
+TEST(ProductAutomation, HostStateSavedBeforeThisRouteLoadsUnchanged)
+{
+    // Saved by the product as it was before host automation took one route: four macro controls
+    // automated at offset 0 of one block (rows 1, 4, 5 and 9), then 100 more blocks.
+    std::ifstream file("tests/product/data/host-state-with-automation.bin", std::ios::binary);
+    const std::vector<uint8_t> stored((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(stored.empty());
+    Driver driver(CreatePluginInstance(EntryDescriptor()));
+    struct Stream final : vst3_fakes::Counted<Steinberg::IBStream>
+    {
+        std::vector<uint8_t> bytes;
+        size_t at = 0;
+        Steinberg::tresult read(void* buffer, Steinberg::int32 n, Steinberg::int32* done) override
+        {
+            const size_t count = std::min(size_t(n), bytes.size() - at);
+            if (count) std::memcpy(buffer, bytes.data() + at, count);
+            at += count;
+            *done = Steinberg::int32(count);
+            return Steinberg::kResultOk;
+        }
+        Steinberg::tresult write(void* buffer, Steinberg::int32 n, Steinberg::int32* done) override
+        {
+            bytes.insert(bytes.end(), static_cast<uint8_t*>(buffer), static_cast<uint8_t*>(buffer) + n);
+            *done = n;
+            return Steinberg::kResultOk;
+        }
+        Steinberg::tresult seek(Steinberg::int64, Steinberg::int32, Steinberg::int64*) override { return Steinberg::kResultFalse; }
+        Steinberg::tresult tell(Steinberg::int64*) override { return Steinberg::kResultFalse; }
+    } in, out;
+    in.bytes = stored;
+    ASSERT_EQ(static_cast<Steinberg::Vst::IComponent*>(driver.adapter)->setState(&in), Steinberg::kResultOk);
+    Steinberg::Vst::IEditController& controller = *driver.adapter;
+    const std::pair<Steinberg::Vst::ParamID, double> automated[] = {{1, 0.33}, {4, 0.8}, {5, 0.25}, {9, 0.6}};
+    // Stepped controls hold the step nearest to what the host sent (row 9 has 13 steps).
+    for (const auto& [row, value] : automated) EXPECT_NEAR(controller.getParamNormalized(row), value, 1.0 / 24) << row;
+    ASSERT_EQ(static_cast<Steinberg::Vst::IComponent*>(driver.adapter)->getState(&out), Steinberg::kResultOk);
+    EXPECT_EQ(out.bytes, stored);
+
+    // The same automation sent through today's route saves the same bytes.
+    Driver fresh(CreatePluginInstance(EntryDescriptor()));
+    std::vector<float> tone(512);
+    for (int i = 0; i < 512; ++i) tone[size_t(i)] = float(0.1 * std::sin(0.05 * i));
+    std::vector<Point> points;
+    for (const auto& [row, value] : automated) points.push_back({row, 0, value});
+    fresh.Process(tone.data(), 512, points);
+    for (int b = 0; b < 100; ++b) fresh.Process(tone.data(), 512);
+    Stream again;
+    ASSERT_EQ(static_cast<Steinberg::Vst::IComponent*>(fresh.adapter)->getState(&again), Steinberg::kResultOk);
+    EXPECT_EQ(again.bytes, stored);
+    for (const auto& [row, value] : automated)
+        EXPECT_DOUBLE_EQ(static_cast<Steinberg::Vst::IEditController*>(fresh.adapter)->getParamNormalized(row),
+                         controller.getParamNormalized(row))
+            << row;
 }
