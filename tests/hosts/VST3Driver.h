@@ -157,7 +157,7 @@ public:
     YAudioPluginVST3Adapter* adapter;
 };
 // Holds the instance's table lock, its block lock and the process-wide event lock on another
-// thread until released (and at least `least`).
+// thread until released (and at least `least`, at most two seconds).
 class LockHolder
 {
 public:
@@ -168,7 +168,10 @@ public:
               YGlobalLock::Enter();
               const auto start = std::chrono::steady_clock::now();
               m_Held = true;
-              while (!m_Release || std::chrono::steady_clock::now() - start < least)
+              // Two seconds at most: an audio thread that waits for these locks then shows up
+              // in the wait count instead of hanging the test.
+              for (auto held = std::chrono::steady_clock::now() - start;
+                   (!m_Release || held < least) && held < std::chrono::seconds(2); held = std::chrono::steady_clock::now() - start)
                   std::this_thread::sleep_for(std::chrono::milliseconds(1));
               YGlobalLock::Leave();
               plugin.GetBlockLock()->Unlock(YPluginObject::kExclusive);
