@@ -37,3 +37,28 @@ void YStoreContext::StoreNumberedDoubles(double* values, int32_t count, const YS
             values[i] = fallback;
     }
 }
+
+void YStoreContext::StoreNumberedInts(int32_t* values, int32_t count, const YString& prefix, int32_t first,
+                                      int32_t fallback) const
+{
+    for (int32_t i = 0; i < count; ++i)
+    {
+        YString name(prefix);
+        name.Append(YString::FromInteger(first + i));
+        const YHashedKey key = YHashedKey::FromText(name);
+        if (IsStoring())
+        {
+            if (values[i] == fallback) continue;
+            YVariant v;
+            v.SetInt(values[i]);
+            m_Node->SetAttribute(key, v);
+            continue;
+        }
+        if (m_Node->HasSubItem(name))
+            values[i] = m_Node->GetCachedSubItem()->GetAttribute(YHashedKey::FromLiteral("value")).AsInt();
+        else if (m_Node->HasAttribute(key))
+            values[i] = m_Node->GetCachedAttribute().AsInt();
+        else
+            values[i] = fallback;
+    }
+}
