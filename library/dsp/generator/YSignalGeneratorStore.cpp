@@ -149,6 +149,23 @@ private:
     YDataTreeNode& m_Node;
 };
 
+// The custom sample's FLAC form holds trunc(x 8388605) in 24 bits, and the decoder reads an
+// integer q back as q / 2^23. The inverse of the writing is the float whose truncated product is
+// q again, so that storing a loaded sample gives the same stream instead of drifting a step
+// toward zero with every save.
+constexpr double kFlacScale = 8388605.0;
+constexpr double kDecoderScale = 8388608.0;
+
+float FromFlac24(float decoded)
+{
+    const double q = std::nearbyint(double(decoded) * kDecoderScale);
+    float f = float(q / kFlacScale);
+    const float away = q > 0 ? 2.0f : -2.0f;
+    for (int i = 0; i < 4 && std::trunc(double(f) * kFlacScale) != q; ++i)
+        f = std::nextafter(f, away);
+    return f;
+}
+
 bool IsEmptyNode(const YDataTreeNode& node) { return node.m_Attributes.m_Count == 0 && node.m_SubItems.m_Count == 0; }
 
 bool IsDefaultCustomShape(const YEnvelope& envelope)
@@ -376,7 +393,7 @@ void YSignalGenerator::StoreOperations(const YStoreContext& context)
             decoded.ReadFlac(stream);
             // Anything but one whole cycle silences the sample.
             if (decoded.GetChannelCount() > 0 && decoded.GetLength() == N)
-                std::copy(decoded.GetChannel(0), decoded.GetChannel(0) + N, CustomSample);
+                std::transform(decoded.GetChannel(0), decoded.GetChannel(0) + N, CustomSample, FromFlac24);
             else
                 std::fill(std::begin(CustomSample), std::end(CustomSample), 0.0f);
         }
