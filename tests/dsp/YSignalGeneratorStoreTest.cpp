@@ -304,6 +304,15 @@ TEST(SignalGeneratorStore, ReadingLimitsWhatIndexesTheArrays)
          [](const YSignalGenerator& g) { EXPECT_EQ(g.ActiveSettings.Halve, 1.0); }},
         {"Smoothness 1.7", [](YDataTreeNode& n) { SetAttribute(n, "Smoothness", Value(1.7)); },
          [](const YSignalGenerator& g) { EXPECT_EQ(g.ActiveSettings.Smoothness, 1.0); }},
+        {"value NaN, Skew infinite",
+         [](YDataTreeNode& n) {
+             SetAttribute(n, "value", Value(std::nan("")));
+             SetAttribute(*n.GetOrAddSubItem(S("Operations")), "Skew", Value(HUGE_VAL));
+         },
+         [](const YSignalGenerator& g) {
+             EXPECT_EQ(g.ActiveSettings.value, 5.0);
+             EXPECT_EQ(g.ActiveSettings.Skew, 0.0);
+         }},
         {"Mode Sine", [](YDataTreeNode& n) { SetAttribute(n, "Mode", Value("Sine")); },
          [](const YSignalGenerator& g) { EXPECT_EQ(g.Mode, YSignalGenerator::kNormal); }},
     };

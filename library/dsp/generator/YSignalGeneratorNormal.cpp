@@ -29,8 +29,8 @@ constexpr int32_t kBytes = N * int32_t(sizeof(float));
 // which extreme warps can produce, wrap around instead of reading past it).
 float Interp(const float* x, double u)
 {
-    if (u < 0.0 || u >= double(N))
-        u -= std::floor(u / N) * N;
+    if (!(u >= 0.0 && u < double(N)))
+        u = std::isfinite(u) ? u - std::floor(u / N) * N : 0.0;
     int32_t j = int32_t(u);
     if (j >= N)
         j = N - 1;
@@ -60,7 +60,7 @@ void Mix(float* a, const float* b, double w)
 
 void Rotate(float* a, double phase)
 {
-    if (std::fabs(phase) < kOperation)
+    if (!std::isfinite(phase) || std::fabs(phase) < kOperation)
         return;
     int32_t n = int32_t(std::nearbyint(phase * N));
     if (n < 0)
@@ -96,7 +96,9 @@ void FullSkew(float* a, float* b, double v)
 // the second onto 4096 + o .. 8191.
 void Halve(float* a, float* b, double halve)
 {
-    const int32_t o = std::clamp(int32_t(std::trunc(halve * kHalveSpan)), -kHalveSpan, kHalveSpan);
+    if (!std::isfinite(halve))
+        return;
+    const int32_t o = int32_t(std::trunc(std::clamp(halve, -1.0, 1.0) * kHalveSpan));
     if (o == 0)
         return;
     constexpr int32_t h = N / 2;
@@ -209,7 +211,7 @@ void YSignalGenerator::RenderNormalWith(float* destination, Settings& s, bool sp
     float* c = blockC.Get<float>();
 
     // 1. Shape position.
-    s.value = std::clamp(s.value, 0.0, YGeneratorShapes::kHighestShape);
+    s.value = std::isnan(s.value) ? 0.0 : std::clamp(s.value, 0.0, YGeneratorShapes::kHighestShape);
     int32_t i;
     double f;
     if (s.value >= YGeneratorShapes::kHighestShape)

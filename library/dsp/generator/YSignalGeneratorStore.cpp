@@ -34,6 +34,9 @@ const char* const kDetectionNames[] = {"Quick", "Accurate by detection", "Accura
 
 YHashedKey Key(const char* name) { return YHashedKey::FromText(YString::FromCString(name)); }
 
+// A stored number that is no number (a damaged or hostile tree) reads as the fallback.
+double Finite(double value, double fallback) { return std::isfinite(value) ? value : fallback; }
+
 // One attribute of a node in either direction.
 class Keys
 {
@@ -78,7 +81,7 @@ public:
             return;
         }
         const YVariant* v = Find(key);
-        value = v ? v->AsDouble() : fallback;
+        value = v ? Finite(v->AsDouble(), fallback) : fallback;
     }
 
     // Written always; a missing key leaves the value.
@@ -87,7 +90,7 @@ public:
         if (m_Context.IsStoring())
             Set(key, [&](YVariant& v) { v.SetDouble(value); });
         else if (const YVariant* v = Find(key))
-            value = v->AsDouble();
+            value = Finite(v->AsDouble(), value);
     }
 
     void KeepInt(const char* key, int32_t& value)
@@ -398,7 +401,13 @@ void YSignalGenerator::StoreOperations(const YStoreContext& context)
                 std::fill(std::begin(CustomSample), std::end(CustomSample), 0.0f);
         }
         else
+        {
             sampleNode.GetValueData(CustomSample, int64_t(N) * int64_t(sizeof(float)), true, 0);
+            // Raw floats may hold anything; a value that is no number would poison every render.
+            for (float& v : CustomSample)
+                if (!std::isfinite(v))
+                    v = 0.0f;
+        }
     }
 
     ActiveSettings = PendingSettings;
