@@ -511,3 +511,41 @@ TEST(SignalGenerator, UpdateAfterAShapeChangeAllocatesNothing)
     EXPECT_EQ(counter.Count(), 0);
 }
 }  // namespace
+
+namespace
+{
+struct EventCounter : YEventListener
+{
+    void On(const YEventArgs& args)
+    {
+        ++calls;
+        sender = args.m_Sender;
+    }
+    int calls = 0;
+    void* sender = nullptr;
+};
+
+// The settings-changed event is queued once while a call is pending; the updated event once
+// per Update. Both run later, from the queue.
+TEST(SignalGenerator, EventsAreQueuedForLater)
+{
+    YSignalGenerator g;
+    YEventQueue queue;
+    g.SetEventQueue(&queue);
+    EventCounter changed, updated;
+    g.OnSettingsChanged().Connect(&changed, &EventCounter::On);
+    g.OnUpdated().Connect(&updated, &EventCounter::On);
+    g.ClearCustomSample();
+    g.OnPresetsChanged();
+    EXPECT_TRUE(g.Changed.load());
+    EXPECT_TRUE(g.HarmonicsDirty.load());
+    g.Update();
+    g.Update();
+    EXPECT_FALSE(g.HarmonicsDirty.load());
+    EXPECT_EQ(changed.calls, 0);
+    queue.ExecutePending();
+    EXPECT_EQ(changed.calls, 1);
+    EXPECT_EQ(changed.sender, &g);
+    EXPECT_EQ(updated.calls, 2);
+}
+}  // namespace
