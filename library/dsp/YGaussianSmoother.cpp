@@ -105,17 +105,22 @@ int32_t YGaussianSmoother::PrepareFFT(int32_t count, bool allowFFT)
     return m;
 }
 
-void YGaussianSmoother::Smooth(const float* src, float* dst, int32_t count, bool allowFFT, Extension extension)
+bool YGaussianSmoother::CopiesThrough(const float* src, float* dst, int32_t count) const
 {
     if (count <= 0)
+        return true;
+    if (m_HalfWidth > 1)
+        return false;
+    if (src != dst)
+        std::copy(src, src + count, dst);
+    return true;
+}
+
+void YGaussianSmoother::Smooth(const float* src, float* dst, int32_t count, bool allowFFT, Extension extension)
+{
+    if (CopiesThrough(src, dst, count))
         return;
     const int32_t n = m_HalfWidth;
-    if (n <= 1)
-    {
-        if (src != dst)
-            std::copy(src, src + count, dst);
-        return;
-    }
     if (allowFFT && n >= kFFTHalfWidth)
     {
         const int32_t m = PrepareFFT(count, true);
@@ -138,15 +143,9 @@ void YGaussianSmoother::Smooth(const float* src, float* dst, int32_t count, bool
 
 void YGaussianSmoother::SmoothMax(const float* src, float* dst, int32_t count)
 {
-    if (count <= 0)
+    if (CopiesThrough(src, dst, count))
         return;
     const int32_t n = m_HalfWidth;
-    if (n <= 1)
-    {
-        if (src != dst)
-            std::copy(src, src + count, dst);
-        return;
-    }
     Extend(src, count, Extension::kEdge);
     const float* w = m_Work.GetData();
     const float* t = m_Taps.GetData();

@@ -54,6 +54,8 @@ private:
     // The input with its extension into m_Work (count + 2n values).
     void Extend(const float* src, int32_t count, Extension extension);
     static void Grow(YAlignedArrayT<float>& array, int32_t n);
+    // Nothing to smooth (no points, or a half-width of 0 or 1): copies and says so.
+    bool CopiesThrough(const float* src, float* dst, int32_t count) const;
 
     int32_t m_HalfWidth = 0;
     double m_Width = -1.0;
