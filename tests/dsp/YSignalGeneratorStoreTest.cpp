@@ -358,3 +358,67 @@ TEST(SignalGeneratorStore, CorruptFlacIsRefused)
     }
 }
 }  // namespace
+
+namespace
+{
+class FakePresetStore : public YGeneratorPresetStore
+{
+public:
+    bool CreatePreset(YDataTreeNode& preset) override
+    {
+        if (!accept)
+            return false;
+        YVariant name;
+        name.SetText(S("Preset 1"));
+        preset.SetAttribute(K("name"), name);
+        return true;
+    }
+    void StoreCurrentPreset(const YStoreContext& context) override
+    {
+        ++calls;
+        if (context.IsStoring())
+            SetAttribute(*context.m_Node, "CurrentPresetID", Value("abc"));
+    }
+    bool accept = true;
+    int calls = 0;
+};
+
+TEST(SignalGeneratorStore, PresetsGoThroughThePresetStore)
+{
+    YSignalGenerator g;
+    g.PendingSettings.value = 3.0;
+    g.CommitSettings();
+    YDataTreeNode preset(S("Preset"));
+    EXPECT_FALSE(g.StorePreset(preset));  // no preset store yet
+    FakePresetStore store;
+    g.SetPresetStore(&store);
+    store.accept = false;
+    EXPECT_FALSE(g.StorePreset(preset));
+    EXPECT_EQ(preset.m_Attributes.m_Count, 0);
+    store.accept = true;
+    EXPECT_TRUE(g.StorePreset(preset));
+    EXPECT_TRUE(preset.HasAttribute(K("CurrentPresetID")));
+    EXPECT_TRUE(preset.HasAttribute(K("value")));
+
+    YSignalGenerator other;
+    other.SetPresetStore(&store);
+    EXPECT_TRUE(other.ApplyPreset(preset));
+    EXPECT_EQ(other.ActiveSettings.value, 3.0);
+    EXPECT_EQ(store.calls, 2);
+}
+
+TEST(SignalGeneratorStore, ConvertedGeneratorKeepsItsCycle)
+{
+    YSignalGenerator g;
+    g.PendingSettings.value = 6.0;  // "Harmonics": three sine partials
+    g.CommitSettings();
+    g.Update();
+    const std::vector<float> before(g.GetTable(), g.GetTable() + N);
+    g.ConvertToHarmonics();
+    EXPECT_EQ(g.Mode, YSignalGenerator::kHarmonics);
+    EXPECT_EQ(g.Count, 256);
+    // Magnitudes are square roots of the normalised levels and synthesis squares them again.
+    for (int32_t i = 0; i < N; i += 64)
+        ASSERT_NEAR(g.GetTable()[i], before[size_t(i)], 2e-3) << i;
+}
+}  // namespace
