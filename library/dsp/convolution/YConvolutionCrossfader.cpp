@@ -102,7 +102,8 @@ void YConvolutionCrossfader::ProcessSet(YConvolutionSet& set, const float* const
 
 void YConvolutionCrossfader::StartFade()
 {
-    m_FadeRemaining = int32_t(m_SampleRate * kFadeSeconds);
+    // At least one sample, so that a rate below 20 Hz still switches instead of dividing by 0.
+    m_FadeRemaining = std::max(int32_t(m_SampleRate * kFadeSeconds), 1);
     m_FadeGain = 1.0f;
     m_FadeStep = float(1.0 / m_FadeRemaining);
     m_Fading = true;
