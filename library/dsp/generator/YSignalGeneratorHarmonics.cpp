@@ -178,6 +178,9 @@ void YSignalGenerator::RenderHarmonicsInto(float* d, const HarmonicsSettings& h,
     }
     float peak = 0.0f;
     ippsMaxAbs_32f(d, N, &peak);
+    // The kept spectrum follows the table's level and sign for owners that need hard edges; a
+    // preview leaves it alone.
+    const bool scalesSpectrum = LowFrequencyMode && spectrumStep && KeepSpectrum;
     float factor = 1.0f;
     if (Normalize)
     {
@@ -191,13 +194,13 @@ void YSignalGenerator::RenderHarmonicsInto(float* d, const HarmonicsSettings& h,
     if (factor != 1.0f)
     {
         ippsMulC_32f_I(factor, d, N);
-        if (LowFrequencyMode)
+        if (scalesSpectrum)
             ippsMulC_32f_I(factor, m_Spectrum.get(), N);
     }
     if (Invert)
     {
         YSimdKernelTable::VecNegate(d, N);
-        if (LowFrequencyMode)
+        if (scalesSpectrum)
             YSimdKernelTable::VecNegate(m_Spectrum.get(), N);
     }
 }
