@@ -16,6 +16,21 @@ YPoint Max(YPoint a, YPoint b) { return {std::max(a.x, b.x), std::max(a.y, b.y)}
 // containers.
 constexpr int32_t kLastContainerType = 6;
 
+// One axis of a placement inside the cell [low, high] with a border: the start, and the extent
+// (in: the displayed extent; out: the cell minus the borders when the control fills the axis).
+int32_t PlaceAlongAxis(int32_t low, int32_t high, int32_t border, bool fill, bool atStart, bool atEnd, int32_t& extent)
+{
+    const int32_t cell = high - low + 1;
+    if (fill)
+    {
+        extent = cell - 2 * border;
+        return low + border;
+    }
+    if (atStart) return low + border;
+    if (atEnd) return high + 1 - border - extent;
+    return low + (cell - extent) / 2;
+}
+
 // Control types that make a window kind: window, panel, control, display, editor, edit, menu.
 bool IsWindowKind(int32_t type) { return (type >= 2 && type <= 5) || type == 17 || type == 23; }
 }  // namespace
@@ -606,24 +621,12 @@ void YControl::PlaceInRectangle(const YRect& cell)
     else
     {
         const YPoint shown = GetDisplayedSize();
-        int32_t w = shown.x, x;
-        if (cellRatio.x != 0 || flags.plastic)
-        {
-            x = cell.left + bx;
-            w = cw - 2 * bx;
-        }
-        else if ((placement & 3) == kPlaceLeft) x = cell.left + bx;
-        else if ((placement & 3) == kPlaceRight) x = cell.right + 1 - bx - w;
-        else x = cell.left + (cw - w) / 2;
-        int32_t h = shown.y, y;
-        if (cellRatio.y != 0 || flags.plastic)
-        {
-            y = cell.top + by;
-            h = ch - 2 * by;
-        }
-        else if ((placement & 12) == kPlaceTop) y = cell.top + by;
-        else if ((placement & 12) == kPlaceBottom) y = cell.bottom + 1 - by - h;
-        else y = cell.top + (ch - h) / 2;
+        const bool fills = flags.plastic;
+        int32_t w = shown.x, h = shown.y;
+        const int32_t x = PlaceAlongAxis(cell.left, cell.right, bx, cellRatio.x != 0 || fills,
+                                         (placement & 3) == kPlaceLeft, (placement & 3) == kPlaceRight, w);
+        const int32_t y = PlaceAlongAxis(cell.top, cell.bottom, by, cellRatio.y != 0 || fills,
+                                         (placement & 12) == kPlaceTop, (placement & 12) == kPlaceBottom, h);
         position = {x, y};
         size.x = w;
         if (!IsCollapsed()) size.y = h;

@@ -14,10 +14,6 @@ namespace
 bool HasKey(YDataTreeNode& node, const char* name) { return node.HasAttribute(YHashedKey::FromLiteral(name)); }
 int32_t CachedInt(YDataTreeNode& node) { return node.GetCachedAttribute().AsInt(); }
 
-void ReadInt(YDataTreeNode& node, const char* name, int32_t& field)
-{
-    if (HasKey(node, name)) field = CachedInt(node);
-}
 void ReadFlag(YDataTreeNode& node, const char* name, bool& field)
 {
     if (HasKey(node, name)) field = CachedInt(node) != 0;
@@ -35,20 +31,20 @@ void LoadControlAttributes(YControl& c, YDataTreeNode& node)
         const int32_t type = LookupControlType(text);
         c.controlType = type < 0 ? YControl::kTypeWindow : type;
     }
-    ReadInt(node, "posx", c.position.x);
-    ReadInt(node, "posy", c.position.y);
-    ReadInt(node, "sizex", c.size.x);
-    ReadInt(node, "sizey", c.size.y);
-    ReadInt(node, "minclientsizex", c.minimumClientSize.x);
-    ReadInt(node, "minclientsizey", c.minimumClientSize.y);
+    ReadIntAttribute(node, "posx", c.position.x);
+    ReadIntAttribute(node, "posy", c.position.y);
+    ReadIntAttribute(node, "sizex", c.size.x);
+    ReadIntAttribute(node, "sizey", c.size.y);
+    ReadIntAttribute(node, "minclientsizex", c.minimumClientSize.x);
+    ReadIntAttribute(node, "minclientsizey", c.minimumClientSize.y);
     if (HasKey(node, "autodetectminimalsize")) c.flags.autoMinWidth = c.flags.autoMinHeight = CachedInt(node) != 0;
     ReadFlag(node, "overlaycontrol", c.flags.overlayControl);
     ReadFlag(node, "collapsable", c.flags.collapsable);
     if (HasKey(node, "collapsed")) c.SetCollapsed({uint8_t(CachedInt(node) != 0), nullptr, true});
-    ReadInt(node, "layoutratiox", c.cellRatio.x);
-    ReadInt(node, "layoutratioy", c.cellRatio.y);
-    ReadInt(node, "layoutborderx", c.layoutBorder.x);
-    ReadInt(node, "layoutbordery", c.layoutBorder.y);
+    ReadIntAttribute(node, "layoutratiox", c.cellRatio.x);
+    ReadIntAttribute(node, "layoutratioy", c.cellRatio.y);
+    ReadIntAttribute(node, "layoutborderx", c.layoutBorder.x);
+    ReadIntAttribute(node, "layoutbordery", c.layoutBorder.y);
     ReadFlag(node, "layoutsaveratiox", c.flags.keepAspectX);
     ReadFlag(node, "layoutsaveratioy", c.flags.keepAspectY);
     if (HasKey(node, "clientlayout") && CachedInt(node) != 0 && c.GetParent()) c.GetParent()->SetClientControl(&c);

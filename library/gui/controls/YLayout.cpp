@@ -17,11 +17,6 @@ namespace
 constexpr int32_t kSpacingMetric = 4;
 constexpr YRect kEmptyRect{0, 0, -1, -1};
 
-void ReadInt(YDataTreeNode& node, const char* name, int32_t& field)
-{
-    const YHashedKey key = YHashedKey::FromLiteral(name);
-    if (node.HasAttribute(key)) field = node.GetCachedAttribute().AsInt();
-}
 
 int32_t ScaleX(YStyle* style, int32_t v) { return style ? style->ScaleX(v) : v; }
 int32_t ScaleY(YStyle* style, int32_t v) { return style ? style->ScaleY(v) : v; }
@@ -33,6 +28,12 @@ int32_t Limit(const YControl& c, bool vertical)
     return vertical ? c.maximumSize.y : c.maximumSize.x;
 }
 }  // namespace
+
+void ReadIntAttribute(YDataTreeNode& node, const char* name, int32_t& field)
+{
+    const YHashedKey key = YHashedKey::FromLiteral(name);
+    if (node.HasAttribute(key)) field = node.GetCachedAttribute().AsInt();
+}
 
 int32_t MeasureWidth(const YControl& c, YLayoutMeasure measure)
 {
@@ -94,9 +95,9 @@ YLayout::~YLayout()
 
 void YLayout::LoadAttributes(YDataTreeNode& node)
 {
-    ReadInt(node, "layoutspace", layoutSpace);
-    ReadInt(node, "deflayoutborderx", defaultBorderX);
-    ReadInt(node, "deflayoutbordery", defaultBorderY);
+    ReadIntAttribute(node, "layoutspace", layoutSpace);
+    ReadIntAttribute(node, "deflayoutborderx", defaultBorderX);
+    ReadIntAttribute(node, "deflayoutbordery", defaultBorderY);
 }
 
 void YLayout::LoadControlAttributes(YControl&, YDataTreeNode&) {}
@@ -329,7 +330,7 @@ int32_t LineDirections(const std::vector<YControl*>& controls, bool horizontal, 
     return bits;
 }
 
-void ReadSpace(YControl& control, YDataTreeNode& node) { ReadInt(node, "space", control.space); }
+void ReadSpace(YControl& control, YDataTreeNode& node) { ReadIntAttribute(node, "space", control.space); }
 
 [[noreturn]] void ThrowInvalidSide() { throw YException(YString("Invalid side-layout direction.")); }
 }  // namespace
@@ -513,10 +514,10 @@ int32_t YOverlayLayout::GetResizeDirections()
 void YOccupyBorderLayout::LoadAttributes(YDataTreeNode& node)
 {
     YLayout::LoadAttributes(node);
-    ReadInt(node, "x1", m_Left);
-    ReadInt(node, "y1", m_Top);
-    ReadInt(node, "x2", m_Right);
-    ReadInt(node, "y2", m_Bottom);
+    ReadIntAttribute(node, "x1", m_Left);
+    ReadIntAttribute(node, "y1", m_Top);
+    ReadIntAttribute(node, "x2", m_Right);
+    ReadIntAttribute(node, "y2", m_Bottom);
 }
 
 YRect YOccupyBorderLayout::Arrange(YControl& container, YRect rect)

@@ -36,6 +36,8 @@ enum class YLayoutMeasure
     kPlacement,  // arrangement
 };
 int32_t MeasureWidth(const YControl& control, YLayoutMeasure measure);
+// Reads an integer attribute of a description node into field when the node has it.
+void ReadIntAttribute(YDataTreeNode& node, const char* name, int32_t& field);
 int32_t MeasureHeight(const YControl& control, YLayoutMeasure measure);
 
 class YLayout
