@@ -19,6 +19,7 @@
 
 class YAlphaMask;
 class YGDIBitmap;
+class YImageAdjustments;
 class YStream;
 template <int N>
 class YStringT;
@@ -151,6 +152,17 @@ public:
     void DecodeFrameDeltas(int32_t frameRows);
     // Reads width x height alpha bytes, those after the first frame stored as differences to it.
     void ReadFrameDeltaAlpha(YStream& stream, int32_t frameRows);
+
+    // ---- colour adjustments (palette bitmaps: their 256 entries; alpha never changes) ----
+    // Colour step, then brightness and contrast, then hue and saturation; nothing (not even the
+    // changed mark) when the record is disabled or has neither colour strength nor adjustments.
+    void ApplyAdjustments(const YImageAdjustments& adjustments);
+    // v := clamp(trunc(c * (v - 127) / 255) + o + 127) with c, o = contrast, brightness x 255
+    // rounded; skipped when c = 255 and o = 0. Marks the bitmap changed either way.
+    void AdjustBrightnessContrast(double contrast, double brightness);
+    // Hue rotated by hue x 255 of 256 steps, saturation scaled by (saturation x 255 + 256) / 256,
+    // value offset by value x 255. Marks the bitmap changed either way.
+    void AdjustHSV(double hue, double saturation, double value);
 
     // ---- masks ----
     // Writes color through the mask (alpha = color alpha scaled by the coverage, or by 255 minus
