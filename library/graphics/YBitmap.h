@@ -147,6 +147,9 @@ public:
     void LoadYIMG(YStream& stream);
     // Reads and checks only the 36-byte YIMG header and takes its size, allocating nothing.
     void ReadYIMGSize(YStream& stream);
+    // Frees the storage and takes only the size, no pixels: an image registered before it is
+    // decoded. Pixel access is undefined until the bitmap is sized for real.
+    void SetDeclaredSize(int32_t width, int32_t height);
     // Frame strips: every pixel of a frame is stored as its difference (+128, mod 256 per byte) to
     // the same pixel of the frame above (frameRows rows a frame).
     void DecodeFrameDeltas(int32_t frameRows);

@@ -94,9 +94,14 @@ void DrainWindow(YStream& window)
 void YBitmap::ReadYIMGSize(YStream& stream)
 {
     const YimgHeader t = ReadHeader(stream);
+    SetDeclaredSize(t.width, t.height);
+}
+
+void YBitmap::SetDeclaredSize(int32_t width, int32_t height)
+{
     Free();
-    m_Width = t.width;
-    m_Height = t.height;
+    m_Width = width;
+    m_Height = height;
 }
 
 void YBitmap::LoadYIMG(YStream& stream)
