@@ -155,8 +155,11 @@ public:
         int32_t sampleCount = 0;
         int32_t channelCount = 0;
         std::vector<std::vector<float>> channels;
-        // Readies the record for a block: true when the writer overwrites, false when it adds.
+        // Audio thread. Readies the record for a block: true when the writer overwrites, false
+        // when it adds. Allocates nothing within the room Reserve made.
         static bool Prepare(YBusFeedbackBuffer& record, int32_t count, int32_t channelCount);
+        // Set-up: room for blocks of `count` samples on `channelCount` channels.
+        static void Reserve(YBusFeedbackBuffer& record, int32_t count, int32_t channelCount);
     };
     static constexpr int32_t kFeedbackBusCount = 16;
 
@@ -319,8 +322,14 @@ public:
     const YString& GetLoadTitle() const { return m_LoadTitle; }
     // Deletes the chain, the sends, every slot, and empties every cell.
     void ClearChain();
-    // Rebuilds the processing order under the root's processing and block locks.
-    void RebuildChainLocked();
+    // kFull: after a restore or a new slot: the plug-in's set-up and every taken slot's set-up.
+    // kSetup: from the plug-in's own set-up: no set-ups. kSwitch: a slot was switched on or off:
+    // only slots that were not in the plan before are set up, so that the modules already
+    // running (and their frame buffers and tails) go on without a gap.
+    enum class RebuildMode { kFull, kSetup, kSwitch };
+    // Rebuilds the processing order under the root's processing and block locks. A switch
+    // rebuild that changes the latency becomes a full one (the plug-in's set-up must follow it).
+    void RebuildChainLocked(RebuildMode mode = RebuildMode::kFull);
     // Handler of every slot's "Enabled" value change.
     void OnProcessorEnabledChanged(const YEventValue& args);
 
@@ -341,6 +350,8 @@ public:
 
     // ---- chain state --------------------------------------------------------------------------
     int32_t GetLatency() override { return m_Latency; }
+    // The least common multiple of the periods of the modules in the plan (at most 65536).
+    int32_t GetProcessingPeriod() override;
     int32_t GetChainEntryCount() const { return int32_t(m_ChainEntries.size()); }
     const ChainEntry& GetChainEntry(int32_t index) const { return *m_ChainEntries[size_t(index)]; }
     int32_t GetSendCount() const { return int32_t(m_Sends.size()); }
@@ -350,7 +361,10 @@ public:
     void SetLatencyCompensation(bool on) { m_LatencyCompensation = on ? 1 : 0; }
     void SetOutputEnabled(int32_t row, bool on) { m_OutputEnabled[size_t(row)] = on ? 1 : 0; }
     // The feedback buses of the plug-in tree (kept by the outermost modular plug-in).
+    // The 16 feedback records of the outermost modular instance (null before its first set-up).
     YBusFeedbackBuffer* GetFeedbackBuffers();
+    // Set-up (instance locks held): makes the records and their room, so that no block allocates.
+    void ReserveFeedbackBuffers(int32_t count, int32_t channelCount);
     // Bus masks of the last rebuild, per column (element ColumnCount: the outputs).
     uint64_t GetNeededBuses(int32_t column) const { return m_NeededBuses[size_t(column)]; }
     // The routing buffer (0 = A, 1 = B) of a bus and channel.
@@ -375,7 +389,6 @@ public:
     bool RefreshLatency();
 
 protected:
-    enum class RebuildMode { kFull, kSetup };
     // Builds the processing order from the grid (the chain rebuild); the base keeps the chain
     // empty and the latency as it is.
     virtual void RebuildChain(RebuildMode mode);

@@ -7,10 +7,12 @@
 #include "core/YException.h"
 #include "core/YFormat.h"
 #include "simd/YSimdArithmeticKernels.h"
+#include "simd/YSimdBlockMeasures.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <numeric>
 #include <cstring>
 #include <exception>
 
@@ -48,16 +50,27 @@ bool YAudioPluginModular::YBusFeedbackBuffer::Prepare(YBusFeedbackBuffer& record
 {
     if (record.sampleCount > count && record.channelCount == channelCount) return false;
     record.sampleCount = count;
-    record.channels.resize(size_t(std::max(channelCount, 0)));
+    // The room was made at set-up (Reserve); growing here is only the fall-back of a block
+    // longer than the set-up announced.
+    channelCount = std::max(channelCount, 0);
+    if (int32_t(record.channels.size()) < channelCount) record.channels.resize(size_t(channelCount));
     if (count > 0)
-        for (auto& channel : record.channels)
-            if (int32_t(channel.size()) < count)
-            {
-                channel.reserve(size_t(RingCapacity(count)));
-                channel.resize(size_t(count));
-            }
+        for (int32_t c = 0; c < channelCount; ++c)
+        {
+            std::vector<float>& channel = record.channels[size_t(c)];
+            if (int32_t(channel.size()) >= count) continue;
+            if (int32_t(channel.capacity()) < count) channel.reserve(size_t(RingCapacity(count)));
+            channel.resize(size_t(count));
+        }
     record.channelCount = channelCount;
     return true;
+}
+
+void YAudioPluginModular::YBusFeedbackBuffer::Reserve(YBusFeedbackBuffer& record, int32_t count, int32_t channelCount)
+{
+    if (int32_t(record.channels.size()) < channelCount) record.channels.resize(size_t(channelCount));
+    for (std::vector<float>& channel : record.channels)
+        if (int32_t(channel.capacity()) < count) channel.reserve(size_t(RingCapacity(count)));
 }
 
 YAudioPluginModular::YBusFeedbackBuffer* YAudioPluginModular::GetFeedbackBuffers()
@@ -65,8 +78,16 @@ YAudioPluginModular::YBusFeedbackBuffer* YAudioPluginModular::GetFeedbackBuffers
     YAudioPluginModular* holder = this;
     for (YAudioPlugin* p = GetOuter(); p; p = p->GetOuter())
         if (auto* modular = dynamic_cast<YAudioPluginModular*>(p)) holder = modular;
-    if (!holder->m_FeedbackBuffers) holder->m_FeedbackBuffers = std::make_unique<YBusFeedbackBuffer[]>(kFeedbackBusCount);
     return holder->m_FeedbackBuffers.get();
+}
+
+void YAudioPluginModular::ReserveFeedbackBuffers(int32_t count, int32_t channelCount)
+{
+    YAudioPluginModular* holder = this;
+    for (YAudioPlugin* p = GetOuter(); p; p = p->GetOuter())
+        if (auto* modular = dynamic_cast<YAudioPluginModular*>(p)) holder = modular;
+    if (!holder->m_FeedbackBuffers) holder->m_FeedbackBuffers = std::make_unique<YBusFeedbackBuffer[]>(kFeedbackBusCount);
+    for (int32_t f = 0; f < kFeedbackBusCount; ++f) YBusFeedbackBuffer::Reserve(holder->m_FeedbackBuffers[f], count, channelCount);
 }
 
 // ---- latency stage ----------------------------------------------------------------------------
@@ -120,14 +141,21 @@ void YAudioPluginModular::LatencyStage::Delay(DelayLine& line, float* buffer, in
 {
     const int32_t d = line.length;
     if (d <= 0) return;
+    // The block and the ring trade places piece by piece (up to the ring's end, through a stack
+    // piece): the same samples as one exchange per sample, in block copies.
+    constexpr int32_t kPiece = 256;
+    float held[kPiece];
     float* ring = line.ring.data();
     int32_t pos = line.position;
-    for (int32_t i = 0; i < count; ++i)
+    for (int32_t i = 0; i < count;)
     {
-        const float out = ring[pos];
-        ring[pos] = buffer[i];
-        buffer[i] = out;
-        if (++pos >= d) pos = 0;
+        const int32_t n = std::min({count - i, d - pos, kPiece});
+        std::memcpy(held, ring + pos, sizeof(float) * size_t(n));
+        std::memcpy(ring + pos, buffer + i, sizeof(float) * size_t(n));
+        std::memcpy(buffer + i, held, sizeof(float) * size_t(n));
+        i += n;
+        pos += n;
+        if (pos >= d) pos = 0;
     }
     line.position = pos;
 }
@@ -247,7 +275,11 @@ void YAudioPluginModular::RebuildChain(RebuildMode mode)
     const int32_t bufferChannels = m_BusBufferStride;
     const int32_t inputBuses = GetInputBusCount();
 
-    // 4. Discard the old plan, keeping its latency stages' delay lines by column.
+    // 4. Discard the old plan, keeping its latency stages' delay lines by column (and, for a
+    // switch, which slots ran in it).
+    std::vector<const Processor*> running;
+    if (mode == RebuildMode::kSwitch)
+        for (const auto& entry : m_ChainEntries) running.push_back(entry->slot);
     std::vector<std::unique_ptr<LatencyStage>> previousStages(size_t(std::max(columns, 0)));
     for (auto& entry : m_ChainEntries)
         if (entry->latencyStage && entry->latencyStage->GetColumn() >= 0 && entry->latencyStage->GetColumn() < columns)
@@ -364,7 +396,8 @@ void YAudioPluginModular::RebuildChain(RebuildMode mode)
             lastOfColumn = &entry;
             entry.plugin = this;
             entry.slot = slot;
-            if (full) slot->Setup();
+            if (full || (mode == RebuildMode::kSwitch && std::find(running.begin(), running.end(), slot) == running.end()))
+                slot->Setup();
 
             YAudioPlugin* hosted = slot->GetPlugin();
             const int32_t latency = m_LatencyCompensation && hosted ? std::max(hosted->GetHostLatency(), 0) : 0;
@@ -509,6 +542,16 @@ void YAudioPluginModular::RebuildChain(RebuildMode mode)
     m_ClearOutputs = total > 0 ? 1 : 0;
 }
 
+int32_t YAudioPluginModular::GetProcessingPeriod()
+{
+    constexpr int64_t kLargest = 65536;
+    int64_t period = 1;
+    for (const auto& entry : m_ChainEntries)
+        if (YAudioPlugin* hosted = entry->slot ? entry->slot->GetPlugin() : nullptr)
+            period = std::min(std::lcm(period, int64_t(std::max(hosted->GetProcessingPeriod(), 1))), kLargest);
+    return int32_t(period);
+}
+
 bool YAudioPluginModular::RefreshLatency()
 {
     try
@@ -630,8 +673,7 @@ float Peak(float* const* channels, int32_t count, int32_t n)
 {
     float peak = 0.0f;
     for (int32_t c = 0; c < count; ++c)
-        if (const float* p = channels[c])
-            for (int32_t i = 0; i < n; ++i) peak = std::max(peak, std::fabs(p[i]));
+        if (const float* p = channels[c]) peak = std::max(peak, YSimdBlock::MaxAbs(p, n));
     return peak;
 }
 }  // namespace
@@ -697,12 +739,13 @@ void YAudioPluginModular::Processor::ProcessSteps(ChainEntry& entry, const Block
         UpdateMeters(kMeterOut, Peak(entry.outputs.data(), std::min<int32_t>(C, T), n));
     // 8. Feedback: only output 0's channels.
     const int32_t f = m_Routing.FeedbackChannel;
-    if (f >= 0 && f < kFeedbackBusCount && !entry.outputs.empty())
+    if (f >= 0 && f < kFeedbackBusCount && !entry.outputs.empty() && owner.GetFeedbackBuffers())
     {
-        YBusFeedbackBuffer& record = owner.GetFeedbackBuffers()[f];
+        YBusFeedbackBuffer* records = owner.GetFeedbackBuffers();
+        YBusFeedbackBuffer& record = records[f];
         const float gain = float(m_Routing.FeedbackGain);
         const bool overwrite = YBusFeedbackBuffer::Prepare(record, n, C);
-        for (int32_t c = 0; c < C && c < T && c < int32_t(record.channels.size()); ++c)
+        for (int32_t c = 0; c < C && c < T && c < record.channelCount; ++c)
         {
             const float* out = entry.outputs[size_t(c)];
             float* dst = record.channels[size_t(c)].data();

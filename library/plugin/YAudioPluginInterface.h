@@ -21,7 +21,8 @@ struct YParameterTouchEvent;
 class YAudioPluginInterface : public YEventListener
 {
 public:
-    // Magnitude of a first input sample that silences its channel for the block.
+    // Magnitude of a first input sample that silences its channel for the block; any input sample
+    // beyond it, or not finite, counts as silence.
     static constexpr float kInputLimit = 100000.0f;
     // Open gestures older than this are ended by the timer.
     static constexpr uint64_t kGestureTimeout = 1000;
@@ -81,13 +82,17 @@ public:
     // Sets the process-wide Bitwig flag when the host application name begins with "Bitwig".
     void DetectHostQuirks();
     static bool IsHostBitwig();
+    // Host main thread (set-up; they wait for the instance's locks).
     bool SetSampleRate(double rate);
     bool SetChannelCounts(int32_t inputs, int32_t outputs);
     bool SetOffline(bool offline);
     void SetOfflineAndUpdate(bool offline);
     void UpdateSetup(bool onlyIfChanged);
-    // One host block on the audio thread.
+    // Host audio thread: one host block. Never waits for a lock another thread holds and never
+    // allocates: the instance's gate only tries its locks and passes the block through while
+    // another thread works under them.
     void ProcessAudio(float** inputs, float** outputs, int32_t frames);
+    // Editor or host main thread (they take the short gesture lock).
     void BeginTouch(int32_t parameter);
     void EndTouch(int32_t parameter);
     void OnTimer();

@@ -1,6 +1,7 @@
 // The audio road of the plug-in instance: the gate, the path around the instance's own
 // processing, the event split and the pieces. Everything here runs on the host's audio thread.
 #include "core/YException.h"
+#include "core/YLockWait.h"
 #include "core/YScratchPool.h"
 #include "dsp/YAutoGainControl.h"
 #include "plugin/YAudioPlugin.h"
@@ -9,6 +10,7 @@
 #include "plugin/YPluginClock.h"
 #include "plugin/YPluginOversampler.h"
 #include "simd/YSimdArithmeticKernels.h"
+#include "simd/YSimdBlockMeasures.h"
 #include "simd/YSimdMixKernels.h"
 #include "simd/YSimdStereoKernels.h"
 
@@ -80,6 +82,8 @@ void YAudioPlugin::ZeroOutputs(float** outputs, int32_t groups, int32_t channels
 int32_t YAudioPlugin::ProcessAudio_Gate(float** inputs, float** outputs, int32_t frames, const YTransportInfo* transport)
 {
     bool skipped = false;
+    // Events and editor updates on this thread only try the event lock while the block runs.
+    YRealTimeScope realTime;
     YCatchConvention("YAudioPlugin::ProcessAudio_Gate", [&] {
         if (frames < 0) frames = 0;
         const int32_t stride = m_ChannelStride;
@@ -98,6 +102,9 @@ int32_t YAudioPlugin::ProcessAudio_Gate(float** inputs, float** outputs, int32_t
                 YTryLock processing(GetProcessingLock(), kShared);
                 if (processing.IsHeld())
                 {
+                    m_AsleepSamples += frames;
+                    YTryLock block(GetBlockLock(), kShared);
+                    if (block.IsHeld()) ApplyQueuedHostAutomation();
                     UpdateTransport(transport);
                     UpdateModulationBlockSize(frames * m_OversamplingFactorCopy);
                     // The arpeggiator keeps running while the instance sleeps.
@@ -115,17 +122,23 @@ int32_t YAudioPlugin::ProcessAudio_Gate(float** inputs, float** outputs, int32_t
             m_TailWait = false;
             m_SetupFlags &= uint8_t(~0x01);
         }
-        // 4. A set-up, editor or state load holding the processing lock makes the block pass.
+        // 4. A set-up, editor or state load holding the processing or the block lock makes the
+        // block pass: the audio thread never waits for another thread's work. Queued host
+        // automation then waits for the next block that gets both.
         YTryLock processing(GetProcessingLock(), kShared);
-        if (processing.IsHeld())
+        std::optional<YTryLock> block;
+        if (processing.IsHeld()) block.emplace(GetBlockLock(), kShared);
+        if (block && block->IsHeld())
         {
-            YLock block(GetBlockLock(), true, kShared);
+            // The silence that puts the frame grid back comes before this block's automation,
+            // whose points count from the block's first sample.
+            if (m_AsleepSamples > 0) CatchUpAfterSleep();
+            ApplyQueuedHostAutomation();
             ProcessAudioPath(inputs, outputs, frames, transport);
             const int32_t n = m_ProcessingChannelCount;
             for (int32_t g = 0; g < m_OutputBusCount; ++g)
                 for (int32_t k = 0; k < n; ++k)
-                    if (float* out = outputs[g * stride + k])
-                        YSimdKernelTable::VecClamp(out, out, frames, -kOutputClamp, kOutputClamp);
+                    if (float* out = outputs[g * stride + k]) YSimdBlock::ClampFinite(out, frames, kOutputClamp);
             if (sleepActive) TrackSilence(inputs, outputs, frames);
         }
         else
@@ -157,6 +170,40 @@ int32_t YAudioPlugin::ProcessAudio_Gate(float** inputs, float** outputs, int32_t
             m_LatencyCheckCountdown = 0;
     }
     return frames;
+}
+
+void YAudioPlugin::SizeCatchUpScratch()
+{
+    const int32_t stride = std::max(m_ChannelStride, 1);
+    const size_t inputs = size_t(std::max(m_InputBusCount, 0)) * size_t(stride);
+    const size_t outputs = size_t(std::max(m_OutputBusCount, 0)) * size_t(stride);
+    // One silent input piece that every input channel reads, one piece per output channel.
+    m_CatchUpScratch.assign(size_t(kCatchUpPiece) * (1 + outputs), 0.0f);
+    m_CatchUpInputs.assign(inputs, m_CatchUpScratch.data());
+    m_CatchUpOutputs.resize(outputs);
+    for (size_t i = 0; i < outputs; ++i) m_CatchUpOutputs[i] = m_CatchUpScratch.data() + kCatchUpPiece * (1 + i);
+    m_AsleepSamples = 0;
+}
+
+void YAudioPlugin::CatchUpAfterSleep()
+{
+    const int64_t skipped = m_AsleepSamples;
+    m_AsleepSamples = 0;
+    // Queued MIDI counts from the block about to be processed: silence processed first would
+    // move it. Such a block keeps the grid where sleep left it.
+    if (m_MIDIQueueCount != 0) return;
+    const int32_t period = std::max(GetProcessingPeriod(), 1);
+    int32_t remaining = int32_t(skipped % period);
+    if (m_CatchUpOutputs.empty()) return;
+    float** inputs = m_CatchUpInputs.empty() ? nullptr : m_CatchUpInputs.data();
+    while (remaining > 0)
+    {
+        const int32_t n = std::min(remaining, kCatchUpPiece);
+        // Processing may write its input in place (channel modes); the piece is silence again.
+        std::memset(m_CatchUpScratch.data(), 0, sizeof(float) * size_t(kCatchUpPiece));
+        ProcessAudioPath(inputs, m_CatchUpOutputs.data(), n, nullptr);
+        remaining -= n;
+    }
 }
 
 // ---- the path -------------------------------------------------------------------------------
