@@ -30,7 +30,7 @@ struct ClipboardState
     std::map<UINT, HGLOBAL> data;
 };
 
-ClipboardState& State()
+ClipboardState& Clipboard()
 {
     static ClipboardState* state = new ClipboardState();
     return *state;
@@ -106,7 +106,7 @@ HGLOBAL GlobalAlloc(UINT flags, size_t bytes)
     (void)flags;  // blocks never move and are always cleared
     auto* block = new GlobalMemoryRecord();
     block->data.assign(bytes, 0);
-    ClipboardState& s = State();
+    ClipboardState& s = Clipboard();
     std::lock_guard<std::mutex> g(s.lock);
     s.blocks.insert(block);
     return block;
@@ -114,7 +114,7 @@ HGLOBAL GlobalAlloc(UINT flags, size_t bytes)
 
 void* GlobalLock(HGLOBAL memory)
 {
-    ClipboardState& s = State();
+    ClipboardState& s = Clipboard();
     std::lock_guard<std::mutex> g(s.lock);
     if (!memory || !s.blocks.count(memory)) return nullptr;
     ++memory->locks;
@@ -123,7 +123,7 @@ void* GlobalLock(HGLOBAL memory)
 
 BOOL GlobalUnlock(HGLOBAL memory)
 {
-    ClipboardState& s = State();
+    ClipboardState& s = Clipboard();
     std::lock_guard<std::mutex> g(s.lock);
     if (!memory || !s.blocks.count(memory) || memory->locks == 0) return FALSE;
     return --memory->locks > 0;
@@ -131,14 +131,14 @@ BOOL GlobalUnlock(HGLOBAL memory)
 
 size_t GlobalSize(HGLOBAL memory)
 {
-    ClipboardState& s = State();
+    ClipboardState& s = Clipboard();
     std::lock_guard<std::mutex> g(s.lock);
     return memory && s.blocks.count(memory) ? memory->data.size() : 0;
 }
 
 HGLOBAL GlobalFree(HGLOBAL memory)
 {
-    ClipboardState& s = State();
+    ClipboardState& s = Clipboard();
     std::lock_guard<std::mutex> g(s.lock);
     if (!memory) return nullptr;
     if (!s.blocks.count(memory) || memory->clipboard) return memory;
@@ -149,7 +149,7 @@ HGLOBAL GlobalFree(HGLOBAL memory)
 
 BOOL OpenClipboard(HWND)
 {
-    ClipboardState& s = State();
+    ClipboardState& s = Clipboard();
     std::lock_guard<std::mutex> g(s.lock);
     if (s.openThread != 0 && s.openThread != GetCurrentThreadId()) return FALSE;
     s.openThread = GetCurrentThreadId();
@@ -162,7 +162,7 @@ BOOL CloseClipboard()
 {
     bool claim;
     {
-        ClipboardState& s = State();
+        ClipboardState& s = Clipboard();
         std::lock_guard<std::mutex> g(s.lock);
         if (!OpenHere(s)) return FALSE;
         s.openThread = 0;
@@ -174,7 +174,7 @@ BOOL CloseClipboard()
 
 BOOL EmptyClipboard()
 {
-    ClipboardState& s = State();
+    ClipboardState& s = Clipboard();
     std::lock_guard<std::mutex> g(s.lock);
     if (!OpenHere(s)) return FALSE;
     DropData(s);
@@ -184,7 +184,7 @@ BOOL EmptyClipboard()
 
 HGLOBAL SetClipboardData(UINT format, HGLOBAL memory)
 {
-    ClipboardState& s = State();
+    ClipboardState& s = Clipboard();
     std::lock_guard<std::mutex> g(s.lock);
     if (!OpenHere(s)) return nullptr;
     if (!s.ours || (format != CF_TEXT && format != CF_UNICODETEXT) || !memory || !s.blocks.count(memory) ||
@@ -206,7 +206,7 @@ HGLOBAL SetClipboardData(UINT format, HGLOBAL memory)
 
 HGLOBAL GetClipboardData(UINT format)
 {
-    ClipboardState& s = State();
+    ClipboardState& s = Clipboard();
     std::unique_lock<std::mutex> g(s.lock);
     if (!OpenHere(s)) return nullptr;
     if (format != CF_TEXT && format != CF_UNICODETEXT) return nullptr;
@@ -232,7 +232,7 @@ BOOL IsClipboardFormatAvailable(UINT format)
 {
     if (format != CF_TEXT && format != CF_UNICODETEXT) return FALSE;
     {
-        ClipboardState& s = State();
+        ClipboardState& s = Clipboard();
         std::lock_guard<std::mutex> g(s.lock);
         if (s.ours) return s.data.count(CF_TEXT) || s.data.count(CF_UNICODETEXT);
     }
@@ -242,7 +242,7 @@ BOOL IsClipboardFormatAvailable(UINT format)
 
 bool ClipboardTextForExport(std::string& utf8)
 {
-    ClipboardState& s = State();
+    ClipboardState& s = Clipboard();
     std::lock_guard<std::mutex> g(s.lock);
     if (!s.ours) return false;
     if (s.data.count(CF_UNICODETEXT))
@@ -256,7 +256,7 @@ bool ClipboardTextForExport(std::string& utf8)
 
 void ClipboardOwnershipLost()
 {
-    ClipboardState& s = State();
+    ClipboardState& s = Clipboard();
     std::lock_guard<std::mutex> g(s.lock);
     s.ours = false;
     // An open clipboard keeps what the opener holds until it closes.
