@@ -43,7 +43,7 @@ int32_t SizeFor(int32_t chars)
     return int32_t(size);
 }
 
-char16_t* AllocateChars(int32_t chars)
+char16_t* Allocate(int32_t chars)
 {
     const int32_t size = SizeFor(chars);
     void* mem = std::malloc(size_t(size));

@@ -6,7 +6,7 @@
 namespace
 {
 // A new owned block of n bytes in the buffer.
-uint8_t* AllocateBytes(YBuffer& buffer, int64_t n)
+uint8_t* Allocate(YBuffer& buffer, int64_t n)
 {
     buffer.Resize(n);
     return buffer.m_Data;
@@ -37,7 +37,7 @@ template <int N>
 YBuffer YStringT<N>::ToNarrowBytes(bool terminate) const
 {
     YBuffer out;
-    uint8_t* d = AllocateBytes(out, int64_t(m_Length) + (terminate ? 1 : 0));
+    uint8_t* d = Allocate(out, int64_t(m_Length) + (terminate ? 1 : 0));
     if (m_Kind == kLiteral)
     {
         for (int32_t i = 0; i < m_Length; ++i) d[i] = uint8_t(m_Bytes[i]);
@@ -60,7 +60,7 @@ YBuffer YStringT<N>::ToWideBuffer(bool terminate) const
         return out;
     }
     const int64_t units = int64_t(m_Length) + (terminate ? 1 : 0);
-    uint8_t* d = AllocateBytes(out, 2 * units);
+    uint8_t* d = Allocate(out, 2 * units);
     char16_t* w = reinterpret_cast<char16_t*>(d);
     CopyChars(w, 0, m_Length);
     if (terminate) w[m_Length] = 0;
