@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace audio_plugin_vst3_adapter_test
+{
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
@@ -272,3 +274,4 @@ TEST(YVST3Entry, AFailedCreationGivesNoInstanceAndTheNextOneWorks)
     EXPECT_TRUE(InitDll());
     EXPECT_TRUE(ExitDll());
 }
+}  // namespace audio_plugin_vst3_adapter_test

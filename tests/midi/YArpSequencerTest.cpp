@@ -3,6 +3,8 @@
 
 #include <cstdlib>
 
+namespace arp_sequencer_test
+{
 using midi_test::ArpRig;
 using midi_test::Note;
 
@@ -405,3 +407,4 @@ TEST_F(ArpSequence, SteadyStateAllocatesNothing)
     EXPECT_EQ(counter.Count(), 0);
     EXPECT_GT(instance.host.messages.size(), 100u);
 }
+}  // namespace arp_sequencer_test

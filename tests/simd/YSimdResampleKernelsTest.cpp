@@ -8,6 +8,8 @@
 #include <cmath>
 #include <vector>
 
+namespace simd_resample_kernels_test
+{
 TEST(YSimdResampleKernels, FillPositionsStopsAtTheLimit)
 {
     for (const auto& build : RunnableBuilds(YSimdKernelTable::VecFillPositionsLimited))
@@ -57,3 +59,4 @@ TEST(YSimdResampleKernels, CubicReadsTheTableAtItsPositions)
         for (int i = 0; i < 3000; ++i) ASSERT_NEAR(longOut[size_t(i)], 1.25 * i, 1e-3) << i;
     }
 }
+}  // namespace simd_resample_kernels_test
