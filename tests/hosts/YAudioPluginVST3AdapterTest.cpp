@@ -10,15 +10,15 @@
 #include <string>
 #include <vector>
 
-namespace audio_plugin_vst3_adapter_test
-{
-using namespace Steinberg;
-using namespace Steinberg::Vst;
-
 namespace vst3_test
 {
 extern bool g_FailCreation;
 }
+
+namespace audio_plugin_vst3_adapter_test
+{
+using namespace Steinberg;
+using namespace Steinberg::Vst;
 
 namespace
 {
