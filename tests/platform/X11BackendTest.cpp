@@ -478,6 +478,9 @@ TEST_F(X11Test, ClipboardTextCrossesToAndFromAnotherClient)
     const Atom clipboard = XInternAtom(m_Host, "CLIPBOARD", False);
     const Atom utf8 = XInternAtom(m_Host, "UTF8_STRING", False);
     const Atom property = XInternAtom(m_Host, "TEST_PASTE", False);
+    // The server reads its clients in any order: the host asks for the text once the server
+    // names us as the owner, not as soon as our claim has been sent.
+    ASSERT_TRUE(PumpUntil([&] { return XGetSelectionOwner(m_Host, clipboard) != None; }));
     const Window requestor = XCreateSimpleWindow(m_Host, DefaultRootWindow(m_Host), 0, 0, 1, 1, 0, 0, 0);
     XConvertSelection(m_Host, clipboard, utf8, property, requestor, CurrentTime);
     XFlush(m_Host);

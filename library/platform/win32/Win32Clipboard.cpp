@@ -27,6 +27,7 @@ struct ClipboardState
     std::unordered_set<HGLOBAL> blocks;
     DWORD openThread = 0;
     bool ours = false;  // we emptied it last: our data is the clipboard's
+    bool emptiedWhileOpen = false;  // this opening emptied it: closing offers our data to the others
     std::map<UINT, HGLOBAL> data;
 };
 
@@ -166,7 +167,10 @@ BOOL CloseClipboard()
         std::lock_guard<std::mutex> g(s.lock);
         if (!OpenHere(s)) return FALSE;
         s.openThread = 0;
-        claim = s.ours;
+        // Only a writer takes the selection: a paste that comes before we have heard that another
+        // client took it over must not take it back (it would steal the other client's text).
+        claim = s.ours && s.emptiedWhileOpen;
+        s.emptiedWhileOpen = false;
     }
     if (claim) Backend().ClaimClipboard();
     return TRUE;
@@ -179,6 +183,7 @@ BOOL EmptyClipboard()
     if (!OpenHere(s)) return FALSE;
     DropData(s);
     s.ours = true;
+    s.emptiedWhileOpen = true;
     return TRUE;
 }
 

@@ -150,7 +150,9 @@ HANDLE CreateThread(size_t stackSize, LPTHREAD_START_ROUTINE start, void* parame
         SetLastError(EINVAL);
         return nullptr;
     }
-    auto state = std::make_shared<ThreadState>();
+    // Not make_shared: its type tag is a GNU unique symbol, and a library that holds one can never
+    // be unloaded (a module that links the thread stand-ins must stay unloadable).
+    std::shared_ptr<ThreadState> state(new ThreadState());
     state->start = start;
     state->parameter = parameter;
     state->gate = (flags & CREATE_SUSPENDED) ? ThreadState::kClosed : ThreadState::kOpen;
