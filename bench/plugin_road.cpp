@@ -3,9 +3,10 @@
 // bookkeeping with latency-aligned dry lines, safety limiter), next to calling the same gain
 // directly on the same buffers in the same run. Counters give samples per second; the ratio of
 // the two is the road's overhead.
+#include "BenchHost.h"
+
 #include "plugin/YAudioPlugin.h"
 #include "plugin/YAudioPluginDescriptor.h"
-#include "plugin/YAudioPluginInterface.h"
 
 #include <benchmark/benchmark.h>
 
@@ -30,14 +31,7 @@ public:
     }
 };
 
-class Host : public YAudioPluginInterface
-{
-public:
-    void BeginEdit(int32_t) override {}
-    void PerformEdit(int32_t, double) override {}
-    void EndEdit(int32_t) override {}
-    void GenerateMIDIEvent(int32_t, const uint8_t*) override {}
-};
+using bench::Host;
 
 class Target : public YAutomationTarget
 {

@@ -1,9 +1,10 @@
 // Throughput of the pitch-correction module at 48 kHz, mono and stereo, 256-sample host blocks
 // through the instance's audio road, in seconds of audio processed per second, next to a plain
 // copy of the same buffers measured in the same run.
+#include "BenchHost.h"
+
 #include "modules/YVelmora.h"
 #include "plugin/YAudioPluginDescriptor.h"
-#include "plugin/YAudioPluginInterface.h"
 
 #include <benchmark/benchmark.h>
 
@@ -18,34 +19,8 @@ namespace {
 constexpr double kRate = 48000.0;
 constexpr int kBlock = 256;
 
-// One second of a sung "ah" 30 cents above A3, so that the module corrects all the time.
-std::vector<float> Voice()
-{
-    std::vector<float> v(static_cast<size_t>(kRate));
-    const double f = 220.0 * std::exp2(0.3 / 12.0);
-    const double formants[3][3] = {{800.0, 80.0, 1.0}, {1150.0, 90.0, 0.5}, {2900.0, 120.0, 0.25}};
-    for (size_t i = 0; i < v.size(); ++i)
-    {
-        double s = 0.0;
-        for (int h = 1; h * f < 5000.0; ++h)
-        {
-            double w = 0.03;
-            for (const auto& F : formants) w += F[2] / (1.0 + std::pow((h * f - F[0]) / F[1], 2.0));
-            s += w / std::sqrt(double(h)) * std::sin(2.0 * std::numbers::pi * f * h * double(i) / kRate + 0.7 * h * h);
-        }
-        v[i] = float(0.1 * s);
-    }
-    return v;
-}
-
-class Host : public YAudioPluginInterface
-{
-public:
-    void BeginEdit(int32_t) override {}
-    void PerformEdit(int32_t, double) override {}
-    void EndEdit(int32_t) override {}
-    void GenerateMIDIEvent(int32_t, const uint8_t*) override {}
-};
+using bench::Host;
+using bench::Voice;
 
 void Report(benchmark::State& state, size_t samples)
 {

@@ -227,6 +227,11 @@ void CustomPlugin::LoadBuiltInSettings(YDataTreeNode& root)
             if (!node) continue;
             YMultiParameter& mp = controls.GetMP(i);
             mp.Store(YStoreContext{0, node});
+            // A host shows a control's default on a fresh insert and resets to it: the default is
+            // the position the control starts at (several definitions start elsewhere than their
+            // stored default, and a stepped control's position is its nearest step).
+            YValueDouble& value = mp.m_Value.Value();
+            value.SetDefault(value.NormalizedToValue(mp.m_Value.GetNormalized()));
             mp.StoreTargetsAndRefresh(YStoreContext{0, node});
         }
     }

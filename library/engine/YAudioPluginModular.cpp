@@ -157,6 +157,8 @@ void YAudioPluginModular::Processor::OnBankParameterChanged(const YEventValue&)
 YAudioPluginModular::YAudioPluginModular(const YAudioPluginDescriptor& descriptor) : YAudioPluginModuleHost(descriptor)
 {
     m_OutputEnabled.assign(size_t(m_BusCount), 1);
+    // The engine takes MIDI input: it hands the events to the slots whose MIDI input is on.
+    SetTakesMIDIInput(true);
 }
 
 YAudioPluginModular::~YAudioPluginModular() = default;
@@ -255,19 +257,20 @@ void YAudioPluginModular::ClearChain()
     DeleteEffects();
 }
 
-void YAudioPluginModular::RebuildChainLocked()
+void YAudioPluginModular::RebuildChainLocked(RebuildMode mode)
 {
     YAudioPlugin* root = GetRoot();
     const int32_t latency = m_Latency;
     {
         YLock processing(root->GetProcessingLock(), true, kExclusive);
         YLock block(root->GetBlockLock(), true, kExclusive);
-        RebuildChain(RebuildMode::kFull);
+        RebuildChain(mode);
+        if (mode == RebuildMode::kSwitch && m_Latency != latency) RebuildChain(RebuildMode::kFull);
     }
     if (m_Latency != latency) OnLatencyChanged(false);
 }
 
-void YAudioPluginModular::OnProcessorEnabledChanged(const YEventValue&) { RebuildChainLocked(); }
+void YAudioPluginModular::OnProcessorEnabledChanged(const YEventValue&) { RebuildChainLocked(RebuildMode::kSwitch); }
 
 void YAudioPluginModular::SizeBusBuffers(int32_t buses, int32_t channels, int32_t stride, int32_t length)
 {

@@ -319,8 +319,14 @@ public:
     const YString& GetLoadTitle() const { return m_LoadTitle; }
     // Deletes the chain, the sends, every slot, and empties every cell.
     void ClearChain();
-    // Rebuilds the processing order under the root's processing and block locks.
-    void RebuildChainLocked();
+    // kFull: after a restore or a new slot: the plug-in's set-up and every taken slot's set-up.
+    // kSetup: from the plug-in's own set-up: no set-ups. kSwitch: a slot was switched on or off:
+    // only slots that were not in the plan before are set up, so that the modules already
+    // running (and their frame buffers and tails) go on without a gap.
+    enum class RebuildMode { kFull, kSetup, kSwitch };
+    // Rebuilds the processing order under the root's processing and block locks. A switch
+    // rebuild that changes the latency becomes a full one (the plug-in's set-up must follow it).
+    void RebuildChainLocked(RebuildMode mode = RebuildMode::kFull);
     // Handler of every slot's "Enabled" value change.
     void OnProcessorEnabledChanged(const YEventValue& args);
 
@@ -341,6 +347,8 @@ public:
 
     // ---- chain state --------------------------------------------------------------------------
     int32_t GetLatency() override { return m_Latency; }
+    // The least common multiple of the periods of the modules in the plan (at most 65536).
+    int32_t GetProcessingPeriod() override;
     int32_t GetChainEntryCount() const { return int32_t(m_ChainEntries.size()); }
     const ChainEntry& GetChainEntry(int32_t index) const { return *m_ChainEntries[size_t(index)]; }
     int32_t GetSendCount() const { return int32_t(m_Sends.size()); }
@@ -375,7 +383,6 @@ public:
     bool RefreshLatency();
 
 protected:
-    enum class RebuildMode { kFull, kSetup };
     // Builds the processing order from the grid (the chain rebuild); the base keeps the chain
     // empty and the latency as it is.
     virtual void RebuildChain(RebuildMode mode);

@@ -7,10 +7,12 @@
 #include "core/YException.h"
 #include "core/YFormat.h"
 #include "simd/YSimdArithmeticKernels.h"
+#include "simd/YSimdBlockMeasures.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <numeric>
 #include <cstring>
 #include <exception>
 
@@ -120,14 +122,21 @@ void YAudioPluginModular::LatencyStage::Delay(DelayLine& line, float* buffer, in
 {
     const int32_t d = line.length;
     if (d <= 0) return;
+    // The block and the ring trade places piece by piece (up to the ring's end, through a stack
+    // piece): the same samples as one exchange per sample, in block copies.
+    constexpr int32_t kPiece = 256;
+    float held[kPiece];
     float* ring = line.ring.data();
     int32_t pos = line.position;
-    for (int32_t i = 0; i < count; ++i)
+    for (int32_t i = 0; i < count;)
     {
-        const float out = ring[pos];
-        ring[pos] = buffer[i];
-        buffer[i] = out;
-        if (++pos >= d) pos = 0;
+        const int32_t n = std::min({count - i, d - pos, kPiece});
+        std::memcpy(held, ring + pos, sizeof(float) * size_t(n));
+        std::memcpy(ring + pos, buffer + i, sizeof(float) * size_t(n));
+        std::memcpy(buffer + i, held, sizeof(float) * size_t(n));
+        i += n;
+        pos += n;
+        if (pos >= d) pos = 0;
     }
     line.position = pos;
 }
@@ -247,7 +256,11 @@ void YAudioPluginModular::RebuildChain(RebuildMode mode)
     const int32_t bufferChannels = m_BusBufferStride;
     const int32_t inputBuses = GetInputBusCount();
 
-    // 4. Discard the old plan, keeping its latency stages' delay lines by column.
+    // 4. Discard the old plan, keeping its latency stages' delay lines by column (and, for a
+    // switch, which slots ran in it).
+    std::vector<const Processor*> running;
+    if (mode == RebuildMode::kSwitch)
+        for (const auto& entry : m_ChainEntries) running.push_back(entry->slot);
     std::vector<std::unique_ptr<LatencyStage>> previousStages(size_t(std::max(columns, 0)));
     for (auto& entry : m_ChainEntries)
         if (entry->latencyStage && entry->latencyStage->GetColumn() >= 0 && entry->latencyStage->GetColumn() < columns)
@@ -364,7 +377,8 @@ void YAudioPluginModular::RebuildChain(RebuildMode mode)
             lastOfColumn = &entry;
             entry.plugin = this;
             entry.slot = slot;
-            if (full) slot->Setup();
+            if (full || (mode == RebuildMode::kSwitch && std::find(running.begin(), running.end(), slot) == running.end()))
+                slot->Setup();
 
             YAudioPlugin* hosted = slot->GetPlugin();
             const int32_t latency = m_LatencyCompensation && hosted ? std::max(hosted->GetHostLatency(), 0) : 0;
@@ -509,6 +523,16 @@ void YAudioPluginModular::RebuildChain(RebuildMode mode)
     m_ClearOutputs = total > 0 ? 1 : 0;
 }
 
+int32_t YAudioPluginModular::GetProcessingPeriod()
+{
+    constexpr int64_t kLargest = 65536;
+    int64_t period = 1;
+    for (const auto& entry : m_ChainEntries)
+        if (YAudioPlugin* hosted = entry->slot ? entry->slot->GetPlugin() : nullptr)
+            period = std::min(std::lcm(period, int64_t(std::max(hosted->GetProcessingPeriod(), 1))), kLargest);
+    return int32_t(period);
+}
+
 bool YAudioPluginModular::RefreshLatency()
 {
     try
@@ -630,8 +654,7 @@ float Peak(float* const* channels, int32_t count, int32_t n)
 {
     float peak = 0.0f;
     for (int32_t c = 0; c < count; ++c)
-        if (const float* p = channels[c])
-            for (int32_t i = 0; i < n; ++i) peak = std::max(peak, std::fabs(p[i]));
+        if (const float* p = channels[c]) peak = std::max(peak, YSimdBlock::MaxAbs(p, n));
     return peak;
 }
 }  // namespace

@@ -12,14 +12,20 @@ void YDataTreeLoadBudget::CountRecords(int64_t n)
 
 void YDataTreeLoadBudget::CheckRoom(int64_t n)
 {
-    if (n > m_Limits.m_MaxNodes - m_Records) Refuse();
+    if (n > m_Limits.m_MaxNodes - m_Records)
+        Refuse(YFormat(YString("The data tree has more than {0} nodes and attributes.")).AddInteger(m_Limits.m_MaxNodes).GetText());
 }
 
-void YDataTreeLoadBudget::Refuse()
+void YDataTreeLoadBudget::CheckDepth(int32_t depth)
+{
+    if (depth > YDataTreeNode::kMaxLoadDepth)
+        Refuse(YFormat(YString("The data tree is nested more than {0} levels deep.")).AddInteger(YDataTreeNode::kMaxLoadDepth).GetText());
+}
+
+void YDataTreeLoadBudget::Refuse(const YString& message)
 {
     m_Refused = true;
-    throw YException(YFormat(YString("The data tree has more than {0} nodes and attributes.")).AddInteger(m_Limits.m_MaxNodes),
-                     YException::kIOError);
+    throw YDataTreeRefusal(message, YException::kIOError);
 }
 
 void YDataTreeLoadBudget::AttachInflater(YZLibStream& inflater, YStream& stream) const

@@ -26,6 +26,9 @@ public:
     void CountRecords(int64_t n);
     // Refuses the same way when n more records would not fit, without counting them.
     void CheckRoom(int64_t n);
+    // Refuses the load when an element would stand at this depth below the root (the root is at
+    // 0) and that is deeper than the data tree's limit.
+    void CheckDepth(int32_t depth);
     // Attaches the inflater for decompressing the stream, bounded by the byte limit.
     void AttachInflater(YZLibStream& inflater, YStream& stream) const;
     // After a failed attempt through the inflater (or none): whether that failure refused the
@@ -47,6 +50,12 @@ public:
             Empty(node);
             ThrowOutOfMemory();
         }
+        catch (const YException& e)
+        {
+            if (!budget.m_Refused) throw;
+            Empty(node);
+            throw YDataTreeRefusal(e);
+        }
         catch (...)
         {
             if (budget.m_Refused) Empty(node);
@@ -55,7 +64,7 @@ public:
     }
 
 private:
-    [[noreturn]] void Refuse();
+    [[noreturn]] void Refuse(const YString& message);
     static void Empty(YDataTreeNode& node);
     [[noreturn]] static void ThrowOutOfMemory();
 

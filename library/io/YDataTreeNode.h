@@ -21,6 +21,7 @@
 // Trees are not locked: one thread uses a tree at a time. The record pools lock themselves.
 #pragma once
 
+#include "core/YException.h"
 #include "core/YHashedKey.h"
 #include "core/YRecordPool.h"
 #include "core/YString.h"
@@ -113,6 +114,15 @@ struct YDataTreeLoadLimits
 
     int64_t m_MaxInflatedBytes = kMaxInflatedBytes;
     int64_t m_MaxNodes = kMaxNodes;
+};
+
+// A load refused for passing a bound (inflated size, node count, nesting depth): what every
+// loader throws then, so that callers that try several forms can tell it from "not this form".
+class YDataTreeRefusal : public YException
+{
+public:
+    using YException::YException;
+    explicit YDataTreeRefusal(const YException& e) : YException(e) {}
 };
 
 class YDataTreeNode
@@ -279,8 +289,9 @@ public:
     static void SetDisableYBX(bool disable);
     static bool IsYBXDisabled();
 
-    // Loaded trees nest at most this deep: deeper data is rejected, so that no recursive walk
-    // over a loaded tree can exhaust the stack.
+    // Loaded trees nest at most this deep: deeper data refuses the load ("The data tree is nested
+    // more than {0} levels deep.", 256), so that no recursive walk over a loaded tree can exhaust
+    // the stack.
     static constexpr int32_t kMaxLoadDepth = 256;
 
     // ---- fields ----

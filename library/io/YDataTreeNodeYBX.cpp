@@ -114,7 +114,7 @@ void YDataTreeNode::ParseYBX(const YBuffer& data, int64_t offset, YDataTreeLoadB
                 current = this;
                 continue;
             }
-            if (depth >= kMaxLoadDepth) Fail("YBX elements are nested too deeply.");
+            budget.CheckDepth(depth + 1);
             current = current->AddSubItem(name);
             ++depth;
             continue;

@@ -18,8 +18,10 @@ bool YXmlTreeBuilder::OnElement(const YString& name, YDataTreeAttributeList& att
         }
         else
         {
-            if (m_Depth >= YDataTreeNode::kMaxLoadDepth)
-                throw YException(YString("Invalid file contents. Elements are nested too deeply."), YException::kIOError);
+            if (m_Budget)
+                m_Budget->CheckDepth(m_Depth + 1);
+            else if (m_Depth + 1 > YDataTreeNode::kMaxLoadDepth)
+                throw YDataTreeRefusal(YString("Invalid file contents. Elements are nested too deeply."), YException::kIOError);
             m_Current = m_Current->AddSubItem(name);
             ++m_Depth;
         }

@@ -38,6 +38,8 @@ public:
     void ApplyParameterChanges() override;
     void ProcessBasicPlugin(float** inputs, float** outputs, int32_t count) override;
     int32_t GetLatency() override { return m_Core.GetLatency(); }
+    // The frame size: every hop of the correctors and the detector divides it.
+    int32_t GetProcessingPeriod() override { return m_Core.GetLatency(); }
     int32_t GetTailLength() override { return kTailLength; }
     // Rebuilds the correctors for the processing channels and rate (under the block lock).
     void ResetProcessing() override;

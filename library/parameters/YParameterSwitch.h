@@ -145,6 +145,9 @@ public:
     void SetPanelOptions(uint8_t options) { m_PanelOptions = options; }
     uint8_t GetCollapsed() const { return m_Collapsed; }
     void SetCollapsed(uint8_t collapsed) { m_Collapsed = collapsed; }
+    // How many columns the editor lays the panel's parameters out in (0: its own choice).
+    uint8_t GetPanelColumns() const { return m_PanelColumns; }
+    void SetPanelColumns(uint8_t columns) { m_PanelColumns = columns; }
 
 private:
     void ResetPanelState();
@@ -154,6 +157,7 @@ private:
     uint8_t m_GroupOptions = 0;
     uint8_t m_PanelOptions = 0;
     uint8_t m_Collapsed = 0;
+    uint8_t m_PanelColumns = 0;
     std::unique_ptr<YPanelRandomizer> m_Randomizer;
     std::unique_ptr<YGroupPresets> m_Presets;
     YParameterControl* m_PanelControl = nullptr;

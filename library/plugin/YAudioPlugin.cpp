@@ -468,6 +468,8 @@ void YAudioPlugin::Setup_Locked()
         YMIDIProcessorBase::Reset();
         m_MIDIQueueCount = 0;
 
+        SizeCatchUpScratch();
+
         // 12.
         ResetProcessing();
         ApplyParameterChanges();

@@ -49,7 +49,8 @@ public:
     static constexpr int32_t kOversamplingFactors[kOversamplingIndexCount] = {1, 2, 3, 4, 5, 6, 7, 8,
                                                                                16, 32, 64, 128, 256, 512, 1024};
     static constexpr int32_t kChannelModeCount = 13;
-    // Outputs are clamped to this magnitude after every processed block.
+    // Outputs are clamped to this magnitude after every processed block (a non-finite output
+    // sample becomes 0).
     static constexpr float kOutputClamp = 100000.0f;
     // The safety limiter's threshold: the single-precision value of -0.05 dBFS.
     static constexpr double kLimiterThreshold = 0.9942600727081299;
@@ -101,6 +102,12 @@ public:
     // Latency and tail in processing samples (tail -1: none).
     virtual int32_t GetLatency() { return 0; }
     virtual int32_t GetTailLength() { return -1; }
+    // The number of samples after which processing silence leaves the instance's state as it was
+    // (a frame processor's frame grid): a sleeping instance skips blocks of silence, and on waking
+    // it processes the skipped count modulo this period of silence, so that its grid stays where
+    // continuous processing would have it whatever the host's block size. 1: no grid. Audio
+    // thread, under the block lock.
+    virtual int32_t GetProcessingPeriod() { return 1; }
     virtual void RegisterParameters();
     virtual void SetupChannels();
     // Hook after the base parameter set-up of Initialize.
@@ -314,8 +321,14 @@ public:
     uint8_t GetFeatureByte(int32_t i) const { return m_FeatureBytes[i]; }
     void SetFeatureByte(int32_t i, uint8_t value) { m_FeatureBytes[i] = value; }
     // Whether the instance takes MIDI input and sends MIDI output.
-    bool TakesMIDIInput() const { return (m_ConfigurationBytes[0] & 0x02) != 0; }
-    bool SendsMIDIOutput() const { return (m_ConfigurationBytes[0] & 0x04) != 0; }
+    // Whether the instance takes MIDI input or sends MIDI output (the host adapters announce
+    // event buses for them).
+    bool TakesMIDIInput() const { return (m_ConfigurationBytes[0] & kTakesMIDIInput) != 0; }
+    bool SendsMIDIOutput() const { return (m_ConfigurationBytes[0] & kSendsMIDIOutput) != 0; }
+    void SetTakesMIDIInput(bool on)
+    {
+        m_ConfigurationBytes[0] = uint8_t(on ? m_ConfigurationBytes[0] | kTakesMIDIInput : m_ConfigurationBytes[0] & ~kTakesMIDIInput);
+    }
 
     // ---- side outputs (modules that feed them set a switch bit in their constructor) ------------
     static constexpr uint8_t kSideOutputA = 0x01;
@@ -461,6 +474,9 @@ private:
     // Configuration.
     int32_t m_MinimumChannelCount = 1;
     int32_t m_MaximumChannelCount = 8;
+    // Bits of the first configuration byte.
+    static constexpr uint8_t kTakesMIDIInput = 0x02;
+    static constexpr uint8_t kSendsMIDIOutput = 0x04;
     uint8_t m_ConfigurationBytes[4] = {0x08, 0x30, 0x30, 0x05};
     uint8_t m_OptionBytes[4] = {0x14, 0x1E, 0x28, 0x15};
     uint8_t m_FeatureBytes[4] = {0x78, 0x9D, 0x0B, 0x37};
@@ -551,10 +567,18 @@ private:
            m_LimiterDecay = 0.0;
     std::vector<LimiterChannel> m_LimiterChannels;
 
-    // Sleep.
+    // Sleep. While asleep the skipped samples are counted; the wake-up catch-up processes silence
+    // from the scratch below (made at set-up) in pieces of kCatchUpPiece.
+    static constexpr int32_t kCatchUpPiece = 256;
     bool m_SleepChanged = false;
     int32_t m_SilenceCountdown = kAsleepMarker;
     bool m_TailWait = false;
+    int64_t m_AsleepSamples = 0;
+    std::vector<float> m_CatchUpScratch;
+    std::vector<float*> m_CatchUpInputs;
+    std::vector<float*> m_CatchUpOutputs;
+    void CatchUpAfterSleep();
+    void SizeCatchUpScratch();
 
     // Channel modes: the converted pointer arrays, the stereo input scratch, the surround
     // selection in use and the audition scratch (all sized at set-up; longer blocks borrow from

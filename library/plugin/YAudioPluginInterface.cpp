@@ -32,6 +32,21 @@ size_t ScratchCapacity(int32_t frames)
 
 // Host blocks up to this length find the scratch channels ready after a set-up.
 constexpr int32_t kReservedFrames = 4096;
+
+// Whether a sample is one an instance can process: finite and not beyond the input limit.
+// (NaN fails the comparison.)
+inline bool Usable(float x, float limit) { return std::fabs(x) <= limit; }
+
+// Sets every unusable sample to 0. The first pass only reads, so that a clean block (the usual
+// case) costs one vectorised scan and writes nothing.
+void SilenceUnusable(float* x, int32_t n, float limit)
+{
+    bool bad = false;
+    for (int32_t i = 0; i < n; ++i) bad |= !Usable(x[i], limit);
+    if (!bad) return;
+    for (int32_t i = 0; i < n; ++i)
+        if (!Usable(x[i], limit)) x[i] = 0.0f;
+}
 }  // namespace
 
 YAudioPluginInterface::YAudioPluginInterface() { m_Gestures.reserve(kGestureRoom); }
@@ -262,6 +277,14 @@ void YAudioPluginInterface::ProcessAudio(float** inputs, float** outputs, int32_
                     float* channel = inputs[b * stride + c];
                     if (channel && std::fabs(channel[0]) > kInputLimit) std::memset(channel, 0, sizeof(float) * size_t(frames));
                 }
+            // The host's input may also hold NaN, infinities or absurd levels further on: they
+            // count as silence before the gate (sleep test, processing, bypass) reads them, so that
+            // no filter, detector or shifter state is poisoned. Modules inside the instance read
+            // buffers made from these, which every gate's output clamp keeps finite.
+            const int32_t adapted = std::min(plugin.GetChannelCount(), stride);
+            for (int32_t b = 0; b < plugin.GetInputBusCount(); ++b)
+                for (int32_t c = 0; c < adapted; ++c)
+                    if (float* channel = inputs[b * stride + c]) SilenceUnusable(channel, frames, kInputLimit);
         }
         // The instance hears the musical position of the sound it outputs now.
         YTransportInfo transport = m_Transport;

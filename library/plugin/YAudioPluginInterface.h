@@ -21,7 +21,8 @@ struct YParameterTouchEvent;
 class YAudioPluginInterface : public YEventListener
 {
 public:
-    // Magnitude of a first input sample that silences its channel for the block.
+    // Magnitude of a first input sample that silences its channel for the block; any input sample
+    // beyond it, or not finite, counts as silence.
     static constexpr float kInputLimit = 100000.0f;
     // Open gestures older than this are ended by the timer.
     static constexpr uint64_t kGestureTimeout = 1000;

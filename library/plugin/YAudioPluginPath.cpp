@@ -9,6 +9,7 @@
 #include "plugin/YPluginClock.h"
 #include "plugin/YPluginOversampler.h"
 #include "simd/YSimdArithmeticKernels.h"
+#include "simd/YSimdBlockMeasures.h"
 #include "simd/YSimdMixKernels.h"
 #include "simd/YSimdStereoKernels.h"
 
@@ -98,6 +99,7 @@ int32_t YAudioPlugin::ProcessAudio_Gate(float** inputs, float** outputs, int32_t
                 YTryLock processing(GetProcessingLock(), kShared);
                 if (processing.IsHeld())
                 {
+                    m_AsleepSamples += frames;
                     UpdateTransport(transport);
                     UpdateModulationBlockSize(frames * m_OversamplingFactorCopy);
                     // The arpeggiator keeps running while the instance sleeps.
@@ -120,12 +122,12 @@ int32_t YAudioPlugin::ProcessAudio_Gate(float** inputs, float** outputs, int32_t
         if (processing.IsHeld())
         {
             YLock block(GetBlockLock(), true, kShared);
+            if (m_AsleepSamples > 0) CatchUpAfterSleep();
             ProcessAudioPath(inputs, outputs, frames, transport);
             const int32_t n = m_ProcessingChannelCount;
             for (int32_t g = 0; g < m_OutputBusCount; ++g)
                 for (int32_t k = 0; k < n; ++k)
-                    if (float* out = outputs[g * stride + k])
-                        YSimdKernelTable::VecClamp(out, out, frames, -kOutputClamp, kOutputClamp);
+                    if (float* out = outputs[g * stride + k]) YSimdBlock::ClampFinite(out, frames, kOutputClamp);
             if (sleepActive) TrackSilence(inputs, outputs, frames);
         }
         else
@@ -157,6 +159,40 @@ int32_t YAudioPlugin::ProcessAudio_Gate(float** inputs, float** outputs, int32_t
             m_LatencyCheckCountdown = 0;
     }
     return frames;
+}
+
+void YAudioPlugin::SizeCatchUpScratch()
+{
+    const int32_t stride = std::max(m_ChannelStride, 1);
+    const size_t inputs = size_t(std::max(m_InputBusCount, 0)) * size_t(stride);
+    const size_t outputs = size_t(std::max(m_OutputBusCount, 0)) * size_t(stride);
+    // One silent input piece that every input channel reads, one piece per output channel.
+    m_CatchUpScratch.assign(size_t(kCatchUpPiece) * (1 + outputs), 0.0f);
+    m_CatchUpInputs.assign(inputs, m_CatchUpScratch.data());
+    m_CatchUpOutputs.resize(outputs);
+    for (size_t i = 0; i < outputs; ++i) m_CatchUpOutputs[i] = m_CatchUpScratch.data() + kCatchUpPiece * (1 + i);
+    m_AsleepSamples = 0;
+}
+
+void YAudioPlugin::CatchUpAfterSleep()
+{
+    const int64_t skipped = m_AsleepSamples;
+    m_AsleepSamples = 0;
+    // Queued MIDI counts from the block about to be processed: silence processed first would
+    // move it. Such a block keeps the grid where sleep left it.
+    if (m_MIDIQueueCount != 0) return;
+    const int32_t period = std::max(GetProcessingPeriod(), 1);
+    int32_t remaining = int32_t(skipped % period);
+    if (m_CatchUpOutputs.empty()) return;
+    float** inputs = m_CatchUpInputs.empty() ? nullptr : m_CatchUpInputs.data();
+    while (remaining > 0)
+    {
+        const int32_t n = std::min(remaining, kCatchUpPiece);
+        // Processing may write its input in place (channel modes); the piece is silence again.
+        std::memset(m_CatchUpScratch.data(), 0, sizeof(float) * size_t(kCatchUpPiece));
+        ProcessAudioPath(inputs, m_CatchUpOutputs.data(), n, nullptr);
+        remaining -= n;
+    }
 }
 
 // ---- the path -------------------------------------------------------------------------------

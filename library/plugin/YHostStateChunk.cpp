@@ -5,6 +5,7 @@
 #include "core/YFormat.h"
 #include "core/YMemoryStream.h"
 #include "io/YDataTreeNode.h"
+#include "io/YDataTreeWholeLoad.h"
 #include "io/YStoreContext.h"
 #include "plugin/YAudioPlugin.h"
 #include "plugin/YHostInstanceServices.h"
@@ -59,10 +60,14 @@ YString GetSettingsRootName(const YString& instanceName)
     return name;
 }
 
-void StoreLock(YAudioPlugin& plugin, YHostInstanceServices& services, const YStoreContext& context)
+bool StoreLock(YAudioPlugin& plugin, YHostInstanceServices& services, const YStoreContext& context, YString* failure)
 {
     const bool restore = !context.IsStoring();
-    YCatchConvention("StoreLock", [&] {
+    bool whole = false;
+    const auto onError = [&](const YException& e) {
+        if (failure) *failure = e.GetMessage();
+    };
+    const auto body = [&] {
         // A store reads while blocks run; a restore waits for the block in progress and then keeps
         // the audio thread out (its gate passes blocks through while the processing lock is held).
         std::unique_ptr<YLock> processing, block;
@@ -79,17 +84,20 @@ void StoreLock(YAudioPlugin& plugin, YHostInstanceServices& services, const YSto
         for (YParamLock* lock : locks)
             if (lock) lock->BeginRestore();
         plugin.RequestParameterUpdate();
-        YCatchConvention("StoreLock", [&] {
+        const auto storeState = [&] {
             services.StoreState(context);
             if (!restore) return;
             plugin.Reset();
             // A restored state starts a new undo history.
             plugin.ClearUndoHistory();
             services.OnSettingsRestored();
-        });
+        };
+        whole = YCatchConvention("StoreLock", storeState, onError);
         for (YParamLock* lock : locks)
             if (lock) lock->EndRestore();
-    });
+    };
+    YCatchConvention("StoreLock", body, onError);
+    return whole;
 }
 
 void SaveSettings(YAudioPlugin& plugin, YHostInstanceServices& services, YStream& stream)
@@ -110,11 +118,23 @@ bool LoadSettings(YAudioPlugin& plugin, YHostInstanceServices& services, const v
 {
     try
     {
+        // Read whole or refused: a damaged chunk taken for a smaller or empty tree would reset
+        // everything it no longer holds.
         YMemoryStream memory;
         memory.Attach(const_cast<void*>(data), size);
         TreePointer root(YDataTreeNode::Create(YString()));
-        root->Load(memory);
-        StoreLock(plugin, services, YStoreContext{0, root.get()});
+        YLoadDataTreeWhole(memory, *root, YString("The saved state"));
+        // What the instance holds now, so that a restore that fails part-way can be undone.
+        TreePointer before(YDataTreeNode::Create(GetSettingsRootName(plugin.GetName())));
+        StoreLock(plugin, services, YStoreContext{YStoreContext::kStore, before.get()});
+        YString failure("an unexpected error.");
+        if (!StoreLock(plugin, services, YStoreContext{0, root.get()}, &failure))
+        {
+            StoreLock(plugin, services, YStoreContext{0, before.get()});
+            YFormat text(YString("The saved state could not be restored: {0}"));
+            text.AddString(failure);
+            throw YException(text);
+        }
         return true;
     }
     catch (const YException& e)

@@ -86,3 +86,7 @@ private:
 // simd/YSimdMixKernels.h: ramps (slots 40, 41, 49, 51, 65), scale-and-offset, weighted sums,
 //   crossfades and small utilities (slots 38, 39, 42, 43, 52 to 54, 61 to 64, 66, 68, 71, 72, 82, 85).
 // simd/YSimdStereoKernels.h: mid/side, pan, pan law and width matrices (slots 73 to 81).
+
+// ---- Family of wavetable reading ---------------------------------------------------------------
+// simd/YSimdWavetableKernels.h: linear and cubic lookups, the phase ramp, the oscillators and the
+//   sweep over one 8192-point period (slots 0 to 7).

@@ -25,9 +25,24 @@ extern YSimdKernelEntry<VecFillPositionsLimitedFunction> VecFillPositionsLimited
 extern YSimdKernelEntry<VecResampleCubicFunction> VecResampleCubic;
 }  // namespace YSimdKernelTable
 
-// The SSE2-level builds (simd/sse2/). For now these are the plain scalar forms.
+// The SSE2-level builds (simd/sse2/YSimdResampleKernelsSse2.cpp).
 namespace YSimdSse2
 {
 YSimdKernelTable::VecFillPositionsLimitedFunction VecFillPositionsLimited;
 YSimdKernelTable::VecResampleCubicFunction VecResampleCubic;
+
+// What the cubic table reader reads: Base is the source moved back by one sample, so that for
+// an integer part i the neighbours are Base[i] .. Base[i + 3] (source samples i - 1 .. i + 2)
+// and the interpolation runs between source samples i and i + 1. ConsecutiveFastPath lets a
+// group of four positions with consecutive integer parts load its neighbours as contiguous runs.
+struct YCubicTableReader
+{
+    const float* Base = nullptr;
+    bool ConsecutiveFastPath = false;
+};
+
+// out[k] = Catmull-Rom read at positions[k] (32.32 fixed point; the fraction is the low word as
+// an unsigned number, so 0x80000000 reads half-way). Groups of four with SSE2 arithmetic, then
+// the rest singly. The caller guarantees Base[i] .. Base[i + 3] for every integer part i.
+void TableReadCubicFixed(const YCubicTableReader& reader, float* out, const int64_t* positions, int32_t count);
 }  // namespace YSimdSse2

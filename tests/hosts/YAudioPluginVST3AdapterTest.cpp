@@ -1,6 +1,7 @@
 #include "VST3HostFakes.h"
 #include "VST3TestInstance.h"
 
+#include "core/YException.h"
 #include "hosts/vst3/YAudioPluginVST3Adapter.h"
 #include "hosts/vst3/YVST3Entry.h"
 
@@ -23,43 +24,8 @@ using namespace Steinberg::Vst;
 namespace
 {
 using vst3_fakes::Changes;
+using vst3_fakes::MemoryStream;
 using vst3_fakes::Queue;
-
-template <class Interface>
-class HostObject : public Interface
-{
-public:
-    tresult queryInterface(const TUID, void** object) override
-    {
-        *object = nullptr;
-        return kNoInterface;
-    }
-    uint32 addRef() override { return 1; }
-    uint32 release() override { return 1; }
-};
-
-class MemoryStream final : public HostObject<IBStream>
-{
-public:
-    std::vector<uint8_t> bytes;
-    size_t position = 0;
-    tresult read(void* buffer, int32 n, int32* done) override
-    {
-        const size_t count = std::min(size_t(n), bytes.size() - position);
-        if (count > 0) std::memcpy(buffer, bytes.data() + position, count);
-        position += count;
-        *done = int32(count);
-        return kResultOk;
-    }
-    tresult write(void* buffer, int32 n, int32* done) override
-    {
-        bytes.insert(bytes.end(), static_cast<uint8_t*>(buffer), static_cast<uint8_t*>(buffer) + n);
-        *done = n;
-        return kResultOk;
-    }
-    tresult seek(int64, int32, int64*) override { return kResultFalse; }
-    tresult tell(int64*) override { return kResultFalse; }
-};
 
 class AdapterFixture : public ::testing::Test
 {
@@ -194,20 +160,47 @@ TEST_F(AdapterFixture, StateRoundTripAndDamagedChunks)
     EXPECT_DOUBLE_EQ(plugin->Gain().GetNormalized(), 0.25);
     EXPECT_DOUBLE_EQ(plugin->Mode().GetNormalized(), 0.75);
 
-    // Empty: a failure, the state kept. Truncated or random bytes must not crash.
-    MemoryStream empty;
-    EXPECT_EQ(static_cast<IComponent*>(adapter)->setState(&empty), kInternalError);
-    EXPECT_DOUBLE_EQ(plugin->Gain().GetNormalized(), 0.25);
+    // Bytes that cannot be read whole are refused and the state is kept: empty, cut, foreign.
+    plugin->Gain().SetNormalized(0.75);
+    std::vector<std::vector<uint8_t>> refused = {{}};
     for (size_t cut : {size_t(1), size_t(2), saved.bytes.size() / 2, saved.bytes.size() - 1})
+        refused.emplace_back(saved.bytes.begin(), saved.bytes.begin() + std::ptrdiff_t(cut));
+    std::vector<uint8_t> random;
+    for (int i = 0; i < 300; ++i) random.push_back(uint8_t((i * 73 + 11) & 0xFF));
+    random[0] = 'x';
+    refused.push_back(random);
+    for (const std::vector<uint8_t>& bytes : refused)
     {
         MemoryStream damaged;
-        damaged.bytes.assign(saved.bytes.begin(), saved.bytes.begin() + std::ptrdiff_t(cut));
-        static_cast<IComponent*>(adapter)->setState(&damaged);
+        damaged.bytes = bytes;
+        EXPECT_EQ(static_cast<IComponent*>(adapter)->setState(&damaged), kInternalError) << bytes.size() << " bytes";
+        EXPECT_DOUBLE_EQ(plugin->Gain().GetNormalized(), 0.75) << bytes.size() << " bytes";
     }
-    MemoryStream random;
-    for (int i = 0; i < 300; ++i) random.bytes.push_back(uint8_t((i * 73 + 11) & 0xFF));
-    random.bytes[0] = 'x';
-    EXPECT_EQ(static_cast<IComponent*>(adapter)->setState(&random), kResultOk);
+}
+
+// A restore that fails part-way puts back the state from before it and reports the failure.
+TEST_F(AdapterFixture, ARestoreThatFailsPartWayLeavesTheStateAsItWas)
+{
+    plugin->Gain().SetNormalized(0.25);
+    MemoryStream saved;
+    ASSERT_EQ(static_cast<IComponent*>(adapter)->getState(&saved), kResultOk);
+    plugin->Gain().SetNormalized(0.75);
+    MemoryStream before;
+    ASSERT_EQ(static_cast<IComponent*>(adapter)->getState(&before), kResultOk);
+    bool failed = false;
+    plugin->duringStore = [&](const YStoreContext& context) {
+        if (context.IsStoring() || failed) return;
+        failed = true;  // the first restore fails after the parameters were read
+        throw YException(YString("damaged section"));
+    };
+    MemoryStream again;
+    again.bytes = saved.bytes;
+    EXPECT_EQ(static_cast<IComponent*>(adapter)->setState(&again), kInternalError);
+    EXPECT_TRUE(failed);
+    EXPECT_DOUBLE_EQ(plugin->Gain().GetNormalized(), 0.75);
+    MemoryStream after;
+    ASSERT_EQ(static_cast<IComponent*>(adapter)->getState(&after), kResultOk);
+    EXPECT_EQ(after.bytes, before.bytes);
 }
 
 TEST_F(AdapterFixture, ControllerValuesAndTexts)
@@ -221,9 +214,15 @@ TEST_F(AdapterFixture, ControllerValuesAndTexts)
     String128 text = {};
     adapter->getParamStringByValue(10005, 0.5, text);
     EXPECT_EQ(std::u16string(text), u"0.5000");
-    plugin->SetBypass(true);
-    adapter->getParamStringByValue(32767, 0.0, text);
-    EXPECT_EQ(std::u16string(text), u"On");
+    // The bypass text is that of the value asked about, whatever the current state.
+    for (const bool bypassed : {false, true})
+    {
+        plugin->SetBypass(bypassed);
+        adapter->getParamStringByValue(32767, 1.0, text);
+        EXPECT_EQ(std::u16string(text), u"On");
+        adapter->getParamStringByValue(32767, 0.0, text);
+        EXPECT_EQ(std::u16string(text), u"Off");
+    }
     adapter->getParamStringByValue(1, 0.25, text);
     EXPECT_EQ(std::u16string(text), u"Two");
 

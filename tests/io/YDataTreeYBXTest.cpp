@@ -235,8 +235,29 @@ TEST(YDataTreeYBX, Rejections)
     }
 }
 
+// Every stored form of a tree, named: plain and compressed YBX, plain XML (compact or indented)
+// and compressed XML, and the "$" text form.
+static std::vector<std::pair<std::string, std::string>> StoredForms(const YDataTreeNode& tree, bool compactXML = true)
+{
+    std::vector<std::pair<std::string, std::string>> forms;
+    YMemoryStream s1, s2, s3, s4;
+    tree.SaveYBX(s1, false);
+    forms.push_back({"plain YBX", Bytes(s1)});
+    tree.SaveYBX(s2, true);
+    forms.push_back({"compressed YBX", Bytes(s2)});
+    tree.SaveXML(s3, false, compactXML);
+    forms.push_back({"plain XML", Bytes(s3)});
+    tree.SaveXML(s4, true, true);
+    forms.push_back({"compressed XML", Bytes(s4)});
+    YString text;
+    tree.SaveToText(text);
+    forms.push_back({"text", Utf8(text)});
+    return forms;
+}
+
 TEST(YDataTreeYBX, NestingIsBounded)
 {
+    const std::string refused = "The data tree is nested more than 256 levels deep.";
     // The root and `elements - 1` sub-items, each inside the one before.
     auto nested = [](int elements) {
         std::string bytes = B("00 'YBX'");
@@ -248,8 +269,8 @@ TEST(YDataTreeYBX, NestingIsBounded)
     BytesStream stream(nested(most + 1));
     node.ReadYBX(stream);
     EXPECT_EQ(node.CountSubItemsDeep(S("d")), most);
-    EXPECT_EQ(MessageOf(ReadError(nested(most + 2))), "YBX elements are nested too deeply.");
-    EXPECT_EQ(MessageOf(ReadError(nested(100000))), "YBX elements are nested too deeply.");
+    EXPECT_EQ(MessageOf(ReadError(nested(most + 2))), refused);
+    EXPECT_EQ(MessageOf(ReadError(nested(100000))), refused);
     // XML is bounded the same way.
     auto xml = [](int elements) {
         std::string text;
@@ -261,7 +282,33 @@ TEST(YDataTreeYBX, NestingIsBounded)
     deep.ReadXML(fits);
     EXPECT_EQ(deep.CountSubItemsDeep(S("d")), most);
     BytesStream tooDeep(xml(most + 2));
-    EXPECT_EQ(MessageOf(Thrown([&] { deep.ReadXML(tooDeep); })), "Invalid file contents. Elements are nested too deeply.");
+    EXPECT_EQ(MessageOf(Thrown([&] { deep.ReadXML(tooDeep); })), refused);
+}
+
+// Loading tries one form after another; too deep a tree in any of them refuses the whole load
+// instead of counting as "another form" and ending as an empty tree.
+TEST(YDataTreeYBX, LoadRefusesTooDeepATreeInEveryForm)
+{
+    for (const int levels : {YDataTreeNode::kMaxLoadDepth, YDataTreeNode::kMaxLoadDepth + 1})
+    {
+        YDataTreeNode tree(S("State"));
+        YDataTreeNode* node = &tree;
+        for (int i = 0; i < levels; ++i) node = node->AddSubItem(S("d"));
+        for (const auto& [what, bytes] : StoredForms(tree))
+        {
+            YDataTreeNode loaded;
+            BytesStream in(bytes);
+            if (levels <= YDataTreeNode::kMaxLoadDepth)
+            {
+                loaded.Load(in);
+                EXPECT_EQ(loaded.Compare(tree), 0) << what;
+                continue;
+            }
+            EXPECT_EQ(MessageOf(Thrown([&] { loaded.Load(in); })), "The data tree is nested more than 256 levels deep.") << what;
+            EXPECT_TRUE(loaded.m_Name.IsEmpty()) << what;
+            EXPECT_EQ(loaded.m_SubItems.m_Count, 0) << what;
+        }
+    }
 }
 
 TEST(YDataTreeYBX, LoadReadsEveryForm)
@@ -274,22 +321,13 @@ TEST(YDataTreeYBX, LoadReadsEveryForm)
     module->SetValueData("\x00\x01\x02", 3, false);
     tree.AddSubItem(S("Empty"));
 
-    std::vector<std::pair<std::string, std::string>> forms;
-    YMemoryStream s1, s2, s3, s4;
-    tree.SaveYBX(s1, false);
-    forms.push_back({"plain YBX", Bytes(s1)});
-    tree.SaveYBX(s2, true);
-    forms.push_back({"compressed YBX", Bytes(s2)});
-    tree.SaveXML(s3, false, false);
-    forms.push_back({"plain XML", Bytes(s3)});
-    tree.SaveXML(s4, true, true);
-    forms.push_back({"compressed XML", Bytes(s4)});
-    YString text;
-    tree.SaveToText(text);
-    EXPECT_EQ(text[0], u'$');
-    EXPECT_EQ(text.FindChar(u'\n'), -1);
-    forms.push_back({"text", Utf8(text)});
-    forms.push_back({"text of XML", "$" + Utf8(YStream::ToBase64Text(s3, true, false)) + "\nmore lines"});
+    std::vector<std::pair<std::string, std::string>> forms = StoredForms(tree, false);
+    const std::string& text = forms[4].second;
+    EXPECT_EQ(text[0], '$');
+    EXPECT_EQ(text.find('\n'), std::string::npos);
+    YMemoryStream xml;
+    tree.SaveXML(xml, false, false);
+    forms.push_back({"text of XML", "$" + Utf8(YStream::ToBase64Text(xml, true, false)) + "\nmore lines"});
     for (const auto& [what, bytes] : forms)
     {
         YDataTreeNode loaded(S("old name"));

@@ -243,6 +243,45 @@ TEST(ProductAudio, ASharpSungVowelComesOutOnTheNote)
     EXPECT_NEAR(CentsBetween(track(out[0], "out"), reference), 0.0, 3.0);
 }
 
+// The lowest note the corrector follows, as the README states it: a sung "ah" 40 cents sharp
+// comes out on its note (within 10 cents, against the tracker's reading of the vowel sung on the
+// note) at the stated note and above, at 44.1, 48 and 96 kHz; at D#2 (78 Hz) it passes
+// uncorrected. Between the two the correction is partial and erratic. The figures go into the
+// test report.
+TEST(ProductAudio, TheCorrectorFollowsNotesDownToTheStatedLowest)
+{
+    constexpr int kUncorrected = 39;
+    struct Rate
+    {
+        double fs;
+        int lowest;  // MIDI note: A#2 (117 Hz) at 44.1 kHz, C3 (131 Hz) above
+    } rates[] = {{44100.0, 46}, {48000.0, 48}, {96000.0, 48}};
+    TempFolder folder;
+    for (const Rate& r : rates)
+    {
+        const int n = int(r.fs * 1.5);
+        auto track = [&](const std::vector<float>& x) {
+            const std::string wav = folder / "take.wav";
+            WriteMonoWav16(wav, x, int(r.fs));
+            return MedianOf(ReadingsBetween(AubioPitchTrack(wav), 0.75, 1.5, 4096.0 / r.fs));
+        };
+        for (const int note : {r.lowest + 3, r.lowest + 1, r.lowest, kUncorrected})
+        {
+            auto p = MakeProduct(r.fs);
+            const std::vector<float> sharp = SungVowel(NoteHz(note + 0.4), r.fs, n, kVowels[0]);
+            const auto out = product_test::Run(*p, sharp, sharp, std::vector<int32_t>(size_t(n / 256 + 1), 256));
+            const double reference = track(SungVowel(NoteHz(note), r.fs, n, kVowels[0]));
+            if (reference <= 0.0) GTEST_SKIP() << "aubiopitch did not run";
+            const double cents = CentsBetween(track(out[0]), reference);
+            RecordProperty("cents_" + std::to_string(int(r.fs)) + "_" + std::to_string(note), std::to_string(cents));
+            if (note == kUncorrected)
+                EXPECT_GT(std::fabs(cents), 30.0) << r.fs << " Hz, note " << note;
+            else
+                EXPECT_LT(std::fabs(cents), 10.0) << r.fs << " Hz, note " << note;
+        }
+    }
+}
+
 TEST(ProductState, TheEngineEntryStoresTheChainInsteadOfTheProductKeys)
 {
     auto p = MakeProduct();

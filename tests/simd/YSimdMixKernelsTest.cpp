@@ -17,41 +17,14 @@ namespace simd_mix_kernels_test
 {
 namespace
 {
-constexpr float kGuard = -12345.0f;
-constexpr int32_t kPad = 8;
-
-std::vector<int32_t> Counts()
+// A guarded buffer of n random samples in -scale..scale.
+struct Block : SimdGuardedBuffer<float>
 {
-    std::vector<int32_t> counts;
-    for (int32_t n = 0; n <= 9; ++n) counts.push_back(n);
-    counts.push_back(1003);
-    return counts;
-}
-
-// A buffer of n samples at offset `offset` after a guard band, followed by another guard band.
-struct Block
-{
-    std::vector<float> storage;
-    int32_t offset, n;
-    Block(int32_t n_, int32_t offset_, uint32_t seed, float scale = 2.0f) : offset(offset_), n(n_)
+    Block(int32_t n_, int32_t offset_, uint32_t seed, float scale = 2.0f) : SimdGuardedBuffer<float>(n_, offset_)
     {
-        storage.assign(size_t(n + 2 * kPad + offset), kGuard);
         std::mt19937 rng(seed);
         std::uniform_real_distribution<float> d(-scale, scale);
-        for (int32_t i = 0; i < n; ++i) storage[size_t(kPad + offset + i)] = d(rng);
-    }
-    float* data() { return storage.data() + kPad + offset; }
-    std::vector<float> values() const
-    {
-        return std::vector<float>(storage.begin() + kPad + offset, storage.begin() + kPad + offset + n);
-    }
-    bool GuardsIntact() const
-    {
-        for (int32_t i = 0; i < kPad + offset; ++i)
-            if (storage[size_t(i)] != kGuard) return false;
-        for (size_t i = size_t(kPad + offset + n); i < storage.size(); ++i)
-            if (storage[i] != kGuard) return false;
-        return true;
+        for (int32_t i = 0; i < n; ++i) data()[i] = d(rng);
     }
 };
 
@@ -65,7 +38,7 @@ template <class Entry, class Body>
 void ForEachCase(const Entry& entry, Body body)
 {
     for (const auto& build : RunnableBuilds(entry))
-        for (int32_t n : Counts())
+        for (int32_t n : SimdTestCounts())
             for (int32_t offset = 0; offset < 4; ++offset) body(build, n, offset);
 }
 
@@ -265,7 +238,7 @@ TEST(YSimdMixKernels, UtilityEdgeCases)
         for (int i = 0; i < 30; ++i) EXPECT_EQ(out[size_t(i)], std::ldexp(1.0f, -i));
     }
     for (const auto& b : RunnableBuilds(YSimdKernelTable::VecAdd))
-        for (int32_t n : Counts())
+        for (int32_t n : SimdTestCounts())
             for (int32_t o = 0; o < 4; ++o)
             {
                 Block src(n, o, 40);

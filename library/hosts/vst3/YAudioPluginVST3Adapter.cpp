@@ -3,6 +3,7 @@
 #include "core/YException.h"
 #include "core/YMemoryStream.h"
 #include "core/YRounding.h"
+#include "io/YDataTreeNode.h"
 #include "io/YStoreContext.h"
 #include "parameters/YParameter.h"
 #include "plugin/YAudioPlugin.h"
@@ -391,7 +392,7 @@ void YAudioPluginVST3Adapter::ProcessParameterChange(ParamID id, int32_t sampleO
             plugin.ProcessProgramChange(0, GetTransport().m_MusicalPosition, 0, uint8_t(program));
         }
         else if (id == kBypassId)
-            plugin.SetBypass(value > 0.5);
+            plugin.SetBypass(value > kBypassThreshold);
         else if (id >= kMIDIControllerBase)
         {
             const int32_t r = int32_t((id - kMIDIControllerBase) % kMIDIControllersPerChannel);
@@ -866,8 +867,10 @@ tresult YAudioPluginVST3Adapter::getParamStringByValue(ParamID id, ParamValue va
 {
     return Guarded("YAudioPluginVST3Adapter::getParamStringByValue", tresult(kResultFalse), [&]() -> tresult {
         YString text;
+        // The text of the value asked about (hosts label automation lanes and menus with it),
+        // read as the bypass switch reads a host's value.
         if (id == kBypassId)
-            text = GetPlugin()->IsBypassed() ? YString("On") : YString("Off");
+            text = valueNormalized > kBypassThreshold ? YString("On") : YString("Off");
         else if (id >= kMIDIControllerBase)
             text = YString::FromDouble(valueNormalized, 4);
         else
@@ -1044,13 +1047,15 @@ tresult YAudioPluginVST3Adapter::setState(IBStream* state)
 {
     if (!state) return kInvalidArgument;
     return Guarded("YAudioPluginVST3Adapter::setState", tresult(kInternalError), [&]() -> tresult {
+        // Read with a bound: no stored state is larger than what a data tree may inflate to, and
+        // a stream that goes on past it is refused by the load (it cannot be read whole).
         YMemoryStream memory;
         uint8_t buffer[4096];
-        for (;;)
+        while (memory.GetSize() <= YDataTreeLoadLimits::kMaxInflatedBytes)
         {
             int32 read = 0;
             if (state->read(buffer, int32(sizeof(buffer)), &read) != kResultOk || read <= 0) break;
-            memory.Write(buffer, read);
+            memory.Write(buffer, std::min<int64_t>(read, int64_t(sizeof(buffer))));
         }
         return YHostStateChunk::LoadSettings(*GetPlugin(), *m_Services, memory.GetData(), memory.GetSize())
                    ? kResultOk

@@ -35,6 +35,8 @@ public:
     static constexpr int32_t kMIDIControllersPerChannel = 130;
     static constexpr Steinberg::Vst::ParamID kProgramChangeId = 32766;
     static constexpr Steinberg::Vst::ParamID kBypassId = 32767;
+    // A host value of the bypass above this switches bypass on.
+    static constexpr double kBypassThreshold = 0.5;
     static constexpr int32_t kProgramCount = 128;
 
     // Attaches the instance (its Initialize runs) with the host API name "VST3". The reference

@@ -1,4 +1,4 @@
-// Device contexts and 32-bit bitmaps. Pixels are BGRA words; a DIB section keeps the row order
+// Device contexts and 32-bit bitmaps (and 8-bit palette sections). Pixels are BGRA words; a DIB section keeps the row order
 // its header asked for, so the bits a caller writes are the bits the blit reads.
 #include "platform/win32/Win32Gdi.h"
 
@@ -17,7 +17,10 @@ struct GdiObjectRecord
     int width = 0;
     int height = 0;
     bool topDown = true;
-    std::vector<uint32_t> pixels;  // rows in memory order
+    int bitsPerPixel = 32;
+    std::vector<uint32_t> pixels;   // 32 bits: rows in memory order
+    std::vector<uint8_t> indices;   // 8 bits: rows of width bytes, unpadded
+    std::vector<uint32_t> colors;   // 8 bits: the colour table
     HDC selectedIn = nullptr;
 
     uint32_t* Row(int y) { return pixels.data() + size_t(topDown ? y : height - 1 - y) * size_t(width); }
@@ -182,7 +185,8 @@ BOOL DeleteDC(HDC dc)
 HBITMAP CreateDIBSection(HDC, const BITMAPINFO* info, UINT usage, void** bits, void* section, DWORD)
 {
     if (bits) *bits = nullptr;
-    if (!info || usage != DIB_RGB_COLORS || section || info->bmiHeader.biBitCount != 32 ||
+    const int bpp = info ? info->bmiHeader.biBitCount : 0;
+    if (!info || usage != DIB_RGB_COLORS || section || (bpp != 32 && bpp != 8) || info->bmiHeader.biClrUsed > 256 ||
         info->bmiHeader.biCompression != BI_RGB || info->bmiHeader.biPlanes != 1 || info->bmiHeader.biWidth <= 0 ||
         info->bmiHeader.biHeight == 0 || info->bmiHeader.biWidth > 32768 || std::abs(info->bmiHeader.biHeight) > 32768)
     {
@@ -193,8 +197,21 @@ HBITMAP CreateDIBSection(HDC, const BITMAPINFO* info, UINT usage, void** bits, v
     b->width = info->bmiHeader.biWidth;
     b->height = std::abs(info->bmiHeader.biHeight);
     b->topDown = info->bmiHeader.biHeight < 0;
-    b->pixels.assign(size_t(b->width) * size_t(b->height), 0);
-    if (bits) *bits = b->pixels.data();
+    b->bitsPerPixel = bpp;
+    if (bpp == 8)
+    {
+        const DWORD used = info->bmiHeader.biClrUsed ? info->bmiHeader.biClrUsed : 256;
+        const auto* table = reinterpret_cast<const uint32_t*>(info->bmiColors);
+        b->colors.assign(table, table + used);
+        b->colors.resize(256, 0);
+        b->indices.assign(size_t(b->width) * size_t(b->height), 0);
+        if (bits) *bits = b->indices.data();
+    }
+    else
+    {
+        b->pixels.assign(size_t(b->width) * size_t(b->height), 0);
+        if (bits) *bits = b->pixels.data();
+    }
     std::lock_guard<std::mutex> g(g_Lock);
     Objects().insert(b);
     return b;
@@ -220,7 +237,7 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object)
 {
     std::lock_guard<std::mutex> g(g_Lock);
     if (!ValidDc(dc) || !object) return nullptr;
-    if (object->stock) return StockNullBrush();  // brushes have no effect on our blits
+    if (object == StockNullBrush()) return StockNullBrush();  // brushes have no effect on our blits
     if (dc->kind != DeviceContextRecord::Memory || (object != &dc->defaultBitmap && !Objects().count(object))) return nullptr;
     if (object->selectedIn && object->selectedIn != dc) return nullptr;
     HGDIOBJ old = dc->bitmap ? dc->bitmap : &dc->defaultBitmap;
@@ -238,7 +255,7 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object)
 BOOL DeleteObject(HGDIOBJ object)
 {
     std::lock_guard<std::mutex> g(g_Lock);
-    if (!object || object->stock || !Objects().count(object) || object->selectedIn) return FALSE;
+    if (!object || !Objects().count(object) || object->stock || object->selectedIn) return FALSE;
     Objects().erase(object);
     delete object;
     return TRUE;
@@ -249,13 +266,17 @@ HGDIOBJ GetStockObject(int index) { return index == NULL_BRUSH ? StockNullBrush(
 int GetObjectW(HGDIOBJ object, int size, void* buffer)
 {
     std::lock_guard<std::mutex> g(g_Lock);
-    if (!object || object->stock || !buffer || size < int(sizeof(BITMAP))) return 0;
+    // A stale handle is only compared, never read: it may point at a deleted record.
+    if (!object || !buffer || size < int(sizeof(BITMAP))) return 0;
     bool known = Objects().count(object) != 0;
     for (HDC dc : Dcs())
         if (&dc->defaultBitmap == object) known = true;
-    if (!known) return 0;
+    if (!known || object->stock) return 0;
     BITMAP* b = static_cast<BITMAP*>(buffer);
-    *b = BITMAP{0, object->width, object->height, object->width * 4, 1, 32, object->pixels.data()};
+    if (object->bitsPerPixel == 8)
+        *b = BITMAP{0, object->width, object->height, object->width, 1, 8, object->indices.data()};
+    else
+        *b = BITMAP{0, object->width, object->height, object->width * 4, 1, 32, object->pixels.data()};
     return sizeof(BITMAP);
 }
 
@@ -264,7 +285,7 @@ COLORREF SetPixel(HDC dc, int x, int y, COLORREF color)
     std::lock_guard<std::mutex> g(g_Lock);
     if (!ValidDc(dc) || dc->kind != DeviceContextRecord::Memory) return CLR_INVALID;
     GdiObjectRecord* b = SelectedBitmap(dc);
-    if (x < 0 || y < 0 || x >= b->width || y >= b->height) return CLR_INVALID;
+    if (b->bitsPerPixel != 32 || x < 0 || y < 0 || x >= b->width || y >= b->height) return CLR_INVALID;
     b->Row(y)[x] = 0xFF000000u | ((color & 0xFF) << 16) | (color & 0xFF00) | ((color >> 16) & 0xFF);
     return color & 0xFFFFFF;
 }
@@ -274,7 +295,7 @@ COLORREF GetPixel(HDC dc, int x, int y)
     std::lock_guard<std::mutex> g(g_Lock);
     if (!ValidDc(dc) || dc->kind != DeviceContextRecord::Memory) return CLR_INVALID;
     GdiObjectRecord* b = SelectedBitmap(dc);
-    if (x < 0 || y < 0 || x >= b->width || y >= b->height) return CLR_INVALID;
+    if (b->bitsPerPixel != 32 || x < 0 || y < 0 || x >= b->width || y >= b->height) return CLR_INVALID;
     const uint32_t p = b->Row(y)[x];
     return ((p >> 16) & 0xFF) | (p & 0xFF00) | ((p & 0xFF) << 16);
 }
@@ -302,7 +323,17 @@ BOOL BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int sx, int s
     {
         std::lock_guard<std::mutex> g(g_Lock);
         for (int row = 0; row < height; ++row)
-            std::copy_n(s.bitmap->Row(sy + row) + sx, width, block.data() + size_t(row) * width);
+        {
+            uint32_t* out = block.data() + size_t(row) * width;
+            if (s.bitmap->bitsPerPixel == 8)
+            {
+                const int y = s.bitmap->topDown ? sy + row : s.bitmap->height - 1 - (sy + row);
+                const uint8_t* in = s.bitmap->indices.data() + size_t(y) * s.bitmap->width + sx;
+                for (int i = 0; i < width; ++i) out[i] = s.bitmap->colors[in[i]];
+            }
+            else
+                std::copy_n(s.bitmap->Row(sy + row) + sx, width, out);
+        }
     }
     else if (!Backend().GetPixels(s.hwnd, sx, sy, width, height, block.data(), width))
     {
@@ -311,6 +342,7 @@ BOOL BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int sx, int s
     if (d.kind == DeviceContextRecord::Memory)
     {
         std::lock_guard<std::mutex> g(g_Lock);
+        if (d.bitmap->bitsPerPixel != 32) return FALSE;
         for (int row = 0; row < height; ++row)
             std::copy_n(block.data() + size_t(row) * width, width, d.bitmap->Row(y + row) + x);
         return TRUE;
@@ -325,6 +357,7 @@ BOOL DrawFocusRect(HDC dc, const RECT* rect)
     if (!ValidDc(dc) || !rect) return FALSE;
     if (dc->kind != DeviceContextRecord::Memory) return TRUE;
     GdiObjectRecord* b = SelectedBitmap(dc);
+    if (b->bitsPerPixel != 32) return TRUE;
     auto invert = [&](int px, int py) {
         if (px >= 0 && py >= 0 && px < b->width && py < b->height) b->Row(py)[px] ^= 0x00FFFFFFu;
     };

@@ -61,9 +61,13 @@ struct BITMAPINFO
 constexpr DWORD BI_RGB = 0;
 constexpr UINT DIB_RGB_COLORS = 0;
 
-// A 32-bit uncompressed section (BI_RGB, 1 plane); `bits` receives its pixels: width * 4 bytes
-// per row, top row first when biHeight is negative, bottom row first otherwise. Other formats
-// are refused (null, ERROR_INVALID_PARAMETER). Section and mapping offset are not supported.
+// A 32-bit or 8-bit uncompressed section (BI_RGB, 1 plane); `bits` receives its pixels: width * 4
+// bytes per row (32 bits), top row first when biHeight is negative, bottom row first otherwise.
+// An 8-bit section takes its colour table (biClrUsed entries, 0 = 256) from bmiColors, and its
+// rows are width bytes, NOT padded to 4 as on Windows: the palette bitmaps that use it address
+// their index plane with unpadded rows, and nothing here reads these sections through GDI but
+// BitBlt, which expands them through the table. Other formats are refused (null,
+// ERROR_INVALID_PARAMETER). Section and mapping offset are not supported.
 HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits, void* section, DWORD offset);
 // A top-down 32-bit bitmap, cleared to black.
 HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height);

@@ -1,5 +1,10 @@
-// Resampling kernels, plain scalar form.
+// Resampling kernels, SSE2 build: the position chain is serial and plain; the cubic table
+// reader takes groups of four with SSE2 arithmetic.
 #include "simd/YSimdResampleKernels.h"
+
+#include "simd/sse2/YSimdCubicSse2.h"
+
+#include <emmintrin.h>
 
 #include <cmath>
 #include <cstring>
@@ -22,7 +27,55 @@ inline int64_t ToFixed(double samples)
 }
 
 constexpr int32_t kChunk = 1024;
+constexpr float kFixedFraction = 1.0f / 4294967296.0f;
+
+inline int32_t IntegerPart(int64_t position) { return int32_t(position >> 32); }
+
+// The low words of four positions, as unsigned numbers converted to float (correctly rounded:
+// the high and low halves are exact in float and meet in one rounded addition), times 2^-32.
+__m128 FractionsOf(const int64_t* positions)
+{
+    const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(positions));
+    const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(positions + 2));
+    const __m128i low = _mm_unpacklo_epi64(_mm_shuffle_epi32(first, 0x08), _mm_shuffle_epi32(second, 0x08));
+    const __m128 high16 = _mm_cvtepi32_ps(_mm_srli_epi32(low, 16));
+    const __m128 low16 = _mm_cvtepi32_ps(_mm_and_si128(low, _mm_set1_epi32(0xFFFF)));
+    const __m128 value = _mm_add_ps(_mm_mul_ps(high16, _mm_set1_ps(65536.0f)), low16);
+    return _mm_mul_ps(value, _mm_set1_ps(kFixedFraction));
+}
 }  // namespace
+
+void TableReadCubicFixed(const YCubicTableReader& reader, float* out, const int64_t* positions, int32_t count)
+{
+    const float* base = reader.Base;
+    int32_t k = 0;
+    for (; k + 4 <= count; k += 4)
+    {
+        const int32_t i[4] = {IntegerPart(positions[k]), IntegerPart(positions[k + 1]),
+                              IntegerPart(positions[k + 2]), IntegerPart(positions[k + 3])};
+        __m128 ym1, y0, y1, y2;
+        // All four integer parts consecutive (checked lane by lane, so positions that are not a
+        // constant-step run still read their own neighbours): four contiguous loads.
+        if (reader.ConsecutiveFastPath && i[1] == i[0] + 1 && i[2] == i[0] + 2 && i[3] == i[0] + 3)
+        {
+            const float* p = base + i[0];
+            ym1 = _mm_loadu_ps(p), y0 = _mm_loadu_ps(p + 1), y1 = _mm_loadu_ps(p + 2), y2 = _mm_loadu_ps(p + 3);
+        }
+        else
+        {
+            ym1 = _mm_setr_ps(base[i[0]], base[i[1]], base[i[2]], base[i[3]]);
+            y0 = _mm_setr_ps(base[i[0] + 1], base[i[1] + 1], base[i[2] + 1], base[i[3] + 1]);
+            y1 = _mm_setr_ps(base[i[0] + 2], base[i[1] + 2], base[i[2] + 2], base[i[3] + 2]);
+            y2 = _mm_setr_ps(base[i[0] + 3], base[i[1] + 3], base[i[2] + 3], base[i[3] + 3]);
+        }
+        _mm_storeu_ps(out + k, CubicValue4(ym1, y0, y1, y2, FractionsOf(positions + k)));
+    }
+    for (; k < count; ++k)
+    {
+        const float* y = base + IntegerPart(positions[k]);
+        out[k] = CubicValue(y[0], y[1], y[2], y[3], float(uint32_t(positions[k])) * kFixedFraction);
+    }
+}
 
 int64_t VecFillPositionsLimited(int64_t* destination, int32_t count, int64_t start, int64_t step, int64_t limit,
                                 int32_t* accepted)
@@ -53,20 +106,14 @@ void VecResampleCubic(float* destination, int32_t count, const float* table, int
     // The positions go through a stack block of 1024 at a time; the chain carries on from block
     // to block exactly as one long run would.
     int64_t positions[kChunk];
+    const YCubicTableReader reader{table - 1, true};
     int32_t done = 0;
     while (done < count)
     {
         const int32_t n = count - done < kChunk ? count - done : kChunk;
         int32_t m = 0;
         p = VecFillPositionsLimited(positions, n, p, fixedStep, fixedLimit, &m);
-        for (int32_t i = 0; i < m; ++i)
-        {
-            const int64_t k = positions[i] >> 32;
-            const float t = float(uint32_t(positions[i])) * (1.0f / 4294967296.0f);
-            const float c = table[k - 1], d = table[k], b = table[k + 1], a = table[k + 2];
-            destination[done + i] =
-                d + t * ((b - c) * 0.5f + t * (2.0f * b + c - 2.5f * d - a * 0.5f + t * ((a - c) * 0.5f + 1.5f * (d - b))));
-        }
+        TableReadCubicFixed(reader, destination + done, positions, m);
         done += m;
         if (m < n) break;
     }
