@@ -46,6 +46,8 @@ CustomPlugin::CustomPlugin(const YAudioPluginDescriptor& descriptor)
       m_Controls(std::make_unique<CustomPluginControls>(*this))
 {
     SetIdentity(YString("Sirelo"), YString());
+    // Hosts address the rows of the macro controls' table; host automation reads it too.
+    SetHostParameterTable(&m_Controls->GetTable());
     SetCustomState(std::make_unique<YCustomPluginState>());
     YCustomPluginState& state = *GetCustomState();
     UseDefinition(state);

@@ -90,7 +90,6 @@ public:
     YHostParameterTable& GetHostParameterTable() override;
     void StoreState(const YStoreContext& context) override { Store(context); }
     std::atomic<int32_t>& GetHostAutomationMute() override { return m_HostAutomationMute; }
-    void SetParameterFromHost(int32_t row, double normalized, int32_t sampleOffset) override;
 
     // The built-in modular settings: their bytes in the library (zlib-compressed YBX).
     static DescriptionBytes GetBuiltInModularSettings();

@@ -196,11 +196,15 @@ void CustomPluginControls::GetXYPadWeights(double, double, double, double* weigh
 
 void CustomPluginControls::ProcessBlock(int32_t count)
 {
-    bool work = false;
+    // Every piece: a macro control that moves by itself (speed, switch, trigger) advances, and
+    // one whose automated value has not reached its targets yet (its apply skipped a busy lock, or
+    // host automation moved it inside this block) applies it now, at the piece's first sample.
+    const bool moving = NeedsBlockWork();
     for (const auto& mp : m_MultiParameters)
-        if (NeedsBlockWork() && mp->NeedsBlockWork()) work = true;
-    if (work)
-        for (const auto& mp : m_MultiParameters) mp->AdvanceBlock(count);
+    {
+        const bool trails = mp->m_Mode == YMultiParameter::kNormal || mp->m_Mode == YMultiParameter::kBanks;
+        if ((moving || trails) && mp->NeedsBlockWork()) mp->AdvanceBlock(count);
+    }
 }
 
 void CustomPluginControls::UpdateMeters()

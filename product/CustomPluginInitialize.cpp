@@ -300,17 +300,3 @@ void CustomPlugin::ProcessBasicPlugin(float** inputs, float** outputs, int32_t c
     }
     m_Controls->UpdateMeters();
 }
-
-void CustomPlugin::SetParameterFromHost(int32_t row, double normalized, int32_t)
-{
-    YHostParameterTable& table = m_Controls->GetTable();
-    YParameterBase* p = nullptr;
-    {
-        YLock guard(table.GetLock());
-        if (row < 0 || row >= table.GetHostParameterCount()) return;
-        p = table.GetParameter(row);
-    }
-    if (!p) return;
-    p->SetNormalized(normalized);
-    p->SetTargetNormalized(normalized);
-}

@@ -1,22 +1,25 @@
 #include "core/YCriticalSection.h"
 
 #include "core/YException.h"
+#include "core/YLockWait.h"
 
 bool YCriticalSection::Lock(bool wait, int32_t, bool)
 {
-    if (wait)
-    {
-        Win32::EnterCriticalSection(&m_Section);
-        return true;
-    }
-    return Win32::TryEnterCriticalSection(&m_Section) != 0;
+    if (Win32::TryEnterCriticalSection(&m_Section) != 0) return true;
+    if (!wait) return false;
+    YReportLockWait();
+    Win32::EnterCriticalSection(&m_Section);
+    return true;
 }
 
 void YCriticalSection::Unlock(int32_t) { Win32::LeaveCriticalSection(&m_Section); }
 
 bool YSemaphore::Lock(bool wait, int32_t, bool)
 {
-    return Win32::WaitForSingleObject(m_Handle, wait ? Win32::INFINITE : 0) == Win32::WAIT_OBJECT_0;
+    if (Win32::WaitForSingleObject(m_Handle, 0) == Win32::WAIT_OBJECT_0) return true;
+    if (!wait) return false;
+    YReportLockWait();
+    return Win32::WaitForSingleObject(m_Handle, Win32::INFINITE) == Win32::WAIT_OBJECT_0;
 }
 
 void YSemaphore::Unlock(int32_t) { Win32::ReleaseSemaphore(m_Handle, 1, nullptr); }
@@ -75,6 +78,13 @@ void YGlobalLock::Enter()
     if (!g_GlobalLockStarted.load(std::memory_order_acquire)) return;
     GetSection().Lock(true);
     ++t_GlobalLockHolds;
+}
+bool YGlobalLock::TryEnter()
+{
+    if (!g_GlobalLockStarted.load(std::memory_order_acquire)) return true;
+    if (!GetSection().Lock(false)) return false;
+    ++t_GlobalLockHolds;
+    return true;
 }
 void YGlobalLock::Leave()
 {

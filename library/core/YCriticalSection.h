@@ -99,6 +99,9 @@ public:
     YGlobalLock& operator=(const YGlobalLock&) = delete;
 
     static void Enter();
+    // Enter without waiting: false when another thread holds the lock (true, holding nothing,
+    // before the start). A true answer is matched by one Leave.
+    static bool TryEnter();
     static void Leave();
 
     // Set as the last step of the framework globals' start, cleared as the first of shut-down.

@@ -2,6 +2,7 @@
 
 #include "core/YCriticalSection.h"
 #include "core/YException.h"
+#include "core/YLockWait.h"
 #include "platform/win32/Win32Sync.h"
 
 #include <atomic>
@@ -18,7 +19,12 @@ std::atomic<int32_t> g_CallCount{0};
 std::mutex g_CallsMutex;
 struct CallsLock
 {
-    CallsLock() { g_CallsMutex.lock(); }
+    CallsLock()
+    {
+        if (g_CallsMutex.try_lock()) return;
+        YReportLockWait();
+        g_CallsMutex.lock();
+    }
     ~CallsLock() { g_CallsMutex.unlock(); }
     CallsLock(const CallsLock&) = delete;
     CallsLock& operator=(const CallsLock&) = delete;
@@ -235,9 +241,13 @@ bool YEvent::RunCall(YEventCall& call, const void* args, const char* label)
 bool YEvent::Execute(const void* args, const char* label) const
 {
     YEventCall call;
+    // A thread that runs a host block never waits for the event lock: while another thread holds
+    // it, the call is skipped (reported as no handler ran). What the audio road must not miss it
+    // reads from values it polls.
     try
     {
-        YGlobalLock lock;
+        YEventLockScope lock;
+        if (!lock.IsHeld()) return false;
         BeginCall(call);
     }
     catch (...)

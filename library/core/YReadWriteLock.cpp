@@ -1,5 +1,6 @@
 #include "core/YReadWriteLock.h"
 
+#include "core/YLockWait.h"
 #include "core/YSRWLockGuard.h"
 #include "core/YSpinWait.h"
 
@@ -84,7 +85,7 @@ bool YReadWriteLock::LockExclusive(bool wait, bool patient)
     }
     // Counted once for the whole wait, so that readers give way meanwhile.
     m_WaitingWriters.fetch_add(1);
-    for (;;)
+    for (bool first = true;; first = false)
     {
         {
             YSRWLockGuard guard(&m_Guard);
@@ -101,6 +102,7 @@ bool YReadWriteLock::LockExclusive(bool wait, bool patient)
             m_WaitingWriters.fetch_sub(1);
             return false;
         }
+        if (first) YReportLockWait();
         YSpinWait::BackOff(
             [&] {
                 YSRWLockGuard guard(&m_Guard);
@@ -129,6 +131,7 @@ bool YReadWriteLock::LockShared(bool wait, bool patient)
         }
     }
     if (!wait) return false;
+    YReportLockWait();
     uint32_t attempt = 0;
     for (;;)
     {

@@ -1,12 +1,18 @@
 // Scoped exclusive hold of a slim reader/writer lock.
 #pragma once
 
+#include "core/YLockWait.h"
 #include "platform/win32/Win32Sync.h"
 
 class YSRWLockGuard
 {
 public:
-    explicit YSRWLockGuard(Win32::SRWLOCK* lock) : m_Lock(lock) { Win32::AcquireSRWLockExclusive(lock); }
+    explicit YSRWLockGuard(Win32::SRWLOCK* lock) : m_Lock(lock)
+    {
+        if (Win32::TryAcquireSRWLockExclusive(lock)) return;
+        YReportLockWait();
+        Win32::AcquireSRWLockExclusive(lock);
+    }
     ~YSRWLockGuard() { Release(); }
     YSRWLockGuard(const YSRWLockGuard&) = delete;
     YSRWLockGuard& operator=(const YSRWLockGuard&) = delete;

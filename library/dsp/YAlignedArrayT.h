@@ -10,6 +10,7 @@
 #include <memory>
 #include <new>
 #include <type_traits>
+#include <utility>
 
 template <class T>
 class YAlignedArrayT
@@ -50,6 +51,14 @@ public:
     {
         if (m_Count > 0)
             std::memset(static_cast<void*>(m_Data.get()), 0, size_t(m_Count) * sizeof(T));
+    }
+
+    // Exchanges the storage of two arrays (no copy, no allocation).
+    void Swap(YAlignedArrayT& other)
+    {
+        m_Data.swap(other.m_Data);
+        std::swap(m_Capacity, other.m_Capacity);
+        std::swap(m_Count, other.m_Count);
     }
 
     void Free()

@@ -20,6 +20,7 @@ void YFFT::Free()
     m_WorkBuffer.reset();
     m_Size = 0;
     m_Order = 0;
+    m_WorkSize = 0;
 }
 
 void YFFT::SetSize(int n, bool divideInverse)
@@ -47,6 +48,7 @@ void YFFT::SetSize(int n, bool divideInverse)
     m_Setup = setup;
     m_Order = order;
     m_Size = n;
+    m_WorkSize = bufferSize > 0 ? bufferSize : 1;
 }
 
 void YFFT::Forward(float* data)
@@ -59,4 +61,16 @@ void YFFT::Inverse(float* data)
 {
     assert(m_Setup);
     ippsFFTInv_PermToR_32f_I(data, m_Setup, m_WorkBuffer.get());
+}
+
+void YFFT::Forward(float* data, uint8_t* work) const
+{
+    assert(m_Setup);
+    ippsFFTFwd_RToPerm_32f_I(data, m_Setup, work);
+}
+
+void YFFT::Inverse(float* data, uint8_t* work) const
+{
+    assert(m_Setup);
+    ippsFFTInv_PermToR_32f_I(data, m_Setup, work);
 }

@@ -26,6 +26,11 @@ public:
     // In-place transforms of GetSize() floats; the set-up must exist.
     void Forward(float* data);
     void Inverse(float* data);
+    // The same with a caller's work buffer of GetWorkSize() bytes, so that several threads can
+    // share one set-up.
+    void Forward(float* data, uint8_t* work) const;
+    void Inverse(float* data, uint8_t* work) const;
+    int GetWorkSize() const { return m_WorkSize; }
 
     int GetSize() const { return m_Size; }
     int GetOrder() const { return m_Order; }
@@ -40,6 +45,7 @@ private:
 
     int m_Size = 0;
     int m_Order = 0;
+    int m_WorkSize = 0;
     bool m_DividesInverse = true;   // the normalisation the current set-up was made with
     Block m_SetupMemory;
     Block m_WorkBuffer;

@@ -27,6 +27,21 @@ void MultiplyPermSpectra(float* a, const float* b, int32_t n)
     }
 }
 
+void AddPermSpectraProduct(float* acc, const float* a, const float* b, int32_t n)
+{
+    if (n <= 0)
+        return;
+    acc[0] += a[0] * b[0];
+    if (n < 2)
+        return;
+    acc[1] += a[1] * b[1];
+    for (int32_t k = 2; k + 1 < n; k += 2)
+    {
+        acc[k] += a[k] * b[k] - a[k + 1] * b[k + 1];
+        acc[k + 1] += a[k] * b[k + 1] + a[k + 1] * b[k];
+    }
+}
+
 void YFIRBandState::Prepare(int32_t fftSize, int32_t maxFrames)
 {
     const int32_t h = fftSize / 2;

@@ -105,3 +105,6 @@ private:
 // Multiplies two spectra in the FFT's permuted layout (DC and Nyquist real, then complex bins):
 // a *= b over n floats.
 void MultiplyPermSpectra(float* a, const float* b, int32_t n);
+// Adds the product of two spectra in the permuted layout to an accumulator: acc += a * b over n
+// floats (the partitioned convolution's multiply-accumulate).
+void AddPermSpectraProduct(float* acc, const float* a, const float* b, int32_t n);

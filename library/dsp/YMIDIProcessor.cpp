@@ -2,6 +2,7 @@
 
 #include "core/YCriticalSection.h"
 #include "core/YException.h"
+#include "core/YRounding.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +12,7 @@ void YMIDIOutput::SendMIDIEvent(int32_t, const uint8_t*) {}
 void YMIDIOutput::SendNote(int32_t sampleOffset, int32_t channel, int32_t note, double velocity, bool on)
 {
     // The default rounding mode rounds ties to even.
-    const double v = std::clamp(std::nearbyint(velocity * 127.0), 0.0, 127.0);
+    const double v = std::clamp(YRoundHalfEven(velocity * 127.0), 0.0, 127.0);
     const uint8_t bytes[4] = {uint8_t((on ? 0x90 : 0x80) | (channel & 0x0F)), uint8_t(note & 0x7F), uint8_t(v), 1};
     SendMIDIEvent(sampleOffset, bytes);
 }

@@ -311,6 +311,7 @@ void YAudioPluginModular::Setup_Locked()
     SizeBusBuffers(m_BusCount, std::max(GetChannelCountInUse(), 2), GetChannelStride(),
                    std::max(GetEffectiveMaxBlockSize(), 1024));
     m_Scratch.assign(size_t(std::max(GetEffectiveMaxBlockSize(), 1024)), 0.0f);
+    ReserveFeedbackBuffers(std::max(GetEffectiveMaxBlockSize(), 1024), std::max(GetChannelStride(), 2));
     RebuildChain(RebuildMode::kSetup);
 }
 

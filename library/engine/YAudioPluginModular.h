@@ -155,8 +155,11 @@ public:
         int32_t sampleCount = 0;
         int32_t channelCount = 0;
         std::vector<std::vector<float>> channels;
-        // Readies the record for a block: true when the writer overwrites, false when it adds.
+        // Audio thread. Readies the record for a block: true when the writer overwrites, false
+        // when it adds. Allocates nothing within the room Reserve made.
         static bool Prepare(YBusFeedbackBuffer& record, int32_t count, int32_t channelCount);
+        // Set-up: room for blocks of `count` samples on `channelCount` channels.
+        static void Reserve(YBusFeedbackBuffer& record, int32_t count, int32_t channelCount);
     };
     static constexpr int32_t kFeedbackBusCount = 16;
 
@@ -358,7 +361,10 @@ public:
     void SetLatencyCompensation(bool on) { m_LatencyCompensation = on ? 1 : 0; }
     void SetOutputEnabled(int32_t row, bool on) { m_OutputEnabled[size_t(row)] = on ? 1 : 0; }
     // The feedback buses of the plug-in tree (kept by the outermost modular plug-in).
+    // The 16 feedback records of the outermost modular instance (null before its first set-up).
     YBusFeedbackBuffer* GetFeedbackBuffers();
+    // Set-up (instance locks held): makes the records and their room, so that no block allocates.
+    void ReserveFeedbackBuffers(int32_t count, int32_t channelCount);
     // Bus masks of the last rebuild, per column (element ColumnCount: the outputs).
     uint64_t GetNeededBuses(int32_t column) const { return m_NeededBuses[size_t(column)]; }
     // The routing buffer (0 = A, 1 = B) of a bus and channel.

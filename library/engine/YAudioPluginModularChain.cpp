@@ -50,16 +50,27 @@ bool YAudioPluginModular::YBusFeedbackBuffer::Prepare(YBusFeedbackBuffer& record
 {
     if (record.sampleCount > count && record.channelCount == channelCount) return false;
     record.sampleCount = count;
-    record.channels.resize(size_t(std::max(channelCount, 0)));
+    // The room was made at set-up (Reserve); growing here is only the fall-back of a block
+    // longer than the set-up announced.
+    channelCount = std::max(channelCount, 0);
+    if (int32_t(record.channels.size()) < channelCount) record.channels.resize(size_t(channelCount));
     if (count > 0)
-        for (auto& channel : record.channels)
-            if (int32_t(channel.size()) < count)
-            {
-                channel.reserve(size_t(RingCapacity(count)));
-                channel.resize(size_t(count));
-            }
+        for (int32_t c = 0; c < channelCount; ++c)
+        {
+            std::vector<float>& channel = record.channels[size_t(c)];
+            if (int32_t(channel.size()) >= count) continue;
+            if (int32_t(channel.capacity()) < count) channel.reserve(size_t(RingCapacity(count)));
+            channel.resize(size_t(count));
+        }
     record.channelCount = channelCount;
     return true;
+}
+
+void YAudioPluginModular::YBusFeedbackBuffer::Reserve(YBusFeedbackBuffer& record, int32_t count, int32_t channelCount)
+{
+    if (int32_t(record.channels.size()) < channelCount) record.channels.resize(size_t(channelCount));
+    for (std::vector<float>& channel : record.channels)
+        if (int32_t(channel.capacity()) < count) channel.reserve(size_t(RingCapacity(count)));
 }
 
 YAudioPluginModular::YBusFeedbackBuffer* YAudioPluginModular::GetFeedbackBuffers()
@@ -67,8 +78,16 @@ YAudioPluginModular::YBusFeedbackBuffer* YAudioPluginModular::GetFeedbackBuffers
     YAudioPluginModular* holder = this;
     for (YAudioPlugin* p = GetOuter(); p; p = p->GetOuter())
         if (auto* modular = dynamic_cast<YAudioPluginModular*>(p)) holder = modular;
-    if (!holder->m_FeedbackBuffers) holder->m_FeedbackBuffers = std::make_unique<YBusFeedbackBuffer[]>(kFeedbackBusCount);
     return holder->m_FeedbackBuffers.get();
+}
+
+void YAudioPluginModular::ReserveFeedbackBuffers(int32_t count, int32_t channelCount)
+{
+    YAudioPluginModular* holder = this;
+    for (YAudioPlugin* p = GetOuter(); p; p = p->GetOuter())
+        if (auto* modular = dynamic_cast<YAudioPluginModular*>(p)) holder = modular;
+    if (!holder->m_FeedbackBuffers) holder->m_FeedbackBuffers = std::make_unique<YBusFeedbackBuffer[]>(kFeedbackBusCount);
+    for (int32_t f = 0; f < kFeedbackBusCount; ++f) YBusFeedbackBuffer::Reserve(holder->m_FeedbackBuffers[f], count, channelCount);
 }
 
 // ---- latency stage ----------------------------------------------------------------------------
@@ -720,12 +739,13 @@ void YAudioPluginModular::Processor::ProcessSteps(ChainEntry& entry, const Block
         UpdateMeters(kMeterOut, Peak(entry.outputs.data(), std::min<int32_t>(C, T), n));
     // 8. Feedback: only output 0's channels.
     const int32_t f = m_Routing.FeedbackChannel;
-    if (f >= 0 && f < kFeedbackBusCount && !entry.outputs.empty())
+    if (f >= 0 && f < kFeedbackBusCount && !entry.outputs.empty() && owner.GetFeedbackBuffers())
     {
-        YBusFeedbackBuffer& record = owner.GetFeedbackBuffers()[f];
+        YBusFeedbackBuffer* records = owner.GetFeedbackBuffers();
+        YBusFeedbackBuffer& record = records[f];
         const float gain = float(m_Routing.FeedbackGain);
         const bool overwrite = YBusFeedbackBuffer::Prepare(record, n, C);
-        for (int32_t c = 0; c < C && c < T && c < int32_t(record.channels.size()); ++c)
+        for (int32_t c = 0; c < C && c < T && c < record.channelCount; ++c)
         {
             const float* out = entry.outputs[size_t(c)];
             float* dst = record.channels[size_t(c)].data();

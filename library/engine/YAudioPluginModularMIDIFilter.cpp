@@ -4,6 +4,7 @@
 #include "engine/YAudioPluginModular.h"
 
 #include "core/YRandom48.h"
+#include "core/YRounding.h"
 #include "dsp/YMIDIProcessorBase.h"
 #include "plugin/YPluginClock.h"
 
@@ -99,7 +100,7 @@ bool YAudioPluginModular::Processor::FilterNote(const YMIDINoteEvent& event)
     }
     PerformNote(*hosted, on);
     // The module ends the note itself, one second later, through its own MIDI input.
-    const uint8_t velocity = uint8_t(std::clamp(std::nearbyint(on.m_Velocity * 127.0), 0.0, 127.0));
+    const uint8_t velocity = uint8_t(std::clamp(YRoundHalfEven(on.m_Velocity * 127.0), 0.0, 127.0));
     const uint8_t off[4] = {uint8_t(0x80 | (event.m_Channel & 0x0F)), uint8_t(note), velocity, 1};
     hosted->ScheduleMIDIEvent(int32_t(std::lround(hosted->GetSampleRate())), off);
     return false;

@@ -256,36 +256,6 @@ void YBitmap::FillRect(YRect& rect, YColor color)
     MarkChanged();
 }
 
-void YBitmap::StretchFrom(YRect& dest, const YBitmap& source, float sx0, float sy0, float sx1, float sy1,
-                          YColor color, int32_t sampling)
-{
-    YStretchGeometry g;
-    if (!m_Pixels || !source.m_Pixels || !g.Clip(dest, m_Clip, source.m_Width, source.m_Height, sx0, sy0, sx1, sy1))
-        return;
-    dest = g.dest;
-    const bool nearest = sampling == kNearest || source.m_Width == 1 || source.m_Height == 1;
-    const uint32_t k = color.m_Alpha;
-    const float maxU = float(source.m_Width - 1), maxV = float(source.m_Height - 1);
-    for (int32_t y = dest.top; y <= dest.bottom; ++y)
-    {
-        const float v = g.V(y);
-        uint32_t* out = Row(y);
-        for (int32_t x = dest.left; x <= dest.right; ++x)
-        {
-            const float u = g.U(x);
-            YColor c;
-            if (nearest)
-                c = YColor::FromARGB(source.GetPixel(YNearestIndex(u, source.m_Width), YNearestIndex(v, source.m_Height)));
-            else if (sampling == kBilinear)
-                c = source.GetPixelBilinear(std::clamp(u, 0.0f, maxU), std::clamp(v, 0.0f, maxV));
-            else
-                c = source.GetPixelBicubic(std::clamp(u, 0.0f, maxU), std::clamp(v, 0.0f, maxV));
-            c.m_Alpha = uint8_t(YBlend::Weight(c.m_Alpha, k));
-            out[x] = c.ToARGB();
-        }
-    }
-}
-
 void YBitmap::ChangeSaturation(int32_t offset, float factor)
 {
     uint32_t* p = nullptr;

@@ -164,6 +164,79 @@ public:
     static AlphaMaskKernel GetAlphaMaskKernel(int32_t mode);
     static FillRectKernel GetFillRectKernel(int32_t mode);
 
+    // ---- lines and outlines of the software drawer ----
+    // Each kernel clips its own copies to the clip rectangle, writes pixel bytes only and
+    // allocates nothing; one instance per blend mode 1..26 as above.
+    //
+    // A one-pixel integer line, lightly anti-aliased: walked along its longer axis with an integer
+    // error term that splits each step between the nearest pixel and its neighbour across the
+    // line; both end pixels at full coverage, weight ((alpha + 1) * coverage) >> 8.
+    template <int Mode>
+    void LineBlended(YPoint from, YPoint to, const YColor& color);
+    // A one-pixel anti-aliased line with double end points: one sample per unit of length, each
+    // spread over the 2 x 2 pixels around it with bilinear 8-bit weights.
+    template <int Mode>
+    void DrawLineAntialiased(YPointF from, YPointF to, const YColor& color);
+    // The outline of an ordered rectangle: top row, bottom row, then the columns without the
+    // corner rows, each edge clipped on its own, every pixel at full coverage.
+    template <int Mode>
+    void RectangleBlended(const YRect& rect, const YColor& color);
+    // ---- stretched, rotated and arc blits of the software drawer ----
+    // The source area (inclusive, single precision) scaled onto dest; the sample's alpha scaled
+    // by the colour's alpha is the weight. StretchBlt samples by `sampling` (nearest whenever the
+    // source is 1 pixel wide or high), StretchBltH scales across and repeats the source rows
+    // downwards from dest's top, StretchBltV the other way round.
+    template <int Mode>
+    void StretchBltBlended(YRect dest, const YBitmap& source, float sl, float st, float sr, float sb, YColor color,
+                           int32_t sampling);
+    template <int Mode>
+    void StretchBltHBlended(YRect dest, const YBitmap& source, float sl, int32_t st, float sr, int32_t sb, YColor color);
+    template <int Mode>
+    void StretchBltVBlended(YRect dest, const YBitmap& source, int32_t sl, float st, int32_t sr, float sb, YColor color);
+    // The source area scaled onto dest and turned by angle (radians, counter-clockwise on screen)
+    // about its centre, bilinear; a dest one pixel wide or high has no scale and draws nothing.
+    template <int Mode>
+    void RotatedBltBlended(YRect dest, const YBitmap& source, float sl, float st, float sr, float sb, float angle,
+                           YColor color);
+    // The stretched source, only where the direction from dest's centre lies between the two
+    // angles (0 straight down, growing clockwise on screen, either order), sampled by truncation.
+    template <int Mode>
+    void StretchBltArcBlended(YRect dest, const YBitmap& source, float sl, float st, float sr, float sb, double angle1,
+                              double angle2, YColor color);
+    using StretchKernel = void (*)(YBitmap&, YRect, const YBitmap&, float, float, float, float, YColor, int32_t);
+    using StretchHKernel = void (*)(YBitmap&, YRect, const YBitmap&, float, int32_t, float, int32_t, YColor);
+    using StretchVKernel = void (*)(YBitmap&, YRect, const YBitmap&, int32_t, float, int32_t, float, YColor);
+    using RotatedKernel = void (*)(YBitmap&, YRect, const YBitmap&, float, float, float, float, float, YColor);
+    using ArcKernel = void (*)(YBitmap&, YRect, const YBitmap&, float, float, float, float, double, double, YColor);
+    static StretchKernel GetStretchKernel(int32_t mode);
+    static StretchHKernel GetStretchHKernel(int32_t mode);
+    static StretchVKernel GetStretchVKernel(int32_t mode);
+    static RotatedKernel GetRotatedKernel(int32_t mode);
+    static ArcKernel GetArcKernel(int32_t mode);
+
+    using LineKernel = void (*)(YBitmap&, YPoint, YPoint, const YColor&);
+    using LineFKernel = void (*)(YBitmap&, YPointF, YPointF, const YColor&);
+    using RectangleKernel = void (*)(YBitmap&, const YRect&, const YColor&);
+    static LineKernel GetLineKernel(int32_t mode);
+    static LineFKernel GetLineFKernel(int32_t mode);
+    static RectangleKernel GetRectangleKernel(int32_t mode);
+
+    // The waveform displays' line: the integer walk of LineBlended without side pixels at
+    // coverage 0, each pixel averaged with the colour ((old + new) / 2 mixed in by the coverage;
+    // a transparent pixel takes the colour), its alpha raised to at least edgeAlpha scaled by the
+    // coverage. Clipped to the clip rectangle.
+    void DrawSmoothLine(YPoint from, YPoint to, YColor color, uint8_t edgeAlpha);
+    // The waveform displays' paint of one pixel at blend alpha f: a transparent pixel takes the
+    // colour with alpha f; otherwise m = (old + new) / 2 per channel is mixed in by f.
+    static void AveragePixel(uint32_t& pixel, YColor color, uint32_t f);
+
+    // The current points of the drawer's line strips: the start of the next LineTo segment and of
+    // the next LineToF segment. (0, 0) on a new bitmap; written by the line entries and polylines.
+    YPoint GetCurrentPoint() const { return m_CurrentPoint; }
+    void SetCurrentPoint(YPoint point) { m_CurrentPoint = point; }
+    YPointF GetCurrentPointF() const { return m_CurrentPointF; }
+    void SetCurrentPointF(YPointF point) { m_CurrentPointF = point; }
+
 private:
     struct PaletteBlock;
 
@@ -181,4 +254,6 @@ private:
     std::unique_ptr<PaletteBlock> m_PaletteBlock;  // palette storage
     std::unique_ptr<YGDIBitmap> m_SystemBitmap;
     std::unique_ptr<YGDIBitmap> m_SystemBitmapWithAlpha;
+    YPoint m_CurrentPoint;
+    YPointF m_CurrentPointF;
 };

@@ -4,6 +4,7 @@
 #include "graphics/YAlphaMask.h"
 #include "graphics/YBitmap.h"
 #include "graphics/YBlendOperators.h"
+#include "graphics/YKernelTable.h"
 
 #include <algorithm>
 #include <array>
@@ -85,48 +86,30 @@ void YBitmap::FillRectBlended(YRect rect, YColor color)
 
 namespace
 {
-// Index 0 and everything outside 1..26 have no kernel.
-template <class Kernel, class Make, size_t... I>
-constexpr auto MakeTable(Make make, std::index_sequence<I...>)
-{
-    return std::array<Kernel, kBlendModeCount>{{nullptr, make.template operator()<int(I) + 1>()...}};
-}
-template <class Kernel, class Make>
-constexpr auto MakeTable(Make make)
-{
-    return MakeTable<Kernel>(make, std::make_index_sequence<kBlendModeCount - 1>());
-}
-
-template <class Kernel, size_t N>
-Kernel Lookup(const std::array<Kernel, N>& table, int32_t mode)
-{
-    return IsDrawingBlendMode(mode) ? table[size_t(mode)] : nullptr;
-}
-
-constexpr auto kPatBlt = MakeTable<YBitmap::PatBltKernel>([]<int M>() {
+constexpr auto kPatBlt = YMakeKernelTable<YBitmap::PatBltKernel>([]<int M>() {
     return +[](YBitmap& b, YRect dest, const YBitmap& pattern, YRect part, YColor color, YPoint anchor) {
         b.PatBltBlended<M>(dest, pattern, part, color, anchor);
     };
 });
-constexpr auto kBitBlt = MakeTable<YBitmap::BitBltKernel>([]<int M>() {
+constexpr auto kBitBlt = YMakeKernelTable<YBitmap::BitBltKernel>([]<int M>() {
     return +[](YBitmap& b, YRect dest, const YBitmap& source, YPoint origin, YColor color) {
         b.BitBltBlended<M>(dest, source, origin, color);
     };
 });
-constexpr auto kAlphaMask = MakeTable<YBitmap::AlphaMaskKernel>([]<int M>() {
+constexpr auto kAlphaMask = YMakeKernelTable<YBitmap::AlphaMaskKernel>([]<int M>() {
     return +[](YBitmap& b, YRect dest, const YAlphaMask& mask, YPoint origin, YColor color) {
         b.AlphaMaskBlended<M>(dest, mask, origin, color);
     };
 });
-constexpr auto kFillRect = MakeTable<YBitmap::FillRectKernel>([]<int M>() {
+constexpr auto kFillRect = YMakeKernelTable<YBitmap::FillRectKernel>([]<int M>() {
     return +[](YBitmap& b, YRect rect, YColor color) { b.FillRectBlended<M>(rect, color); };
 });
 }  // namespace
 
-YBitmap::PatBltKernel YBitmap::GetPatBltKernel(int32_t mode) { return Lookup(kPatBlt, mode); }
-YBitmap::BitBltKernel YBitmap::GetBitBltKernel(int32_t mode) { return Lookup(kBitBlt, mode); }
-YBitmap::AlphaMaskKernel YBitmap::GetAlphaMaskKernel(int32_t mode) { return Lookup(kAlphaMask, mode); }
-YBitmap::FillRectKernel YBitmap::GetFillRectKernel(int32_t mode) { return Lookup(kFillRect, mode); }
+YBitmap::PatBltKernel YBitmap::GetPatBltKernel(int32_t mode) { return YLookupKernel(kPatBlt, mode); }
+YBitmap::BitBltKernel YBitmap::GetBitBltKernel(int32_t mode) { return YLookupKernel(kBitBlt, mode); }
+YBitmap::AlphaMaskKernel YBitmap::GetAlphaMaskKernel(int32_t mode) { return YLookupKernel(kAlphaMask, mode); }
+YBitmap::FillRectKernel YBitmap::GetFillRectKernel(int32_t mode) { return YLookupKernel(kFillRect, mode); }
 
 void YBitmap::AlphaMaskFill(YRect dest, const YAlphaMask& mask, YPoint origin, YColor color, bool invert)
 {

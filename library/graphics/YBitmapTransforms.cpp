@@ -201,31 +201,6 @@ void YBitmap::BleedIntoTransparent()
     }
 }
 
-void YBitmap::PaintRotated(YRect& dest, const YBitmap& source, float sx0, float sy0, float sx1, float sy1,
-                           float angle, YColor color)
-{
-    const YRect whole = dest;
-    if (!m_Pixels || !source.m_Pixels || IntersectClip(dest)) return;
-    const float cx = (sx0 + sx1) / 2, cy = (sy0 + sy1) / 2;
-    const float hs = whole.right == whole.left ? 0.0f : (sx1 - sx0) / float(whole.right - whole.left);
-    const float vs = whole.bottom == whole.top ? 0.0f : (sy1 - sy0) / float(whole.bottom - whole.top);
-    const float s = std::sin(angle), c = std::cos(angle);
-    // Samples stay inside the source area and inside the source bitmap.
-    const float minX = std::max(sx0, 0.0f), maxX = std::min(sx1, float(source.m_Width - 1));
-    const float minY = std::max(sy0, 0.0f), maxY = std::min(sy1, float(source.m_Height - 1));
-    for (int32_t y = dest.top; y <= dest.bottom; ++y)
-        for (int32_t x = dest.left; x <= dest.right; ++x)
-        {
-            const float u = float(x - whole.left) * hs + sx0 - cx;
-            const float v = float(y - whole.top) * vs + sy0 - cy;
-            const float px = u * c - v * s + cx, py = u * s + v * c + cy;
-            if (px < minX || px > maxX || py < minY || py > maxY) continue;
-            YColor sample = source.GetPixelBilinear(px, py);
-            sample.m_Alpha = uint8_t(YBlend::Weight(sample.m_Alpha, color.m_Alpha));
-            Row(y)[x] = sample.ToARGB();
-        }
-}
-
 void YBitmap::BlendVerticalSpan(int32_t x, int32_t y0, int32_t y1, YColor color)
 {
     if (!m_Pixels || x < m_Clip.left || x > m_Clip.right) return;

@@ -24,6 +24,7 @@ class YAlphaMask;
 class YBitmap;
 class YFont;
 class YGraphColorSource;
+struct YRectangleShape;
 template <class T, int R, bool Aligned>
 class YArrayT;
 using YPointArray = YArrayT<YPoint, 0, false>;
@@ -118,6 +119,65 @@ public:
     // One pixel, written unchanged (no blending) when inside the clip.
     virtual void SetPixel(YPoint point, YColor color) = 0;
 
+    // ---- helpers over the operations above (YDrawerHelpers.cpp) ----
+    // Fitting flags of the fitted painters: without a horizontal (vertical) bit the image is
+    // centred; full width (height) is tested first, then left (top), then right (bottom).
+    enum : int32_t
+    {
+        kFitLeft = 1,
+        kFitRight = 2,
+        kFitFullWidth = 4,
+        kFitTop = 8,
+        kFitBottom = 0x10,
+        kFitFullHeight = 0x20
+    };
+    // StretchBlt of the whole bitmap into the size.x x size.y rectangle centred on centre.
+    void StretchBltCentered(YPoint centre, const YBitmap* bitmap, YPoint size, uint8_t alpha, YBlendMode mode);
+    // Fits the part (or an image of size.x x size.y when size.x >= 0) into target, aspect ratio
+    // kept and never enlarged, placed by the flags; draws 1:1 when no scaling is needed. Returns
+    // the rectangle painted, or the empty rectangle.
+    YRect PaintImageFittedRect(YRect target, const YBitmap* bitmap, YRect part, int32_t flags, uint8_t alpha,
+                               YBlendMode mode, YPoint size);
+    // The same for a mask painted in a colour (scaled through the mask's coloured bitmap).
+    YRect PaintImageFitted(YRect target, YAlphaMask* mask, YRect part, int32_t flags, YColor color, YBlendMode mode,
+                           YPoint size);
+    // The bitmap scaled to target's width at its top; below it the last stretchRows rows of the
+    // bitmap stretched to the bottom, or (stretchRows <= 0) a fill in fillColor.
+    void PaintBitmapToWidth(YRect target, const YBitmap* bitmap, int32_t stretchRows, YColor fillColor, uint8_t alpha,
+                            YBlendMode mode);
+
+    // Fill modes of skin pieces, as style definitions name them (kSkinFillModeNames). Any value
+    // with kSkinFillOff set draws nothing; another value outside 0..3 throws.
+    enum : uint8_t
+    {
+        kSkinFillStretch = 0,   // StretchBlt
+        kSkinFillHPattern = 1,  // StretchBltV: scaled down, repeated across
+        kSkinFillVPattern = 2,  // StretchBltH: scaled across, repeated down
+        kSkinFillPattern = 3,   // PatBlt
+        kSkinFillOff = 4        // "Disabled"
+    };
+    static const char* const kSkinFillModeNames[5];
+    // One piece of a skin in its fill mode. Throws "Invalid bitmap layout flags specified for
+    // processing." for an unknown mode.
+    void PaintBitmapPiece(YRect dest, const YBitmap* bitmap, YRect part, uint8_t fillMode, uint8_t alpha, YBlendMode mode);
+    // The part as nine pieces: corners of corner size (kept, or scaled together when dest is too
+    // small or the skin zoomed), edges and centre in their fill modes. Returns the corner scale.
+    double PaintBitmapWithLayout(YRect dest, const YBitmap* bitmap, YRect part, YPoint corner, uint8_t centreMode,
+                                 uint8_t topBottomMode, uint8_t leftRightMode, uint8_t alpha, YBlendMode mode,
+                                 double scale);
+
+    // Gradients: one-pixel filled rectangles, only over visible columns (direction 1, first colour
+    // at the left) or rows (first at the top). By type: 0/1 down, 2/3 mirrored down, 4/5 across,
+    // 6/7 mirrored across (odd types exchange the colours); other types draw nothing.
+    void FillGradientBySpans(YRect rect, YColor first, YColor second, int32_t direction, YBlendMode mode);
+    void FillGradientByType(YRect rect, YColor first, YColor second, int32_t type, YBlendMode mode);
+    // Direction 2: down then back up; any other: across and back.
+    void FillMirrorGradient(YRect rect, YColor first, YColor second, int32_t direction, YBlendMode mode);
+    void PaintRectangleShape(const YRectangleShape& shape);
+    // Border strips of the shape's width, inset from the corners.
+    void PaintVerticalSides(const YRectangleShape& shape, int32_t inset, bool left, bool right);
+    void PaintHorizontalSides(const YRectangleShape& shape, int32_t inset, bool top, bool bottom);
+
     // ---- state ----
     YDrawer* GetHeldDrawer() const { return m_Held; }
     YPoint GetOrigin() const { return m_Origin; }
@@ -131,6 +191,58 @@ protected:
     int32_t m_FixedWidth = 0;
     int32_t m_FixedHeight = 0;
     uint8_t m_TextShadowStrength = 0;
+};
+
+// A rectangle shape of a style: fill (plain or gradient), border and corners.
+struct YRectangleShape
+{
+    // The border drawn by corner type.
+    enum : int32_t
+    {
+        kSquare = 0,
+        kRounded = 1,
+        kRoundedThick = 2,
+        kLeftSide = 3,
+        kRightSide = 4,
+        kLeftRightSides = 5,
+        kTopSide = 6,
+        kBottomSide = 7,
+        kTopBottomSides = 8,
+        kChamfered = 9,
+        kBevelled = 10
+    };
+    YRect rect;
+    int32_t borderMode = kBlendAlphaBlend;
+    int32_t fillMode = kBlendAlphaBlend;
+    int32_t borderWidth = 1;
+    int32_t cornerSize = 0;
+    YColor borderColor{0, 0, 0, 0};
+    YColor fillColor{0, 0, 0, 0};
+    YColor fillColor2{0, 0, 0, 0};  // equal to fillColor: a plain fill, else a gradient to it
+    int32_t gradientType = 0;
+    int32_t cornerType = kSquare;
+};
+
+// Narrows a drawer's clip for a while and gives the saved one back on Restore or destruction.
+// Empty: the last request had nothing visible (the drawer's clip then stays as it was) and the
+// caller skips its drawing. A stack value of one paint method.
+class YDrawerClipGuard
+{
+public:
+    YDrawerClipGuard(YDrawer* drawer, YRect rect, bool intersect);
+    ~YDrawerClipGuard() { Restore(); }
+    YDrawerClipGuard(const YDrawerClipGuard&) = delete;
+    YDrawerClipGuard& operator=(const YDrawerClipGuard&) = delete;
+    // The requested clip: rect, intersected with the saved clip when intersect is set.
+    void Set(YRect rect, bool intersect);
+    void Restore();
+    bool IsEmpty() const { return m_Empty; }
+
+private:
+    YDrawer* m_Drawer;
+    YRect m_Saved;
+    bool m_Empty = false;
+    bool m_Armed = false;
 };
 
 // Runs one drawing entry of a back-end under the drawers' catch convention: a YException ends

@@ -4,6 +4,7 @@
 #include "graphics/YBitmap.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -80,30 +81,143 @@ void YDrawerToYBitmap::SetPixel(YPoint point, YColor color)
         m_Target->Row(point.y)[point.x] = color.ToARGB();
 }
 
-void YDrawerToYBitmap::LineTo(YPoint to, YPen)
+// ---- stretched, rotated and arc blits ----
+
+namespace
 {
-    m_StripPoint = {double(to.x), double(to.y)};
-    ++m_StripCount;
+bool HasPixels(const YBitmap* source) { return source && source->GetWidth() > 0 && source->GetHeight() > 0; }
+}  // namespace
+
+void YDrawerToYBitmap::StretchBlt(YRect dest, const YBitmap* source, YRect part, uint8_t alpha, YBlendMode mode)
+{
+    if (!m_Target) return;
+    YDrawingEntry("YDrawerToYBitmap::StretchBlt", [&] {
+        if (!HasPixels(source)) return;
+        if (const auto kernel = YBitmap::GetStretchKernel(mode))
+            kernel(*m_Target, dest, *source, float(part.left), float(part.top), float(part.right), float(part.bottom),
+                   GlobalAlphaColor(alpha), YBitmap::kBilinear);
+    });
 }
 
-void YDrawerToYBitmap::LineToF(YPointF to, YPen)
+void YDrawerToYBitmap::StretchBltH(YRect dest, const YBitmap* source, YRect part, uint8_t alpha, YBlendMode mode)
 {
-    m_StripPoint = to;
-    ++m_StripCount;
+    if (!m_Target) return;
+    YDrawingEntry("YDrawerToYBitmap::StretchBltH", [&] {
+        if (!HasPixels(source)) return;
+        if (const auto kernel = YBitmap::GetStretchHKernel(mode))
+            kernel(*m_Target, dest, *source, float(part.left), part.top, float(part.right), part.bottom,
+                   GlobalAlphaColor(alpha));
+    });
+}
+
+void YDrawerToYBitmap::StretchBltV(YRect dest, const YBitmap* source, YRect part, uint8_t alpha, YBlendMode mode)
+{
+    if (!m_Target) return;
+    YDrawingEntry("YDrawerToYBitmap::StretchBltV", [&] {
+        if (!HasPixels(source)) return;
+        if (const auto kernel = YBitmap::GetStretchVKernel(mode))
+            kernel(*m_Target, dest, *source, part.left, float(part.top), part.right, float(part.bottom),
+                   GlobalAlphaColor(alpha));
+    });
+}
+
+void YDrawerToYBitmap::RotatedBlt(YRect dest, const YBitmap* source, YRect part, float angle, uint8_t alpha,
+                                  YBlendMode mode)
+{
+    if (!m_Target) return;
+    YDrawingEntry("YDrawerToYBitmap::RotatedBlt", [&] {
+        if (!HasPixels(source)) return;
+        if (const auto kernel = YBitmap::GetRotatedKernel(mode))
+            kernel(*m_Target, dest, *source, float(part.left), float(part.top), float(part.right), float(part.bottom),
+                   angle, GlobalAlphaColor(alpha));
+    });
+}
+
+void YDrawerToYBitmap::StretchBltArc(YRect dest, const YBitmap* source, YRect part, double angle1, double angle2,
+                                     uint8_t alpha, YBlendMode mode)
+{
+    if (!m_Target) return;
+    YDrawingEntry("YDrawerToYBitmap::StretchBltArc", [&] {
+        if (!HasPixels(source)) return;
+        if (const auto kernel = YBitmap::GetArcKernel(mode))
+            kernel(*m_Target, dest, *source, float(part.left), float(part.top), float(part.right), float(part.bottom),
+                   angle1, angle2, GlobalAlphaColor(alpha));
+    });
+}
+
+void YDrawerToYBitmap::FillRectangleGradient(YRect rect, YColor first, YColor second, int32_t direction,
+                                             YBlendMode mode)
+{
+    if (!m_Target) return;
+    YDrawingEntry("YDrawerToYBitmap::FillRectangleGradient",
+                  [&] { FillGradientBySpans(rect, first, second, direction, mode); });
+}
+
+// ---- lines and outlines ----
+
+void YDrawerToYBitmap::LineTo(YPoint to, YPen pen)
+{
+    if (!m_Target) return;
+    YDrawingEntry("YDrawerToYBitmap::LineTo", [&] {
+        if (m_StripCount <= 0)
+            m_Target->SetCurrentPoint(to);
+        else if (const auto kernel = YBitmap::GetLineKernel(pen.mode); kernel && !(to == m_Target->GetCurrentPoint()))
+        {
+            kernel(*m_Target, m_Target->GetCurrentPoint(), to, pen.color);
+            m_Target->SetCurrentPoint(to);
+        }
+        ++m_StripCount;
+    });
+}
+
+void YDrawerToYBitmap::Line(YPoint from, YPoint to, YPen pen)
+{
+    if (!m_Target) return;
+    YDrawingEntry("YDrawerToYBitmap::Line", [&] {
+        if (const auto kernel = YBitmap::GetLineKernel(pen.mode)) kernel(*m_Target, from, to, pen.color);
+    });
+}
+
+void YDrawerToYBitmap::LineToF(YPointF to, YPen pen)
+{
+    if (!m_Target) return;
+    YDrawingEntry("YDrawerToYBitmap::LineToF", [&] {
+        // Points closer than this in both coordinates count as the same point.
+        constexpr double kSamePoint = 1e-10;
+        const YPointF from = m_Target->GetCurrentPointF();
+        if (m_StripCount <= 0)
+            m_Target->SetCurrentPointF(to);
+        else if (const auto kernel = YBitmap::GetLineFKernel(pen.mode);
+                 kernel && (std::abs(to.x - from.x) >= kSamePoint || std::abs(to.y - from.y) >= kSamePoint))
+        {
+            kernel(*m_Target, from, to, pen.color);
+            m_Target->SetCurrentPointF(to);
+        }
+        ++m_StripCount;
+    });
+}
+
+void YDrawerToYBitmap::LineF(YPointF from, YPointF to, YPen pen)
+{
+    if (!m_Target) return;
+    YDrawingEntry("YDrawerToYBitmap::Line", [&] {
+        if (const auto kernel = YBitmap::GetLineFKernel(pen.mode)) kernel(*m_Target, from, to, pen.color);
+    });
+}
+
+void YDrawerToYBitmap::Rectangle(YRect rect, YColor color, YBlendMode mode)
+{
+    if (!m_Target) return;
+    YDrawingEntry("YDrawerToYBitmap::Rectangle", [&] {
+        rect = {std::min(rect.left, rect.right), std::min(rect.top, rect.bottom), std::max(rect.left, rect.right),
+                std::max(rect.top, rect.bottom)};
+        if (const auto kernel = YBitmap::GetRectangleKernel(mode)) kernel(*m_Target, rect, color);
+    });
 }
 
 // The primitives below get their kernels with the line, stretch, text and shape rasterisers;
 // until then they draw nothing.
-void YDrawerToYBitmap::StretchBlt(YRect, const YBitmap*, YRect, uint8_t, YBlendMode) {}
-void YDrawerToYBitmap::StretchBltH(YRect, const YBitmap*, YRect, uint8_t, YBlendMode) {}
-void YDrawerToYBitmap::StretchBltV(YRect, const YBitmap*, YRect, uint8_t, YBlendMode) {}
-void YDrawerToYBitmap::RotatedBlt(YRect, const YBitmap*, YRect, float, uint8_t, YBlendMode) {}
-void YDrawerToYBitmap::StretchBltArc(YRect, const YBitmap*, YRect, double, double, uint8_t, YBlendMode) {}
 void YDrawerToYBitmap::AlignedTextOut(YFont*, YRect, const YString&, uint8_t, YColor, YBlendMode) {}
-void YDrawerToYBitmap::Line(YPoint, YPoint, YPen) {}
-void YDrawerToYBitmap::LineF(YPointF, YPointF, YPen) {}
-void YDrawerToYBitmap::Rectangle(YRect, YColor, YBlendMode) {}
-void YDrawerToYBitmap::FillRectangleGradient(YRect, YColor, YColor, int32_t, YBlendMode) {}
 void YDrawerToYBitmap::RoundRectangle(YRect, int32_t, YColor, YBlendMode) {}
 void YDrawerToYBitmap::FillRoundRectangle(YRect, int32_t, YColor, YBlendMode) {}
 void YDrawerToYBitmap::Circle(YPoint, int32_t, YColor, YBlendMode) {}

@@ -8,9 +8,10 @@
 // as "SYSTEM EXCEPTION! YDrawerToYBitmap::<operation>") and the blits, fills and mask paints
 // allocate nothing.
 //
-// Built so far: clip, pattern fill, 1:1 copy, mask paint, filled rectangles, single pixels. The
-// stretched, rotated and arc blits, text, lines, outlines, gradients, round shapes, polygons and
-// graphs come with their own kernels; until then those entries draw nothing.
+// Built so far: clip, pattern fill, 1:1 copy, stretched, rotated and arc blits, mask paint, filled
+// rectangles, single pixels, integer and anti-aliased lines, rectangle outlines. Text, gradients,
+// round shapes, polygons and graphs come with their own kernels; until then those entries draw
+// nothing.
 //
 // Threads: the GUI thread, while painting; no locks.
 #pragma once
@@ -77,12 +78,12 @@ public:
     void SetPixel(YPoint point, YColor color) override;
 
     YBitmap* GetTarget() const { return m_Target; }
-    // LineTo and LineToF calls since the strip began; 0: no current point.
+    // LineTo and LineToF calls since the strip began; 0: no current point. The current points
+    // themselves live in the target bitmap, so a strip and the polylines continue each other.
     int32_t GetStripCount() const { return m_StripCount; }
 
 private:
     YBitmap* m_Target;
     int32_t m_StripCount = 0;
-    YPointF m_StripPoint;
     YStyleContext m_Style;
 };

@@ -23,6 +23,11 @@ struct YPointF
 
 struct YRect
 {
+    // Cuts the segment p-q to this rectangle (one Cohen-Sutherland pass: left and right edges,
+    // then top and bottom). False when nothing is inside; true with p and q the visible ends, p
+    // the left one (p.x <= q.x). Each cut forms its product first and truncates once.
+    bool ClipLine(YPoint& p, YPoint& q) const;
+
     int32_t left = 0;
     int32_t top = 0;
     int32_t right = -1;
@@ -38,6 +43,9 @@ struct YRect
 
 struct YRectF
 {
+    // The double form of YRect::ClipLine; a rectangle no more than 1e-10 wide or high holds nothing.
+    bool ClipLine(YPointF& p, YPointF& q) const;
+
     double left = 0;
     double top = 0;
     double right = -1;

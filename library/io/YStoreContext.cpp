@@ -12,28 +12,51 @@ bool YStoreContext::IsPresetTree() const
     return (root->m_Flags & kPresetTreeFlag) != 0;
 }
 
-void YStoreContext::StoreNumberedDoubles(double* values, int32_t count, const YString& prefix, int32_t first,
-                                         double fallback) const
+namespace
 {
+// The numbered-list walk of both element types: differs decides whether a value is written, set
+// fills the attribute, get reads a stored value (an attribute or an older sub-item's "value").
+template <class T, class Differs, class Set, class Get>
+void StoreNumbered(const YStoreContext& context, T* values, int32_t count, const YString& prefix, int32_t first,
+                   T fallback, Differs differs, Set set, Get get)
+{
+    YDataTreeNode& node = *context.m_Node;
     for (int32_t i = 0; i < count; ++i)
     {
         YString name(prefix);
         name.Append(YString::FromInteger(first + i));
         const YHashedKey key = YHashedKey::FromText(name);
-        if (IsStoring())
+        if (context.IsStoring())
         {
-            if (std::fabs(values[i] - fallback) < 1e-10) continue;
+            if (!differs(values[i], fallback)) continue;
             YVariant v;
-            v.SetDouble(values[i]);
-            m_Node->SetAttribute(key, v);
+            set(v, values[i]);
+            node.SetAttribute(key, v);
             continue;
         }
-        // A text parses with a decimal comma too; a stored double keeps every bit.
-        if (m_Node->HasSubItem(name))
-            values[i] = m_Node->GetCachedSubItem()->GetAttribute(YHashedKey::FromLiteral("value")).AsDouble();
-        else if (m_Node->HasAttribute(key))
-            values[i] = m_Node->GetCachedAttribute().AsDouble();
+        if (node.HasSubItem(name))
+            values[i] = get(node.GetCachedSubItem()->GetAttribute(YHashedKey::FromLiteral("value")));
+        else if (node.HasAttribute(key))
+            values[i] = get(node.GetCachedAttribute());
         else
             values[i] = fallback;
     }
+}
+}  // namespace
+
+void YStoreContext::StoreNumberedDoubles(double* values, int32_t count, const YString& prefix, int32_t first,
+                                         double fallback) const
+{
+    // A text parses with a decimal comma too; a stored double keeps every bit.
+    StoreNumbered(
+        *this, values, count, prefix, first, fallback, [](double a, double b) { return std::fabs(a - b) >= 1e-10; },
+        [](YVariant& v, double x) { v.SetDouble(x); }, [](const YVariant& v) { return v.AsDouble(); });
+}
+
+void YStoreContext::StoreNumberedInts(int32_t* values, int32_t count, const YString& prefix, int32_t first,
+                                      int32_t fallback) const
+{
+    StoreNumbered(
+        *this, values, count, prefix, first, fallback, [](int32_t a, int32_t b) { return a != b; },
+        [](YVariant& v, int32_t x) { v.SetInt(x); }, [](const YVariant& v) { return v.AsInt(); });
 }

@@ -41,6 +41,12 @@ struct YStoreContext
     void StoreNumberedDoubles(double* values, int32_t count, const YString& prefix, int32_t first,
                               double fallback) const;
 
+    // The same for 32-bit integers: a store writes a value that differs from fallback; a restore
+    // reads a sub-item of that name (its required "value" attribute) before an attribute of that
+    // name, as an integer, and gives fallback when both are missing.
+    void StoreNumberedInts(int32_t* values, int32_t count, const YString& prefix, int32_t first,
+                           int32_t fallback) const;
+
     // Writes the records of an owning array as sub-items named key, in order, each appended as the
     // node's last child; or reads them back: with clear the array is emptied first, then every
     // sub-item whose name equals key (ignoring case) is read, in document order, into a new

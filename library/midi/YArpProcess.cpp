@@ -2,6 +2,8 @@
 // turns each step's matrix column into generated notes with sample offsets.
 #include "core/YCriticalSection.h"
 #include "core/YException.h"
+#include "core/YLockWait.h"
+#include "core/YRounding.h"
 #include "midi/YArp.h"
 #include "parameters/YParameter.h"
 #include "plugin/YAudioPlugin.h"
@@ -187,8 +189,8 @@ void YArp::Process(int32_t n)
             if (offset >= double(n)) break;
             const int32_t d = offset > 0.0 ? int32_t(offset) : 0;
             const double x = t * o;
-            const double nt = (m_StepIndex & 1) == 0 ? (std::nearbyint(x) + 1.0 + shift) * (1.0 / o)
-                                                     : (std::nearbyint(x - shift) + 1.0) * (1.0 / o);
+            const double nt = (m_StepIndex & 1) == 0 ? (YRoundHalfEven(x) + 1.0 + shift) * (1.0 / o)
+                                                     : (YRoundHalfEven(x - shift) + 1.0) * (1.0 / o);
             if (h < 0)
             {
                 h = 0;
@@ -204,8 +206,8 @@ void YArp::Process(int32_t n)
         // 13. The editor follows the steps.
         if (!first)
         {
-            YGlobalLock lock;
-            if (m_StepEvent.GetHandlerCount() > 0 && m_StepEvent.GetPendingCount() == 0)
+            YEventLockScope lock;
+            if (lock.IsHeld() && m_StepEvent.GetHandlerCount() > 0 && m_StepEvent.GetPendingCount() == 0)
             {
                 YEventValue args;
                 args.m_Sender = this;

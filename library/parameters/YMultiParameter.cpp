@@ -2,6 +2,7 @@
 
 #include "core/YRandom48.h"
 #include "core/YRounding.h"
+#include "core/YLockWait.h"
 #include "core/YSRWLockGuard.h"
 
 #include <algorithm>
@@ -216,7 +217,13 @@ YMultiParameter::~YMultiParameter()
     Win32::DeleteSRWLock(&m_DependentLock);
 }
 
-void YMultiParameter::OnValueChanged(const YEventValue&) { Apply(false, false); }
+void YMultiParameter::OnValueChanged(const YEventValue&)
+{
+    // On the audio thread (host automation playing into the Value) nothing is waited for: a
+    // target lock the editor holds leaves the value pending, and the next piece's block work
+    // applies it.
+    ApplyWith(false, false, !YRealTimeScope::IsCurrentThread());
+}
 
 void YMultiParameter::OnBlockWorkSettingChanged(const YEventValue&)
 {

@@ -1,5 +1,6 @@
 #include "parameters/YParameter.h"
 
+#include "core/YLockWait.h"
 #include "core/YValueText.h"
 #include "parameters/YParameterModulation.h"
 #include "parameters/YValue.h"
@@ -89,25 +90,20 @@ bool YParameter::NotifyChanged()
 
 bool YParameter::PostGUIUpdate(double)
 {
+    // Without an editor's queue there is nothing to post. On the audio thread the event lock is
+    // only tried: a missed update is made up by the control, which reads the current value.
     YEventQueue* queue = YParameterGUI::GetUpdateQueue();
-    YEventLockEnter();
-    try
+    if (!queue) return true;
+    YEventLockScope lock;
+    if (!lock.IsHeld()) return true;
+    // At most one update per parameter is pending: later changes before the GUI thread runs it
+    // add nothing, since the control reads the current value then.
+    if (m_GUIUpdateEvent.GetHandlerCount() > 0 && m_GUIUpdateEvent.GetPendingCount() == 0)
     {
-        // At most one update per parameter is pending: later changes before the GUI thread runs
-        // it add nothing, since the control reads the current value then.
-        if (queue && m_GUIUpdateEvent.GetHandlerCount() > 0 && m_GUIUpdateEvent.GetPendingCount() == 0)
-        {
-            YEventValue args;
-            args.m_Sender = this;
-            m_GUIUpdateEvent.ExecuteDelayed(queue, args);
-        }
+        YEventValue args;
+        args.m_Sender = this;
+        m_GUIUpdateEvent.ExecuteDelayed(queue, args);
     }
-    catch (...)
-    {
-        YEventLockLeave();
-        throw;
-    }
-    YEventLockLeave();
     return true;
 }
 

@@ -2,6 +2,7 @@
 #include "plugin/YUndoHistory.h"
 
 #include "core/YException.h"
+#include "plugin/YHostAutomationQueue.h"
 #include "plugin/YPluginClock.h"
 
 #include <algorithm>
@@ -16,7 +17,7 @@ constexpr int32_t kReservedRamps = 16;
 
 YAudioPluginBase::YAudioPluginBase(const YAudioPluginDescriptor& descriptor)
     : YPluginObject(descriptor), m_MIDIQueue(std::make_unique<YScheduledMIDIEvent[]>(kMIDIQueueLimit)),
-      m_UndoHistory(std::make_unique<YUndoHistory>())
+      m_UndoHistory(std::make_unique<YUndoHistory>()), m_HostAutomation(std::make_unique<YHostAutomationQueue>())
 {
     m_LastBlockTime = YPluginClock::Milliseconds();
     m_Busy = 1;

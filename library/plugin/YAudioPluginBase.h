@@ -25,6 +25,7 @@
 #include <vector>
 
 class YAudioPluginInterface;
+class YHostAutomationQueue;
 class YHostParameterTable;
 class YParameterDouble;
 class YParameterControl;
@@ -103,8 +104,24 @@ public:
     // Above 0 while a store or restore runs or values go to the host: host automation of
     // ordinary parameters is dropped meanwhile.
     std::atomic<int32_t>& HostAutomationMute() { return m_HostAutomationMute; }
+    // Host audio thread (a host adapter, ahead of the block): one automated point of a row at a
+    // sample offset of the coming block, normalized 0..1. Never waits, never allocates: the point
+    // goes into the instance's queue, made at construction, and the gate applies it at the start
+    // of the instance's next block through SetParameterFromHost's steps. While a restore, a
+    // set-up, the editor or a table rebuild holds a lock the gate needs, the points wait there and
+    // arrive with the first block that gets the locks; false only when the queue is full.
+    bool QueueHostAutomation(int32_t offset, int32_t row, double value);
+    // Host audio thread, at the start of every host call that may queue points: points queued
+    // before it that are still waiting apply at the start of the next block, not at their offset.
+    void BeginHostAutomationBlock();
+    // Applies the queued points. Called by the gate inside the instance's locks and by a host
+    // thread that holds the processing and block locks (before a save); never waits.
+    void ApplyQueuedHostAutomation();
+    bool HasQueuedHostAutomation() const;
+    YHostAutomationQueue& GetHostAutomationQueue() { return *m_HostAutomation; }
     // One automated change from the host at a sample offset of the coming block. Never waits
-    // for the inline or processing lock: a change that finds either busy is dropped.
+    // for the inline or processing lock: a change that finds either busy is dropped. (Host
+    // adapters use QueueHostAutomation, which never drops.)
     void SetParameterFromHost(int32_t offset, int32_t row, double value);
     // Records a change as a pending, sample-accurate edit under the block lock (or applies it
     // at once at offset 0, without sample-accurate events, or while asleep).
@@ -252,6 +269,8 @@ protected:
 
 private:
     void ScheduleAutomationEvent(int32_t offset, int32_t row, double value);
+    // Steps 2 to 5 of a host change, for a caller that holds the processing lock.
+    void ApplyHostAutomation(int32_t offset, int32_t row, double value);
     void OnParametersClearedEvent(const YEventValue&);
     void OnParameterListChangedEvent(const YEventValue&);
     void OnSetupGUIEvent(const YEventValue&) { SetupGUI(); }
@@ -310,6 +329,7 @@ protected:
     std::atomic<int32_t> m_UndoSuspendCount{1};
 
     YParameterEditList m_ParameterEdits;
+    std::unique_ptr<YHostAutomationQueue> m_HostAutomation;
     bool m_FlushRamps = false;
     bool m_NewRamp = false;
     int32_t m_PendingSplitLength = 0;

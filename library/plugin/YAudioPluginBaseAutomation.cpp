@@ -2,9 +2,11 @@
 // sample-accurate edits, controller values, and the editor's gestures on a row.
 #include "core/YCriticalSection.h"
 #include "core/YException.h"
+#include "core/YLockWait.h"
 #include "parameters/YParameter.h"
 #include "plugin/YAudioPluginBase.h"
 #include "plugin/YAudioPluginInterface.h"
+#include "plugin/YHostAutomationQueue.h"
 #include "plugin/YHostParameterTable.h"
 #include "plugin/YParameterTouchEvent.h"
 #include "plugin/YPluginClock.h"
@@ -44,7 +46,9 @@ void QueueValueChanged(YParameterBase& parameter)
 {
     YEventQueue* queue = YParameterGUI::GetUpdateQueue();
     if (!queue) return;
-    YGlobalLock lock;
+    // On the audio thread only tried: the editor reads the value when it next refreshes.
+    YEventLockScope lock;
+    if (!lock.IsHeld()) return;
     if (parameter.m_ValueChangedEvent.GetHandlerCount() < 1 || parameter.m_ValueChangedEvent.GetPendingCount() > 0)
         return;
     YEventValue args;
@@ -58,6 +62,31 @@ int32_t YAudioPluginBase::GetHostParameterCount()
     return m_HostParameterTable ? m_HostParameterTable->GetHostParameterCount() : 0;
 }
 
+bool YAudioPluginBase::QueueHostAutomation(int32_t offset, int32_t row, double value)
+{
+    return m_HostAutomation->Push(offset, row, value);
+}
+
+void YAudioPluginBase::BeginHostAutomationBlock() { m_HostAutomation->BeginBlock(); }
+
+bool YAudioPluginBase::HasQueuedHostAutomation() const { return !m_HostAutomation->IsEmpty(); }
+
+void YAudioPluginBase::ApplyQueuedHostAutomation()
+{
+    if (m_HostAutomation->IsEmpty()) return;
+    // The caller holds the processing lock. The editor holding the inline lock, or a rebuild
+    // holding the table's, keeps the points for a later block.
+    TriedLock inlineLock(&GetInlineLock(), kExclusive);
+    if (!inlineLock.IsHeld()) return;
+    YHostParameterTable* table = m_HostParameterTable;
+    TriedLock tableLock(table ? &table->GetLock() : nullptr, 0);
+    if (table && !tableLock.IsHeld()) return;
+    m_HostAutomation->Drain([&](const YHostAutomationQueue::Point& p, int32_t offset) {
+        ApplyHostAutomation(offset, p.m_Row, p.m_Value);
+        return true;
+    });
+}
+
 void YAudioPluginBase::SetParameterFromHost(int32_t offset, int32_t row, double value)
 {
     // A restore, a set-up or the editor holding either lock makes the change go.
@@ -65,6 +94,11 @@ void YAudioPluginBase::SetParameterFromHost(int32_t offset, int32_t row, double 
     if (!inlineLock.IsHeld()) return;
     TriedLock processing(GetProcessingLock(), kShared);
     if (!processing.IsHeld()) return;
+    ApplyHostAutomation(offset, row, value);
+}
+
+void YAudioPluginBase::ApplyHostAutomation(int32_t offset, int32_t row, double value)
+{
     YHostParameterTable* table = m_HostParameterTable;
     if (!table || row < 0 || row >= table->GetRowCount()) return;
     if (m_HostInterface && row >= GetHostParameterCount()) return;

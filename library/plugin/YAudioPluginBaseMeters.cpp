@@ -2,6 +2,7 @@
 // buffer store) and the ballistics of the level meters of effect-chain instances.
 #include "core/YCriticalSection.h"
 #include "core/YException.h"
+#include "core/YLockWait.h"
 #include "parameters/YParameterDouble.h"
 #include "plugin/YAudioPluginBase.h"
 #include "plugin/YHostParameterTable.h"
@@ -23,8 +24,8 @@ void QueueOnce(YEventOfValue& event, void* sender)
 {
     YEventQueue* queue = YParameterGUI::GetUpdateQueue();
     if (!queue) return;
-    YGlobalLock lock;
-    if (event.GetHandlerCount() < 1 || event.GetPendingCount() > 0) return;
+    YEventLockScope lock;
+    if (!lock.IsHeld() || event.GetHandlerCount() < 1 || event.GetPendingCount() > 0) return;
     YEventValue args;
     args.m_Sender = sender;
     event.ExecuteDelayed(queue, args);
@@ -55,6 +56,9 @@ void YAudioPluginBase::SetupBase()
             if (YParameterBase* p = m_HostParameterTable->GetParameter(row)) p->ResetTarget();
     for (int32_t i = 0; i < GetParameterCount(); ++i) GetParameter(i)->ResetRamp();
     m_ParameterEdits.RecycleAll();
+    // A ramp record for every host row, so that automating all of them in one block allocates
+    // nothing on the audio thread.
+    if (m_HostParameterTable) m_ParameterEdits.Reserve(m_HostParameterTable->GetHostParameterCount());
     // 5, 6. The next block recomputes its state; the editor refreshes on its own thread.
     SetPendingUpdate();
     QueueOnce(m_Events[kEventSetupGUI], this);
@@ -81,7 +85,8 @@ void YAudioPluginBase::ProcessProgramChange(int32_t sampleOffset, double time, i
     YEventValue args;
     args.m_Sender = this;
     args.m_Value = (int64_t(channel) << 8) | program;
-    m_Events[kEventCommand].ExecuteDelayed(queue, args);
+    YEventLockScope lock;
+    if (lock.IsHeld()) m_Events[kEventCommand].ExecuteDelayed(queue, args);
 }
 
 void YAudioPluginBase::CreateSharedSettings()

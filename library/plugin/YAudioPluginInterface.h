@@ -82,13 +82,17 @@ public:
     // Sets the process-wide Bitwig flag when the host application name begins with "Bitwig".
     void DetectHostQuirks();
     static bool IsHostBitwig();
+    // Host main thread (set-up; they wait for the instance's locks).
     bool SetSampleRate(double rate);
     bool SetChannelCounts(int32_t inputs, int32_t outputs);
     bool SetOffline(bool offline);
     void SetOfflineAndUpdate(bool offline);
     void UpdateSetup(bool onlyIfChanged);
-    // One host block on the audio thread.
+    // Host audio thread: one host block. Never waits for a lock another thread holds and never
+    // allocates: the instance's gate only tries its locks and passes the block through while
+    // another thread works under them.
     void ProcessAudio(float** inputs, float** outputs, int32_t frames);
+    // Editor or host main thread (they take the short gesture lock).
     void BeginTouch(int32_t parameter);
     void EndTouch(int32_t parameter);
     void OnTimer();

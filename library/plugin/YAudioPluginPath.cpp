@@ -1,6 +1,7 @@
 // The audio road of the plug-in instance: the gate, the path around the instance's own
 // processing, the event split and the pieces. Everything here runs on the host's audio thread.
 #include "core/YException.h"
+#include "core/YLockWait.h"
 #include "core/YScratchPool.h"
 #include "dsp/YAutoGainControl.h"
 #include "plugin/YAudioPlugin.h"
@@ -81,6 +82,8 @@ void YAudioPlugin::ZeroOutputs(float** outputs, int32_t groups, int32_t channels
 int32_t YAudioPlugin::ProcessAudio_Gate(float** inputs, float** outputs, int32_t frames, const YTransportInfo* transport)
 {
     bool skipped = false;
+    // Events and editor updates on this thread only try the event lock while the block runs.
+    YRealTimeScope realTime;
     YCatchConvention("YAudioPlugin::ProcessAudio_Gate", [&] {
         if (frames < 0) frames = 0;
         const int32_t stride = m_ChannelStride;
@@ -100,6 +103,8 @@ int32_t YAudioPlugin::ProcessAudio_Gate(float** inputs, float** outputs, int32_t
                 if (processing.IsHeld())
                 {
                     m_AsleepSamples += frames;
+                    YTryLock block(GetBlockLock(), kShared);
+                    if (block.IsHeld()) ApplyQueuedHostAutomation();
                     UpdateTransport(transport);
                     UpdateModulationBlockSize(frames * m_OversamplingFactorCopy);
                     // The arpeggiator keeps running while the instance sleeps.
@@ -117,12 +122,18 @@ int32_t YAudioPlugin::ProcessAudio_Gate(float** inputs, float** outputs, int32_t
             m_TailWait = false;
             m_SetupFlags &= uint8_t(~0x01);
         }
-        // 4. A set-up, editor or state load holding the processing lock makes the block pass.
+        // 4. A set-up, editor or state load holding the processing or the block lock makes the
+        // block pass: the audio thread never waits for another thread's work. Queued host
+        // automation then waits for the next block that gets both.
         YTryLock processing(GetProcessingLock(), kShared);
-        if (processing.IsHeld())
+        std::optional<YTryLock> block;
+        if (processing.IsHeld()) block.emplace(GetBlockLock(), kShared);
+        if (block && block->IsHeld())
         {
-            YLock block(GetBlockLock(), true, kShared);
+            // The silence that puts the frame grid back comes before this block's automation,
+            // whose points count from the block's first sample.
             if (m_AsleepSamples > 0) CatchUpAfterSleep();
+            ApplyQueuedHostAutomation();
             ProcessAudioPath(inputs, outputs, frames, transport);
             const int32_t n = m_ProcessingChannelCount;
             for (int32_t g = 0; g < m_OutputBusCount; ++g)

@@ -9,10 +9,12 @@
 #include "io/YStoreContext.h"
 #include "plugin/YAudioPlugin.h"
 #include "plugin/YHostInstanceServices.h"
+#include "plugin/YMuteScope.h"
 #include "plugin/YParamLock.h"
 #include "runtime/YModule.h"
 
 #include <memory>
+#include <optional>
 
 namespace
 {
@@ -21,22 +23,6 @@ struct TreeRelease
     void operator()(YDataTreeNode* node) const { YDataTreeNode::Release(node); }
 };
 using TreePointer = std::unique_ptr<YDataTreeNode, TreeRelease>;
-
-// Raised for a scope; a decrement below 0 is answered by 0.
-class MuteScope
-{
-public:
-    explicit MuteScope(std::atomic<int32_t>& counter) : m_Counter(counter) { m_Counter.fetch_add(1); }
-    ~MuteScope()
-    {
-        if (m_Counter.fetch_sub(1) - 1 < 0) m_Counter.exchange(0);
-    }
-    MuteScope(const MuteScope&) = delete;
-    MuteScope& operator=(const MuteScope&) = delete;
-
-private:
-    std::atomic<int32_t>& m_Counter;
-};
 
 void ShowError(const char* format, const YAudioPlugin& plugin, const YException& e)
 {
@@ -71,12 +57,17 @@ bool StoreLock(YAudioPlugin& plugin, YHostInstanceServices& services, const YSto
         // A store reads while blocks run; a restore waits for the block in progress and then keeps
         // the audio thread out (its gate passes blocks through while the processing lock is held).
         std::unique_ptr<YLock> processing, block;
+        std::optional<YMuteScope> mute;
         if (restore)
         {
             processing = std::make_unique<YLock>(plugin.GetProcessingLock(), true, YPluginObject::kExclusive);
             block = std::make_unique<YLock>(plugin.GetBlockLock(), true, YPluginObject::kExclusive);
+            // Automation the host sent before the restore comes first; the restored values win.
+            plugin.ApplyQueuedHostAutomation();
+            // Only a restore mutes host automation (the host's echo of the restored values): a
+            // save never loses a change.
+            mute.emplace(services.GetHostAutomationMute());
         }
-        MuteScope mute(services.GetHostAutomationMute());
         // The locked parameters keep their values whatever the tree says: remembered before,
         // put back after (the outermost instance's set too, for a module inside it).
         YParamLock* locks[2] = {plugin.GetParamLock(), nullptr};

@@ -2,6 +2,7 @@
 
 #include "core/YCriticalSection.h"
 #include "core/YException.h"
+#include "core/YRounding.h"
 #include "core/YFormat.h"
 #include "core/YMemoryStream.h"
 #include "core/YStringCompare.h"
@@ -91,7 +92,7 @@ double Clamp(double v, double lo, double hi)
 double ToSteps(double x, int32_t steps)
 {
     if (steps < 3) return x;
-    return std::nearbyint(x * double(steps - 1)) / double(steps - 1);
+    return YRoundHalfEven(x * double(steps - 1)) / double(steps - 1);
 }
 
 // A trigger that is running its transition keeps it.

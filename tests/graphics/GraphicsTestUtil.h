@@ -50,10 +50,15 @@ inline std::string SourcePath(const std::string& relative)
     return std::string(root ? root : ".") + "/" + relative;
 }
 
-// The system's interpreter, which the Debian packages (Pillow) install into, when there is one;
-// an interpreter of its own earlier on PATH may lack them.
-inline std::string BlendModelCommand(const std::string& arguments)
+// Any Python script of the graphics tests, run by the system's interpreter (which the Debian
+// packages such as Pillow install into) when there is one; one earlier on PATH may lack them.
+inline std::string PythonCommand(const std::string& script, const std::string& arguments)
 {
     const char* python = access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
-    return std::string(python) + " '" + SourcePath("tests/graphics/blend_model.py") + "' " + arguments;
+    return std::string(python) + " '" + SourcePath(script) + "' " + arguments;
+}
+
+inline std::string BlendModelCommand(const std::string& arguments)
+{
+    return PythonCommand("tests/graphics/blend_model.py", arguments);
 }

@@ -1,5 +1,5 @@
-// A small gain instance that offers the host services (parameter table, settings store, host
-// automation), standing in for the product in the adapter's tests and in the test bundle.
+// A small gain instance that offers the host services (parameter table, settings store),
+// standing in for the product in the adapter's tests and in the test bundle.
 // Parameters: "Gain" (continuous, 0.5), "Mode" (a menu of five), "Mute" (a switch) and "Hidden"
 // (in the table but not host-visible, filled first so that the ordering pass moves it).
 #pragma once
@@ -11,6 +11,7 @@
 #include "parameters/YParameterSwitch.h"
 #include "plugin/YAudioPlugin.h"
 #include "plugin/YAudioPluginDescriptor.h"
+#include "plugin/YHostAutomationQueue.h"
 #include "plugin/YHostInstanceServices.h"
 #include "plugin/YHostParameterTable.h"
 #include "plugin/YParameterMenuItem.h"
@@ -44,6 +45,16 @@ public:
         int32_t offset;
     };
     std::vector<HostCall> hostCalls;
+    // The host automation the adapter queued for the instance, taken out of its queue (so that no
+    // block applies it) and added to hostCalls.
+    std::vector<HostCall>& HostCalls()
+    {
+        GetHostAutomationQueue().Drain([this](const YHostAutomationQueue::Point& p, int32_t offset) {
+            hostCalls.push_back(HostCall{p.m_Row, p.m_Value, offset});
+            return true;
+        });
+        return hostCalls;
+    }
     // Runs inside every store and restore (tests use it to act while a restore holds the locks).
     std::function<void(const YStoreContext&)> duringStore;
     std::vector<int32_t> programs;
@@ -133,15 +144,6 @@ public:
         else
             SetBypass(context.m_Node->HasAttribute(bypass) && context.m_Node->GetAttribute(bypass).AsBool());
         if (duringStore) duringStore(c);
-    }
-    void SetParameterFromHost(int32_t row, double normalized, int32_t offset) override
-    {
-        hostCalls.push_back(HostCall{row, normalized, offset});
-        if (YParameterBase* p = m_Table.GetParameter(row))
-        {
-            p->SetNormalized(normalized);
-            p->SetTargetNormalized(normalized);
-        }
     }
     void OnHostTrackInfoChanged() override { ++trackInfoChanges; }
 

@@ -101,20 +101,20 @@ TEST_F(AdapterFixture, ProgramChangeAndBypassValues)
     EXPECT_FALSE(plugin->IsBypassed());
 }
 
-TEST_F(AdapterFixture, APointAtTheLastSampleTakesEffectAtTheBlockEnd)
+TEST_F(AdapterFixture, PointsKeepTheirSampleOffsetsTheLastSampleToo)
 {
     Flush(0, {{0, 0.1}, {63, 0.9}}, 64);
-    ASSERT_EQ(plugin->hostCalls.size(), 2u);
-    EXPECT_EQ(plugin->hostCalls[0].offset, 0);
-    EXPECT_EQ(plugin->hostCalls[1].offset, 64);
-    EXPECT_EQ(plugin->hostCalls[1].row, 0);
-    EXPECT_DOUBLE_EQ(plugin->hostCalls[1].value, 0.9);
+    ASSERT_EQ(plugin->HostCalls().size(), 2u);
+    EXPECT_EQ(plugin->HostCalls()[0].offset, 0);
+    EXPECT_EQ(plugin->HostCalls()[1].offset, 63);
+    EXPECT_EQ(plugin->HostCalls()[1].row, 0);
+    EXPECT_DOUBLE_EQ(plugin->HostCalls()[1].value, 0.9);
     // Values outside 0..1 reach the instance limited.
     Flush(1, {{10, 1.5}}, 64);
-    EXPECT_DOUBLE_EQ(plugin->hostCalls.back().value, 1.0);
+    EXPECT_DOUBLE_EQ(plugin->HostCalls().back().value, 1.0);
     // A call without samples still delivers its changes (a host's flush).
     Flush(2, {{0, 1.0}}, 0);
-    EXPECT_EQ(plugin->hostCalls.back().row, 2);
+    EXPECT_EQ(plugin->HostCalls().back().row, 2);
 }
 
 TEST_F(AdapterFixture, AutomationIsDroppedWhileARestoreRuns)
@@ -129,16 +129,16 @@ TEST_F(AdapterFixture, AutomationIsDroppedWhileARestoreRuns)
         adapter->ProcessParameterChange(32767, 0, 1.0);  // bypass still switches
         adapter->ProcessParameterChange(10007, 3, 1.0);  // controllers still arrive
     };
-    plugin->hostCalls.clear();
+    plugin->HostCalls().clear();
     ASSERT_EQ(static_cast<IComponent*>(adapter)->setState(&saved), kResultOk);
     EXPECT_EQ(muteDuringRestore, 1);
-    EXPECT_TRUE(plugin->hostCalls.empty());
+    EXPECT_TRUE(plugin->HostCalls().empty());
     EXPECT_TRUE(plugin->IsBypassed());
     EXPECT_EQ(LastMessage(), (std::vector<int>{3, 0xB0, 7, 127, 1}));
     // Afterwards automation arrives again.
     EXPECT_EQ(plugin->GetHostAutomationMute().load(), 0);
     adapter->ProcessParameterChange(0, 0, 0.9);
-    EXPECT_EQ(plugin->hostCalls.size(), 1u);
+    EXPECT_EQ(plugin->HostCalls().size(), 1u);
 }
 
 TEST_F(AdapterFixture, StateRoundTripAndDamagedChunks)

@@ -1,5 +1,6 @@
 // What the VST 3 adapter tells its host: gestures, bypass, latency, editor size, outgoing MIDI and
 // the host's parameter context menu, through fakes of the host's objects.
+#include "VST3Driver.h"
 #include "VST3HostFakes.h"
 #include "VST3TestInstance.h"
 
@@ -152,22 +153,7 @@ public:
     }
 };
 
-class Events final : public Counted<IEventList>
-{
-public:
-    std::vector<Event> events;
-    int32 getEventCount() override { return int32(events.size()); }
-    tresult getEvent(int32 i, Event& e) override
-    {
-        e = events[size_t(i)];
-        return kResultOk;
-    }
-    tresult addEvent(Event& e) override
-    {
-        events.push_back(e);
-        return kResultOk;
-    }
-};
+using vst3_drive::Events;
 
 class NotifyFixture : public ::testing::Test
 {
@@ -245,9 +231,9 @@ TEST_F(NotifyFixture, BypassReachesTheHostAsAnEditOfTheBypassId)
     // The host's echo takes effect; an ordinary parameter's echo does not.
     Process(nullptr, 32767, {{0, 1.0}});
     EXPECT_TRUE(plugin->IsBypassed());
-    const size_t before = plugin->hostCalls.size();
+    const size_t before = plugin->HostCalls().size();
     Process(nullptr, 1, {{0, 0.9}});
-    EXPECT_EQ(plugin->hostCalls.size(), before);
+    EXPECT_EQ(plugin->HostCalls().size(), before);
     plugin->HostAutomationMute().store(0);
     adapter->SendBypassAutomation(false);
     EXPECT_EQ(handler.calls.back(), "perform 32767 0.000000");

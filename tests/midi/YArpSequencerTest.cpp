@@ -1,6 +1,7 @@
 #include "ArpTestFixture.h"
 #include "support/AllocationCounter.h"
 
+#include <cfenv>
 #include <cstdlib>
 
 namespace arp_sequencer_test
@@ -406,5 +407,30 @@ TEST_F(ArpSequence, SteadyStateAllocatesNothing)
     Advance(40 * kStep, 256);
     EXPECT_EQ(counter.Count(), 0);
     EXPECT_GT(instance.host.messages.size(), 100u);
+}
+
+TEST(ArpRounding, StepTimesDoNotDependOnTheThreadsRoundingMode)
+{
+    auto times = [](int mode) {
+        SequenceRig run;
+        run.arp.GetShuffleParameter().Value().Set(0.3);
+        std::fesetround(mode);
+        run.PlayChord({48, 52, 55});
+        run.Advance(9 * kStep, 500);
+        std::fesetround(FE_TONEAREST);
+        std::vector<int64_t> on;
+        for (const Note& n : run.Notes()) on.push_back(n.on);
+        return on;
+    };
+    const std::vector<int64_t> nearest = times(FE_TONEAREST);
+    ASSERT_GE(nearest.size(), 8u);
+    // Plain arithmetic rounds its last bit by the mode too (a sample either way); a step rounded by
+    // the mode would move a whole grid step.
+    for (const int mode : {FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO})
+    {
+        const std::vector<int64_t> other = times(mode);
+        ASSERT_EQ(other.size(), nearest.size()) << mode;
+        for (size_t i = 0; i < nearest.size(); ++i) EXPECT_NEAR(double(other[i]), double(nearest[i]), 1.0) << mode;
+    }
 }
 }  // namespace arp_sequencer_test

@@ -135,7 +135,6 @@ public:
         YAudioPlugin::OnSettingsRestored();
     }
     std::atomic<int32_t>& GetHostAutomationMute() override { return mute; }
-    void SetParameterFromHost(int32_t, double, int32_t) override {}
 };
 
 // A fresh settings instance attached to a fake adapter and set up for stereo.

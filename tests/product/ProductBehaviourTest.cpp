@@ -24,7 +24,7 @@ namespace
 // Sets a public macro control as a host does (its row is its index) and lets the blocks carry it.
 void HostSets(CustomPlugin& p, int32_t number, double value)
 {
-    p.SetParameterFromHost(number - 1, value, 0);
+    p.QueueHostAutomation(0, number - 1, value);
     Settle(p, 24000);
 }
 

@@ -52,7 +52,7 @@ std::vector<uint8_t> SaveState(CustomPlugin& p)
 // Sets a public macro control as a host does (its row is its index) and lets the blocks carry it.
 void HostSets(CustomPlugin& p, int32_t number, double value)
 {
-    p.SetParameterFromHost(number - 1, value, 0);
+    p.QueueHostAutomation(0, number - 1, value);
     Settle(p, 4096);
 }
 

@@ -61,9 +61,9 @@ Result Guarded(const char* label, Result neutral, Body&& body)
 
 uint8_t To7Bit(double v) { return uint8_t(std::clamp(YRoundToInt32(v * 127.0), 0, 127)); }
 
-// Outgoing events and their data bytes keep this much room, so that a block's MIDI output does not
-// allocate in the usual case.
-constexpr size_t kOutgoingRoom = 256;
+// Outgoing events and their data bytes have this much room, made once: a block's MIDI output never
+// allocates, and events past it (no host reads that many in one block) are dropped.
+constexpr size_t kOutgoingRoom = 4096;
 
 // Releases a host object at the end of a scope.
 template <class T>
@@ -77,8 +77,8 @@ struct Released
 };
 }  // namespace
 
-// The services of an instance that offers none of its own: no host parameters, an empty
-// settings tree, host automation going nowhere.
+// The services of an instance that offers none of its own: no host parameters and a settings
+// tree with the bypass only.
 class YAudioPluginVST3Adapter::DefaultServices final : public YHostInstanceServices
 {
 public:
@@ -92,7 +92,6 @@ public:
         m_Plugin.GetBypassParameter().Store(c, false);
     }
     std::atomic<int32_t>& GetHostAutomationMute() override { return m_Plugin.HostAutomationMute(); }
-    void SetParameterFromHost(int32_t, double, int32_t) override {}
 
 private:
     YAudioPlugin& m_Plugin;
@@ -104,7 +103,7 @@ YAudioPluginVST3Adapter::YAudioPluginVST3Adapter(std::unique_ptr<YAudioPlugin> p
     m_OutgoingEvents.reserve(kOutgoingRoom);
     m_OutgoingBytes.reserve(kOutgoingRoom);
     m_HandedBytes.reserve(kOutgoingRoom);
-    m_PendingValues.reserve(16);
+    m_PendingValues.reserve(kPendingRoom);
     AttachPlugin(std::move(plugin), YString("VST3"));
     m_Services = dynamic_cast<YHostInstanceServices*>(GetPlugin());
     if (!m_Services)
@@ -113,11 +112,8 @@ YAudioPluginVST3Adapter::YAudioPluginVST3Adapter(std::unique_ptr<YAudioPlugin> p
         m_Services = m_DefaultServices.get();
     }
     // Names and automation of the instance read the table the host sees.
-    if (!GetPlugin()->GetHostParameterTable())
-    {
-        GetPlugin()->SetHostParameterTable(&m_Services->GetHostParameterTable());
-        GetPlugin()->StoreParameterNamesSignature();
-    }
+    if (!GetPlugin()->GetHostParameterTable()) GetPlugin()->SetHostParameterTable(&m_Services->GetHostParameterTable());
+    GetPlugin()->StoreParameterNamesSignature();
 }
 
 YAudioPluginVST3Adapter::~YAudioPluginVST3Adapter()
@@ -411,7 +407,7 @@ void YAudioPluginVST3Adapter::ProcessParameterChange(ParamID id, int32_t sampleO
         else
         {
             if (m_Services->GetHostAutomationMute().load() > 0) return;
-            m_Services->SetParameterFromHost(int32_t(id), std::clamp(value, 0.0, 1.0), sampleOffset);
+            plugin.QueueHostAutomation(sampleOffset, int32_t(id), std::clamp(value, 0.0, 1.0));
         }
     }
     catch (const YException&)
@@ -497,6 +493,8 @@ tresult YAudioPluginVST3Adapter::process(ProcessData& data)
         // A call without samples is a host's parameter flush: its changes are applied (at offset 0)
         // and nothing else is done.
         const int32_t frames = data.numSamples;
+        GetPlugin()->BeginHostAutomationBlock();
+        TakeControllerValues();
         if (IParameterChanges* changes = data.inputParameterChanges)
         {
             const int32 queues = changes->getParameterCount();
@@ -510,15 +508,12 @@ tresult YAudioPluginVST3Adapter::process(ProcessData& data)
                 {
                     int32 offset = 0;
                     ParamValue value = 0.0;
+                    // Every point keeps its own sample, the block's last one too: moving it to
+                    // the block's end would make where it lands depend on the host's block size.
                     if (queue->getPoint(p, offset, value) != kResultOk) continue;
-                    if (frames > 0 && offset == frames - 1) offset = frames;
                     ProcessParameterChange(id, offset, value);
                 }
             }
-        }
-        {
-            YLock guard(m_ValuesLock);
-            m_PendingValues.clear();
         }
         if (frames == 0) return;
         CopyTransport(data.processContext);
@@ -615,6 +610,11 @@ void YAudioPluginVST3Adapter::GenerateMIDIEvent(int32_t sampleOffset, const uint
         }
         std::array<uint8_t, 4> data = {bytes[0], bytes[1], bytes[2], bytes[3]};
         YLock guard(m_EventLock);
+        if (m_OutgoingEvents.size() >= kOutgoingRoom)
+        {
+            ++m_DroppedOutgoingEvents;
+            return;
+        }
         m_OutgoingEvents.push_back(e);
         m_OutgoingBytes.push_back(data);
     });
@@ -848,10 +848,49 @@ ParamValue YAudioPluginVST3Adapter::getParamNormalized(ParamID id)
     });
 }
 
+void YAudioPluginVST3Adapter::TakeControllerValues()
+{
+    // Only tried: the controller thread holds the lock for a short list change, and what it
+    // holds back now is taken with the next call.
+    if (!m_ValuesLock.Lock(false)) return;
+    YAudioPlugin& plugin = *GetPlugin();
+    size_t kept = 0;
+    for (const PendingValue& v : m_PendingValues)
+    {
+        if (v.m_Id == kBypassId)
+            plugin.SetBypass(v.m_Value > 0.5);
+        else if (v.m_Id < kMIDIControllerBase && !plugin.QueueHostAutomation(0, int32_t(v.m_Id), v.m_Value))
+        {
+            m_PendingValues[kept++] = v;
+            continue;
+        }
+    }
+    m_PendingValues.resize(kept);
+    m_ValuesLock.Unlock();
+}
+
+void YAudioPluginVST3Adapter::ApplyControllerValues()
+{
+    std::vector<PendingValue> values;
+    {
+        YLock guard(m_ValuesLock);
+        values.swap(m_PendingValues);
+        m_PendingValues.reserve(kPendingRoom);
+    }
+    YAudioPlugin& plugin = *GetPlugin();
+    for (const PendingValue& v : values)
+        if (v.m_Id == kBypassId)
+            plugin.SetBypass(v.m_Value > 0.5);
+        else if (v.m_Id < kMIDIControllerBase)
+            plugin.SetParameterFromHost(0, int32_t(v.m_Id), v.m_Value);
+}
+
 tresult YAudioPluginVST3Adapter::setParamNormalized(ParamID id, ParamValue value)
 {
     const auto found = m_ParameterIndex.find(id);
     const tresult result = found == m_ParameterIndex.end() ? kResultFalse : kResultOk;
+    if (result != kResultOk || (id >= kMIDIControllerBase && id != kBypassId)) return result;
+    value = std::clamp(value, 0.0, 1.0);
     YLock guard(m_ValuesLock);
     for (PendingValue& v : m_PendingValues)
         if (v.m_Id == id)
@@ -1067,6 +1106,14 @@ tresult YAudioPluginVST3Adapter::getState(IBStream* state)
 {
     if (!state) return kInvalidArgument;
     return Guarded("YAudioPluginVST3Adapter::getState", tresult(kResultFalse), [&]() -> tresult {
+        {
+            // What the host set or automated and no block has taken yet is in the state it saves.
+            YAudioPlugin& plugin = *GetPlugin();
+            YLock processing(plugin.GetProcessingLock(), true, YPluginObject::kExclusive);
+            YLock block(plugin.GetBlockLock(), true, YPluginObject::kExclusive);
+            plugin.ApplyQueuedHostAutomation();
+            ApplyControllerValues();
+        }
         YMemoryStream memory;
         YHostStateChunk::SaveSettings(*GetPlugin(), *m_Services, memory);
         int32 written = 0;

@@ -62,7 +62,10 @@ public:
     Steinberg::tresult activateBus(Steinberg::Vst::MediaType type, Steinberg::Vst::BusDirection direction,
                                    Steinberg::int32 index, Steinberg::TBool state) override;
     Steinberg::tresult setActive(Steinberg::TBool state) override;
+    // Host main. A restore waits for the instance's locks and mutes host automation meanwhile.
     Steinberg::tresult setState(Steinberg::IBStream* state) override;
+    // Host main. Waits briefly for the instance's locks to take what the host set or automated
+    // before (values still queued, controller values), then saves without muting anything.
     Steinberg::tresult getState(Steinberg::IBStream* state) override;
 
     // ---- IAudioProcessor -----------------------------------------------------------------------
@@ -74,6 +77,9 @@ public:
     Steinberg::uint32 getLatencySamples() override;
     Steinberg::tresult setupProcessing(Steinberg::Vst::ProcessSetup& setup) override;
     Steinberg::tresult setProcessing(Steinberg::TBool state) override;
+    // Host audio. Never waits for a lock another thread holds while working, never allocates:
+    // controller values and parameter points go to the instance's automation queue, events to
+    // its MIDI queue, and its gate only tries the instance's locks.
     Steinberg::tresult process(Steinberg::Vst::ProcessData& data) override;
     Steinberg::uint32 getTailSamples() override;
 
@@ -89,7 +95,10 @@ public:
                                                       Steinberg::Vst::ParamValue valueNormalized) override;
     Steinberg::Vst::ParamValue plainParamToNormalized(Steinberg::Vst::ParamID id,
                                                       Steinberg::Vst::ParamValue plainValue) override;
+    // Host main. The value set on the controller until the instance has taken it, else the row's.
     Steinberg::Vst::ParamValue getParamNormalized(Steinberg::Vst::ParamID id) override;
+    // Host main. Kept for getParamNormalized; the instance takes it before its next block (or
+    // before the next save when no block runs).
     Steinberg::tresult setParamNormalized(Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue value) override;
     Steinberg::tresult setComponentHandler(Steinberg::Vst::IComponentHandler* handler) override;
     Steinberg::IPlugView* createView(Steinberg::FIDString name) override;
@@ -134,7 +143,8 @@ public:
     void EndEdit(int32_t parameter) override;
     // An edit of the bypass id without a gesture; the host's echo still takes effect.
     void SendBypassAutomation(bool state) override;
-    // Queued for the host until the end of the next process call.
+    // Host audio thread. Queued for the host until the end of the next process call, in room
+    // made at construction (never allocates; past 4096 events a block drops the rest).
     void GenerateMIDIEvent(int32_t sampleOffset, const uint8_t* bytes) override;
     // Stores the latency and restarts the component (unless another call holds the busy flag).
     void ReportLatency(int32_t latency) override;
@@ -155,7 +165,8 @@ public:
     void SetResizeAllowed(bool allowed) { m_ResizeAllowed = allowed; }
     void SetResizing(bool resizing) { m_Resizing = resizing; }
 
-    // One point of a host parameter queue (used by process; public for the tests).
+    // Host audio thread. One point of a host parameter queue (used by process; public for the
+    // tests): host rows go to the instance's automation queue with their offset.
     void ProcessParameterChange(Steinberg::Vst::ParamID id, int32_t sampleOffset, double value);
     // The instance's host services (its own or the adapter's stand-in).
     YHostInstanceServices& GetServices() { return *m_Services; }
@@ -193,6 +204,13 @@ private:
     void Schedule(int32_t offset, uint8_t b0, uint8_t b1, uint8_t b2, uint8_t b3);
     void CopyTransport(const Steinberg::Vst::ProcessContext* context);
     void ScheduleInputEvents(Steinberg::Vst::IEventList* events);
+    // Host audio thread, at the start of process: the values set on the controller since the
+    // last call go to the instance's automation queue at offset 0 (the values lock only tried;
+    // what it holds back goes with the next call).
+    void TakeControllerValues();
+    // Host main thread, holding the instance's locks before a save: the values set on the
+    // controller go to the instance at once.
+    void ApplyControllerValues();
     // Runs a flag change with the busy flag (setActive, setProcessing): the loser only stores.
     void ChangeRunState(bool& flag, bool state, bool onlyIfChanged);
 
@@ -218,7 +236,11 @@ private:
     double m_ContentScale = 1.0;
     bool m_ResizeAllowed = true;
     std::atomic<bool> m_Resizing{false};
+    // Values the host set on the controller (setParamNormalized) that the instance has not taken
+    // yet; getParamNormalized answers them meanwhile.
+    static constexpr size_t kPendingRoom = 64;
     std::vector<PendingValue> m_PendingValues;
+    int64_t m_DroppedOutgoingEvents = 0;
     YCriticalSection m_ValuesLock;
     bool m_Processing = false;
     bool m_Active = false;
