@@ -1,5 +1,7 @@
 #include "dsp/YTransferCurve.h"
 
+#include "dsp/YRecordSort.h"
+
 #include "envelope/YEnvelope.h"
 
 #include <algorithm>
@@ -159,7 +161,7 @@ double YTransferCurve::Build(const YTransferSegment* segments, int32_t count, co
         smallest = std::min(smallest, s.Threshold);
     }
     b.push_back({top, -1.0, 1.0, 0.0, kUnlimited});
-    std::stable_sort(b.begin(), b.end(), [](const Breakpoint& l, const Breakpoint& r) { return l.x < r.x - kTiny; });
+    SortRecordsByKey(b.data(), int32_t(b.size()));
 
     Walk(b);
     ApplyFloor(b);

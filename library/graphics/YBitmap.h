@@ -19,6 +19,11 @@
 
 class YAlphaMask;
 class YGDIBitmap;
+class YImageAdjustments;
+class YStream;
+template <int N>
+class YStringT;
+using YString = YStringT<60>;
 
 class YBitmap : public YBitmapBase
 {
@@ -113,6 +118,54 @@ public:
                       YColor color);
     // Alpha-composites color over column x from y0 to y1 (either order), within the clip.
     void BlendVerticalSpan(int32_t x, int32_t y0, int32_t y1, YColor color);
+
+    // ---- image files ----
+    // Decoders replace size and pixels and throw YException on the first fault (the bitmap is then
+    // undefined; callers discard it). Every size read from a file is checked against the pixel cap
+    // before anything is allocated.
+    //
+    // Picks the decoder by the file name's extension ("png", "yimg", "jpg"/"jpeg", letter case
+    // ignored); a failed or unknown one falls back to TGA. Throws "Could not load image "{0}"."
+    // when no decoder succeeds.
+    void LoadImageFile(const YString& path);
+    void LoadPNGFile(const YString& path);
+    // Creates the file (and missing folders).
+    void SaveToPNGFile(const YString& path);
+    // 32-bit bitmaps as RGBA, palette bitmaps as a 256-entry palette (tRNS when any entry is not
+    // opaque). Throws "Empty image cannot be saved to PNG." for an empty bitmap.
+    void SaveToPNGStream(YStream& stream);
+    // Palette and grey images (without transparency) load as palette bitmaps, every other kind as
+    // 32-bit pixels; 16-bit channels are scaled to 8. Every fault: "Error loading a PNG file.".
+    void LoadFromPNGStream(YStream& stream);
+    // One JPEG stream from the current position, decoded as RGB (grey and CMYK converted); a
+    // truncated stream is completed by the library. Faults: "Error loading JPEG file - {0}".
+    void LoadJPEG(YStream& stream);
+    // One TGA image (true colour, grey or colour-mapped, raw or run-length); colour-mapped images
+    // stay palette bitmaps unless expandPalette.
+    void LoadTGA(YStream& stream, bool expandPalette);
+    // The framework's YIMG container (lossless zlib pixels, JPEG, or JPEG with a zlib alpha plane).
+    void LoadYIMG(YStream& stream);
+    // Reads and checks only the 36-byte YIMG header and takes its size, allocating nothing.
+    void ReadYIMGSize(YStream& stream);
+    // Frees the storage and takes only the size, no pixels: an image registered before it is
+    // decoded. Pixel access is undefined until the bitmap is sized for real.
+    void SetDeclaredSize(int32_t width, int32_t height);
+    // Frame strips: every pixel of a frame is stored as its difference (+128, mod 256 per byte) to
+    // the same pixel of the frame above (frameRows rows a frame).
+    void DecodeFrameDeltas(int32_t frameRows);
+    // Reads width x height alpha bytes, those after the first frame stored as differences to it.
+    void ReadFrameDeltaAlpha(YStream& stream, int32_t frameRows);
+
+    // ---- colour adjustments (palette bitmaps: their 256 entries; alpha never changes) ----
+    // Colour step, then brightness and contrast, then hue and saturation; nothing (not even the
+    // changed mark) when the record is disabled or has neither colour strength nor adjustments.
+    void ApplyAdjustments(const YImageAdjustments& adjustments);
+    // v := clamp(trunc(c * (v - 127) / 255) + o + 127) with c, o = contrast, brightness x 255
+    // rounded; skipped when c = 255 and o = 0. Marks the bitmap changed either way.
+    void AdjustBrightnessContrast(double contrast, double brightness);
+    // Hue rotated by hue x 255 of 256 steps, saturation scaled by (saturation x 255 + 256) / 256,
+    // value offset by value x 255. Marks the bitmap changed either way.
+    void AdjustHSV(double hue, double saturation, double value);
 
     // ---- masks ----
     // Writes color through the mask (alpha = color alpha scaled by the coverage, or by 255 minus

@@ -25,6 +25,22 @@ YColor YStyle::GetControlColorB(const YControl*) { return YColor(); }
 YColor YStyle::GetControlColorC(const YControl*) { return YColor(); }
 YColor YStyle::GetInactiveOverlayColor() { return YColor(); }
 
+YPoint YStyle::GetLayoutBorder(const YControl*) { return {}; }
+YPoint YStyle::GetMinimumSize(const YControl*) { return {}; }
+YPoint YStyle::GetCollapsedSize(const YControl*) { return {}; }
+YPoint YStyle::GetWholeSize(const YControl* control, YPoint clientSize)
+{
+    return {ClientToWindowSize(control, false, clientSize.x), ClientToWindowSize(control, true, clientSize.y)};
+}
+void YStyle::GetControlRects(const YControl* control, YPoint size, YRect& frame, YRect& client)
+{
+    frame = {0, 0, size.x - 1, size.y - 1};
+    const int32_t frameX = (size.x - WindowToClientSize(control, false, size.x)) / 2;
+    const int32_t frameY = (size.y - WindowToClientSize(control, true, size.y)) / 2;
+    client = {frameX, frameY, size.x - 1 - frameX, size.y - 1 - frameY};
+}
+void YStyle::BeforeSizing(YControl*) {}
+
 YString YStyle::GetStylesFolder()
 {
     if (m_StylesFolder.GetLength() > 0) return m_StylesFolder;

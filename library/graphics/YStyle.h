@@ -74,6 +74,23 @@ public:
     virtual int32_t ClientToWindowSize(const YControl* control, bool vertical, int32_t extent) = 0;
     virtual int32_t WindowToClientSize(const YControl* control, bool vertical, int32_t extent) = 0;
 
+    // ---- control sizing (the size and placement passes ask these) ----
+    // The smallest layout border the style gives a control of its type. Default: none (0, 0).
+    virtual YPoint GetLayoutBorder(const YControl* control);
+    // The style's own minimum size for the control. Default: 0 x 0.
+    virtual YPoint GetMinimumSize(const YControl* control);
+    // The size a collapsed control shows. Default: its width with no height (0 x 0).
+    virtual YPoint GetCollapsedSize(const YControl* control);
+    // The whole size around a client size. Default: the client size plus the frame on each side
+    // (ClientToWindowSize along both axes).
+    virtual YPoint GetWholeSize(const YControl* control, YPoint clientSize);
+    // The frame and client rectangles of a control of the given size, in its own coordinates.
+    // Default: the frame is the whole control, the client the frame minus the frame width on each
+    // side (WindowToClientSize).
+    virtual void GetControlRects(const YControl* control, YPoint size, YRect& frame, YRect& client);
+    // Told before a control is sized or placed. Default: nothing.
+    virtual void BeforeSizing(YControl* control);
+
     // ---- standard pieces ----
     virtual YStylePainter* GetPainter(const YControl* window) = 0;
     // Check state 0, 1 or 2.

@@ -3,6 +3,8 @@
 // another buffer.
 #include "io/YSampleBuffer.h"
 
+#include "io/YSincKernel.h"
+
 #include "core/YException.h"
 #include "simd/YSimdArithmeticKernels.h"
 #include "simd/YSimdResampleKernels.h"
@@ -13,56 +15,10 @@
 
 namespace
 {
-// ---- windowed-sinc kernel ----
+// ---- windowed-sinc resampling ----
 
-constexpr int32_t kPhases = 128;     // table entries per sample of distance
-constexpr int32_t kTaps = 18;        // taps on each side of the centre
-constexpr int32_t kRows = 19;        // distances 0 .. 19 samples
-constexpr int32_t kTableSize = kRows * kPhases + 1;
-// Cut-off as a fraction of the Nyquist frequency: a little below it, so that the kernel's
-// transition band stays clear of aliasing.
-constexpr double kCutoff = 0.8314723729548406;
-// The window: a Kaiser window on a slightly flattened distance, I0(beta sqrt(1 - (d / M)^q)) /
-// I0(beta), falling from 1 at d = 0 to about 0.0025 at d = 18.
-constexpr double kWindowHalfLength = 19.2;
-constexpr double kWindowPower = 2.0010090582076927;
-constexpr double kWindowBeta = 10.066140149415236;
-
-double BesselI0(double x)
-{
-    double sum = 1.0, term = 1.0;
-    const double q = 0.25 * x * x;
-    for (int k = 1; k < 60; ++k)
-    {
-        term *= q / (double(k) * double(k));
-        sum += term;
-        if (term < sum * 1e-17) break;
-    }
-    return sum;
-}
-
-double KernelValue(double d)
-{
-    const double x = kCutoff * d;
-    const double sinc = x == 0.0 ? 1.0 : std::sin(std::numbers::pi * x) / (std::numbers::pi * x);
-    const double r = 1.0 - std::pow(d / kWindowHalfLength, kWindowPower);
-    const double window = r > 0.0 ? BesselI0(kWindowBeta * std::sqrt(r)) / BesselI0(kWindowBeta) : 0.0;
-    return kCutoff * sinc * window;
-}
-
-// Entry r 128 + p holds the kernel at distance r + p / 128.
-const double* SincTable()
-{
-    static const struct Table
-    {
-        double values[kTableSize];
-        Table()
-        {
-            for (int32_t i = 0; i < kTableSize; ++i) values[i] = KernelValue(double(i) / kPhases);
-        }
-    } table;
-    return table.values;
-}
+using YSincKernel::kPhases;
+using YSincKernel::kTaps;
 
 constexpr int32_t kBlock = 1024;
 constexpr int32_t kLookAhead = kTaps + 1;
@@ -70,7 +26,7 @@ constexpr int32_t kLookAhead = kTaps + 1;
 // Resamples x (n samples) into y (k samples), reading x at positions i step.
 void SincResampleChannel(const float* x, int32_t n, float* y, int32_t k, double step)
 {
-    const double* table = SincTable();
+    const double* table = YSincKernel::Table();
     // The block is preceded in memory by the last kTaps samples of the previous block.
     float area[kTaps + kBlock + kLookAhead];
     float* block = area + kTaps;

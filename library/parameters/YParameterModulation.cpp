@@ -7,6 +7,7 @@
 #include "parameters/YModulator.h"
 #include "parameters/YModulatorList.h"
 #include "simd/YSimdMixKernels.h"
+#include "simd/YSimdModulationKernels.h"
 
 #include <algorithm>
 #include <climits>
@@ -44,51 +45,33 @@ constexpr int32_t kStackFloats = 1024;
 // Row combination with a source block: v += f(s, v) a.
 void CombineBlock(int32_t op, float* v, const float* s, int32_t n, float a)
 {
+    using namespace YSimdKernelTable;
     switch (op)
     {
-    case YModulationSlot::kMul:
-        for (int32_t i = 0; i < n; ++i) v[i] += (s[i] * v[i] - v[i]) * a;
-        break;
-    case YModulationSlot::kAdd:
-        for (int32_t i = 0; i < n; ++i) v[i] += s[i] * a;
-        break;
-    case YModulationSlot::kSub:
-        for (int32_t i = 0; i < n; ++i) v[i] -= s[i] * a;
-        break;
-    case YModulationSlot::kMax:
-        for (int32_t i = 0; i < n; ++i) v[i] += (std::max(s[i], v[i]) - v[i]) * a;
-        break;
-    case YModulationSlot::kMin:
-        for (int32_t i = 0; i < n; ++i) v[i] += (std::min(s[i], v[i]) - v[i]) * a;
-        break;
-    default:
-        break;
+    case YModulationSlot::kMul: VecModMultiply(v, s, n, a); break;
+    case YModulationSlot::kAdd: VecModAdd(v, s, n, a); break;
+    case YModulationSlot::kSub: VecModSubtract(v, s, n, a); break;
+    case YModulationSlot::kMax: VecModMax(v, s, n, a); break;
+    case YModulationSlot::kMin: VecModMin(v, s, n, a); break;
+    default: break;
     }
 }
 
 // Row combination with a constant source value b.
 void CombineConstant(int32_t op, float* v, float b, int32_t n, float a)
 {
+    using namespace YSimdKernelTable;
     switch (op)
     {
     case YModulationSlot::kMul:
         // v + (b v - v) a = v (a b + 1 - a), and a is 0 or more for these slots.
-        YSimdKernelTable::VecMultiplyAdd(v, v, n, a * b + 1.0f - std::fabs(a), 0.0f);
+        VecMultiplyAdd(v, v, n, a * b + 1.0f - std::fabs(a), 0.0f);
         break;
-    case YModulationSlot::kAdd:
-        YSimdKernelTable::VecMultiplyAdd(v, v, n, 1.0f, b * a);
-        break;
-    case YModulationSlot::kSub:
-        YSimdKernelTable::VecMultiplyAdd(v, v, n, 1.0f, -(b * a));
-        break;
-    case YModulationSlot::kMax:
-        for (int32_t i = 0; i < n; ++i) v[i] += (std::max(b, v[i]) - v[i]) * a;
-        break;
-    case YModulationSlot::kMin:
-        for (int32_t i = 0; i < n; ++i) v[i] += (std::min(b, v[i]) - v[i]) * a;
-        break;
-    default:
-        break;
+    case YModulationSlot::kAdd: VecModAddConst(v, n, b, a); break;
+    case YModulationSlot::kSub: VecModSubtractConst(v, n, b, a); break;
+    case YModulationSlot::kMax: VecModMaxConst(v, n, b, a); break;
+    case YModulationSlot::kMin: VecModMinConst(v, n, b, a); break;
+    default: break;
     }
 }
 

@@ -78,7 +78,7 @@ void YOverlapAddFFT::ProcessFrame(int, float*) {}
 void YOverlapAddFFT::ProcessSpectrum(int, float*) {}
 void YOverlapAddFFT::ProcessExtra(int, float*) {}
 
-float YOverlapAddFFT::OutputScale() const
+float YOverlapFrame::OutputScale() const
 {
     const double w = synthesisWindow ? m_Window.sumOfSquares : m_Window.sum;
     return float(GetOverlap().hopFraction / w);

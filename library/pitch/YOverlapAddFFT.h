@@ -38,6 +38,10 @@ public:
     bool synthesisWindow = false;
 
 protected:
+    // The factor after the inverse transform that makes unchanged frames add up to the input:
+    // the hop fraction over the window's sum (of squares, with the synthesis window).
+    float OutputScale() const;
+
     int m_OutputPosition = 0;
     int m_InputFill = 0;
     YFFT m_FFT;
@@ -69,9 +73,6 @@ public:
     void Process(const float* input, float* output, int n);
     // The latency in samples.
     int GetBlockSize() const { return GetFrameSize(); }
-
-protected:
-    float OutputScale() const;
 
 private:
     YAlignedArrayT<float> m_InputBuffer;

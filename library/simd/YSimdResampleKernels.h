@@ -1,4 +1,5 @@
-// Resampling kernels: fixed-point read positions and the cubic resampler built on them.
+// Resampling kernels: fixed-point read positions and the cubic resampler built on them; and two
+// spectrum kernels: the complex exponential and the spectral tilt.
 // A position is a signed 64-bit number in 32.32 form: the upper 32 bits are the sample index k,
 // the lower 32 bits the fraction t 2^32.
 #pragma once
@@ -17,12 +18,27 @@ using VecFillPositionsLimitedFunction = int64_t(int64_t* destination, int32_t co
 // slot 156: count samples read from `table` at start + k step (samples, converted to 32.32 by
 // truncation, as is the limit) by Catmull-Rom interpolation of table[k - 1] .. table[k + 2];
 // samples whose positions are not accepted under the limit are 0. Callers pass limit = table
-// length - 2 and keep one readable sample before table[0].
+// length - 2. At index 0 the sample before the table is taken as table[0], so no read leaves
+// the table.
 using VecResampleCubicFunction = void(float* destination, int32_t count, const float* table, int32_t limit,
                                       double start, double step);
 
 extern YSimdKernelEntry<VecFillPositionsLimitedFunction> VecFillPositionsLimited;
 extern YSimdKernelEntry<VecResampleCubicFunction> VecResampleCubic;
+
+// ---- spectrum kernels ----
+// slot 155: for each of `count` complex values (a, b) (2 count floats, real first):
+// (e^a cos b, e^a sin b) in float; destination may equal source.
+using VecComplexExpFunction = void(float* destination, const float* source, int32_t count);
+// slot 157: destination[i] = source[i] max(f_i, 1)^(slope log2(10) / 20) with
+// f_i = i scale / (40 count): for the count bins of a 2 count point transform at rate `scale`,
+// a tilt of `slope` dB per octave above 20 Hz, flat below. Destination may equal source; callers
+// skip the kernel when |slope| < 1e-10.
+using VecSpectralTiltFunction = void(float* destination, const float* source, int32_t count, double slope,
+                                     double scale);
+
+extern YSimdKernelEntry<VecComplexExpFunction> VecComplexExp;
+extern YSimdKernelEntry<VecSpectralTiltFunction> VecSpectralTilt;
 }  // namespace YSimdKernelTable
 
 // The SSE2-level builds (simd/sse2/YSimdResampleKernelsSse2.cpp).
@@ -30,6 +46,8 @@ namespace YSimdSse2
 {
 YSimdKernelTable::VecFillPositionsLimitedFunction VecFillPositionsLimited;
 YSimdKernelTable::VecResampleCubicFunction VecResampleCubic;
+YSimdKernelTable::VecComplexExpFunction VecComplexExp;
+YSimdKernelTable::VecSpectralTiltFunction VecSpectralTilt;
 
 // What the cubic table reader reads: Base is the source moved back by one sample, so that for
 // an integer part i the neighbours are Base[i] .. Base[i + 3] (source samples i - 1 .. i + 2)

@@ -22,7 +22,6 @@ constexpr double kOperation = 1e-10;   // an operation value below it in magnitu
 constexpr double kLog2Of3 = 1.584962500721156;
 constexpr double kLog2Of10 = 3.321928094887362;
 constexpr int32_t kHalveSpan = 4094;   // entries the middle moves at Halve 1
-constexpr double kMaxSmoothing = 256.0;
 constexpr float kNormalizeFloor = 0.1f;
 constexpr int32_t kBytes = kTableSize * int32_t(sizeof(float));
 
@@ -323,7 +322,7 @@ void YSignalGenerator::RenderNormalWith(float* destination, Settings& s, bool sp
     if (s.Smoothness > kOperation)
     {
         YLock lock(m_SmootherLock, true, 1);
-        const double length = std::max(std::min(s.Smoothness * kMaxSmoothing, kMaxSmoothing), 1.0);
+        const double length = std::max(std::min(s.Smoothness * kMaxSmoothing, double(kMaxSmoothing)), 1.0);
         m_Smoother.SetWidth(length, 0.0);
         m_Smoother.Smooth(a, a, kTableSize, true, YGaussianSmoother::Extension::kCyclic);
     }

@@ -14,3 +14,7 @@ void YWin32WindowSystem::Initialize(YWindows* owner)
 bool YWin32WindowSystem::IsWindowShown(YControl*) { return false; }
 
 YControl* YWin32WindowSystem::GetForegroundControl() { return nullptr; }
+
+YRect YWin32WindowSystem::GetMonitorWorkArea(YControl*) { return {0, 0, 1919, 1079}; }
+void YWin32WindowSystem::MoveWindow(YControl*, YPoint) {}
+void YWin32WindowSystem::SetWindowRect(YControl*, const YRect&) {}

@@ -6,6 +6,8 @@
 // Its window operations arrive with the native windows.
 #pragma once
 
+#include "graphics/YGraphicsTypes.h"
+
 #include <cstdint>
 
 class YControl;
@@ -26,6 +28,15 @@ public:
     virtual bool IsWindowShown(YControl* window);
     // The framework window in the foreground, or null.
     virtual YControl* GetForegroundControl();
+
+    // ---- placement of native windows (the size and layout passes call these) ----
+    // The work area (inclusive) of the monitor holding the window; the primary one for null.
+    // Until native windows exist: a 1920 x 1080 screen.
+    virtual YRect GetMonitorWorkArea(YControl* window);
+    // Moves the native window to a screen position.
+    virtual void MoveWindow(YControl* window, YPoint position);
+    // Sets the native window's rectangle (inclusive, screen coordinates).
+    virtual void SetWindowRect(YControl* window, const YRect& rect);
 
     YWindows* GetOwner() const { return m_Owner; }
     uint32_t GetGUIThread() const { return m_GUIThread; }

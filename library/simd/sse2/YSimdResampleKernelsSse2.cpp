@@ -77,6 +77,32 @@ void TableReadCubicFixed(const YCubicTableReader& reader, float* out, const int6
     }
 }
 
+namespace
+{
+// The cubic reads of m positions. A position in the table's first interval has no sample before
+// it: the first sample stands in, so no read leaves the table. The others go to the table reader
+// in runs.
+void ReadPositions(const YCubicTableReader& reader, const float* table, float* out, const int64_t* positions,
+                   int32_t m)
+{
+    int32_t i = 0;
+    while (i < m)
+    {
+        if (IntegerPart(positions[i]) == 0)
+        {
+            out[i] = CubicValue(table[0], table[0], table[1], table[2], float(uint32_t(positions[i])) * kFixedFraction);
+            ++i;
+            continue;
+        }
+        int32_t j = i + 1;
+        while (j < m && IntegerPart(positions[j]) != 0)
+            ++j;
+        TableReadCubicFixed(reader, out + i, positions + i, j - i);
+        i = j;
+    }
+}
+}  // namespace
+
 int64_t VecFillPositionsLimited(int64_t* destination, int32_t count, int64_t start, int64_t step, int64_t limit,
                                 int32_t* accepted)
 {
@@ -113,10 +139,40 @@ void VecResampleCubic(float* destination, int32_t count, const float* table, int
         const int32_t n = count - done < kChunk ? count - done : kChunk;
         int32_t m = 0;
         p = VecFillPositionsLimited(positions, n, p, fixedStep, fixedLimit, &m);
-        TableReadCubicFixed(reader, destination + done, positions, m);
+        ReadPositions(reader, table, destination + done, positions, m);
         done += m;
         if (m < n) break;
     }
     if (done < count) std::memset(destination + done, 0, sizeof(float) * size_t(count - done));
+}
+
+void VecComplexExp(float* destination, const float* source, int32_t count)
+{
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const float a = source[2 * i], b = source[2 * i + 1];
+        const float e = std::exp(a);
+        destination[2 * i] = e * std::cos(b);
+        destination[2 * i + 1] = e * std::sin(b);
+    }
+}
+
+void VecSpectralTilt(float* destination, const float* source, int32_t count, double slope, double scale)
+{
+    constexpr double kLog2Of10Over20 = 0.16609640474436813;
+    const float exponent = float(slope * kLog2Of10Over20);
+    double frequencies[kChunk];
+    for (int32_t at = 0; at < count; at += kChunk)
+    {
+        const int32_t n = count - at < kChunk ? count - at : kChunk;
+        for (int32_t j = 0; j < n; ++j)
+            frequencies[j] = double(at + j) * scale / (40.0 * count);
+        for (int32_t j = 0; j < n; ++j)
+        {
+            const double f = frequencies[j] > 1.0 ? frequencies[j] : 1.0;
+            const float gain = std::exp(float(std::log(f)) * exponent);
+            destination[at + j] = source[at + j] * gain;
+        }
+    }
 }
 }  // namespace YSimdSse2

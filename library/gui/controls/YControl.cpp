@@ -1,0 +1,733 @@
+#include "gui/controls/YControl.h"
+
+#include "core/YException.h"
+#include "graphics/YStyle.h"
+#include "gui/controls/YGUIContext.h"
+#include "gui/controls/YLayout.h"
+#include "gui/window/YWin32WindowSystem.h"
+
+#include <algorithm>
+
+namespace
+{
+YPoint Max(YPoint a, YPoint b) { return {std::max(a.x, b.x), std::max(a.y, b.y)}; }
+
+// Control types above this one follow the colourise setting for controls, the others the one for
+// containers.
+constexpr int32_t kLastContainerType = 6;
+
+// One axis of a placement inside the cell [low, high] with a border: the start, and the extent
+// (in: the displayed extent; out: the cell minus the borders when the control fills the axis).
+int32_t PlaceAlongAxis(int32_t low, int32_t high, int32_t border, bool fill, bool atStart, bool atEnd, int32_t& extent)
+{
+    const int32_t cell = high - low + 1;
+    if (fill)
+    {
+        extent = cell - 2 * border;
+        return low + border;
+    }
+    if (atStart) return low + border;
+    if (atEnd) return high + 1 - border - extent;
+    return low + (cell - extent) / 2;
+}
+
+// Control types that make a window kind: window, panel, control, display, editor, edit, menu.
+bool IsWindowKind(int32_t type) { return (type >= 2 && type <= 5) || type == 17 || type == 23; }
+}  // namespace
+
+YControl::YControl(YControl* parent, const YString& name, YGUIContext* context)
+{
+    Clear();
+    m_Name = name;
+    m_Context = context;
+    if (parent)
+    {
+        m_Context = parent->m_Context;
+        colorizeColour = parent->colorizeColour;
+    }
+    if (!parent || parent->flags.isDesktop)
+    {
+        m_Window = this;
+        return;
+    }
+    m_Parent = parent;
+    m_Window = parent->m_Window;
+    parent->m_SubControls.emplace_back(this);
+}
+
+YControl::~YControl()
+{
+    // Controls sharing this control's byte go back to their own bytes with the current value.
+    for (YControl* c = m_CollapseRingNext; c != this;)
+    {
+        YControl* next = c->m_CollapseRingNext;
+        if (c->m_CollapseByte == &m_OwnCollapse)
+        {
+            c->m_OwnCollapse = m_OwnCollapse;
+            c->m_CollapseByte = &c->m_OwnCollapse;
+        }
+        if (next == this) c->m_CollapseRingNext = m_CollapseRingNext;
+        c = next;
+    }
+    if (m_OwnerLayout) m_OwnerLayout->DetachControl(*this);
+    // Layouts go first: they point at the children.
+    m_Layouts.clear();
+    m_ClientControl = nullptr;
+    m_SubControls.clear();
+    if (m_Parent && m_Parent->m_ClientControl == this) m_Parent->m_ClientControl = nullptr;
+}
+
+void YControl::Clear()
+{
+    flags = Flags();
+    m_Name = YString("IDNotDefined");
+    position = size = minimumSize = minimumClientSize = collapsedSize = scrollOffset = absolutePosition = {};
+    maximumSize = {kUnlimited, kUnlimited};
+    frameRect = clientRect = fullClientRect = visibleRect = YRect();
+    plasticAspect = 1.0f;
+    space = 0;
+    cellRatio = {100, 100};
+    layoutBorder = effectiveBorder = {};
+    placement = kPlaceLeft;
+    m_CollapseByte = &m_OwnCollapse;
+    m_OwnCollapse = 0;
+    m_CollapseExplicit = true;
+    controlType = kTypeControl;
+    colorizeColour = 0x808080;
+}
+
+// ---- tree ----
+
+void YControl::RemoveFromParentList()
+{
+    if (!m_Parent) return;
+    auto& list = m_Parent->m_SubControls;
+    for (auto it = list.begin(); it != list.end(); ++it)
+    {
+        if (it->get() == this)
+        {
+            it->release();
+            list.erase(it);
+            return;
+        }
+    }
+}
+
+void YControl::SetWindowOfSubtree(YControl* window)
+{
+    m_Window = window;
+    for (auto& child : m_SubControls) child->SetWindowOfSubtree(window);
+}
+
+void YControl::SetParent(YControl* newParent)
+{
+    if (newParent == m_Parent) return;
+    if (m_OwnerLayout) m_OwnerLayout->RemoveControl(*this);
+    if (m_Parent && m_Parent->m_ClientControl == this) m_Parent->m_ClientControl = nullptr;
+    flags.rectanglesValid = false;
+    RemoveFromParentList();
+    m_Parent = newParent;
+    if (newParent)
+    {
+        m_Window = newParent->m_Window;
+        newParent->m_SubControls.emplace_back(this);
+    }
+    else
+    {
+        m_Window = this;
+    }
+    SetWindowOfSubtree(m_Window);
+}
+
+int32_t YControl::CountDescendants() const
+{
+    int32_t n = int32_t(m_SubControls.size());
+    for (auto& child : m_SubControls) n += child->CountDescendants();
+    return n;
+}
+
+bool YControl::IsShownInWindow() const
+{
+    for (const YControl* c = this; c; c = c->m_Parent)
+        if (!c->flags.visible) return false;
+    return true;
+}
+
+int32_t YControl::GetWindowKind() const
+{
+    for (const YControl* c = m_Parent; c; c = c->m_Parent)
+        if (IsWindowKind(c->controlType)) return c->controlType;
+    return kTypeWindow;
+}
+
+void YControl::SetClientControl(YControl* child)
+{
+    if (m_ClientControl) m_ClientControl->flags.managed = false;
+    m_ClientControl = child;
+    if (child) child->flags.managed = true;
+}
+
+void YControl::AdoptLayout(std::unique_ptr<YLayout> layout) { m_Layouts.push_back(std::move(layout)); }
+
+// ---- style, colour ----
+
+YStyle* YControl::GetStyle() const
+{
+    if (m_Window && m_Window->m_Style) return m_Window->m_Style;
+    return m_Context ? m_Context->defaultStyle : nullptr;
+}
+
+void YControl::SetStyle(YStyle* style)
+{
+    if (!style || m_Window->m_Style == style) return;
+    flags.rectanglesValid = false;
+    m_Window->m_Style = style;
+    RequestResize();
+}
+
+uint32_t YControl::GetColorizeColour() const
+{
+    if (!m_Context) return colorizeColour;
+    const bool on = controlType > kLastContainerType ? m_Context->colorizeControls : m_Context->colorizeContainers;
+    return on ? colorizeColour : (colorizeColour & 0x00FFFFFF);
+}
+
+// ---- states ----
+
+bool YControl::SetVisible(bool on)
+{
+    if (flags.visible == on) return false;
+    if (on && !flags.showable) return false;
+    flags.visible = on;
+    if (!m_Parent)
+    {
+        Invalidate();
+        return true;
+    }
+    if (flags.managed)
+    {
+        if (m_Parent->IsShownInWindow() && m_Parent->size.x > 0 && m_Parent->size.y > 0) m_Parent->Relayout();
+    }
+    else
+    {
+        m_Parent->Invalidate();
+    }
+    return true;
+}
+
+void YControl::Enable(bool on)
+{
+    if (flags.enabled == on) return;
+    flags.enabled = on;
+    Invalidate();
+}
+
+void YControl::LinkCollapseRing(YControl* other)
+{
+    if (!other || other == this) return;
+    std::swap(m_CollapseRingNext, other->m_CollapseRingNext);
+}
+
+bool YControl::ChangeCollapseByte(const YCollapseState& state)
+{
+    const uint8_t* before = m_CollapseByte;
+    const uint8_t oldValue = *m_CollapseByte;
+    if (state.shared)
+    {
+        m_CollapseByte = state.shared;
+        m_CollapseExplicit = true;
+    }
+    else if (state.explicitValue)
+    {
+        *m_CollapseByte = state.value;
+        m_CollapseExplicit = true;
+    }
+    else
+    {
+        m_CollapseByte = &m_OwnCollapse;
+        m_CollapseExplicit = false;
+    }
+    return m_CollapseByte != before || *m_CollapseByte != oldValue;
+}
+
+void YControl::SetCollapsed(const YCollapseState& state)
+{
+    const bool wasCollapsed = IsCollapsed();
+    const YPoint expandedSize = GetDisplayedSize();
+    if (!ChangeCollapseByte(state)) return;
+    OnCollapsedChanged();
+    AfterCollapseChange(expandedSize, wasCollapsed);
+    for (YControl* c = m_CollapseRingNext; c != this; c = c->m_CollapseRingNext)
+    {
+        const bool otherWas = c->IsCollapsed();
+        const YPoint otherSize = c->GetDisplayedSize();
+        if (c->ChangeCollapseByte(state)) c->AfterCollapseChange(otherSize, otherWas);
+    }
+}
+
+void YControl::AfterCollapseChange(YPoint expandedSize, bool wasCollapsed)
+{
+    YControl* window = m_Window;
+    if (!window->flags.windowRealised) return;
+    if (IsWindow())
+    {
+        RelayoutWindow();
+        return;
+    }
+    const bool nowCollapsed = IsCollapsed();
+    const YPoint windowBefore = window->size;
+    if (nowCollapsed && !wasCollapsed)
+    {
+        if (YStyle* style = GetStyle()) collapsedSize = style->GetCollapsedSize(this);
+        if (flags.collapseKeepsWindowSize) window->flags.saveWindowSize = false;
+        const YPoint shown = GetDisplayedSize();
+        if (flags.expandGrewWidth) window->size.x -= std::max(0, expandedSize.x - shown.x);
+        if (flags.expandGrewHeight) window->size.y -= std::max(0, expandedSize.y - shown.y);
+    }
+    window->flags.sizesComputed = false;
+    window->RelayoutWindow();
+    if (!nowCollapsed && wasCollapsed)
+    {
+        flags.expandGrewWidth = window->size.x > windowBefore.x;
+        flags.expandGrewHeight = window->size.y > windowBefore.y;
+    }
+}
+
+void YControl::SetFixedSize(YPoint fixed)
+{
+    flags.autoMinWidth = flags.autoMinHeight = false;
+    flags.resizableX = flags.resizableY = false;
+    flags.cacheResizeDirections = false;
+    flags.minimumFixed = true;
+    SetSize(fixed);
+    minimumSize = size;
+}
+
+YPoint YControl::GetDisplayedSize() const
+{
+    if (!IsCollapsed()) return size;
+    return {std::max(size.x, collapsedSize.x), collapsedSize.y};
+}
+
+// ---- virtual operations with base answers ----
+
+void YControl::ComputeLayoutBorders()
+{
+    effectiveBorder = layoutBorder;
+    if (YStyle* style = GetStyle()) effectiveBorder = Max(effectiveBorder, style->GetLayoutBorder(this));
+}
+
+void YControl::AdjustMinimumSize(YPoint&) {}
+YPoint YControl::GetContentSize() { return {}; }
+void YControl::OnWindowResized(YPoint) {}
+void YControl::Invalidate() { ++invalidations; }
+void YControl::OnCollapsedChanged() {}
+
+int32_t YControl::ComputePlasticSize(bool, int32_t)
+{
+    YException::ThrowNotImplemented("compute plastic control size");
+}
+
+int32_t YControl::GetResizeDirections()
+{
+    ComputeLayoutBorders();
+    int32_t bits = 0;
+    if (m_ClientControl && m_ClientControl->flags.visible)
+    {
+        bits = m_ClientControl->GetResizeDirections();
+        if (bits == (kResizeX | kResizeY)) return bits;
+    }
+    for (auto& layout : m_Layouts) bits |= layout->GetResizeDirections();
+    return bits;
+}
+
+// ---- the size pass ----
+
+YPoint YControl::ClientSizeOfPlastic(YControl* client, YPoint start, bool fromHeight) const
+{
+    YStyle* style = GetStyle();
+    auto inner = [&](bool vertical, int32_t outer) { return style ? style->WindowToClientSize(client, vertical, outer) : outer; };
+    auto outer = [&](bool vertical, int32_t in) { return style ? style->ClientToWindowSize(client, vertical, in) : in; };
+    if (fromHeight)
+    {
+        const int32_t h = std::max(start.y, client->minimumSize.y);
+        const int32_t w = outer(false, client->ComputePlasticSize(true, inner(true, h)));
+        return {std::max(w, start.x), h};
+    }
+    const int32_t w = std::max(start.x, client->minimumSize.x);
+    const int32_t h = outer(true, client->ComputePlasticSize(false, inner(false, w)));
+    return {w, std::max(h, start.y)};
+}
+
+void YControl::ComputeSizes()
+{
+    YStyle* style = GetStyle();
+    ComputeLayoutBorders();
+    if (style) style->BeforeSizing(this);
+    for (auto& child : m_SubControls) child->ComputeSizes();
+
+    YLayoutSizes sums;
+    if (flags.useLayouts)
+        for (auto& layout : m_Layouts) layout->ComputeMinimumSize(*this, sums);
+    YPoint extent{sums.consumedWidth, sums.consumedHeight};
+    YPoint content{sums.neededWidth, sums.neededHeight};
+    bool noContentOwner = true;
+
+    if (minimumClientSize.x != 0)
+        content.x = std::max({0, content.x, (style ? style->ScaleX(minimumClientSize.x) : minimumClientSize.x) - extent.x});
+    if (minimumClientSize.y != 0)
+        content.y = std::max({0, content.y, (style ? style->ScaleY(minimumClientSize.y) : minimumClientSize.y) - extent.y});
+
+    YControl* client = m_ClientControl;
+    if (flags.useLayouts && client && client->flags.visible)
+    {
+        YPoint need;
+        if (client->flags.plastic)
+        {
+            const YPoint a = ClientSizeOfPlastic(client, content, true);
+            const YPoint b = ClientSizeOfPlastic(client, content, false);
+            auto growth = [&](YPoint p) { return std::max(0, p.x - content.x) + std::max(0, p.y - content.y); };
+            need = growth(a) < growth(b) ? a : b;
+        }
+        else if (client->IsCollapsed())
+        {
+            need = Max(content, client->collapsedSize);
+        }
+        else
+        {
+            need = Max(content, client->minimumSize);
+        }
+        content = {need.x + 2 * client->effectiveBorder.x, need.y + 2 * client->effectiveBorder.y};
+        noContentOwner = false;
+    }
+
+    YPoint lent;
+    for (auto& child : m_SubControls)
+        if (child->flags.visible && child->flags.lendsMinimum) lent = child->minimumSize;
+
+    if (flags.freeChildrenExtend)
+    {
+        for (auto& child : m_SubControls)
+        {
+            if (!child->flags.visible || child->flags.managed || child->flags.overlayControl) continue;
+            const YPoint shown = child->GetDisplayedSize();
+            content = Max(content, {child->position.x + shown.x, child->position.y + shown.y});
+            noContentOwner = false;
+        }
+    }
+
+    const YPoint own = GetContentSize();
+    content = Max(content, own);
+    if (noContentOwner && !(own.x != 0 && own.y != 0))
+    {
+        extent.x -= sums.trailingGapLeft + sums.trailingGapRight;
+        extent.y -= sums.trailingGapTop + sums.trailingGapBottom;
+    }
+    extent = {extent.x + content.x, extent.y + content.y};
+    if (style) extent = Max(extent, style->GetMinimumSize(this));
+
+    YPoint result = style ? style->GetWholeSize(this, extent) : extent;
+    if (IsCollapsed())
+    {
+        if (style) collapsedSize = style->GetCollapsedSize(this);
+        result = Max(result, collapsedSize);
+    }
+    result = Max(result, lent);
+    AdjustMinimumSize(result);
+    if (maximumSize.x != kUnlimited) result.x = std::min(result.x, style ? style->ScaleX(maximumSize.x) : maximumSize.x);
+    if (maximumSize.y != kUnlimited) result.y = std::min(result.y, style ? style->ScaleY(maximumSize.y) : maximumSize.y);
+
+    if (flags.autoMinWidth && !flags.minimumFixed) minimumSize.x = result.x;
+    else result.x = minimumSize.x;
+    if (flags.autoMinHeight && !flags.minimumFixed) minimumSize.y = result.y;
+    else result.y = minimumSize.y;
+    if (flags.ratioFromMinimum) cellRatio = minimumSize;
+
+    if (flags.applyComputedSize)
+    {
+        YPoint next{flags.widthIsMinimum ? result.x : std::max(size.x, result.x),
+                    flags.heightIsMinimum ? result.y : std::max(size.y, result.y)};
+        if (IsWindow() && !flags.ignoreResizeDirections && flags.cacheResizeDirections)
+        {
+            const int32_t bits = GetResizeDirections();
+            if (!(bits & kResizeX)) next.x = result.x;
+            if (!(bits & kResizeY)) next.y = result.y;
+        }
+        SetSize(next);
+    }
+}
+
+void YControl::SetSize(YPoint newSize)
+{
+    if (newSize == size) return;
+    size = newSize;
+    if (IsWindow())
+    {
+        if (!flags.windowRealised) return;
+        RelayoutWindow();
+        return;
+    }
+    if (!m_Window->flags.windowRealised) return;
+    if (flags.managed && m_Parent)
+    {
+        m_Parent->UpdatePlacement();
+        m_Parent->Invalidate();
+    }
+    else
+    {
+        Invalidate();
+    }
+}
+
+void YControl::RecomputeSize(bool keepLarger)
+{
+    const YPoint before = GetDisplayedSize();
+    if (flags.applyComputedSize) size = {};
+    m_Window->flags.sizesComputed = false;
+    const bool realised = m_Window->flags.windowRealised;
+    m_Window->flags.windowRealised = false;
+    try
+    {
+        ComputeSizes();
+    }
+    catch (...)
+    {
+        m_Window->flags.windowRealised = realised;
+        throw;
+    }
+    m_Window->flags.windowRealised = realised;
+    if (keepLarger) SetSize(Max(before, GetDisplayedSize()));
+}
+
+void YControl::RequestResize()
+{
+    if (flags.applyComputedSize) size = {};
+    if (!m_Window->flags.windowRealised)
+    {
+        ComputeSizes();
+        return;
+    }
+    m_Window->flags.sizesComputed = false;
+    Relayout();
+}
+
+void YControl::Relayout()
+{
+    if (!m_Window->flags.windowRealised) return;
+    if (IsWindow())
+    {
+        RelayoutWindow();
+        return;
+    }
+    if (!flags.visible) return;
+    Invalidate();
+    UpdatePlacement();
+}
+
+void YControl::UpdatePlacement()
+{
+    if (!m_Window->flags.windowRealised) return;
+    UpdateRectangles();
+    for (auto& child : m_SubControls)
+        if (child->flags.visible) child->UpdatePlacement();
+    flags.placed = true;
+}
+
+// ---- placement ----
+
+void YControl::RecomputeAbsolutePosition()
+{
+    if (!m_Parent)
+    {
+        absolutePosition = {};
+        return;
+    }
+    YPoint offset = position;
+    if (!flags.managed && !flags.overlayControl)
+        offset = {offset.x + m_Parent->clientRect.left, offset.y + m_Parent->clientRect.top};
+    if (!flags.overlayControl && !(flags.managed && flags.managedIgnoresScroll))
+        offset = {offset.x - m_Parent->scrollOffset.x, offset.y - m_Parent->scrollOffset.y};
+    absolutePosition = {m_Parent->absolutePosition.x + offset.x, m_Parent->absolutePosition.y + offset.y};
+}
+
+void YControl::UpdateClientArea()
+{
+    YStyle* style = GetStyle();
+    const YPoint shown = GetDisplayedSize();
+    if (style)
+        style->GetControlRects(this, shown, frameRect, clientRect);
+    else
+        frameRect = clientRect = {0, 0, shown.x - 1, shown.y - 1};
+    fullClientRect = clientRect;
+    RecomputeAbsolutePosition();
+    for (auto& child : m_SubControls)
+        if (child->IsCollapsed() && style) child->collapsedSize = style->GetCollapsedSize(child.get());
+    YRect rest = clientRect;
+    for (auto& layout : m_Layouts) rest = layout->Arrange(*this, rest);
+    clientRect = rest;
+    frameRect = {std::max(frameRect.left, clientRect.left), std::max(frameRect.top, clientRect.top),
+                 std::min(frameRect.right, clientRect.right), std::min(frameRect.bottom, clientRect.bottom)};
+    if (m_ClientControl) m_ClientControl->PlaceInRectangle(clientRect);
+}
+
+void YControl::ComputeVisibleRect()
+{
+    const YPoint shown = GetDisplayedSize();
+    if (!m_Parent)
+    {
+        visibleRect = {0, 0, shown.x - 1, shown.y - 1};
+        return;
+    }
+    const YControl& p = *m_Parent;
+    YPoint offset{absolutePosition.x - p.absolutePosition.x, absolutePosition.y - p.absolutePosition.y};
+    YRect r{offset.x, offset.y, offset.x + shown.x - 1, offset.y + shown.y - 1};
+    auto clip = [&r](const YRect& c) {
+        r = {std::max(r.left, c.left), std::max(r.top, c.top), std::min(r.right, c.right), std::min(r.bottom, c.bottom)};
+    };
+    if (!flags.overlayControl) clip(flags.managed ? p.fullClientRect : p.clientRect);
+    clip(p.visibleRect);
+    visibleRect = r.Offset(-offset.x, -offset.y);
+}
+
+void YControl::UpdateRectangles()
+{
+    ComputeLayoutBorders();
+    if (YStyle* style = GetStyle()) style->BeforeSizing(this);
+    flags.rectanglesValid = true;
+    if (flags.visible) UpdateClientArea();
+    else RecomputeAbsolutePosition();
+    ComputeVisibleRect();
+}
+
+void YControl::PlaceInRectangle(const YRect& cell)
+{
+    const int32_t bx = effectiveBorder.x, by = effectiveBorder.y;
+    const int32_t cw = cell.Width(), ch = cell.Height();
+    const bool keepAspect = flags.keepAspectX && flags.keepAspectY;
+    const bool anyAspect = flags.keepAspectX || flags.keepAspectY;
+    if (keepAspect && minimumSize.x > 0 && minimumSize.y > 0)
+    {
+        const int64_t aw = cw - 2 * bx, ah = ch - 2 * by;
+        const int64_t v = std::min(aw * minimumSize.y, ah * minimumSize.x);
+        size = {int32_t(v / minimumSize.y), int32_t(v / minimumSize.x)};
+        position = {std::max(cell.left + bx, (cell.left + cell.right) / 2 - (size.x + 1) / 2),
+                    std::max(cell.top + by, (cell.top + cell.bottom) / 2 - (size.y + 1) / 2)};
+    }
+    else if (anyAspect || placement == kPlaceFill)
+    {
+        position = {cell.left + bx, cell.top + by};
+        size = {cw - 2 * bx, ch - 2 * by};
+    }
+    else
+    {
+        const YPoint shown = GetDisplayedSize();
+        const bool fills = flags.plastic;
+        int32_t w = shown.x, h = shown.y;
+        const int32_t x = PlaceAlongAxis(cell.left, cell.right, bx, cellRatio.x != 0 || fills,
+                                         (placement & 3) == kPlaceLeft, (placement & 3) == kPlaceRight, w);
+        const int32_t y = PlaceAlongAxis(cell.top, cell.bottom, by, cellRatio.y != 0 || fills,
+                                         (placement & 12) == kPlaceTop, (placement & 12) == kPlaceBottom, h);
+        position = {x, y};
+        size.x = w;
+        if (!IsCollapsed()) size.y = h;
+    }
+    RecomputeAbsolutePosition();
+}
+
+// ---- windows ----
+
+void YControl::RelayoutWindow()
+{
+    if (flags.layingOut) return;
+    flags.windowRealised = false;
+    flags.layingOut = true;
+    try
+    {
+        if (controlType != 1 && controlType != 2 && controlType != 23) controlType = kTypeWindow;
+        YStyle* style = GetStyle();
+        if (IsCollapsed() && style) collapsedSize = style->GetCollapsedSize(this);
+        if ((flags.autoMinWidth || flags.autoMinHeight) && !flags.sizesComputed)
+        {
+            ComputeSizes();
+            flags.sizesComputed = true;
+            if (flags.cacheResizeDirections)
+            {
+                const int32_t bits = GetResizeDirections();
+                flags.resizableX = (bits & kResizeX) != 0;
+                flags.resizableY = (bits & kResizeY) != 0;
+            }
+        }
+        flags.windowRealised = true;
+        if (flags.moveToScreenCenter)
+        {
+            if (!(flags.stateLoaded && flags.positionRestored))
+            {
+                YWin32WindowSystem* system = m_Context ? m_Context->windowSystem : nullptr;
+                const YRect monitor = system ? system->GetMonitorWorkArea(nullptr) : YRect{0, 0, 1919, 1079};
+                const YPoint shown = GetDisplayedSize();
+                position = {std::max(0, (monitor.left + monitor.right) / 2 - shown.x / 2),
+                            std::max(0, (monitor.top + monitor.bottom) / 2 - shown.y / 2)};
+                if (system && flags.hasNativeWindow) system->MoveWindow(this, position);
+            }
+            flags.moveToScreenCenter = false;
+        }
+        UpdatePlacement();
+    }
+    catch (...)
+    {
+        flags.layingOut = false;
+        throw;
+    }
+    flags.layingOut = false;
+    Invalidate();
+    if (flags.hasNativeWindow) PushWindowRect();
+}
+
+void YControl::PushWindowRect()
+{
+    const YPoint before = size;
+    int32_t expected = 0;
+    if (!layoutGuard.compare_exchange_strong(expected, 1)) return;
+    struct Release
+    {
+        std::atomic<int32_t>& guard;
+        ~Release() { guard = 0; }
+    } release{layoutGuard};
+
+    YWin32WindowSystem* system = m_Context ? m_Context->windowSystem : nullptr;
+    if (!flags.hasNativeWindow || !system) return;
+    YRect rect{position.x, position.y, position.x + size.x - 1, position.y + size.y - 1};
+    if (!m_Context->allowOffscreen)
+    {
+        const YRect monitor = system->GetMonitorWorkArea(this);
+        auto fit = [](int32_t& low, int32_t& high, int32_t monitorLow, int32_t monitorHigh) {
+            if (high > monitorHigh)
+            {
+                low -= high - monitorHigh;
+                high = monitorHigh;
+            }
+            if (low < monitorLow)
+            {
+                high += monitorLow - low;
+                low = monitorLow;
+            }
+            high = std::min(high, monitorHigh);
+        };
+        fit(rect.left, rect.right, monitor.left, monitor.right);
+        fit(rect.top, rect.bottom, monitor.top, monitor.bottom);
+    }
+    int32_t w = rect.right - rect.left + 1, h = rect.bottom - rect.top + 1;
+    const int32_t step = m_Context->sizeStep;
+    if (step >= 2)
+    {
+        w = (w + step - 1) / step * step;
+        h = (h + step - 1) / step * step;
+    }
+    rect.right = rect.left + w - 1;
+    rect.bottom = rect.top + h - 1;
+    position = {rect.left, rect.top};
+    size = {w, h};
+    system->SetWindowRect(this, rect);
+    OnWindowResized(size);
+    if (size != before) Relayout();
+}

@@ -1,0 +1,244 @@
+// The base of every control and window of the editor. A window is a control that is its own
+// window (made under a desktop object); every other control has one parent, which owns it, and
+// belongs to its parent's window. Geometry is kept in style units; the size pass computes every
+// control's minimum size bottom-up, placement turns sizes into positions and rectangles top-down,
+// layout by layout (YLayout).
+//
+// Children are made with new (or Create) under their parent, which owns and deletes them:
+//     YControl* window = YControl::Create<YControl>(&desktop, YString("Main"));
+//     YControl* child = YControl::Create<YControl>(window, YString("Knob"));
+//
+// Threads: everything here runs on the GUI thread; only layoutGuard is atomic, because the window
+// system may deliver a size notification from inside the native resize call.
+#pragma once
+
+#include "core/YEvent.h"
+#include "core/YString.h"
+#include "graphics/YGraphicsTypes.h"
+
+#include <atomic>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <vector>
+
+class YDataTreeNode;
+class YLayout;
+class YStyle;
+struct YGUIContext;
+struct YLayoutSizes;
+
+// A control's collapse state as SetCollapsed takes it: either a pointer at another control's
+// effective byte (share it), or a self-contained value; explicit marks a value that was set on
+// purpose rather than a return to the control's own byte.
+struct YCollapseState
+{
+    uint8_t value = 0;
+    uint8_t* shared = nullptr;
+    bool explicitValue = true;
+};
+
+class YControl : public YEventListener
+{
+public:
+    static constexpr int32_t kUnlimited = std::numeric_limits<int32_t>::max();
+    // Placement codes: bits 0-1 horizontal (0 centre, 1 left, 2 right), bits 2-3 vertical
+    // (0 centre, 4 top, 8 bottom), 16 fill.
+    static constexpr uint8_t kPlaceLeft = 1;
+    static constexpr uint8_t kPlaceRight = 2;
+    static constexpr uint8_t kPlaceTop = 4;
+    static constexpr uint8_t kPlaceBottom = 8;
+    static constexpr uint8_t kPlaceFill = 16;
+    // Resize-direction bits.
+    static constexpr int32_t kResizeX = 1;
+    static constexpr int32_t kResizeY = 2;
+    // Control types the window code tests.
+    static constexpr int32_t kTypeWindow = 2;
+    static constexpr int32_t kTypeControl = 4;
+
+    // A control under parent (a desktop object makes it a window). Parent may be null only for a
+    // desktop or root object, which then takes the context given.
+    YControl(YControl* parent, const YString& name, YGUIContext* context = nullptr);
+    ~YControl() override;
+    YControl(const YControl&) = delete;
+    YControl& operator=(const YControl&) = delete;
+
+    template <class T, class... Args>
+    static T* Create(YControl* parent, Args&&... args)
+    {
+        return new T(parent, std::forward<Args>(args)...);
+    }
+
+    // Every field back to its default (name "IDNotDefined", geometry 0, flags as documented).
+    void Clear();
+
+    // ---- flags ----
+    struct Flags
+    {
+        bool isDesktop = false;
+        bool enabled = true;
+        bool showable = true;
+        bool visible = true;
+        bool placed = false;
+        bool windowRealised = false;
+        bool layingOut = false;
+        bool hasNativeWindow = false;
+        bool tabStop = true;
+        bool collapsable = false;
+        bool collapseKeepsWindowSize = false;
+        bool expandGrewWidth = false;
+        bool expandGrewHeight = false;
+        bool managed = false;
+        bool keepAspectX = false;
+        bool keepAspectY = false;
+        bool rectanglesValid = false;
+        bool autoMinWidth = true;
+        bool autoMinHeight = true;
+        bool ratioFromMinimum = false;
+        bool minimumFixed = false;
+        bool sizesComputed = false;
+        bool ignoreResizeDirections = false;
+        bool widthIsMinimum = false;
+        bool heightIsMinimum = false;
+        bool applyComputedSize = true;
+        bool freeChildrenExtend = true;
+        bool useLayouts = true;
+        bool managedIgnoresScroll = false;
+        bool overlayControl = false;
+        bool plastic = false;
+        bool plasticAdaptSize = false;
+        bool lendsMinimum = false;
+        bool resizableX = true;
+        bool resizableY = true;
+        bool cacheResizeDirections = true;
+        bool moveToScreenCenter = true;
+        bool saveWindowSize = true;
+        bool stateLoaded = false;
+        bool positionRestored = false;
+    };
+    Flags flags;
+
+    // ---- tree ----
+    YControl* GetParent() const { return m_Parent; }
+    YControl* GetWindow() const { return m_Window; }
+    bool IsWindow() const { return m_Window == this; }
+    const std::vector<std::unique_ptr<YControl>>& GetSubControls() const { return m_SubControls; }
+    const YString& GetName() const { return m_Name; }
+    YGUIContext* GetContext() const { return m_Context; }
+    // Moves the control under another parent (null: it becomes its own window).
+    void SetParent(YControl* newParent);
+    // Number of sub-controls, recursively.
+    int32_t CountDescendants() const;
+    // The control and every ancestor are visible.
+    bool IsShownInWindow() const;
+    // The first window-kind control type among the ancestors (not the control itself); 2 when none.
+    int32_t GetWindowKind() const;
+    // Makes child the client control, which fills what the layouts leave.
+    void SetClientControl(YControl* child);
+    YControl* GetClientControl() const { return m_ClientControl; }
+
+    // ---- layouts ----
+    // Called by the YLayout constructor: the container owns its layouts from then on.
+    void AdoptLayout(std::unique_ptr<YLayout> layout);
+    const std::vector<std::unique_ptr<YLayout>>& GetLayouts() const { return m_Layouts; }
+    YLayout* GetOwnerLayout() const { return m_OwnerLayout; }
+    void SetOwnerLayout(YLayout* layout) { m_OwnerLayout = layout; }
+
+    // ---- style, colour ----
+    // The window's style, or the context's default style; may be null.
+    YStyle* GetStyle() const;
+    // Sets the window's style and re-sizes it; nothing when the window already uses it.
+    void SetStyle(YStyle* style);
+    uint32_t GetColorizeColour() const;
+    uint32_t colorizeColour = 0x808080;
+    int32_t controlType = kTypeControl;
+    uint8_t placement = kPlaceLeft;
+
+    // ---- states ----
+    // False (and nothing done) when unchanged, or when showing a control that is not showable.
+    bool SetVisible(bool on);
+    bool IsVisible() const { return flags.visible; }
+    void Enable(bool on);
+    // See YCollapseState. Shared bytes are linked into a ring of controls that follow each
+    // other's changes.
+    void SetCollapsed(const YCollapseState& state);
+    bool IsCollapsed() const { return *m_CollapseByte != 0; }
+    // The effective collapse byte, for another control to share.
+    uint8_t* GetCollapseByte() const { return m_CollapseByte; }
+    // Makes other follow this control's collapse changes.
+    void LinkCollapseRing(YControl* other);
+    // Fixed size: no size detection any more, this size is the minimum.
+    void SetFixedSize(YPoint size);
+
+    // ---- geometry (style units) ----
+    YPoint position;
+    YPoint size;
+    YPoint minimumSize;
+    YPoint maximumSize{kUnlimited, kUnlimited};
+    YPoint minimumClientSize;
+    YPoint collapsedSize;
+    YPoint scrollOffset;
+    YPoint absolutePosition;
+    YRect frameRect, clientRect, fullClientRect, visibleRect;
+    float plasticAspect = 1.0f;
+    int32_t space = 0;
+    YPoint cellRatio{100, 100};
+    YPoint layoutBorder;
+    YPoint effectiveBorder;
+    std::atomic<int32_t> layoutGuard{0};
+
+    // The size shown: while collapsed, the collapsed height and at least the collapsed width.
+    YPoint GetDisplayedSize() const;
+
+    // ---- virtual operations ----
+    virtual void ComputeLayoutBorders();
+    virtual void AdjustMinimumSize(YPoint& minimum);
+    virtual YPoint GetContentSize();
+    virtual int32_t GetResizeDirections();
+    // The other dimension of a plastic control for a given one (fromHeight: height given).
+    virtual int32_t ComputePlasticSize(bool fromHeight, int32_t extent);
+    virtual void UpdateRectangles();
+    virtual void OnWindowResized(YPoint newSize);
+    virtual void Invalidate();
+    virtual void OnCollapsedChanged();
+    virtual YPoint ConstrainWindowSize(YPoint size) { return size; }
+
+    // ---- size and placement passes ----
+    void ComputeSizes();
+    void SetSize(YPoint newSize);
+    void RecomputeSize(bool keepLarger);
+    void RequestResize();
+    void Relayout();
+    void UpdatePlacement();
+    void PlaceInRectangle(const YRect& cell);
+    void RelayoutWindow();
+    void PushWindowRect();
+
+    // Counts Invalidate calls (the paint pass that consumes them comes with painting).
+    int32_t invalidations = 0;
+
+private:
+    void RemoveFromParentList();
+    void SetWindowOfSubtree(YControl* window);
+    void ApplyCollapseChange(const YCollapseState& state);
+    bool ChangeCollapseByte(const YCollapseState& state);
+    void AfterCollapseChange(YPoint expandedSize, bool wasCollapsed);
+    void UpdateClientArea();
+    void ComputeVisibleRect();
+    void RecomputeAbsolutePosition();
+    YPoint ClientSizeOfPlastic(YControl* client, YPoint start, bool fromHeight) const;
+
+    YString m_Name;
+    YGUIContext* m_Context = nullptr;
+    YStyle* m_Style = nullptr;
+    YControl* m_Parent = nullptr;
+    YControl* m_Window = nullptr;
+    std::vector<std::unique_ptr<YControl>> m_SubControls;
+    std::vector<std::unique_ptr<YLayout>> m_Layouts;
+    YControl* m_ClientControl = nullptr;
+    YLayout* m_OwnerLayout = nullptr;
+    uint8_t m_OwnCollapse = 0;
+    uint8_t* m_CollapseByte = &m_OwnCollapse;
+    bool m_CollapseExplicit = true;
+    YControl* m_CollapseRingNext = this;
+};
