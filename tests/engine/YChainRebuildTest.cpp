@@ -15,6 +15,8 @@
 #include <stdexcept>
 #include <thread>
 
+namespace chain_rebuild_test
+{
 using namespace engine_test;
 using Cell = YAudioPluginModular::Cell;
 
@@ -712,3 +714,4 @@ TEST(ChainStandIns, OnlyWatchedMetersAreMeasured)
         EXPECT_EQ(second.GetMeterPeak(1), 0.0f) << copied;
     }
 }
+}  // namespace chain_rebuild_test

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace product_host_test
+{
 using namespace product_test;
 
 namespace
@@ -369,3 +371,4 @@ TEST(ProductHostChainCost, MeterMacrosStillReadAfterARestore)
     EXPECT_GT(host.Product().GetMultiParameterAt(32).m_Value.Value().Get(), 0.3);
     EXPECT_GT(host.Product().GetMultiParameterAt(33).m_Value.Value().Get(), 0.3);
 }
+}  // namespace product_host_test
