@@ -437,3 +437,19 @@ TEST(Layouts, DeepDescriptionsLoadOrAreRefusedWhole)
     }
     EXPECT_EQ(refused, "");
 }
+
+TEST(Layouts, DeepGridsAndCornersLoadAndPlace)
+{
+    // Every level is a grid of two columns with a spanning child, or a corner band, holding the
+    // next level: all 100 levels are placed, each inside the one above.
+    for (const char* open : {R"(<grid columns="2" verticalfill="1"><control name="n" hspan="7" layoutratioy="1">)",
+                             R"(<corner><control name="n" target="left">)"})
+    {
+        const bool grid = std::string(open).find("grid") != std::string::npos;
+        std::string xml;
+        for (int i = 0; i < 100; ++i) xml += open;
+        for (int i = 0; i < 100; ++i) xml += grid ? "</control></grid>" : "</control></corner>";
+        const std::string placed = Place(xml);
+        EXPECT_EQ(std::count(placed.begin(), placed.end(), ';'), 99) << open;
+    }
+}

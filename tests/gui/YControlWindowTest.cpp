@@ -8,6 +8,7 @@
 
 #include "core/YException.h"
 #include "graphics/YBitmap.h"
+#include "graphics/YDrawerToYBitmap.h"
 #include "io/YDataTreeNode.h"
 
 #include "ControlFixture.h"
@@ -123,6 +124,21 @@ TEST(Control, TheTabRingRunsDepthFirstInCreationOrder)
     EXPECT_EQ(Ring(window), "Window a b");
 }
 
+TEST(Control, ReparentingTakesTheSubtreeOutOfTheOldWindowsRingAndFocus)
+{
+    Desktop desk;
+    YControl* window = Build(desk, R"(<control name="a"><control name="a1"/></control><control name="b"/>)");
+    window->BuildTabRing();
+    YControl* a = Find(window, "a");
+    Find(window, "a1")->SetFocus();
+    YControl* other = desk.NewWindow({10, 10}, "other");
+    a->SetParent(other);
+    EXPECT_EQ(window->GetFocusControl(), nullptr);
+    EXPECT_EQ(Ring(window), "Window b");
+    EXPECT_EQ(Ring(other), "other a a1");
+    EXPECT_EQ(Find(other, "a1")->GetWindow(), other);
+}
+
 TEST(Control, FocusMovesOnWhenItsControlIsHiddenOrDisabled)
 {
     Desktop desk;
@@ -165,6 +181,33 @@ TEST(Control, ResetStateExpandsEnablesAndReachesEveryChild)
     EXPECT_TRUE(a->IsEnabled());
     EXPECT_TRUE(Find(window, "a1")->IsEnabled());
     EXPECT_FALSE(window->flags.autoSaveState);
+}
+
+TEST(Control, ADrawerAskingForFontMinusOneGetsTheControlsFont)
+{
+    // A style answers font requests through ResolveFontIndex, as the concrete styles do.
+    class FontStyle : public TestStyle
+    {
+    public:
+        YFont* GetFont(const YControl* control, uint8_t, int32_t index) override
+        {
+            asked = YControl::ResolveFontIndex(control, index);
+            return nullptr;
+        }
+        int32_t asked = -100;
+    };
+    Desktop desk;
+    YControl* window = desk.NewWindow({10, 10});
+    YControl* c = YControl::Create<YControl>(window, YString("c"));
+    c->SetFont(7);
+    FontStyle style;
+    YBitmap target;
+    YDrawerToYBitmap(&target, {c, 1, &style}).GetFont(-1);
+    EXPECT_EQ(style.asked, 7);
+    YDrawerToYBitmap(&target, {nullptr, 1, &style}).GetFont(-1);
+    EXPECT_EQ(style.asked, 0);
+    YDrawerToYBitmap(&target, {c, 1, &style}).GetFont(3);
+    EXPECT_EQ(style.asked, 3);
 }
 
 TEST(Control, DragsAreAskedUpTheParentsAndRefusedAtTheTop)

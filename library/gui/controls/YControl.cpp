@@ -146,6 +146,9 @@ void YControl::SetParent(YControl* newParent)
     if (m_OwnerLayout) m_OwnerLayout->RemoveControl(*this);
     if (m_Parent && m_Parent->m_ClientControl == this) m_Parent->m_ClientControl = nullptr;
     flags.rectanglesValid = false;
+    // The old window must not keep its focus or tab links inside the subtree that leaves.
+    if (m_Window != this && m_Window->m_FocusControl && Contains(m_Window->m_FocusControl)) m_Window->m_FocusControl = nullptr;
+    UnlinkSubtreeFromTabRing();
     RemoveFromParentList();
     m_Parent = newParent;
     if (newParent)
@@ -158,6 +161,16 @@ void YControl::SetParent(YControl* newParent)
         m_Window = this;
     }
     SetWindowOfSubtree(m_Window);
+    // The new window starts without focus; its tab ring takes the newcomers.
+    m_Window->m_FocusControl = nullptr;
+    m_Window->scrollOffset = {};
+    m_Window->BuildTabRing();
+}
+
+void YControl::UnlinkSubtreeFromTabRing()
+{
+    UnlinkTabRing();
+    for (auto& child : m_SubControls) child->UnlinkSubtreeFromTabRing();
 }
 
 int32_t YControl::CountDescendants() const

@@ -199,6 +199,12 @@ public:
     YFont* GetFont() const;
     YColor GetStyleColor(int32_t n) const;
     void SetFont(int32_t index) { fontIndex = index; }
+    // The font index a style answers for a drawer's request: -1 stands for the control's own
+    // index (0 without a control).
+    static int32_t ResolveFontIndex(const YControl* control, int32_t index)
+    {
+        return index != -1 ? index : control ? control->fontIndex : 0;
+    }
     // The control's draw-state bits: 1 enabled (the rest come with painting and input).
     virtual uint8_t GetDrawState() const;
     uint32_t colorizeColour = 0x808080;
@@ -340,6 +346,7 @@ public:
 private:
     void RemoveFromParentList();
     void UnlinkTabRing();
+    void UnlinkSubtreeFromTabRing();
     bool Contains(const YControl* other) const;
     void MoveFocusFrom(YControl* leaving);
     void SetWindowOfSubtree(YControl* window);

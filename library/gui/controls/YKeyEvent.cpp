@@ -16,11 +16,12 @@ struct KeyEventLock
 
 YKeyEvent::~YKeyEvent()
 {
+    // Off its queue and listeners before the owned values go; the base then finds nothing left.
     Detach(m_Pending.GetCount());
     KeyEventLock lock;
+    m_Pending.Clear(false, true);
     for (Binding& b : m_Bindings) ReleaseValue(b);
     m_Bindings.Clear(false, true);
-    m_Pending.Clear(false, true);
 }
 
 bool YKeyEvent::Match(const Binding& binding, const YKeyArgs& args)
@@ -71,23 +72,10 @@ bool YKeyEvent::Matches(const YKeyArgs& args) const
 
 bool YKeyEvent::ExecuteDelayed(YEventQueue* queue, YKeyArgs& args)
 {
-    if (!queue) return false;
     KeyEventLock lock;
     args.m_Modifiers &= kModifierBits;
     if (!Matches(args)) return false;
-    args.m_Queue = queue;
-    m_Pending.Append(args);
-    try
-    {
-        EnterQueue(queue);
-    }
-    catch (...)
-    {
-        m_Pending.Delete(m_Pending.GetCount() - 1);
-        throw;
-    }
-    m_Queue = queue;
-    return true;
+    return YEventT<YKeyArgs>::ExecuteDelayed(queue, args);
 }
 
 void YKeyEvent::ExecutePendingEvent()
@@ -140,14 +128,6 @@ void YKeyEvent::ExecutePendingEvent()
         record->m_Handler = values[j];
         RunCall(call, &*record, "YEvent::ExecutePendingEvent");
     }
-}
-
-void YKeyEvent::CancelPending()
-{
-    KeyEventLock lock;
-    if (m_Pending.GetCount() == 0) return;
-    if (m_Queue) m_Queue->Remove(this);
-    m_Pending.Clear(false, false);
 }
 
 void YKeyEvent::RemoveListener(YEventListener* listener)

@@ -44,7 +44,7 @@ struct YKeyArgs : YEventArgs
     YKeyHandlerValue m_Handler;
 };
 
-class YKeyEvent : public YEvent
+class YKeyEvent : public YEventT<YKeyArgs>
 {
 public:
     static constexpr uint8_t kModifierBits = 0xf8;
@@ -66,18 +66,22 @@ public:
         AddKeyHandler(YEventHandler::Make<L, YKeyArgs>(listener, function), {keyCode, mask, maskMode, kind, value});
     }
 
+    // Every handler needs its key: the plain connections of other events are not offered.
+    template <class L, class C>
+    void ConnectUnique(L*, void (C::*)(const YKeyArgs&)) = delete;
+    template <class L, class C>
+    void ConnectHandler(L*, void (C::*)(const YKeyArgs&)) = delete;
+
     // Whether some handler matches the record (the key-up test uses the same rule).
     bool Matches(const YKeyArgs& args) const;
     // Queues the record on queue when some handler matches it (modifiers masked to bits 3-7);
-    // false, and nothing queued, otherwise.
+    // false, and nothing queued, otherwise. CancelPending drops every pending record and keeps
+    // the handlers.
     bool ExecuteDelayed(YEventQueue* queue, YKeyArgs& args);
 
     void ExecutePendingEvent() override;
-    // Drops every pending record; the handlers stay.
-    void CancelPending() override;
     void RemoveListener(YEventListener* listener) override;
 
-    int32_t GetPendingCount() const { return m_Pending.GetCount(); }
     const YArrayT<YKeyArgs, 1, true>& GetPending() const { return m_Pending; }
 
 private:
@@ -95,7 +99,6 @@ private:
 
     // Parallel to the handler list: entry i holds what handler i is registered for.
     YArrayT<Binding, 2, false> m_Bindings;
-    YArrayT<YKeyArgs, 1, true> m_Pending;
 };
 
 // A handler that passes what one event delivers on to another of the same record type: queued
