@@ -5,6 +5,7 @@
 #include "gui/controls/YKeyEvent.h"
 
 #include "core/YException.h"
+#include "core/YStringArray.h"
 #include "graphics/YBitmap.h"
 
 #include <gtest/gtest.h>
@@ -89,6 +90,24 @@ TEST(GuiArrays, DeletingAtTheCountThrowsAndChangesNothing)
         }
         EXPECT_EQ(Values(a), (std::vector<int>{0, 1, 2}));
         EXPECT_EQ(a.GetCapacity(), capacity);
+    }
+}
+
+TEST(GuiArrays, CopiedTextArraysRoundTheirCapacityUpToAPowerOfTwo)
+{
+    const struct
+    {
+        int count;
+        int32_t capacity;
+    } cases[] = {{0, 0}, {1, 1}, {2, 2}, {3, 4}, {5, 8}, {8, 8}};
+    for (const auto& c : cases)
+    {
+        YStringArray texts;
+        for (int i = 0; i < c.count; ++i) texts.Add(YString::FromCString(std::to_string(i).c_str()));
+        const YStringArray copy(texts);
+        EXPECT_EQ(copy.GetCapacity(), c.capacity) << c.count;
+        ASSERT_EQ(copy.GetCount(), c.count);
+        for (int i = 0; i < c.count; ++i) EXPECT_EQ(copy[i].CompareNoCase(texts[i]), 0);
     }
 }
 
