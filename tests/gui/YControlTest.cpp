@@ -161,6 +161,27 @@ TEST(Control, ComputePlasticSizeIsNotImplementedInTheBase)
     }
 }
 
+TEST(Control, APlasticAdaptSizeSearchTakesFourRounds)
+{
+    // A plastic control of constant area 20000 on the 1920 x 1080 monitor (target aspect 1).
+    // Worked by hand from the search's rules: A starts at 0 x 20000, B at 1111 x 18 (height
+    // for the monitor's 1080); the rounds replace A with 20000 x 1, 9 x 2222, 1176 x 17 and
+    // 17 x 1176, each time because A's aspect is further off than B's, so B is the result.
+    class Constant : public YControl
+    {
+    public:
+        using YControl::YControl;
+        int32_t ComputePlasticSize(bool, int32_t extent) override { return 20000 / std::max(1, extent); }
+    };
+    Desktop desk;
+    YControl* window = desk.NewWindow({10, 10});
+    YControl* c = YControl::Create<Constant>(window, YString("c"));
+    c->flags.plasticAdaptSize = true;
+    c->ComputeSizes();
+    EXPECT_EQ(c->minimumSize, (YPoint{1111, 18}));
+    EXPECT_FALSE(c->flags.plastic);  // plastic only for the search
+}
+
 // ---- placement in a cell ----
 
 TEST(Control, PlaceInRectangle)

@@ -12,6 +12,8 @@
 #include "parameters/YParameter.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace
 {
@@ -454,9 +456,18 @@ void YControl::ComputeSizes()
         }
     }
 
-    const YPoint own = GetContentSize();
-    content = Max(content, own);
-    if (noContentOwner && !(own.x != 0 && own.y != 0))
+    bool trimTrailingGaps = noContentOwner;
+    if (flags.plasticAdaptSize)
+    {
+        content = Max(content, PlasticAdaptSize(content));
+    }
+    else
+    {
+        const YPoint own = GetContentSize();
+        content = Max(content, own);
+        trimTrailingGaps = noContentOwner && !(own.x != 0 && own.y != 0);
+    }
+    if (trimTrailingGaps)
     {
         extent.x -= sums.trailingGapLeft + sums.trailingGapRight;
         extent.y -= sums.trailingGapTop + sums.trailingGapBottom;
@@ -1018,4 +1029,57 @@ void YContainerControl::OnCollapsedChanged()
     YEventValue args;
     args.m_Sender = this;
     changeEvent.ExecuteDelayed(GetEventQueue(), args);
+}
+
+// ---- plastic size search ----
+
+YPoint YControl::PlasticAdaptSize(YPoint start)
+{
+    struct PlasticScope
+    {
+        YControl& control;
+        bool was;
+        ~PlasticScope() { control.flags.plastic = was; }
+    } scope{*this, flags.plastic};
+    flags.plastic = true;
+
+    // The aspect the search aims at: the monitor's shorter side over its height, times the
+    // control's own aspect.
+    YWin32WindowSystem* system = m_Context ? m_Context->windowSystem : nullptr;
+    const YRect monitor = system ? system->GetMonitorWorkArea(IsWindow() ? this : m_Window) : YRect{0, 0, 1919, 1079};
+    YStyle* style = GetStyle();
+    const double scale = system ? std::max(1.0, system->GetScaleFactor(IsWindow() ? this : m_Window)) : 1.0;
+    const int32_t ws = int32_t(std::lround(monitor.Width() / scale));
+    const int32_t hs = std::max(1, int32_t(std::lround(monitor.Height() / scale)));
+    const double k = double(std::min(ws, hs)) * plasticAspect / hs;
+    auto heightFor = [this](int32_t w) { return ComputePlasticSize(false, w); };
+    auto widthFor = [this](int32_t h) { return ComputePlasticSize(true, h); };
+    auto error = [k](YPoint p) {
+        const double r = p.y * k / std::max(p.x, 1);
+        if (r <= 0) return std::numeric_limits<double>::infinity();
+        return r < 1 ? 1 / r : r;
+    };
+
+    YPoint a = Max({start.x, 0}, GetContentSize());
+    a.y = heightFor(a.x);
+    YPoint b;
+    const int32_t widest = style ? style->WindowToClientSize(this, false, std::min(ws, hs)) : std::min(ws, hs);
+    b.y = heightFor(widest);
+    b.x = widthFor(b.y);
+    for (int32_t round = 0; round < 4; ++round)
+    {
+        int32_t x = int32_t(std::lround((int64_t(a.y) + b.y) * k)) / 2;
+        YPoint c;
+        c.y = heightFor(x);
+        c.x = widthFor(c.y);
+        if (c.x == a.x || c.x == b.x)
+        {
+            x = int32_t((int64_t(a.x) + b.x) / 2);
+            c.y = heightFor(x);
+            c.x = widthFor(c.y);
+        }
+        if (error(a) > error(b)) a = c;
+        else b = c;
+    }
+    return Max(start, b);
 }

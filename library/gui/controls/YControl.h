@@ -357,6 +357,9 @@ private:
     void ComputeVisibleRect();
     void RecomputeAbsolutePosition();
     YPoint ClientSizeOfPlastic(YControl* client, YPoint start, bool fromHeight) const;
+    // The size pass of a plasticAdaptSize control: a few rounds of search for a plastic size
+    // whose aspect comes close to the monitor's; at least start.
+    YPoint PlasticAdaptSize(YPoint start);
 
     YString m_Name;
     YGUIContext* m_Context = nullptr;

@@ -16,6 +16,7 @@ bool YWin32WindowSystem::IsWindowShown(YControl*) { return false; }
 YControl* YWin32WindowSystem::GetForegroundControl() { return nullptr; }
 
 YRect YWin32WindowSystem::GetMonitorWorkArea(YControl*) { return {0, 0, 1919, 1079}; }
+double YWin32WindowSystem::GetScaleFactor(YControl*) { return 1.0; }
 void YWin32WindowSystem::MoveWindow(YControl*, YPoint) {}
 void YWin32WindowSystem::SetWindowRect(YControl*, const YRect&) {}
 void YWin32WindowSystem::SetWindowTitle(YControl*) {}

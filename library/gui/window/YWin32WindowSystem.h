@@ -34,6 +34,8 @@ public:
     // The work area (inclusive) of the monitor holding the window; the primary one for null.
     // Until native windows exist: a 1920 x 1080 screen.
     virtual YRect GetMonitorWorkArea(YControl* window);
+    // The window's scale factor (dots per inch / 96, at least 1). Until native windows exist: 1.
+    virtual double GetScaleFactor(YControl* window);
     // Moves the native window to a screen position.
     virtual void MoveWindow(YControl* window, YPoint position);
     // Sets the native window's rectangle (inclusive, screen coordinates).
