@@ -15,6 +15,11 @@ namespace
 constexpr int32_t kGridColumnGapMetric = 5;
 constexpr int32_t kGridRowGapMetric = 4;
 
+// Placement coordinates stay well inside int32, so that the widths and offsets computed from
+// them cannot overflow whatever sizes a description gives.
+constexpr int64_t kGridCoordinateLimit = int64_t(1) << 29;
+int32_t GridCoordinate(int64_t v) { return int32_t(std::clamp(v, -kGridCoordinateLimit, kGridCoordinateLimit)); }
+
 [[noreturn]] void ThrowGridTooLarge() { throw YException(YString("Grid layout has too many cells.")); }
 
 // The width a plastic control takes for an outer height, and the other way round.
@@ -362,13 +367,13 @@ YRect YGridLayout::Arrange(YControl&, YRect rect)
 
     const int32_t columnGap = ColumnGap();
     const int32_t rowGap = RowGap();
-    int32_t x = rect.left;
+    int64_t x = rect.left;
     for (int32_t k = 0; k < columns; ++k)
     {
-        x += w.width[size_t(k)] + (w.coverage[size_t(k)] >= 1 ? columnGap : 0);
-        w.end[size_t(k)] = x;
+        x += int64_t(w.width[size_t(k)]) + (w.coverage[size_t(k)] >= 1 ? columnGap : 0);
+        w.end[size_t(k)] = GridCoordinate(x);
     }
-    int32_t y = rect.top;
+    int64_t y = rect.top;
     for (int32_t r = 0; r < rows; ++r)
     {
         const int32_t height = m_Rows[size_t(r)].height;
@@ -382,13 +387,13 @@ YRect YGridLayout::Arrange(YControl&, YRect rect)
             int64_t spanned = 0;
             for (int32_t j = r; j < r + v; ++j) spanned += std::max(0, m_Rows[size_t(j)].height);
             const int32_t left = k == 0 ? rect.left : w.end[size_t(k - 1)];
-            const int32_t right = w.end[size_t(k + s - 1)] - columnGap - 1;
-            const int32_t bottom = int32_t(y + spanned + int64_t(v - 1) * rowGap - 1);
-            c->PlaceInRectangle({left, y, right, bottom});
+            const int32_t right = GridCoordinate(int64_t(w.end[size_t(k + s - 1)]) - columnGap - 1);
+            const int32_t bottom = GridCoordinate(y + spanned + int64_t(v - 1) * rowGap - 1);
+            c->PlaceInRectangle({left, GridCoordinate(y), right, bottom});
         }
-        y += height + rowGap;
+        y += int64_t(height) + rowGap;
     }
-    return {rect.left, y, rect.right, rect.bottom};
+    return {rect.left, GridCoordinate(y), rect.right, rect.bottom};
 }
 
 void YGridLayout::ComputeSize(YControl&, YLayoutSizes& sizes, YLayoutMeasure measure)
