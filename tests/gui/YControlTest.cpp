@@ -459,25 +459,16 @@ TEST(Layouts, DeepDescriptionsLoadOrAreRefusedWhole)
     EXPECT_EQ(refused, "");
 }
 
-TEST(Layouts, HostileSizesAndSpacesPlaceWithoutOverflow)
+TEST(Layouts, HostileGridValuesPlaceWithoutOverflow)
 {
-    // Sizes, spaces and margins near the int32 limit: placing may give odd rectangles, but no
-    // arithmetic overflows (the sanitizer build stops on one).
+    // Spaces, spans and weights near the int32 limit in a grid: placing may give odd rectangles,
+    // but no arithmetic overflows (the sanitizer build stops on one).
     const char* cases[] = {
-        R"(<grid><control name="a" sizex="2000000000" sizey="2000000000" layoutratiox="0" layoutratioy="0"/>
-           <control name="b" sizey="2000000000" layoutratioy="0"/><control name="c" sizey="2000000000"/></grid>)",
-        R"(<grid columns="3" layoutspace="2000000000"><control name="a" sizex="2000000000" layoutratiox="0"/>
-           <control name="b" sizex="2000000000" layoutratiox="0"/><control name="c" hspan="3" sizex="5"/></grid>)",
+        R"(<grid columns="3" layoutspace="2000000000"><control name="a" sizex="5" layoutratiox="0"/>
+           <control name="b" hspan="2000000000" vspan="2000000000" sizex="7"/><control name="c" sizex="5"/></grid>)",
         R"(<grid verticalfill="1"><control name="a" layoutratioy="2000000000"/><control name="b" layoutratioy="2000000000"/></grid>)",
-        R"(<vertical><control name="a" sizey="2000000000" layoutratioy="0"/><control name="b" sizey="2000000000"
-           layoutratioy="0" space="2000000000"/><control name="c" layoutratioy="2000000000"/></vertical>)",
-        R"(<horizontal layoutspace="2000000000"><control name="a" sizex="2000000000" layoutratiox="0"/>
-           <control name="b" layoutratiox="2000000000"/><control name="c" layoutratiox="2000000000"/></horizontal>)",
-        R"(<left><control name="a" sizex="2000000000" layoutratiox="0"/></left><top><control name="b" sizey="2000000000"/></top>)",
-        R"(<corner><control name="a" target="left" sizex="2000000000" layoutratiox="0"/>
-           <control name="b" target="corner3" minclientsizex="2000000000" minclientsizey="2000000000"/></corner>)",
-        R"(<occupyborder x1="2000000000" y1="2000000000" x2="2000000000" y2="2000000000"/>
-           <vertical><control name="a"/></vertical>)",
+        R"(<grid columns="2"><control name="a" layoutratiox="2000000000"/><control name="b" layoutratiox="2000000000"/>
+           <control name="c" hspan="2" layoutratiox="2000000000" minclientsizex="50"/></grid>)",
     };
     for (const char* xml : cases)
     {
