@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <string>
 
+namespace control_test
+{
 using namespace ControlFixture;
 
 // ---- tree and states ----
@@ -492,3 +494,7 @@ TEST(Layouts, DeepGridsAndCornersLoadAndPlace)
         EXPECT_EQ(std::count(placed.begin(), placed.end(), ';'), 99) << open;
     }
 }
+}  // namespace control_test
+
+#undef FIXED10
+#undef FIXED

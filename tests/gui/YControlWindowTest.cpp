@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+namespace control_window_test
+{
 using namespace ControlFixture;
 
 namespace
@@ -334,3 +336,4 @@ TEST(ContainerCollapse, TheChangeEventRunsOnceAfterSetCollapsedReturned)
     c->SetCollapsed({1, nullptr, true});
     EXPECT_EQ(queue.GetCount(), 0);
 }
+}  // namespace control_window_test

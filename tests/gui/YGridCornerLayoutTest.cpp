@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+namespace grid_corner_layout_test
+{
 using namespace ControlFixture;
 
 namespace
@@ -156,3 +158,4 @@ TEST(CornerLayout, ASecondControlForACornerReplacesTheFirst)
     b->SetParent(desk.NewWindow({10, 10}));
     EXPECT_EQ(corner->GetCorner(1), nullptr);
 }
+}  // namespace grid_corner_layout_test

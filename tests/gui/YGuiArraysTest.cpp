@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace gui_arrays_test
+{
 namespace
 {
 template <class Array>
@@ -189,3 +191,4 @@ TEST(ItemArray, AViewFindsItemsAndDeletesNothing)
     EXPECT_EQ(kept[0], &b);
     EXPECT_EQ(YItemArray(static_cast<YListItemArray*>(nullptr)).GetCount(), 0);
 }
+}  // namespace gui_arrays_test

@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <vector>
 
+namespace key_event_test
+{
 namespace
 {
 constexpr uint8_t kCtrl = 0x08;
@@ -206,3 +208,4 @@ TEST(EventRelay, PassesRecordsOnAtOnceOrThroughTheSameQueue)
     queue.ExecutePending();
     EXPECT_EQ(r.values, (std::vector<int64_t>{5, 6}));
 }
+}  // namespace key_event_test
