@@ -48,6 +48,15 @@ double YParameterDouble::TargetOf(double x) const
     return m_Value->GetMin() + (m_Value->GetMax() - m_Value->GetMin()) * m_Value->Curve(x);
 }
 
+double YParameterDouble::GetModulatedValue(YModulationVoice* voice, int32_t offset)
+{
+    if (!m_Modulation || !m_ModulationPresent) return *m_Target;
+    const double min = m_Value->GetMin(), range = m_Value->GetMax() - min;
+    const double f = range != 0.0 ? std::clamp((m_RampStart - min) / range, 0.0, 1.0) : 0.0;
+    const double n = m_Modulation->Apply(m_Value->InverseCurve(f), voice, offset);
+    return min + range * m_Value->Curve(n);
+}
+
 double YParameterDouble::NormalizedOfValue(double v) const
 {
     if (m_LogarithmicTarget) return m_Value->ValueToNormalized(v);
