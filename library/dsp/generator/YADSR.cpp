@@ -93,6 +93,8 @@ void YADSR::Update()
 
 double YADSR::SnapStageTime(double t, int32_t mode, double beat)
 {
+    // Without a beat (no host tempo) there is no grid, and the doubling searches would never end.
+    if (!(beat > 0.0) || !std::isfinite(beat)) return t;
     switch (mode)
     {
     case kSyncStraight:
