@@ -9,6 +9,8 @@
 #include "parameters/YParameterLogScale.h"
 #include "parameters/YParameterModulation.h"
 
+#include "ModulationBench.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -80,27 +82,6 @@ void AdsrVoicesWithTremolo(benchmark::State& state)
     Count(state, kBlock);
 }
 
-class Sine : public YModulator
-{
-public:
-    bool IsConstantForBlock(YModulationVoice*, void*, int32_t) override { return false; }
-    double GetValue(YModulationVoice*, void*, YParameter*, int32_t offset, bool) override
-    {
-        return 0.5 + 0.5 * std::sin(offset * 0.01);
-    }
-    void RenderBlock(YModulationVoice*, void*, YParameter*, float* buffer, int32_t n) override
-    {
-        for (int32_t i = 0; i < n; ++i) buffer[i] = float(0.5 + 0.5 * std::sin(i * 0.01));
-    }
-};
-
-class Host : public YModulationHost
-{
-public:
-    YModulatorList* GetModulatorList() override { return &m_List; }
-    DriftSettings GetDriftSettings() const override { return DriftSettings(); }
-    YModulatorList m_List;
-};
 
 // Reference: copying one block of doubles.
 void PlainCopyRamp(benchmark::State& state)
@@ -119,8 +100,8 @@ void PlainCopyRamp(benchmark::State& state)
 // frequency domain.
 void ModulatedFrequencyRender(benchmark::State& state)
 {
-    Host host;
-    Sine lfo;
+    BenchModulationHost host;
+    BenchSine lfo;
     host.m_List.Add(&lfo);
     YParameterLogScale cutoff(20.0, 20000.0, 1000.0);
     cutoff.Register(nullptr, YString::FromCString("Cutoff"), YString(), YString());

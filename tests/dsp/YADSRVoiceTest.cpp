@@ -12,15 +12,14 @@
 #include "parameters/YParameterDouble.h"
 #include "parameters/YParameterModulation.h"
 #include "support/AllocationCounter.h"
+#include "support/HeldElsewhere.h"
 #include "support/LockWaitCounter.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
-#include <atomic>
 #include <cmath>
 #include <sstream>
-#include <thread>
 #include <vector>
 
 namespace
@@ -306,31 +305,6 @@ struct ModulatedRig
         block.Matrix().Slot(0, 0).SetSource(0);
         block.Matrix().Slot(0, 0).Amount().Value().Set(amount);
     }
-};
-
-// Holds a lockable on another thread until destroyed.
-class HeldElsewhere
-{
-public:
-    explicit HeldElsewhere(YLockable* lock)
-    {
-        m_Thread = std::thread([this, lock] {
-            lock->Lock(true, 1, false);
-            m_Held = true;
-            while (!m_Release) std::this_thread::yield();
-            lock->Unlock(1);
-        });
-        while (!m_Held) std::this_thread::yield();
-    }
-    ~HeldElsewhere()
-    {
-        m_Release = true;
-        m_Thread.join();
-    }
-
-private:
-    std::thread m_Thread;
-    std::atomic<bool> m_Held{false}, m_Release{false};
 };
 }  // namespace
 

@@ -20,13 +20,6 @@ constexpr double kSecondsPerBarAtOneBpm = 240.0;
 constexpr double kRandomPhaseFadeIn = 0.02;
 constexpr double kSnapEpsilon = 1e-10;
 
-const char* const kTempoSyncNames[YADSR::kTempoSyncCount] = {
-    "Off", "32", "32 T", "16", "16 T", "8", "8 T", "4", "4 T", "2", "2 T", "1", "1 T",
-    "1/2", "1/2 T", "1/4", "1/4 T", "1/8", "1/8 T", "1/16", "1/16 T", "1/32", "1/32 T", "1/64", "1/64 T"};
-const char* const kStageSyncNames[YADSR::kStageSyncCount] = {
-    "Off", "Straight", "Straight & Triplets (4)", "Straight & Triplets (8)", "Straight & Triplets (16)",
-    "1/16", "1/8", "1/4"};
-
 // The smallest beat x 2^k that is at least T (within 1e-10), from q = beat.
 double SnapToPowerOfTwo(double t, double q)
 {
@@ -131,8 +124,12 @@ double YADSR::SyncedTremoloRate(int32_t index, double bpm)
     return cyclesPerBar * bpm / kSecondsPerBarAtOneBpm;
 }
 
-const char* YADSR::TempoSyncName(int32_t index) { return kTempoSyncNames[index]; }
-const char* YADSR::StageSyncName(int32_t mode) { return kStageSyncNames[mode]; }
+const char* const YADSR::kTempoSyncNames[kTempoSyncCount] = {
+    "Off", "32", "32 T", "16", "16 T", "8", "8 T", "4", "4 T", "2", "2 T", "1", "1 T",
+    "1/2", "1/2 T", "1/4", "1/4 T", "1/8", "1/8 T", "1/16", "1/16 T", "1/32", "1/32 T", "1/64", "1/64 T"};
+const char* const YADSR::kStageSyncNames[kStageSyncCount] = {
+    "Off", "Straight", "Straight & Triplets (4)", "Straight & Triplets (8)", "Straight & Triplets (16)",
+    "1/16", "1/8", "1/4"};
 
 void YADSR::QueueTempoChanged()
 {

@@ -112,9 +112,11 @@ public:
     static double SnapStageTime(double seconds, int32_t mode, double beat);
     // The tremolo cycles per second of a sync index at a tempo.
     static double SyncedTremoloRate(int32_t index, double bpm);
-    // Stored names of the two sync settings.
-    static const char* TempoSyncName(int32_t index);
-    static const char* StageSyncName(int32_t mode);
+    // Stored names of the two sync settings (a tremolo-rate name ending in T is a triplet).
+    static const char* const kTempoSyncNames[kTempoSyncCount];
+    static const char* const kStageSyncNames[kStageSyncCount];
+    static const char* TempoSyncName(int32_t index) { return kTempoSyncNames[index]; }
+    static const char* StageSyncName(int32_t mode) { return kStageSyncNames[mode]; }
 
     // Writes the parameter part of voice (boundaries, tremolo switch, fade-out step) and the
     // whole curve into envelope from settings. Reuses the envelope's point records where it has

@@ -15,15 +15,8 @@ namespace
 {
 using namespace YStoreAttributes;
 
-const char* const kTempoSyncKeywords[YADSR::kTempoSyncCount] = {
-    "Off", "32", "32 T", "16", "16 T", "8", "8 T", "4", "4 T", "2", "2 T", "1", "1 T",
-    "1/2", "1/2 T", "1/4", "1/4 T", "1/8", "1/8 T", "1/16", "1/16 T", "1/32", "1/32 T", "1/64", "1/64 T"};
-const char* const kStageSyncKeywords[YADSR::kStageSyncCount] = {
-    "Off", "Straight", "Straight & Triplets (4)", "Straight & Triplets (8)", "Straight & Triplets (16)",
-    "1/16", "1/8", "1/4"};
-
-YKeywordTableT<YADSR::kTempoSyncCount> s_TempoSync(kTempoSyncKeywords);
-YKeywordTableT<YADSR::kStageSyncCount> s_StageSync(kStageSyncKeywords);
+YKeywordTableT<YADSR::kTempoSyncCount> s_TempoSync(YADSR::kTempoSyncNames);
+YKeywordTableT<YADSR::kStageSyncCount> s_StageSync(YADSR::kStageSyncNames);
 
 // A boolean written only away from its default.
 void Flag(const YStoreContext& context, const char* key, bool& value, bool fallback)

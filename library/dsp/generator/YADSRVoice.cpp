@@ -24,8 +24,9 @@ constexpr int32_t kCustomSearchSteps = 40;
 constexpr int32_t kSparePoints = 16;
 constexpr double kMaxUint32 = 4294967295.0;
 
-// The first ten numbers of the parameter part: boundaries and steps.
-void CopyParameterNumbers(YADSRVoice& to, const YADSRVoice& from)
+// The parameter part of a voice: boundaries, steps, the curve's segments, the tremolo switch and
+// the modulated values.
+void CopyParameterPart(YADSRVoice& to, const YADSRVoice& from)
 {
     to.DelayEnd = from.DelayEnd;
     to.AttackEnd = from.AttackEnd;
@@ -37,6 +38,13 @@ void CopyParameterNumbers(YADSRVoice& to, const YADSRVoice& from)
     to.FadeOutStep = from.FadeOutStep;
     to.TremoloIncrement = from.TremoloIncrement;
     to.TremoloAmount = from.TremoloAmount;
+    to.Evaluator.CopyFrom(from.Evaluator);
+    to.TremoloOn = from.TremoloOn;
+    to.Modulated = from.Modulated;
+    to.ModulatedTremoloRate = from.ModulatedTremoloRate;
+    to.ModulatedTremolo = from.ModulatedTremolo;
+    to.ModulatedSustain = from.ModulatedSustain;
+    to.ModulatedFadeIn = from.ModulatedFadeIn;
 }
 
 // A uniform draw in 0..1 (1 excluded) from bits 16..47 of a 48-bit generator step.
@@ -115,8 +123,7 @@ void YADSR::PrepareVoice(YADSRVoice& voice)
         voice.Evaluator.Build(*voice.m_Curve, false, true);
     }
     CustomShape = custom;
-    voice.Evaluator.CopyFrom(TemplateVoice.Evaluator);
-    CopyParameterNumbers(voice, TemplateVoice);
+    CopyParameterPart(voice, TemplateVoice);
     voice.MakeIdle();
 }
 
@@ -199,16 +206,7 @@ void YADSR::StartVoice(YADSRVoice& v, double offset, YModulationVoice* context)
         v.ModulatedFadeIn = v.Settings.TremoloFadeIn;
     }
     else
-    {
-        CopyParameterNumbers(v, TemplateVoice);
-        v.Evaluator.CopyFrom(TemplateVoice.Evaluator);
-        v.TremoloOn = TemplateVoice.TremoloOn;
-        v.Modulated = TemplateVoice.Modulated;
-        v.ModulatedTremoloRate = TemplateVoice.ModulatedTremoloRate;
-        v.ModulatedTremolo = TemplateVoice.ModulatedTremolo;
-        v.ModulatedSustain = TemplateVoice.ModulatedSustain;
-        v.ModulatedFadeIn = TemplateVoice.ModulatedFadeIn;
-    }
+        CopyParameterPart(v, TemplateVoice);
 
     const bool fadingIn = v.TremoloDepth < 0.5;  // the depth before this start
     const double p = v.Position;
