@@ -372,9 +372,14 @@ TEST(YADSRVoice, VoiceOperationsAllocateNothingAndNeverWait)
         HeldElsewhere held(&lock);
         LockWaitCounter waits;
         rig.p.adsr.StartVoice(v, 0.0, &rig.context);
-        EXPECT_EQ(waits.Count(), 0);
         EXPECT_FALSE(v.Modulated);
         EXPECT_DOUBLE_EQ(v.AttackEnd, 480.0);
+        // A tempo change under stage sync leaves the rebuild to the owner's next Update.
+        rig.p.adsr.ADSRTempoSync = YADSR::kSyncStraight;
+        rig.p.adsr.UpdatePending = false;
+        rig.p.adsr.NotifyChanged(rig.p.adsr.TemplateVoice, 97.0);
+        EXPECT_TRUE(rig.p.adsr.UpdatePending);
+        EXPECT_EQ(waits.Count(), 0);
     }
     rig.p.adsr.StartVoice(v, 0.0, &rig.context);
     EXPECT_TRUE(v.Modulated);

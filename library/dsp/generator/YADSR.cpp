@@ -78,6 +78,11 @@ void YADSR::SetParameterGroup(const std::array<YParameterDouble*, YADSRSettings:
 void YADSR::Update()
 {
     YLock lock(m_Lock, true, 1);
+    UpdateLocked();
+}
+
+void YADSR::UpdateLocked()
+{
     TremoloShape();
     BuildStageCurve(TemplateVoice, TemplateCurve, ActiveSettings);
     TemplateVoice.Evaluator.Build(TemplateCurve, false, false);
@@ -146,7 +151,18 @@ void YADSR::NotifyChanged(YADSRVoice& voice, double bpm)
     Tempo = bpm;
     if (std::fabs(old - bpm) >= kTempoEpsilon)
     {
-        if (ADSRTempoSync != kSyncOff) Update();
+        // Stage times follow the tempo. The audio thread does not wait for an editor that holds
+        // the lock: the rebuild is then left to the owner's next Update.
+        if (ADSRTempoSync != kSyncOff)
+        {
+            if (!m_Lock || m_Lock->Lock(false, 1, false))
+            {
+                UpdateLocked();
+                if (m_Lock) m_Lock->Unlock(1);
+            }
+            else
+                UpdatePending = true;
+        }
         QueueTempoChanged();
     }
     if (!voice.TremoloOn)

@@ -74,9 +74,9 @@ public:
     void PrepareVoice(YADSRVoice& voice);
 
     // Host audio thread, once per block with the template and the host tempo (below 0: none).
-    // A tempo change queues event 15 once (and rebuilds under stage-time sync); then the voice's
-    // tremolo increment, amount and fade steps follow the rate (or the synced note value) and
-    // the sample rate. Allocates nothing; takes the lock only for a rebuild under stage sync.
+    // A tempo change queues event 15 once (and rebuilds the template under stage-time sync, when
+    // the lock is free at once; else it sets UpdatePending); then the voice's tremolo increment,
+    // amount and fade steps follow the rate (or the synced note value) and the sample rate.
     void NotifyChanged(YADSRVoice& voice, double bpm);
 
     // ---- voices (host audio thread; no allocation, no waiting lock) -----------------------------
@@ -150,6 +150,8 @@ public:
     void ResetDrawnCurves();
 
 private:
+    // Update's work, for a caller that holds Lock.
+    void UpdateLocked();
     // The value of setting k of a modulated voice: ActiveSettings' value moved by the
     // parameter's modulation, or unchanged when its modulation is not in use.
     double Modulated(int32_t k, YModulationVoice* context) const;
