@@ -353,9 +353,11 @@ TEST(YADSRVoice, VoiceOperationsAllocateNothingAndNeverWait)
     }
     EXPECT_GT(sum, 0.0);
 
-    // A voice without prepared storage keeps the template's curve rather than allocate one.
+    // A voice without prepared storage keeps the template's curve rather than allocate one (its
+    // evaluator has its room from an earlier plain start).
     YADSRVoice unprepared;
     unprepared.MakeIdle();
+    rig.p.adsr.StartVoice(unprepared, 0.0, nullptr);
     {
         AllocationCounter allocations;
         rig.p.adsr.StartVoice(unprepared, 0.0, &rig.context);

@@ -296,7 +296,7 @@ TEST(YEnvelope, CopyKeepsIdentityAndLockButNoHandlers)
     struct Case
     {
         int32_t points, capacity;
-    } cases[] = {{0, 0}, {1, 8}, {8, 8}, {9, 16}, {17, 32}};
+    } cases[] = {{0, 0}, {1, 1}, {5, 5}, {8, 8}, {9, 16}, {17, 32}};
     for (const Case& c : cases)
     {
         YEnvelope source;
