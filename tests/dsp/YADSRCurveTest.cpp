@@ -11,6 +11,8 @@
 #include <cmath>
 #include <vector>
 
+namespace adsr_curve_test
+{
 namespace
 {
 struct Point
@@ -318,3 +320,4 @@ TEST(YADSR, WithoutASampleRateNothingDividesByZero)
     adsr.ReleaseVoice(voice, 0.0, true, nullptr);
     EXPECT_EQ(adsr.ProcessSample(voice, 1.0), 0.0);
 }
+}  // namespace adsr_curve_test

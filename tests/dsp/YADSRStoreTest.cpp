@@ -13,6 +13,8 @@
 #include <limits>
 #include <string>
 
+namespace adsr_store_test
+{
 namespace
 {
 YHashedKey Key(const char* s) { return YHashedKey::FromText(YString::FromCString(s)); }
@@ -217,3 +219,4 @@ TEST(YADSRStore, HostileNodesLoadDefaultedOrLimited)
     EXPECT_TRUE(l.adsr.CustomShape);
     EXPECT_GE(l.adsr.TemplateVoice.ReleaseEnd, l.adsr.TemplateVoice.ReleaseStart);
 }
+}  // namespace adsr_store_test

@@ -22,6 +22,8 @@
 #include <sstream>
 #include <vector>
 
+namespace adsr_voice_test
+{
 namespace
 {
 constexpr double kPi = 3.141592653589793;
@@ -386,3 +388,4 @@ TEST(YADSRVoice, VoiceOperationsAllocateNothingAndNeverWait)
     rig.p.adsr.StartVoice(v, 0.0, &rig.context);
     EXPECT_TRUE(v.Modulated);
 }
+}  // namespace adsr_voice_test

@@ -19,6 +19,9 @@
 #include <string>
 #include <vector>
 
+namespace signal_generator_test
+{
+
 namespace
 {
 constexpr int32_t N = YSignalGenerator::kTableSize;
@@ -586,3 +589,4 @@ TEST(SignalGenerator, AssignGivesTheSameTableWithoutARender)
     destination.Assign(source);
     EXPECT_EQ(destination.GetLock(), &owner);
 }
+}  // namespace signal_generator_test

@@ -11,6 +11,8 @@
 #include <limits>
 #include <vector>
 
+namespace envelope_test
+{
 namespace
 {
 // An envelope with points at the given (x, y), each with the constructor's record flags (0x8C).
@@ -339,3 +341,4 @@ TEST(YEnvelope, CopyKeepsIdentityAndLockButNoHandlers)
         EXPECT_NE(assigned.GetChangeCounter(), source.GetChangeCounter());
     }
 }
+}  // namespace envelope_test

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace modulated_value_test
+{
 namespace
 {
 YString S(const char* s) { return YString::FromCString(s); }
@@ -198,3 +200,4 @@ TEST(YFrequencyRamp, AudioPathAllocatesNothing)
     EXPECT_EQ(counter.Count(), 0);
     EXPECT_GT(sum, 0.0);
 }
+}  // namespace modulated_value_test

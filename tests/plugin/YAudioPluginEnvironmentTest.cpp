@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace audio_plugin_environment_test
+{
 using namespace plugin_test;
 
 TEST(YAudioPluginEnvironment, EqualTemperamentFromA440)
@@ -53,3 +55,4 @@ TEST(YAudioPluginEnvironment, InstancesReadTheDefaultRecordWithDriftOff)
     p.GetModulationBlock()->SetAnalogDriftDefault(1.0);
     EXPECT_FALSE(p.GetModulationBlock()->IsActive());
 }
+}  // namespace audio_plugin_environment_test

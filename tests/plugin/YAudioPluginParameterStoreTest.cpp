@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace audio_plugin_parameter_store_test
+{
 using namespace plugin_test;
 
 namespace
@@ -116,3 +118,4 @@ TEST(YAudioPluginParameterStore, MarkOwnerOnChangeCoversTheWholeList)
             EXPECT_EQ(rig.plugin.GetParameter(i)->HasOption(YParameterBase::kOptionMarksOwner), on) << i;
     }
 }
+}  // namespace audio_plugin_parameter_store_test

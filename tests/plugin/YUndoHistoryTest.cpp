@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace undo_history_test
+{
 using namespace plugin_test;
 
 namespace
@@ -281,3 +283,4 @@ TEST_F(UndoTest, AnUndoAskedForWhileAnEntryIsAppliedDoesNothing)
     p.Undo();
     EXPECT_DOUBLE_EQ(Value(p, kDrive), 0.2);
 }
+}  // namespace undo_history_test

@@ -13,7 +13,7 @@
 namespace
 {
 constexpr double kTempoEpsilon = 1e-10;
-constexpr double kLn10 = 2.302585092994046;
+constexpr double kLnOfTen = 2.302585092994046;
 // One bar of four beats lasts 240 / bpm seconds.
 constexpr double kSecondsPerBarAtOneBpm = 240.0;
 // A random tremolo phase always fades in over at least this long.
@@ -185,7 +185,7 @@ void YADSR::NotifyChanged(YADSRVoice& voice, double bpm)
     else if (bpm >= 0.0 && TempoSync > 0 && TempoSync < kTempoSyncCount)
         voice.TremoloIncrement = SyncedTremoloRate(TempoSync, bpm) / fs;
     else
-        voice.TremoloIncrement = std::exp(rate * kLn10) / fs;
+        voice.TremoloIncrement = std::exp(rate * kLnOfTen) / fs;
     voice.TremoloAmount = amount * (TremoloBySustain ? sustain : 1.0);
     if (TremoloRandomPhase) fadeIn = std::max(fadeIn, kRandomPhaseFadeIn);
     voice.FadeInStep = 1.0 / std::max(fadeIn * fs, 1.0);

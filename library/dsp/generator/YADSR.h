@@ -57,6 +57,8 @@ public:
     // event that NotifyChanged queues when the tempo moves.
     static constexpr int32_t kEventCount = 16;
     static constexpr int32_t kTempoChangedEvent = 15;
+    // Levels (and the tremolo amount) at or below this count as none.
+    static constexpr double kLevelEpsilon = 1e-5;
 
     YADSR();
     ~YADSR();

@@ -16,7 +16,6 @@ constexpr double kPlateauSeconds = 0.05;
 constexpr double kHoldEpsilon = 1e-10;
 // A hold stage lasts at least this share of the attack.
 constexpr double kMinimumHoldShare = 0.001;
-constexpr double kLevelEpsilon = 1e-5;
 constexpr double kEqualEpsilon = 1e-10;
 // The flags of the points the curve makes: a new point's flags without the two side flags.
 constexpr uint32_t kSideFlags = YEnvelopePoint::LockSides | YEnvelopePoint::Proportional;

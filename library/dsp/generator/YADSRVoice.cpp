@@ -15,7 +15,6 @@
 namespace
 {
 constexpr double kIdleLimit = -1e10;
-constexpr double kLevelEpsilon = 1e-5;
 constexpr double kShapeEpsilon = 1e-10;
 // Bisection steps of a legato re-entry into the attack: standard and drawn curves.
 constexpr int32_t kStandardSearchSteps = 20;
