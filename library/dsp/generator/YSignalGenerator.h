@@ -124,6 +124,8 @@ public:
     // ---- shared tables ----
     static void InitializeShapeTables();
     static YString GetShapeText(double value);
+    // Step i of the preset step sequence: +1 and -1 in turn.
+    static double StepPresetValue(int32_t i) { return (i & 1) ? -1.0 : 1.0; }
 
     // ---- object ----
     // Restores the defaults (mode, sources, both settings and harmonics records, Count, a new
