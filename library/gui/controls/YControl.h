@@ -17,6 +17,7 @@
 #include "core/YString.h"
 #include "graphics/YGraphicsTypes.h"
 #include "gui/controls/YKeyEvent.h"
+#include "gui/controls/YTaggedSlots.h"
 
 #include <atomic>
 #include <cstdint>
@@ -26,10 +27,12 @@
 
 class YBitmap;
 class YDataTreeNode;
+class YDrawer;
 class YFont;
 class YLayout;
 class YStyle;
 struct YGUIContext;
+struct YInputEvent;
 struct YLayoutSizes;
 
 // A control's collapse state as SetCollapsed takes it: either a pointer at another control's
@@ -342,6 +345,43 @@ public:
 
     // Counts Invalidate calls (the paint pass that consumes them comes with painting).
     int32_t invalidations = 0;
+
+    // ---- records other subsystems hang on the control (the window system's native window) ----
+    YTaggedSlots<16> extensionSlots;
+
+    // ---- painting (a window control paints its tree through the window's drawer) ----
+    // Draws the control in its own coordinates (0, 0 at its top-left corner); nothing here.
+    virtual void Paint(YDrawer& drawer);
+    // Paints the visible controls of this window, parents before children, each clipped to
+    // its place within its parent's and shifted to its own coordinates.
+    void PerformPaintDispatch(YDrawer& drawer);
+    // Marks every control of the window for painting.
+    void InvalidateAll();
+
+    // ---- input (the window procedure hands events to the window control) ----
+    // The deepest visible control under a window position (this window when none), or null
+    // when the position lies outside the window.
+    YControl* FindControlAt(YPoint position);
+    // Offers the event to the control it concerns (pointer events: the control under the
+    // position; keys: the focus control, else the window) and then its ancestors, until one
+    // answers non-zero or sets the type to YInputEvent::kStopped. Returns that answer.
+    int32_t DispatchEvent(YInputEvent& event);
+    // One control's handling of an event; 0: not handled.
+    virtual int32_t OnInputEvent(YInputEvent& event);
+    // Brings the window to the front with the keyboard focus (through the window system).
+    virtual void ActivateWindow();
+    // Whether the window takes input now (false while another window runs a modal loop).
+    virtual bool IsInputAllowed();
+    // Dropped files (absolute paths in drop order); true when taken.
+    virtual bool OnDropFiles(const std::vector<YString>& paths);
+    // The user asked to close the window (the system's close button or menu).
+    virtual void RequestClose();
+    virtual void OnCaptureLost() {}
+    virtual void MouseLeave() {}
+    // The window's display scale changed from old to now.
+    virtual void Rescale(double old, double now);
+    // Applies a window size asked for since the last GUI tick (nothing here).
+    virtual void ApplyPendingWindowSize() {}
 
 private:
     void RemoveFromParentList();
