@@ -149,6 +149,10 @@ protected:
         block = YControl::Create<FillControl>(w, YString("Block"));
         block->absolutePosition = {40, 20};
         block->size = {30, 20};
+        // What the placement pass would give them.
+        w->visibleRect = {0, 0, size.x - 1, size.y - 1};
+        block->visibleRect = {0, 0, 29, 19};
+        w->flags.windowRealised = true;
         system->CreateNativeWindow(w, YString("Test"), false, at, size, child);
         return w;
     }
@@ -312,6 +316,7 @@ TEST_F(NativeWindowTest, PaintAfterAResizeCopiesTheWholeWindow)
     HWND h = Handle(w);
     block->colour = kRed;
     w->size = {240, 120};
+    w->visibleRect = {0, 0, 239, 119};
     system->SetWindowRect(w, {100, 100, 100 + 239, 100 + 119});
     // Only a corner is asked for, yet the new back buffer reaches the window whole.
     ValidateRect(h, nullptr);

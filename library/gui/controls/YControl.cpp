@@ -360,7 +360,11 @@ void YControl::ComputeLayoutBorders()
 void YControl::AdjustMinimumSize(YPoint&) {}
 YPoint YControl::GetContentSize() { return {}; }
 void YControl::OnWindowResized(YPoint) {}
-void YControl::Invalidate() { ++invalidations; }
+void YControl::Invalidate()
+{
+    ++invalidations;
+    InvalidateRect(visibleRect);
+}
 void YControl::OnCollapsedChanged() {}
 
 int32_t YControl::ComputePlasticSize(bool, int32_t)

@@ -17,6 +17,7 @@
 #include "core/YString.h"
 #include "graphics/YGraphicsTypes.h"
 #include "gui/controls/YKeyEvent.h"
+#include "gui/controls/YPaintSurface.h"
 #include "gui/controls/YTaggedSlots.h"
 
 #include <atomic>
@@ -30,6 +31,8 @@ class YDataTreeNode;
 class YDrawer;
 class YFont;
 class YLayout;
+class YPaintSurface;
+class YCriticalSection;
 class YStyle;
 struct YGUIContext;
 struct YInputEvent;
@@ -349,14 +352,44 @@ public:
     // ---- records other subsystems hang on the control (the window system's native window) ----
     YTaggedSlots<16> extensionSlots;
 
-    // ---- painting (a window control paints its tree through the window's drawer) ----
+    // ---- painting and invalidation ----
+    // Controls never paint on demand: they mark rectangles dirty, the window collects what it
+    // must hand to the window system, and a paint walks the tree painting each control within
+    // its dirty part through the window's surface. Dirty state may be marked from any thread:
+    // every dirty and pending field below is guarded by the window lock (GetWindowLock).
+    static YCriticalSection& GetWindowLock();
+    // Marks rect (own coordinates, inclusive) for repainting. Any thread; never waits for a
+    // paint and allocates nothing.
+    void InvalidateRect(const YRect& rect);
+    // Merges rect into the dirty areas through the window's surface; false when empty, when the
+    // window repaints whole, or when it added nothing.
+    bool MarkDirty(const YRect& rect);
+    void MarkAllDirty();
+    // Hands the window's pending rectangle (or the whole window) to the window system.
+    void FlushInvalidRect();
+    // Flushes and has the window system paint the window at once.
+    void UpdateWindow();
+    // Lets the style paint the background; true when the content is to be painted over it.
+    virtual bool PaintBackground(YDrawer& drawer);
     // Draws the control in its own coordinates (0, 0 at its top-left corner); nothing here.
     virtual void Paint(YDrawer& drawer);
-    // Paints the visible controls of this window, parents before children, each clipped to
-    // its place within its parent's and shifted to its own coordinates.
-    void PerformPaintDispatch(YDrawer& drawer);
+    // Entry of the window system when the window must paint. Never throws.
+    void PerformPaintDispatch();
     // Marks every control of the window for painting.
     void InvalidateAll();
+    // Own coordinates, inclusive; empty is {0, 0, -1, -1}.
+    YRect dirtyRect{0, 0, -1, -1};
+    uint8_t dirty = 0;
+    YRect paintRect{0, 0, -1, -1};
+    uint8_t paintPending = 0;
+    bool paintedNow = false;
+    bool paintedBefore = false;
+    // Windows: what must still reach the window system (window pixels, exclusive right and
+    // bottom), whether the window repaints whole at every paint, and its surface.
+    YRect pendingInvalid{0, 0, -1, -1};
+    uint8_t invalidPending = 0;
+    bool fullRepaint = false;
+    std::unique_ptr<YPaintSurface> surface;
 
     // ---- input (the window procedure hands events to the window control) ----
     // The deepest visible control under a window position (this window when none), or null
@@ -384,6 +417,8 @@ public:
     virtual void ApplyPendingWindowSize() {}
 
 private:
+    void PrepareDirtyRegions(const YRect* parentRect);
+    void PaintTree();
     void RemoveFromParentList();
     void UnlinkTabRing();
     void UnlinkSubtreeFromTabRing();

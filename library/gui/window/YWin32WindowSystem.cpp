@@ -6,6 +6,7 @@
 #include "gui/controls/YControl.h"
 #include "gui/window/YGlobalGUISettings.h"
 #include "gui/window/YNativeWindow.h"
+#include "gui/window/YWindowPaintSurface.h"
 #include "gui/window/YWindows.h"
 #include "gui/window/YWindowsCallGuard.h"
 #include "platform/win32/Win32Error.h"
@@ -169,6 +170,12 @@ void YWin32WindowSystem::CreateNativeWindow(YControl* window, const YString& cap
     record->handle = handle;
     SetWindowLongPtrW(handle, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(window));
     window->flags.hasNativeWindow = true;
+    if (!window->surface)
+    {
+        // A new surface repaints whole until OpenGL set-up, or the caller, says otherwise.
+        window->surface = std::make_unique<YWindowPaintSurface>(this);
+        window->fullRepaint = true;
+    }
     if (childWindow && m_DpiAwareness != 0) SetTimer(handle, kScaleTimerId, kScaleTimerMs, nullptr);
     if (g_GPUAcceleration.load() == 0) return;
     SetUpOpenGL(window);

@@ -279,7 +279,7 @@ void PaintWindow(YControl* window, RECT update, HDC paintDC)
         window->InvalidateAll();
         update = {0, 0, size.x, size.y};
     }
-    window->PerformPaintDispatch(record->softwareDrawer);
+    window->PerformPaintDispatch();
     YGDIBitmap* section = buffer.GetSystemBitmap();
     if (!section) return;
     YDeviceContext memory;
