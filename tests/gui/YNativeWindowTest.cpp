@@ -16,6 +16,8 @@
 #include "platform/win32/Win32User.h"
 #include "platform/win32/Win32WindowInternal.h"
 
+#include "support/AllocationCounter.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -594,5 +596,176 @@ TEST_F(NativeWindowTest, WindowScaleFollowsTheScreenDpi)
         EXPECT_DOUBLE_EQ(w->rescales[0].first, 1.0);
         EXPECT_DOUBLE_EQ(w->rescales[0].second, expected);
     }
+}
+
+// ---- invalidation ----
+
+namespace
+{
+bool SameRect(const YRect& a, const YRect& b)
+{
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+std::string RectText(const YRect& r)
+{
+    return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+           std::to_string(r.bottom);
+}
+
+class InvalidationTest : public NativeWindowTest
+{
+protected:
+    // A 300 x 200 window that repaints partially, with a 40 x 40 control at (100, 50).
+    void SetUp() override
+    {
+        NativeWindowTest::SetUp();
+        w = NewWindow({0, 0}, {300, 200});
+        w->fullRepaint = false;
+        c = YControl::Create<FillControl>(w, YString("C"));
+        c->absolutePosition = {100, 50};
+        c->size = {40, 40};
+        c->visibleRect = {0, 0, 39, 39};
+    }
+    RecordingWindow* w = nullptr;
+    FillControl* c = nullptr;
+};
+}  // namespace
+
+TEST_F(InvalidationTest, InvalidatedRectanglesCollectInTheWindowsPendingRectangle)
+{
+    c->InvalidateRect({0, 0, 9, 9});
+    EXPECT_EQ(w->invalidPending, 1);
+    EXPECT_TRUE(SameRect(w->pendingInvalid, {100, 50, 110, 60})) << RectText(w->pendingInvalid);
+    c->InvalidateRect({20, 20, 29, 29});
+    EXPECT_TRUE(SameRect(w->pendingInvalid, {100, 50, 130, 80})) << RectText(w->pendingInvalid);
+    EXPECT_TRUE(SameRect(c->dirtyRect, {0, 0, 29, 29})) << RectText(c->dirtyRect);
+    // Inside the dirty area already: nothing new reaches the window.
+    w->pendingInvalid = {0, 0, -1, -1};
+    c->InvalidateRect({2, 2, 5, 5});
+    EXPECT_TRUE(SameRect(w->pendingInvalid, {0, 0, -1, -1}));
+
+    // Flushing hands it to the system, and empties it.
+    w->pendingInvalid = {100, 50, 110, 60};
+    ValidateRect(Handle(w), nullptr);
+    w->FlushInvalidRect();
+    RECT r;
+    ASSERT_TRUE(GetUpdateRect(Handle(w), &r, FALSE));
+    EXPECT_EQ(r.left, 100);
+    EXPECT_EQ(r.top, 50);
+    EXPECT_EQ(r.right, 110);
+    EXPECT_EQ(r.bottom, 60);
+    EXPECT_EQ(w->invalidPending, 0);
+    EXPECT_TRUE(SameRect(w->pendingInvalid, {0, 0, -1, -1}));
+}
+
+TEST_F(InvalidationTest, MarkingMergesIntoTheWindowWithinItsVisibleRectangle)
+{
+    w->visibleRect = {0, 0, 104, 199};
+    EXPECT_TRUE(c->MarkDirty({0, 0, 9, 9}));
+    EXPECT_TRUE(SameRect(w->dirtyRect, {100, 50, 104, 59})) << RectText(w->dirtyRect);
+    EXPECT_FALSE(c->MarkDirty({0, 0, 9, 9}));
+    EXPECT_FALSE(c->MarkDirty({5, 5, 4, 4}));  // empty
+    w->fullRepaint = true;
+    EXPECT_FALSE(c->MarkDirty({10, 10, 12, 12}));
+}
+
+TEST_F(InvalidationTest, WithoutANativeWindowNothingChanges)
+{
+    system->DestroyWindow(w);
+    c->InvalidateRect({0, 0, 9, 9});
+    EXPECT_EQ(w->invalidPending, 0);
+    EXPECT_EQ(c->dirty, 0);
+}
+
+TEST_F(InvalidationTest, WholeRepaintOnlyRaisesThePendingFlag)
+{
+    w->fullRepaint = true;
+    c->InvalidateRect({0, 0, 9, 9});
+    EXPECT_EQ(w->invalidPending, 1);
+    EXPECT_EQ(c->dirty, 0);
+    ValidateRect(Handle(w), nullptr);
+    w->FlushInvalidRect();
+    RECT r;
+    ASSERT_TRUE(GetUpdateRect(Handle(w), &r, FALSE));
+    EXPECT_EQ(r.right - r.left, 299);  // the whole window, handed over inclusive
+}
+
+TEST_F(InvalidationTest, APartialPaintRepaintsOnlyWhatWasMarked)
+{
+    block->colour = kBlue;
+    FillControl* other = YControl::Create<FillControl>(w, YString("Other"));
+    other->absolutePosition = {200, 120};
+    other->size = {20, 20};
+    other->visibleRect = {0, 0, 19, 19};
+    ShowAndPaint(w);
+    const YBitmap& buffer = YNativeWindow::Find(w)->backBuffer;
+    EXPECT_EQ(buffer.GetPixel(210, 130), kBlue);
+    block->colour = kRed;
+    other->colour = kRed;
+    block->InvalidateRect({0, 0, 29, 19});
+    w->UpdateWindow();
+    EXPECT_EQ(FramePixel(Handle(w), 50, 30), kRed);
+    EXPECT_EQ(buffer.GetPixel(210, 130), kBlue);  // not marked, not painted
+    EXPECT_EQ(block->dirty, 0);
+}
+
+TEST_F(InvalidationTest, AHiddenChildLosesItsDirtyStateAndIsNotPainted)
+{
+    ShowAndPaint(w);
+    block->colour = kRed;
+    block->InvalidateRect({0, 0, 29, 19});
+    EXPECT_EQ(block->dirty, 1);
+    block->flags.visible = false;
+    w->InvalidateRect({0, 0, 5, 5});
+    w->UpdateWindow();
+    EXPECT_EQ(block->dirty, 0);
+    EXPECT_EQ(block->paintPending, 0);
+    EXPECT_TRUE(SameRect(block->dirtyRect, {0, 0, -1, -1}));
+    // The window paints its own background where the block was; the block stays unpainted.
+    EXPECT_EQ(YNativeWindow::Find(w)->backBuffer.GetPixel(50, 30), 0xFF000000u);
+}
+
+namespace
+{
+// Invalidates another control from a worker thread while it paints.
+class InvalidatingControl : public FillControl
+{
+public:
+    using FillControl::FillControl;
+    void Paint(YDrawer& drawer) override
+    {
+        FillControl::Paint(drawer);
+        if (!target) return;
+        std::packaged_task<int64_t()> task([this] {
+            AllocationCounter counter;
+            target->InvalidateRect({0, 0, 9, 9});
+            return counter.Count();
+        });
+        std::future<int64_t> done = task.get_future();
+        std::thread worker(std::move(task));
+        finished = done.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+        worker.join();
+        allocations = done.get();
+        target = nullptr;
+    }
+    YControl* target = nullptr;
+    bool finished = false;
+    int64_t allocations = -1;
+};
+}  // namespace
+
+TEST_F(InvalidationTest, InvalidatingFromAnotherThreadNeitherAllocatesNorWaitsForThePaint)
+{
+    auto* painter = YControl::Create<InvalidatingControl>(w, YString("Painter"));
+    painter->absolutePosition = {0, 150};
+    painter->size = {10, 10};
+    painter->visibleRect = {0, 0, 9, 9};
+    painter->target = c;
+    ShowAndPaint(w);
+    EXPECT_TRUE(painter->finished);
+    EXPECT_EQ(painter->allocations, 0);
+    EXPECT_EQ(w->invalidPending, 1);
+    EXPECT_TRUE(SameRect(w->pendingInvalid, {100, 50, 110, 60})) << RectText(w->pendingInvalid);
 }
 }  // namespace YNativeWindowTest
