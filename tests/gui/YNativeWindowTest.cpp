@@ -11,6 +11,8 @@
 #include "gui/window/YWindowsCallGuard.h"
 
 #include "graphics/YDrawer.h"
+#include "parameters/YParameter.h"
+#include "runtime/YModule.h"
 #include "platform/headless/HeadlessScreen.h"
 #include "platform/win32/Win32MessageBox.h"
 #include "platform/win32/Win32User.h"
@@ -22,6 +24,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <string>
 #include <thread>
@@ -767,5 +770,87 @@ TEST_F(InvalidationTest, InvalidatingFromAnotherThreadNeitherAllocatesNorWaitsFo
     EXPECT_EQ(painter->allocations, 0);
     EXPECT_EQ(w->invalidPending, 1);
     EXPECT_TRUE(SameRect(w->pendingInvalid, {100, 50, 110, 60})) << RectText(w->pendingInvalid);
+}
+
+// ---- GUI tick ----
+
+namespace
+{
+YWindows* g_TickingSystem = nullptr;
+int g_RunsSeenInsideBox = -1;
+
+struct TickListener : YEventListener
+{
+    ~TickListener() override { DisconnectAll(); }
+    void OnEvent(const YEventArgs&)
+    {
+        ++runs;
+        if (onRun) onRun();
+    }
+    int runs = 0;
+    std::function<void()> onRun;
+};
+
+class TickTest : public NativeWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        NativeWindowTest::SetUp();
+        YParameterGUI::SetUpdateQueue(&queue);
+        event.Connect(&listener, &TickListener::OnEvent);
+    }
+    void TearDown() override
+    {
+        event.CancelPending();
+        YParameterGUI::SetUpdateQueue(nullptr);
+        NativeWindowTest::TearDown();
+    }
+    void Queue()
+    {
+        YEventArgs args;
+        ASSERT_TRUE(event.ExecuteDelayed(&queue, args));
+    }
+    YEventQueue queue;
+    TickListener listener;
+    YEventT<YEventArgs> event;
+};
+}  // namespace
+
+TEST_F(TickTest, QueuedEventsWaitWhileAWarningBoxIsOpen)
+{
+    Queue();
+    g_TickingSystem = guiSystem.get();
+    SetMessageBoxObserver([](const char16_t*, const char16_t*, uint32_t) {
+        g_TickingSystem->OnTimer();
+        g_RunsSeenInsideBox = 0;
+    });
+    ShowWarningBox(YString("busy"));
+    EXPECT_EQ(g_RunsSeenInsideBox, 0);
+    EXPECT_EQ(listener.runs, 0);
+    guiSystem->OnTimer();
+    EXPECT_EQ(listener.runs, 1);
+}
+
+TEST_F(TickTest, ASizeAskedForByAHandlerIsAppliedInTheSameTick)
+{
+    RecordingWindow* first = NewWindow({100, 100}, {200, 100});
+    guiSystem->GetWindowList().push_back(first);
+    RecordingWindow* later = NewWindow({400, 100}, {200, 100});
+    listener.onRun = [&] {
+        first->RequestWindowSize({250, 150});
+        // A window that joins the list during the tick gets its size too.
+        guiSystem->GetWindowList().push_back(later);
+        later->RequestWindowSize({120, 80});
+    };
+    Queue();
+    guiSystem->OnTimer();
+    const YRect a = system->GetWindowBounds(first);
+    EXPECT_EQ(a.right - a.left + 1, 250);
+    EXPECT_EQ(a.bottom - a.top + 1, 150);
+    const YRect b = system->GetWindowBounds(later);
+    EXPECT_EQ(b.right - b.left + 1, 120);
+    EXPECT_EQ(b.bottom - b.top + 1, 80);
+    guiSystem->GetWindowList().clear();
 }
 }  // namespace YNativeWindowTest

@@ -390,6 +390,8 @@ public:
     uint8_t invalidPending = 0;
     bool fullRepaint = false;
     std::unique_ptr<YPaintSurface> surface;
+    YPoint pendingWindowSize;
+    bool windowSizePending = false;
 
     // ---- input (the window procedure hands events to the window control) ----
     // The deepest visible control under a window position (this window when none), or null
@@ -413,8 +415,11 @@ public:
     virtual void MouseLeave() {}
     // The window's display scale changed from old to now.
     virtual void Rescale(double old, double now);
-    // Applies a window size asked for since the last GUI tick (nothing here).
-    virtual void ApplyPendingWindowSize() {}
+    // Asks for a window size that the next GUI tick applies (any thread).
+    void RequestWindowSize(YPoint newSize);
+    // Applies a window size asked for since the last GUI tick: the window takes it and hands
+    // its rectangle to the window system.
+    virtual void ApplyPendingWindowSize();
 
 private:
     void PrepareDirtyRegions(const YRect* parentRect);

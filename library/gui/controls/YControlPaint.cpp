@@ -219,6 +219,26 @@ void YControl::PaintTree()
         if (child->m_Window == m_Window) child->PaintTree();
 }
 
+void YControl::RequestWindowSize(YPoint newSize)
+{
+    YLock lock(GetWindowLock());
+    pendingWindowSize = newSize;
+    windowSizePending = true;
+}
+
+void YControl::ApplyPendingWindowSize()
+{
+    YPoint newSize;
+    {
+        YLock lock(GetWindowLock());
+        if (!windowSizePending) return;
+        windowSizePending = false;
+        newSize = pendingWindowSize;
+    }
+    size = newSize;
+    PushWindowRect();
+}
+
 void YControl::InvalidateAll()
 {
     ++invalidations;
