@@ -16,6 +16,7 @@
 #include "core/YEvent.h"
 #include "core/YString.h"
 #include "graphics/YGraphicsTypes.h"
+#include "gui/controls/YInputEvent.h"
 #include "gui/controls/YKeyEvent.h"
 #include "gui/controls/YPaintSurface.h"
 #include "gui/controls/YTaggedSlots.h"
@@ -35,7 +36,6 @@ class YPaintSurface;
 class YCriticalSection;
 class YStyle;
 struct YGUIContext;
-struct YInputEvent;
 struct YLayoutSizes;
 
 // A control's collapse state as SetCollapsed takes it: either a pointer at another control's
@@ -394,15 +394,47 @@ public:
     bool windowSizePending = false;
 
     // ---- input (the window procedure hands events to the window control) ----
-    // The deepest visible control under a window position (this window when none), or null
-    // when the position lies outside the window.
-    YControl* FindControlAt(YPoint position);
-    // Offers the event to the control it concerns (pointer events: the control under the
-    // position; keys: the focus control, else the window) and then its ancestors, until one
-    // answers non-zero or sets the type to YInputEvent::kStopped. Returns that answer.
+    // Mouse events go down the capture chain or to the deepest input-taking child under the
+    // pointer, and come back up to each control on the way; key events follow the focus path.
+    // A press captures the chain down to the pressed control, so the release reaches it; a
+    // click is queued only when that release lands inside it. Returns non-zero when handled.
     int32_t DispatchEvent(YInputEvent& event);
-    // One control's handling of an event; 0: not handled.
+    // Delivers to this control alone (bookkeeping, OnInputEvent, bookkeeping); with forward an
+    // unhandled event goes on to the window's dispatch.
+    int32_t SendEvent(YInputEvent& event, bool forward);
+    // The first sub-control that is visible, not mouse-transparent and whose visible rectangle
+    // at its place holds the point (window coordinates); with inputOnly it must also be
+    // effectively enabled and take input.
+    YControl* FindChildAt(YPoint point, bool inputOnly);
+    // The deepest such control from here down (this control when none).
+    YControl* FindControlAt(YPoint point, bool inputOnly = false);
+    bool IsEffectivelyEnabled() const;
+    // Positive displayed size, and the control and its ancestors visible.
+    bool IsShownWithSize() const;
+    // Focuses the next (previous) control of the tab ring that can take the focus.
+    void FocusNext();
+    void FocusPrevious();
+    // The window's capture chain leads down to this control; the window captures the mouse.
+    void SetCapturePath();
+    YControl* GetCaptureChild() const { return m_CaptureChain; }
+    // One control's handling of an event; 0: not handled. Here: Tab moves the focus.
     virtual int32_t OnInputEvent(YInputEvent& event);
+    // A hook of the window (drags, moves) that sees every event first; 0 lets it pass.
+    virtual int32_t HandleWindowEvent(YControl* child, YInputEvent& event);
+    // Sees a copy of every mouse event that reaches the control; a handler that sets the copy's
+    // type to YInputEvent::kStopped consumes it.
+    YEventT<YInputEventArgs> inputEvent;
+    // Queued on the GUI event queue, never run inside dispatch.
+    YEventT<YClickArgs> leftClickSignal, rightClickSignal, middleClickSignal;
+    YEventT<YClickArgs> leftDoubleClickSignal, rightDoubleClickSignal, middleDoubleClickSignal;
+    // Input flags.
+    bool acceptsInput = true;
+    bool mouseTransparent = false;
+    bool followsParent = false;
+    bool noCaptureOnPress = false;
+    bool leftPressed = false;
+    bool middlePressed = false;
+    bool rightPressed = false;
     // Brings the window to the front with the keyboard focus (through the window system).
     virtual void ActivateWindow();
     // Whether the window takes input now (false while another window runs a modal loop).
@@ -423,6 +455,12 @@ public:
 
 private:
     void PrepareDirtyRegions(const YRect* parentRect);
+    void PreProcessEvent(YInputEvent& event);
+    void PostProcessEvent(YInputEvent& event);
+    int32_t DispatchMouseEvent(YInputEvent& event);
+    // The child on the way to the window's focus control, or null.
+    YControl* FocusPathChild() const;
+    YControl* m_CaptureChain = nullptr;
     void PaintTree();
     void RemoveFromParentList();
     void UnlinkTabRing();

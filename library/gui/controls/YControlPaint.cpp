@@ -1,5 +1,4 @@
-// Painting and input of the control tree: paint dispatch through offset drawers, and the
-// dispatch of window input events to the control they concern.
+// Painting and invalidation of the control tree.
 #include "gui/controls/YControl.h"
 #include "gui/controls/YGUIContext.h"
 #include "gui/controls/YInputEvent.h"
@@ -44,19 +43,6 @@ bool HasPositiveSize(const YControl& control)
     return shown.x > 0 && shown.y > 0;
 }
 
-YControl* FindDeepest(YControl& control, YPoint position, const YRect& parentClip)
-{
-    const YRect r = IntersectPaintRects(parentClip, WindowRectOf(control));
-    if (!control.IsVisible() || position.x < r.left || position.x > r.right || position.y < r.top ||
-        position.y > r.bottom)
-        return nullptr;
-    // Later children lie on top of earlier ones.
-    const auto& children = control.GetSubControls();
-    for (auto it = children.rbegin(); it != children.rend(); ++it)
-        if ((*it)->GetWindow() == control.GetWindow())
-            if (YControl* hit = FindDeepest(**it, position, r)) return hit;
-    return &control;
-}
 }  // namespace
 
 YCriticalSection& YControl::GetWindowLock()
@@ -247,29 +233,7 @@ void YControl::InvalidateAll()
         if (child->GetWindow() == m_Window) child->InvalidateAll();
 }
 
-YControl* YControl::FindControlAt(YPoint position)
-{
-    const YPoint shown = GetDisplayedSize();
-    return FindDeepest(*this, position, {0, 0, shown.x - 1, shown.y - 1});
-}
 
-int32_t YControl::DispatchEvent(YInputEvent& event)
-{
-    YControl* target = nullptr;
-    if (YInputEvent::IsPointerType(event.type))
-        target = FindControlAt(event.position);
-    else
-        target = GetFocusControl() ? GetFocusControl() : this;
-    for (YControl* c = target; c; c = c->IsWindow() ? nullptr : c->GetParent())
-    {
-        if (!c->IsEnabled()) continue;
-        const int32_t answer = c->OnInputEvent(event);
-        if (answer != 0 || event.type == YInputEvent::kStopped) return answer;
-    }
-    return 0;
-}
-
-int32_t YControl::OnInputEvent(YInputEvent&) { return 0; }
 
 void YControl::ActivateWindow()
 {

@@ -2,6 +2,7 @@
 // character, wheel or focus event with the pointer position in the window's client area.
 #pragma once
 
+#include "core/YEvent.h"
 #include "graphics/YGraphicsTypes.h"
 
 #include <cstdint>
@@ -49,9 +50,23 @@ struct YInputEvent
     int32_t keyCode = 0;
     char16_t character = 0;
     int32_t wheelDelta = 0;
-    int32_t pointer = 0;
     bool focusGained = false;
     YControl* otherWindow = nullptr;
-    // Made by the framework rather than the user (a synthetic press neither focuses nor captures).
-    bool synthetic = false;
+    // 0 for mouse input; the pointer number + 1 for events made from touch or pen input: such a
+    // press neither moves the focus nor captures the mouse.
+    int32_t synthetic = 0;
+};
+
+// What the handlers of a control's input hook get: the event copy they may consume (type set to
+// YInputEvent::kStopped).
+struct YInputEventArgs : YEventArgs
+{
+    YInputEvent* event = nullptr;
+};
+
+// What click and double-click handlers get: the control and the pointer in window coordinates.
+struct YClickArgs : YEventArgs
+{
+    YControl* sender = nullptr;
+    YPoint point;
 };

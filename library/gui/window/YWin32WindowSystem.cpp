@@ -495,6 +495,17 @@ void YWin32WindowSystem::RenderWindow(YControl* window, YBitmap& bitmap)
 
 // ---- loops and pointer ----
 
+void YWin32WindowSystem::SetMouseCapture(YControl* window, bool capture)
+{
+    HWND handle = HandleOf(window);
+    if (!handle) return;
+    YWindowsCallGuard guard(this);
+    if (capture)
+        SetCapture(handle);
+    else if (GetCapture() == handle)
+        ReleaseCapture();
+}
+
 void YWin32WindowSystem::EndModalLoop(YControl*, int32_t) {}
 void YWin32WindowSystem::QuitMessageLoop() {}
 void YWin32WindowSystem::BeginBusyPointer() {}

@@ -124,6 +124,8 @@ public:
     YCriticalSection& GetPaintLock() { return *m_PaintLock; }
 
     // ---- loops and pointer ----
+    // Captures the mouse for the window, or releases the capture.
+    void SetMouseCapture(YControl* window, bool capture);
     // Ends the modal loop running for the window with a result.
     virtual void EndModalLoop(YControl* window, int32_t result);
     // Ends the GUI thread's message loop.
