@@ -853,4 +853,155 @@ TEST_F(TickTest, ASizeAskedForByAHandlerIsAppliedInTheSameTick)
     EXPECT_EQ(b.bottom - b.top + 1, 80);
     guiSystem->GetWindowList().clear();
 }
+
+// ---- dispatch ----
+
+namespace
+{
+struct ClickListener : YEventListener
+{
+    ~ClickListener() override { DisconnectAll(); }
+    void OnClick(const YClickArgs&) { ++clicks; }
+    void Consume(const YInputEventArgs& args) { args.event->type = YInputEvent::kStopped; }
+    int clicks = 0;
+};
+
+// A button takes its presses and releases.
+class ButtonControl : public FillControl
+{
+public:
+    using FillControl::FillControl;
+    int32_t OnInputEvent(YInputEvent& event) override
+    {
+        if (event.type <= YInputEvent::kMiddleDoubleClick) return 1;
+        return FillControl::OnInputEvent(event);
+    }
+};
+
+class DispatchTest : public NativeWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        NativeWindowTest::SetUp();
+        context.eventQueue = &queue;
+        w = NewWindow({0, 0}, {200, 100});
+        w->frameRect = {0, 0, 199, 99};
+        button = YControl::Create<ButtonControl>(w, YString("Button"));
+        button->absolutePosition = {40, 20};
+        button->size = {30, 20};
+        button->visibleRect = button->frameRect = {0, 0, 29, 19};
+        block->SetVisible(false);
+        ShowAndPaint(w);
+        button->leftClickSignal.Connect(&listener, &ClickListener::OnClick);
+    }
+    void TearDown() override
+    {
+        button->leftClickSignal.CancelPending();
+        w->leftClickSignal.CancelPending();
+        context.eventQueue = nullptr;
+        NativeWindowTest::TearDown();
+    }
+    int32_t Send(int32_t type, YPoint at, int32_t synthetic = 0)
+    {
+        YInputEvent e;
+        e.window = w;
+        e.type = type;
+        e.position = at;
+        e.synthetic = synthetic;
+        return w->DispatchEvent(e);
+    }
+    int ClicksAfterQueue()
+    {
+        queue.ExecutePending();
+        return listener.clicks;
+    }
+    YEventQueue queue;
+    ClickListener listener;
+    RecordingWindow* w = nullptr;
+    ButtonControl* button = nullptr;
+};
+}  // namespace
+
+TEST_F(DispatchTest, AClickNeedsPressAndReleaseOnTheSameControl)
+{
+    const YPoint on{50, 30}, off{150, 80};
+    struct Case
+    {
+        YPoint press, release;
+        int clicks;
+    };
+    const Case cases[] = {{on, off, 0}, {off, on, 0}, {on, on, 1}};
+    for (const Case& c : cases)
+    {
+        listener.clicks = 0;
+        Send(YInputEvent::kLeftPress, c.press);
+        Send(YInputEvent::kLeftRelease, c.release);
+        EXPECT_EQ(ClicksAfterQueue(), c.clicks) << c.press.x << " -> " << c.release.x;
+        EXPECT_FALSE(button->leftPressed);
+        EXPECT_EQ(w->GetCaptureChild(), nullptr);
+    }
+}
+
+TEST_F(DispatchTest, NativeMessagesReachTheButtonThroughTheCapture)
+{
+    HWND h = Handle(w);
+    SendMessageW(h, WM_LBUTTONDOWN, MK_LBUTTON, PointParam(50, 30));
+    EXPECT_EQ(GetCapture(), h);
+    EXPECT_EQ(w->GetCaptureChild(), button);
+    SendMessageW(h, WM_LBUTTONUP, 0, PointParam(190, 90));
+    EXPECT_EQ(GetCapture(), nullptr);
+    EXPECT_EQ(ClicksAfterQueue(), 0);
+    SendMessageW(h, WM_LBUTTONDOWN, MK_LBUTTON, PointParam(50, 30));
+    SendMessageW(h, WM_LBUTTONUP, 0, PointParam(60, 35));
+    EXPECT_EQ(ClicksAfterQueue(), 1);
+}
+
+TEST_F(DispatchTest, AHandlerSettingTypeMinusOneStopsTheEvent)
+{
+    w->inputEvent.Connect(&listener, &ClickListener::Consume);
+    EXPECT_EQ(Send(YInputEvent::kLeftPress, {50, 30}), 1);
+    EXPECT_FALSE(button->leftPressed);
+    EXPECT_EQ(w->GetFocusControl(), nullptr);
+    w->inputEvent.RemoveListener(&listener);
+    Send(YInputEvent::kLeftPress, {50, 30});
+    EXPECT_TRUE(button->leftPressed);
+}
+
+TEST_F(DispatchTest, ASyntheticPressNeitherFocusesNorCaptures)
+{
+    Send(YInputEvent::kLeftPress, {50, 30}, 1);
+    EXPECT_TRUE(button->leftPressed);
+    EXPECT_EQ(w->GetFocusControl(), nullptr);
+    EXPECT_EQ(w->GetCaptureChild(), nullptr);
+    EXPECT_EQ(GetCapture(), nullptr);
+    Send(YInputEvent::kLeftRelease, {50, 30});
+    Send(YInputEvent::kLeftPress, {50, 30});
+    EXPECT_EQ(w->GetFocusControl(), button);
+    EXPECT_EQ(w->GetCaptureChild(), button);
+    EXPECT_EQ(GetCapture(), Handle(w));
+}
+
+TEST_F(DispatchTest, TabWalksTheRingSkippingControlsThatCannotFocus)
+{
+    auto* second = YControl::Create<FillControl>(w, YString("Second"));
+    auto* third = YControl::Create<FillControl>(w, YString("Third"));
+    second->Enable(false);
+    w->BuildTabRing();
+    button->SetFocus();
+    auto tab = [&](bool shift) {
+        YInputEvent e;
+        e.window = w;
+        e.type = YInputEvent::kKeyDown;
+        e.keyCode = 9;
+        e.buttons = shift ? YInputEvent::kModifierShift : 0;
+        return w->DispatchEvent(e);
+    };
+    EXPECT_EQ(tab(false), 1);
+    EXPECT_EQ(w->GetFocusControl(), third);
+    tab(false);
+    EXPECT_EQ(w->GetFocusControl(), button);  // round the ring, past the window itself
+    tab(true);
+    EXPECT_EQ(w->GetFocusControl(), third);
+}
 }  // namespace YNativeWindowTest
