@@ -133,6 +133,10 @@ public:
         Block block(frames, points);
         for (int c = 0; c < 2; ++c) std::copy(input, input + frames, block.In(c).begin());
         adapter->process(block.data);
+        // A host's blocks come at the audio rate, and the instance's worker (a module switch's
+        // rebuild, a latency change) is done long before the next one: waiting for it here makes
+        // that so whatever the machine's load.
+        adapter->GetPlugin()->WaitForDeferredWork();
         return block.Out(0);
     }
 
