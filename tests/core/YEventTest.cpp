@@ -4,6 +4,7 @@
 #include "core/YLockWait.h"
 
 #include "TestText.h"
+#include "support/EventLockHolder.h"
 #include "support/TestWatchdog.h"
 
 #include <gtest/gtest.h>
@@ -541,34 +542,6 @@ TEST_F(YEventTest, ConcurrentConnectionsAndDestructionsLeaveNoDanglingHandlers)
     EXPECT_EQ(ownSink.GetConnectedEventCount(), 0);
 }
 
-namespace
-{
-// Holds the event lock on another thread until released.
-class EventLockHolder
-{
-public:
-    EventLockHolder()
-        : m_Thread([this] {
-              YGlobalLock::Enter();
-              m_Held = true;
-              while (!m_Release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-              YGlobalLock::Leave();
-          })
-    {
-        while (!m_Held) std::this_thread::yield();
-    }
-    ~EventLockHolder() { Release(); }
-    void Release()
-    {
-        m_Release = true;
-        if (m_Thread.joinable()) m_Thread.join();
-    }
-
-private:
-    std::atomic<bool> m_Held{false}, m_Release{false};
-    std::thread m_Thread;
-};
-}  // namespace
 
 // A real-time thread that finds the event lock busy skips the call; the call is made up once, with
 // its newest record, at the thread's first chance after the lock is free, and never by another

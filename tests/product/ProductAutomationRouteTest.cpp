@@ -4,9 +4,11 @@
 // delay branch is ready before the first block.
 #include "ProductTestSupport.h"
 
+#include "core/YEvent.h"
 #include "engine/YAudioPluginModular.h"
 #include "hosts/VST3Driver.h"
 #include "support/AllocationCounter.h"
+#include "support/EventLockHolder.h"
 #include "support/LockWaitCounter.h"
 
 #include <array>
@@ -192,6 +194,39 @@ TEST(ProductAutomation, ModuleSwitchesNeitherAllocateNorWaitOnTheAudioThread)
             }
         }
     }
+}
+
+// A switch whose change event found the event lock busy (another thread of the host in an
+// event) is not lost: the skipped handler runs with the first block after the lock is free, and
+// the module then joins the plan.
+TEST(ProductAutomation, ASwitchWhoseEventFoundTheEventLockBusyIsMadeUp)
+{
+    EventLockStarted started;
+    Driver driver(CreatePluginInstance(EntryDescriptor()));
+    WarmUp(driver);
+    CustomPlugin& product = Product(driver);
+    YAudioPluginModular::Processor& slot = Slot(product, "Brisvane 1");
+    ASSERT_FALSE(slot.IsActiveInPlan());
+    const std::vector<float> voice = Voice(256);
+    std::vector<std::unique_ptr<vst3_drive::Block>> blocks;
+    for (int b = 0; b < 60; ++b)
+    {
+        std::vector<Point> points;
+        if (b == 0) points.push_back({14, 0, 1.0});  // "Stereo Voice On"
+        blocks.push_back(std::make_unique<vst3_drive::Block>(256, points));
+        for (int ch = 0; ch < 2; ++ch) std::copy(voice.begin(), voice.end(), blocks.back()->In(ch).begin());
+    }
+    EventLockHolder other;
+    for (auto& block : blocks) driver.adapter->process(block->data);
+    // The macro control reached the switch, but its change event was skipped.
+    EXPECT_TRUE(slot.GetEnabled().Get());
+    EXPECT_GT(YEvent::GetMissedCallCount(), 0);
+    product.WaitForDeferredWork();
+    EXPECT_FALSE(slot.IsActiveInPlan());
+    other.Release();
+    for (int b = 0; b < 2; ++b) driver.Process(voice.data(), 256);
+    EXPECT_TRUE(slot.IsActiveInPlan());
+    EXPECT_EQ(YEvent::GetMissedCallCount(), 0);
 }
 
 TEST(ProductAutomation, TheFeedbackBusIsReadyBeforeTheFirstBlock)
