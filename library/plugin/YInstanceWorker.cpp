@@ -46,6 +46,9 @@ int32_t YInstanceWorker::Loop()
 {
     for (;;)
     {
+        // Looked at before sleeping as well: a handler's run may have taken the stop bit along
+        // with the work bits.
+        if (m_Stop.load(std::memory_order_acquire)) return 0;
         m_Requested.wait(0, std::memory_order_acquire);
         if (m_Stop.load(std::memory_order_acquire)) return 0;
         m_Running.store(true);
