@@ -12,7 +12,7 @@
 //
 // Thread marks: "host main" is the host's main (controller) thread, "host audio" its audio
 // thread, inside its process call. A host audio call never waits for a lock another thread holds
-// and never allocates; the others say which lock they may wait for.
+// and allocates nothing unless it says so; the others say which lock they may wait for.
 #pragma once
 
 #include <atomic>
@@ -47,8 +47,8 @@ public:
     // value the audio road polls at its next block; its change event only tries the event lock.
     virtual void SetBypassFromHost(bool bypass);
     // A program of the host's program list, chosen at the block's sample offset. Goes to the MIDI
-    // layer like a MIDI program change; the editor's program hook is queued only when the event
-    // lock is free at once.
+    // layer like a MIDI program change; with an editor open, its program hook is queued for the
+    // editor's thread when the event lock is free at once (the queue's record may allocate).
     virtual void ProgramChangeFromHost(int32_t offset, int32_t program, double musicalPosition);
     // A MIDI message (four bytes) from the host's event list or controller parameters, at a sample
     // offset of the block: queued in the instance's fixed MIDI queue, played by the gate.
