@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+namespace event_test
+{
 namespace
 {
 // Events are shared between threads only while the framework runs, with the global lock on.
@@ -604,3 +606,4 @@ TEST_F(YEventTest, MissedCallsBeyondTheTableAreCountedAsLost)
     EXPECT_EQ(log.front(), "a:0");
     EXPECT_EQ(log.back(), "a:" + std::to_string(YEvent::kMissedCallRoom - 1));
 }
+}  // namespace event_test

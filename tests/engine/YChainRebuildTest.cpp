@@ -15,6 +15,8 @@
 #include <stdexcept>
 #include <thread>
 
+namespace chain_rebuild_test
+{
 using namespace engine_test;
 using Cell = YAudioPluginModular::Cell;
 
@@ -596,3 +598,4 @@ TEST_F(Chain, ASwitchOnTheAudioThreadIsRebuiltByTheWorker)
     EXPECT_TRUE(a.IsActiveInPlan());
     EXPECT_FALSE(b.IsActiveInPlan());
 }
+}  // namespace chain_rebuild_test

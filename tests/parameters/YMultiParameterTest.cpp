@@ -19,6 +19,8 @@
 #include <string>
 #include <thread>
 
+namespace multi_parameter_test
+{
 namespace
 {
 
@@ -699,3 +701,4 @@ TEST(YMultiParameterBlockWork, AnApplySkippedOnABusyLockIsMadeUpByTheNextBlockWo
         EXPECT_FALSE(m.NeedsBlockWork()) << name;
     }
 }
+}  // namespace multi_parameter_test

@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+namespace instance_worker_test
+{
 TEST(InstanceWorker, RequestsRunOnTheWorkerMergedWithoutWaitsOrAllocations)
 {
     std::atomic<bool> gate{false};
@@ -62,3 +64,4 @@ TEST(InstanceWorker, DestructionLetsARunningHandlerFinish)
     }
     EXPECT_TRUE(finished);
 }
+}  // namespace instance_worker_test

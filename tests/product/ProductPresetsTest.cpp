@@ -16,6 +16,8 @@
 #include <fstream>
 #include <iterator>
 
+namespace product_presets_test
+{
 using namespace product_test;
 namespace fs = std::filesystem;
 
@@ -272,3 +274,4 @@ TEST_F(ProductPresets, APresetSavedByAnEarlierBuildLoadsUnchanged)
     std::ifstream again(PresetRoot() + "/Old/Again.preset", std::ios::binary);
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>()), stored);
 }
+}  // namespace product_presets_test
