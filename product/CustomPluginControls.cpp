@@ -203,7 +203,7 @@ void CustomPluginControls::ProcessBlock(int32_t count)
     for (const auto& mp : m_MultiParameters)
     {
         const bool trails = mp->m_Mode == YMultiParameter::kNormal || mp->m_Mode == YMultiParameter::kBanks;
-        if ((moving || trails) && mp->NeedsBlockWork()) mp->AdvanceBlock(count);
+        if ((moving || trails || mp->IsApplyMissed()) && mp->NeedsBlockWork()) mp->AdvanceBlock(count);
     }
 }
 

@@ -209,7 +209,11 @@ public:
     // ---- block work (audio thread) ----
     // Sets the instance's flag from all its multiparameters.
     static void UpdateNeedsBlockWork(YMultiParameterHost& host);
+    // Also true while an apply on the audio thread found a lock busy: the next piece makes it up.
     bool NeedsBlockWork();
+    // Audio thread: whether an apply skipped a busy lock (block, target, expression or dependents
+    // lock, or another thread's apply) and waits to be made up by AdvanceBlock.
+    bool IsApplyMissed() const { return m_ApplyMissed.load(std::memory_order_relaxed); }
     void AdvanceBlock(int32_t n);
     void UpdateMeter();
     // The editor's randomize command.
@@ -263,11 +267,14 @@ public:
 private:
     // Apply with the lock behaviour of its caller: wait (editor) or try (audio thread).
     bool ApplyWith(bool notify, bool force, bool wait);
-    // Fills the expression references of every enabled target (under each one's lock).
-    void FillReferences();
+    // Fills the expression references of every enabled target (under each one's lock; with wait
+    // false only tried: false when one is busy).
+    bool FillReferences(bool wait);
     double Draw() const;
     void DeriveSteps();
-    void ApplyDependents(bool wait);
+    // Applies the multiparameters whose expressions read this one; false when wait is false and
+    // the dependents lock or one of their applies was busy.
+    bool ApplyDependents(bool wait);
     // The edited event and a GUI update of Value, without applying again.
     void ReportChanged();
     // The XY pad partner: this multiparameter is the second axis of the previous one.
@@ -279,6 +286,8 @@ private:
     void OnBlockWorkSettingChanged(const YEventValue& args);
 
     std::atomic<int32_t> m_ApplyGuard{0};
+    // Set by an apply that could not take a lock without waiting; taken by the next block work.
+    std::atomic<bool> m_ApplyMissed{false};
     YArrayT<int32_t, 0, true> m_DependentIndexes;
     Win32::SRWLOCK m_DependentLock;
 };

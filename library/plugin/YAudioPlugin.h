@@ -35,6 +35,7 @@
 
 class YAutoGainControl;
 class YInstanceMIDIHook;
+class YInstanceWorker;
 class YParameterDouble;
 class YParamLock;
 class YPluginOversampler;
@@ -137,6 +138,13 @@ public:
     // pending refresh and relayout requests.
     virtual void ProcessUpdate();
     void UpdateEditorIfOpen();
+    // The instance's worker thread: does the deferred work of the bits. The base does the latency
+    // update (new latency buffers under the instance's locks, the report to the host); an override
+    // does its own bits and hands the rest on. Waits for the instance's locks; may allocate.
+    virtual void RunDeferredWork(uint32_t bits);
+    // Host main: stops the worker (a running handler finishes first). Uninitialize does it; a class
+    // that overrides RunDeferredWork does it first in its destructor.
+    void StopDeferredWorker();
     // Whether an editor exists (the editor classes override it).
     virtual bool HasEditor() const { return false; }
     // Requests that ProcessUpdate runs: refresh (bit 0), lay out again (bit 1, absorbs a refresh).
@@ -190,6 +198,24 @@ public:
     void CopySetupTo(YAudioPlugin* child, bool runSetup);
     // The outer instance's latency re-check: at the next block (flag clear) or after 0.25 s.
     void OnLatencyChanged(bool delayed);
+
+    // ---- work handed off the audio thread ------------------------------------------------------
+    // What the host's audio thread finds and must not do itself: it asks the outermost instance's
+    // worker thread (YInstanceWorker) for it with one of these bits.
+    static constexpr uint32_t kDeferredChainRebuild = 0x01;  // a module was switched on or off
+    static constexpr uint32_t kDeferredLatencyUpdate = 0x02; // the latency changed
+    // Any thread (on the host's audio thread it neither waits nor allocates): hands the work to
+    // the outermost instance's worker. False when that instance has no worker (before its first
+    // set-up, offline, or after Uninitialize): the caller then does the work itself.
+    bool RequestDeferredWork(uint32_t bits);
+    // Host main (and tests): returns once the outermost instance's worker has done everything
+    // asked of it so far.
+    void WaitForDeferredWork();
+    // Host main: whether the outermost instance's worker has work asked for or running.
+    bool IsDeferredWorkPending();
+    // Not on the host's audio thread: takes a changed latency at once (the readiness check, new
+    // latency buffers under the instance's locks, which it waits for, and the report to the host).
+    void ApplyLatencyChange();
 
     // ---- the audio road -----------------------------------------------------------------------
     // The block entry of any instance; returns the frame count, 0 when the block was skipped.
@@ -552,6 +578,9 @@ private:
     std::vector<LatencyLine> m_AuditionLines;
     int32_t m_ReportedLatency = 0;
     std::atomic<int32_t> m_LatencyCheckCountdown{-1};
+    // The outermost instance's worker thread, started by its first set-up on a thread that is not
+    // the host's audio thread.
+    std::unique_ptr<YInstanceWorker> m_Worker;
     uint8_t m_SetupFlags = 0;
 
     // Oversampling.
