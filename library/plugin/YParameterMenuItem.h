@@ -1,5 +1,6 @@
-// One entry of a parameter's context menu: its text and the tag that picking it hands back; a
-// negative tag stands for a separator.
+// One entry of a parameter's context menu: its text, the hint shown beside it, the icon of the
+// instance's own popup and the tag that picking it hands back; a negative tag stands for a
+// separator.
 #pragma once
 
 #include "core/YString.h"
@@ -8,6 +9,11 @@
 
 struct YParameterMenuItem
 {
+    // The entries the instance offers.
+    enum Tag : int32_t { kTagDefaultValue = 1, kTagHelp = 4 };
+
     YString m_Text;
     int32_t m_Tag = -1;
+    YString m_Hint;
+    int32_t m_Icon = 0;
 };
