@@ -36,9 +36,11 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 class YLockable;
 class YMultiParameter;
+class YValueModeExpressions;
 
 // What a multiparameter needs of its instance beyond the parameter table.
 class YMultiParameterHost : public YParameterLinkHost
@@ -125,6 +127,13 @@ public:
     explicit YValueMultiParameter(YMultiParameter& multiParameter) : m_MultiParameter(multiParameter) {}
     YMultiParameter& GetMultiParameter() const { return m_MultiParameter; }
 
+    // The multiparameter's own display and entry (value modes, bank names, expressions); every
+    // control, host display and edit box of a multiparameter reaches them through here.
+    YString FormatValue() const override { return NormalizedToText(GetNormalized()); }
+    bool ParseText(const YString& text) override { return SetNormalized(TextToNormalized(text)); }
+    YString NormalizedToText(double x) const override;
+    double TextToNormalized(const YString& text) const override;
+
 private:
     YMultiParameter& m_MultiParameter;
 };
@@ -206,6 +215,18 @@ public:
     void ClearDependents();
     int32_t GetDependentCount();
 
+    // ---- value display and entry (YMultiParameterText.cpp; editor and host main threads) ----
+    // The display text of the normalized value x by the value mode ("Off" markers, steps,
+    // percentages, the first target's text, bank names and numbers, interpolated bank numbers,
+    // expression templates). A nested or concurrent call shows the plain percentage.
+    YString& NormalizedToText(YString& out, double x);
+    // The normalized value a typed text stands for (bank-name match, bank number, interpolated
+    // number, first target's value, expression); a nested or concurrent call gives 0.
+    double TextToNormalized(const YString& text);
+    // The bank span: BankCount - 1, or BankCount in cyclic mode; 0 when there is no span (one
+    // bank without cyclic mode, or none), in which case every bank position is bank 0.
+    int32_t GetBankSpan() const;
+
     // ---- block work (audio thread) ----
     // Sets the instance's flag from all its multiparameters.
     static void UpdateNeedsBlockWork(YMultiParameterHost& host);
@@ -278,7 +299,18 @@ private:
     void OnValueChanged(const YEventValue& args);
     void OnBlockWorkSettingChanged(const YEventValue& args);
 
+    // Value-mode text helpers (YMultiParameterText.cpp).
+    YString BankName(int32_t bank) const;
+    YString FirstTargetText(double x, bool banks);
+    double FirstTargetParameterValue(const YString& text);
+    double BankTextToNormalized(const YString& text, bool& handled);
+    double GeneralTextToNormalized(const YString& text);
+    YValueModeExpressions& GetValueModeExpressions();
+
     std::atomic<int32_t> m_ApplyGuard{0};
+    // Re-entry flags of NormalizedToText and TextToNormalized (0 free, 1 busy).
+    std::atomic<int32_t> m_DisplayGuard{0}, m_EntryGuard{0};
+    std::unique_ptr<YValueModeExpressions> m_ValueModeExpressions;
     YArrayT<int32_t, 0, true> m_DependentIndexes;
     Win32::SRWLOCK m_DependentLock;
 };
