@@ -39,7 +39,8 @@ public:
     // Null when the instance has none.
     YArp* GetArp() const { return m_Arp.get(); }
 
-    // Publishes the arpeggiator's parameters (inside the host table's rebuild).
+    // Publishes the arpeggiator's parameters, then the MIDI-learn rows (inside the host table's
+    // rebuild).
     void RegisterParameters(YHostParameterTable& table, int32_t baseTag);
 
     // ---- YInstanceMIDIHook ----------------------------------------------------------------------

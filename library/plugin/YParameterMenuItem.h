@@ -12,6 +12,12 @@ struct YParameterMenuItem
     // The entries the instance offers.
     enum Tag : int32_t { kTagDefaultValue = 1, kTagHelp = 4 };
 
+    YParameterMenuItem() = default;
+    YParameterMenuItem(const YString& text, int32_t tag, const YString& hint = YString(), int32_t icon = 0)
+        : m_Text(text), m_Tag(tag), m_Hint(hint), m_Icon(icon)
+    {
+    }
+
     YString m_Text;
     int32_t m_Tag = -1;
     YString m_Hint;
