@@ -31,7 +31,6 @@ YArp* YInstanceMIDI::ActiveArp() const { return m_Arp && m_Arp->IsOn() ? m_Arp.g
 void YInstanceMIDI::RegisterParameters(YHostParameterTable& table, int32_t baseTag)
 {
     if (m_Arp) m_Arp->RegisterParameters(table, baseTag);
-    m_Learn.RegisterControllerParameters(table);
 }
 
 void YInstanceMIDI::ResetBeforeRestore(bool presetTree) { m_Learn.ResetBeforeLoad(presetTree); }

@@ -39,9 +39,11 @@ public:
     // Null when the instance has none.
     YArp* GetArp() const { return m_Arp.get(); }
 
-    // Publishes the arpeggiator's parameters, then the MIDI-learn rows (inside the host table's
-    // rebuild).
+    // Publishes the arpeggiator's parameters (inside the host table's rebuild).
     void RegisterParameters(YHostParameterTable& table, int32_t baseTag);
+    // Publishes the MIDI-learn rows (YMIDILearn::RegisterControllerParameters), after the
+    // instance's other extra rows.
+    void RegisterControllerParameters(YHostParameterTable& table) { m_Learn.RegisterControllerParameters(table); }
 
     // ---- YInstanceMIDIHook ----------------------------------------------------------------------
     void ProcessNotePerform(YMIDINoteEvent& event, bool perform) override;

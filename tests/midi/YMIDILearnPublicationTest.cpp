@@ -22,7 +22,7 @@ TEST(MIDILearnPublication, TheFirst32OfEachArePublishedNotAutomatable)
     ASSERT_EQ(instance.learn.GetControllerCount(), 40);
     ASSERT_EQ(instance.learn.GetNoteControllerCount(), 40);
     YHostParameterTable table;
-    table.Rebuild([&](YHostParameterTable& t) { instance.midi.RegisterParameters(t, 0); }, false);
+    table.Rebuild([&](YHostParameterTable& t) { instance.midi.RegisterControllerParameters(t); }, false);
 
     std::map<std::string, int> perGroup;
     std::map<std::string, int32_t> tags;
@@ -64,7 +64,7 @@ TEST(MIDILearnPublication, TheThirtyThirdStillFollowsMIDI)
 {
     LearnInstance instance;
     YHostParameterTable table;
-    table.Rebuild([&](YHostParameterTable& t) { instance.midi.RegisterParameters(t, 0); }, false);
+    table.Rebuild([&](YHostParameterTable& t) { instance.midi.RegisterControllerParameters(t); }, false);
     instance.Assign(32, "Mix", 16);
     instance.mix.SetNormalized(0.0);
     instance.Send(0xB0, 16, 127);  // controller 16 at full scale
