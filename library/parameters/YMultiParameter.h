@@ -41,6 +41,18 @@
 class YLockable;
 class YMultiParameter;
 class YValueModeExpressions;
+struct YParameterRangeRecord;
+
+// What the instance's description says about the host numbers of its multiparameters.
+struct YMultiParameterRegistration
+{
+    int32_t m_SpecialCount = 0;     // A: leading multiparameters with a special host number
+    int32_t m_NumberFrom = 0;       // B: from this index on ...
+    int32_t m_Number = 0;           // V: ... this host number (when above 0)
+    bool m_LargerMinimums = false;  // bit 0 of the flag byte: minimums 30 instead of 0 and 3
+    bool m_FurtherParameters = false;  // bit 5 of the option byte
+    bool m_HasSubObject = false;    // selects -1 instead of -2 for the special ones
+};
 
 // What a multiparameter needs of its instance beyond the parameter table.
 class YMultiParameterHost : public YParameterLinkHost
@@ -215,6 +227,19 @@ public:
     void ClearDependents();
     int32_t GetDependentCount();
 
+    // ---- registration (YMultiParameterRegistration.cpp; set-up thread) ----
+    // Puts the multiparameter's own parameters into the instance's automation list: Value (empty
+    // group), then under "MultiParameters - <id>" Enabled (not automatable) and Visible, and with
+    // the further-parameters switch the range parameters of target 0, SwitchTime, Speed,
+    // StepCount and the range parameters of targets 1 to 7 (all not automatable). Each gets its
+    // host number as its tag; a larger tag a parameter already holds stays.
+    void RegisterParameters(YParameterAutomationList& list, const YMultiParameterRegistration& settings);
+    // Makes the eight per-target range records (once) and names their parameters
+    // "Parameter <n> Value", "... MaxValue", "... Range".
+    void CreateRangeParameters();
+    bool HasRangeParameters() const { return m_ParameterRanges != nullptr; }
+    YParameterRangeRecord& GetRangeRecord(int32_t n);
+
     // ---- value display and entry (YMultiParameterText.cpp; editor and host main threads) ----
     // The display text of the normalized value x by the value mode ("Off" markers, steps,
     // percentages, the first target's text, bank names and numbers, interpolated bank numbers,
@@ -311,6 +336,7 @@ private:
     // Re-entry flags of NormalizedToText and TextToNormalized (0 free, 1 busy).
     std::atomic<int32_t> m_DisplayGuard{0}, m_EntryGuard{0};
     std::unique_ptr<YValueModeExpressions> m_ValueModeExpressions;
+    std::unique_ptr<YParameterRangeRecord[]> m_ParameterRanges;
     YArrayT<int32_t, 0, true> m_DependentIndexes;
     Win32::SRWLOCK m_DependentLock;
 };
