@@ -4,6 +4,7 @@
 #include "core/YRounding.h"
 #include "core/YValueText.h"
 #include "parameters/YMultiParameter.h"
+#include "parameters/YReentryFlag.h"
 #include "parameters/YTextMatchScore.h"
 #include "parameters/YValueModeExpressions.h"
 
@@ -30,30 +31,6 @@ enum ValueMode : int32_t
     kByBankNumber = 7,
     kByBankNumberAndName = 8,
     kExpression = YMultiParameter::kValueModeExpression,
-};
-
-// Takes a 0-to-1 flag for the scope of one call; a flag found busy is left alone.
-class ReentryFlag
-{
-public:
-    explicit ReentryFlag(std::atomic<int32_t>& flag) : m_Flag(flag)
-    {
-        int32_t expected = 0;
-        m_Entered = m_Flag.compare_exchange_strong(expected, 1);
-    }
-    ~ReentryFlag()
-    {
-        if (!m_Entered) return;
-        int32_t expected = 1;
-        m_Flag.compare_exchange_strong(expected, 0);
-    }
-    ReentryFlag(const ReentryFlag&) = delete;
-    ReentryFlag& operator=(const ReentryFlag&) = delete;
-    bool Entered() const { return m_Entered; }
-
-private:
-    std::atomic<int32_t>& m_Flag;
-    bool m_Entered = false;
 };
 
 double Limit01(double v) { return std::clamp(v, 0.0, 1.0); }
@@ -142,7 +119,7 @@ YString& YMultiParameter::NormalizedToText(YString& out, double x)
     if ((m_MinIsOff && x <= kOffTolerance) || (m_MaxIsOff && x + kOffTolerance >= 1.0) ||
         (m_OriginIsOff && std::fabs(x - m_Value.MultiValue().GetOriginNormalized()) < kOffTolerance))
         return out = YString("Off");
-    ReentryFlag flag(m_DisplayGuard);
+    YReentryFlag flag(m_DisplayGuard);
     if (!flag.Entered()) return out = FormatPercent(x);
 
     bool quantised = false;
@@ -331,7 +308,7 @@ double YMultiParameter::GeneralTextToNormalized(const YString& text)
 
 double YMultiParameter::TextToNormalized(const YString& text)
 {
-    ReentryFlag flag(m_EntryGuard);
+    YReentryFlag flag(m_EntryGuard);
     if (!flag.Entered()) return 0.0;
     if (m_Mode == kBanks && m_ValueMode >= kByFirstParameter && m_ValueMode <= kByBankNumberAndName)
     {

@@ -1,27 +1,24 @@
 #include "parameters/YParameterForward.h"
 
 #include "core/YCriticalSection.h"
+#include "parameters/YReentryFlag.h"
 
 namespace
 {
-// Leaves the guard (and the lock, once taken) on every way out, exceptions included.
+// The guard taken for one forwarded call, and the lock once it is taken; both given back on
+// every way out.
 class ForwardScope
 {
 public:
-    explicit ForwardScope(std::atomic<int32_t>& guard) : m_Guard(guard)
-    {
-        int32_t expected = 0;
-        m_Entered = m_Guard.compare_exchange_strong(expected, 1);
-    }
+    explicit ForwardScope(std::atomic<int32_t>& guard) : m_Guard(guard) {}
     ~ForwardScope()
     {
         if (m_Locked) m_Locked->Unlock(0);
-        if (m_Entered) m_Guard.store(0);
     }
     ForwardScope(const ForwardScope&) = delete;
     ForwardScope& operator=(const ForwardScope&) = delete;
 
-    bool Entered() const { return m_Entered; }
+    bool Entered() const { return m_Guard.Entered(); }
     bool Lock(YLockable* lockable, bool wait)
     {
         if (!lockable) return true;
@@ -31,9 +28,8 @@ public:
     }
 
 private:
-    std::atomic<int32_t>& m_Guard;
+    YReentryFlag m_Guard;
     YLockable* m_Locked = nullptr;
-    bool m_Entered = false;
 };
 }
 

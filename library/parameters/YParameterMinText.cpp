@@ -5,15 +5,6 @@
 namespace
 {
 constexpr double kAtMinimum = 1e-10;
-
-YValueBinding BindMinText(double* variable, double initial)
-{
-    YValueBinding binding;
-    binding.m_Storage = initial;
-    binding.m_Pointer = variable;
-    binding.m_Changed = variable ? 0 : 1;
-    return binding;
-}
 }
 
 YValueMinText::YValueMinText(const YValueBinding& binding, double min, double max, const YString& minimumText)
@@ -53,12 +44,6 @@ double YValueMinText::TextToNormalized(const YString& text) const
     // below 0, lies above it).
     if (IsMinimumText(text)) return 0.0;
     return YValuePercent::TextToNormalized(text);
-}
-
-YParameterMinText::YParameterMinText(double min, double max, const YString& minimumText, double* variable)
-    : YParameterDouble(std::make_unique<YValueMinText>(BindMinText(variable, min), min, max, minimumText))
-{
-    ResetTarget();
 }
 
 std::unique_ptr<YParameterMinText> YParameterMinText::Mono(double* variable)
