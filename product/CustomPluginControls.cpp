@@ -125,6 +125,7 @@ void CustomPluginControls::BuildTable(YAudioPluginModular& chain, int32_t public
             {
                 auto* engine = dynamic_cast<YQuintorPlugin*>(&chain);
                 midi->RegisterParameters(table, engine ? engine->GetArpeggiatorTagBase() : 0);
+                midi->RegisterControllerParameters(table);
             }
             AddChain(table, chain, YString());
         },

@@ -1,4 +1,6 @@
 #include "parameters/YMultiParameter.h"
+#include "parameters/YParameterRangeForward.h"
+#include "parameters/YValueModeExpressions.h"
 
 #include "core/YRandom48.h"
 #include "core/YRounding.h"

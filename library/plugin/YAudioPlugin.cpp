@@ -50,6 +50,7 @@ bool YAudioPlugin::GetPluginSleepOnSilence() { return g_PluginSleepOnSilence.loa
 YAudioPlugin::YAudioPlugin(const YAudioPluginDescriptor& descriptor)
     : YAudioPluginBase(descriptor), m_ModulationHost(std::make_unique<YPluginModulationHost>(*this))
 {
+    LoadPluginConfiguration();
     // The built-ins are set up here; they are not in the parameter list.
     const YString normal("Oversampling (normal)"), offline("Oversampling (offline)"), hq("HQ oversampling"),
         bypass("Bypass");

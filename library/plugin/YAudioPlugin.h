@@ -34,6 +34,7 @@
 #include <vector>
 
 class YAutoGainControl;
+class YDataTreeNode;
 class YInstanceMIDIHook;
 class YInstanceWorker;
 class YParameterDouble;
@@ -42,6 +43,13 @@ class YPluginOversampler;
 class YPluginModulationHost;
 struct YStoreContext;
 class YPluginSettingsSections;
+
+// The argument of the instance's parameter-changed event.
+struct YParameterChangedArgs : YEventArgs
+{
+    int64_t m_Row = 0;
+    double m_Value = 0.0;
+};
 
 class YAudioPlugin : public YAudioPluginBase
 {
@@ -343,6 +351,49 @@ public:
     void SetControllerAlias(int32_t number, int32_t controller) { m_ControllerAliases[number - 1] = controller; }
     bool GetAliasFlag(int32_t number) const { return m_AliasFlags[number - 1] != 0; }
     void SetAliasFlag(int32_t number, bool on) { m_AliasFlags[number - 1] = on ? 1 : 0; }
+
+    // ---- editor edits and the parameter menu (YAudioPluginParameterMenu.cpp) --------------------
+    // Editor thread: the editor changed a row's parameter to a normalized value. With a host
+    // interface and host automation not muted, a change of 1e-8 or more from the row's last sent
+    // value is sent to the host (host-visible rows only) and recorded for undo with the old value;
+    // the parameter-changed event runs in every case.
+    virtual void SetParameter(int32_t row, double value);
+    // Runs the parameter-changed event at once with the row and the value.
+    void OnParameterChanged(int32_t row, double value) override;
+    // "Default value", then "Help" unless the row's parameter has no help text.
+    void GetParameterMenuItems(int32_t row, std::vector<YParameterMenuItem>& items) override;
+    // Editor thread (or the host's menu): "Default value" resets the row's parameter and every
+    // parameter of its ring of linked parameters (each once) and sends them as edits; "Help"
+    // shows the parameter's help text behind the help tag-set header (ShowParameterHelp).
+    void ExecuteParameterMenuItem(int32_t row, int32_t tag, int32_t flags) override;
+    // Shows the collected parameter replacement log when asked and an editor is there
+    // (ShowParameterReplacementLog), then empties it. A preset load asks to show it; a host-state
+    // restore only empties it.
+    void WriteParameterReplacementLog(bool show);
+    // The markup that every help text is shown behind.
+    static YString GetHelpTagSetHeader();
+    // The editor's side of the two texts above (the editor classes override them; without an
+    // editor nothing is shown and nothing waits). True when shown.
+    virtual bool ShowParameterHelp(const YString& /*markup*/) { return false; }
+    virtual bool ShowParameterReplacementLog(const YString& /*text*/) { return false; }
+    // Run by OnParameterChanged (args: row, normalized value). Editor thread.
+    YEventT<YParameterChangedArgs> m_ParameterChangedEvent;
+
+    // ---- configuration files (YPluginConfiguration.cpp) ----------------------------------------
+    // "YPluginConfiguration.xml" of the user's application-data folder into the tree; a missing,
+    // locked or empty file gives an empty "Configuration" root, a file in no readable form an
+    // empty tree. Host main thread.
+    static void LoadPluginConfigurationFile(YDataTreeNode& tree);
+    // Reads the process-wide switches (YPluginConfiguration) unless a construction before did.
+    static void LoadPluginConfiguration();
+    // The product's "GlobalConfiguration.xml" (the editor layout "GUI", and whatever else the
+    // file holds), read the same way. Editor thread.
+    void LoadGlobalConfiguration(YDataTreeNode& tree) const;
+    // Writes the tree back as "GlobalConfiguration.xml" (root "Configuration", without its
+    // "BandPluginDefaultSettings" children), compressed YBX unless the framework writes text;
+    // the file's errors pass. Editor thread.
+    void SaveGlobalConfiguration(YDataTreeNode& tree) const;
+    YString GetGlobalConfigurationPath() const;
 
     // ---- configuration bytes read by the adapters and the engine --------------------------------
     uint8_t GetConfigurationByte(int32_t i) const { return m_ConfigurationBytes[i]; }

@@ -787,6 +787,14 @@ double YAudioPluginVST3Adapter::RowDefault(int32_t row)
     return value;
 }
 
+int32_t YAudioPluginVST3Adapter::RowFlags(int32_t row)
+{
+    YHostParameterTable& table = m_Services->GetHostParameterTable();
+    YLock guard(table.GetLock());
+    const YParameterBase* p = table.GetParameter(row);
+    return p && !p->HasOption(YParameterBase::kOptionAutomatable) ? 0 : int32_t(ParameterInfo::kCanAutomate);
+}
+
 void YAudioPluginVST3Adapter::SetupParameters()
 {
     m_Parameters.clear();
@@ -798,7 +806,7 @@ void YAudioPluginVST3Adapter::SetupParameters()
         count = table.GetHostParameterCount();
     }
     for (int32_t i = 0; i < count; ++i)
-        AddParameter(ParamID(i), RowTitle(i), RowStepCount(i), RowDefault(i), ParameterInfo::kCanAutomate);
+        AddParameter(ParamID(i), RowTitle(i), RowStepCount(i), RowDefault(i), RowFlags(i));
     AddParameter(kBypassId, YString("Bypass"), 1, 0.0, ParameterInfo::kCanAutomate | ParameterInfo::kIsBypass);
     for (int32_t n = 0; n < kMIDIControllersPerChannel; ++n)
     {
