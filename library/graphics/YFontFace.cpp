@@ -137,7 +137,18 @@ void YFontFace::DeleteSharedFaces()
 {
     SharedFaces& shared = Shared();
     YLock lock(shared.lock);
-    for (YFontFace* face : shared.faces) delete face;
+    for (YFontFace* face : shared.faces)
+    {
+        if (face->m_ReferenceCount.load() <= 0)
+        {
+            delete face;
+            continue;
+        }
+        // A font still holds it: the face lets go of the rasteriser now and keeps the glyphs it
+        // rendered; its last release deletes it.
+        YLock glyphs(face->m_Lock);
+        face->DoneFace();
+    }
     shared.faces.clear();
 }
 
@@ -256,6 +267,7 @@ const YGlyph* YFontFace::GetGlyph(char16_t unit)
 void YFontFace::RenderGlyph(char16_t unit, YGlyph& glyph)
 {
     glyph.loaded = true;
+    if (m_Face == nullptr) return;  // the rasteriser has stopped
     glyph.glyphIndex = FT_Get_Char_Index(m_Face, unit);
     if (glyph.glyphIndex == 0) return;
     if (FT_Load_Glyph(m_Face, glyph.glyphIndex, kLoadFlags) != 0) return;

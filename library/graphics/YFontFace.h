@@ -79,7 +79,9 @@ public:
     static YFontFace* Acquire(const YFontFileEntry& wanted, double height, double width);
     // Gives one reference of face back (null: nothing); a private face is deleted at once.
     static void Release(YFontFace* face);
-    // Deletes every shared face (the font library's shutdown).
+    // The font library's shutdown: empties the shared list and deletes its faces; a face that a
+    // font still holds only closes its rasteriser face (it keeps the glyphs rendered so far, new
+    // characters stay empty) and goes with its last release.
     static void DeleteSharedFaces();
     static int32_t CountSharedFaces();
 
