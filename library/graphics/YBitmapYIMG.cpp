@@ -2,6 +2,7 @@
 // (kind 1), or a JPEG stream and a zlib alpha plane (kind 2) whose frames after the first may be
 // stored as differences to the first. The frame-strip delta decoders live here too.
 #include "core/YException.h"
+#include "core/YMemoryStream.h"
 #include "core/YStream.h"
 #include "core/YZLibStream.h"
 #include "graphics/YBitmap.h"
@@ -168,4 +169,11 @@ void YBitmap::DecodeFrameDeltas(int32_t frameRows)
         for (int c = 0; c < 4; ++c)
             bytes[(k + d) * 4 + c] = uint8_t(bytes[(k + d) * 4 + c] + bytes[k * 4 + c] + kDeltaBias);
     MarkChanged();
+}
+
+void YBitmap::LoadYIMGFromMemory(const void* data, int64_t size)
+{
+    YMemoryStream stream;
+    stream.Attach(const_cast<void*>(data), size);  // only read
+    LoadYIMG(stream);
 }
