@@ -91,6 +91,34 @@ void DecodeRunLength(YStream& stream, T* out, int64_t count, ReadValue readValue
     }
 }
 
+// The bytes between the stream's position and its end, or -1 when the stream cannot tell.
+int64_t BytesLeft(YStream& stream)
+{
+    try
+    {
+        const int64_t rest = stream.GetSize() - stream.GetPosition();
+        return rest > 0 ? rest : 0;
+    }
+    catch (const YException&)
+    {
+        return -1;
+    }
+}
+
+// Refuses, before the bitmap is allocated, pixel data that the stream cannot hold: count values
+// of valueBytes each take that many bytes raw, and at least one header and one value per packet
+// of up to 128 run-length encoded. The message is the one the decoding loop would end with.
+void CheckPixelDataPresent(YStream& stream, int64_t count, int64_t valueBytes, bool runLength, bool bulkRead)
+{
+    const int64_t available = BytesLeft(stream);
+    if (available < 0) return;
+    const int64_t packets = (count + kPacketCount) / (kPacketCount + 1);
+    const int64_t needed = runLength ? packets * (1 + valueBytes) : count * valueBytes;
+    if (available >= needed) return;
+    if (bulkRead) ThrowCorrupt();
+    YStream::ThrowReadError();
+}
+
 struct TgaHeader
 {
     uint8_t idLength, colorMapType, imageType;
@@ -131,6 +159,7 @@ void LoadColorMapped(YBitmap& bitmap, YStream& stream, const TgaHeader& t, bool 
     ReadColorMap(stream, t, palette);
     const int64_t count = int64_t(t.width) * t.height;
     const bool runLength = t.imageType & kRunLengthType;
+    CheckPixelDataPresent(stream, count, 1, runLength, !runLength);
     if (expand)
     {
         bitmap.SetSize(t.width, t.height);
@@ -161,11 +190,14 @@ void LoadColorMapped(YBitmap& bitmap, YStream& stream, const TgaHeader& t, bool 
 void LoadTrueColor(YBitmap& bitmap, YStream& stream, const TgaHeader& t)
 {
     if (t.width == 0 || t.height == 0) return;
-    bitmap.SetSize(t.width, t.height);
-    if (t.depth != 32 && t.depth != 24 && t.depth != 16 && t.depth != 8) return;
-    uint32_t* pixels = bitmap.GetPixels();
+    const bool known = t.depth == 32 || t.depth == 24 || t.depth == 16 || t.depth == 8;
     const int64_t count = int64_t(t.width) * t.height;
-    if (t.imageType & kRunLengthType)
+    const bool runLength = t.imageType & kRunLengthType;
+    if (known) CheckPixelDataPresent(stream, count, t.depth / 8, runLength, !runLength && t.depth == 32);
+    bitmap.SetSize(t.width, t.height);
+    if (!known) return;
+    uint32_t* pixels = bitmap.GetPixels();
+    if (runLength)
         DecodeRunLength(stream, pixels, count, [&] { return ReadTruePixel(stream, t.depth); });
     else if (t.depth == 32)
         ReadBulk(stream, pixels, count * 4);

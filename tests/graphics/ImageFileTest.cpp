@@ -371,6 +371,56 @@ TEST(ImageFiles, TgaEdgeForms)
     EXPECT_EQ(b.GetPixel(1, 0), 0xFF302010u);
 }
 
+TEST(ImageFiles, TgaClaimsBeyondTheFileAreRefusedBeforeAllocating)
+{
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        bool expand;
+        const char* message;  // null: decodes
+    } cases[] = {
+        // 8192 x 8192 is the pixel cap: a full-size bitmap for a few bytes would cost 256 MiB.
+        {"raw 32", TgaHeader(0, 2, 0, 0, 8192, 8192, 32, 0x20) + std::string(64, '\x11'), false, "TGA image file is corrupt."},
+        {"raw 24", TgaHeader(0, 2, 0, 0, 8192, 8192, 24, 0x20) + std::string(64, '\x11'), false,
+         "Could not read the required data from stream."},
+        {"run-length 16", TgaHeader(0, 10, 0, 0, 8192, 8192, 16, 0x20) + std::string(64, '\xFF'), false,
+         "Could not read the required data from stream."},
+        {"mapped raw", TgaHeader(1, 1, 1, 24, 8192, 8192, 8, 0x20) + "\x01\x02\x03" + std::string(64, '\0'), true,
+         "TGA image file is corrupt."},
+        {"mapped run-length", TgaHeader(1, 9, 1, 24, 8192, 8192, 8, 0x20) + "\x01\x02\x03" + std::string(64, '\xFF'),
+         false, "Could not read the required data from stream."},
+        // The least a run-length image can take: two runs of 128 for 256 pixels, 2 x (1 + 4) bytes.
+        {"run-length at its minimum", TgaHeader(0, 10, 0, 0, 16, 16, 32, 0x20) + "\xFF\x01\x02\x03\x04\xFF\x05\x06\x07\x08",
+         false, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        YBitmap b;
+        YMemoryStream stream;
+        stream.Attach(const_cast<char*>(c.bytes.data()), int64_t(c.bytes.size()));
+        if (c.message == nullptr)
+        {
+            b.LoadTGA(stream, c.expand);
+            EXPECT_EQ(b.GetPixel(15, 15), 0x08070605u);
+            continue;
+        }
+        std::string message = "(no exception)";
+        try
+        {
+            b.LoadTGA(stream, c.expand);
+        }
+        catch (const YException& e)
+        {
+            message = Utf8Of(U16(e.GetMessage()));
+        }
+        EXPECT_EQ(message, c.message);
+        EXPECT_TRUE(b.IsEmpty());  // nothing was allocated for the claim
+        EXPECT_EQ(b.GetPixels(), nullptr);
+    }
+}
+
 TEST(ImageFiles, YimgHeaderAndFrameDeltas)
 {
     YBitmap b;
