@@ -193,7 +193,10 @@ void LoadTrueColor(YBitmap& bitmap, YStream& stream, const TgaHeader& t)
     const bool known = t.depth == 32 || t.depth == 24 || t.depth == 16 || t.depth == 8;
     const int64_t count = int64_t(t.width) * t.height;
     const bool runLength = t.imageType & kRunLengthType;
-    if (known) CheckPixelDataPresent(stream, count, t.depth / 8, runLength, !runLength && t.depth == 32);
+    // A depth that is not decoded still claims its bytes (at least one a pixel): a header that
+    // the file cannot back allocates nothing.
+    const int64_t valueBytes = known ? t.depth / 8 : std::max(1, (t.depth + 7) / 8);
+    CheckPixelDataPresent(stream, count, valueBytes, runLength, !known || (!runLength && t.depth == 32));
     bitmap.SetSize(t.width, t.height);
     if (!known) return;
     uint32_t* pixels = bitmap.GetPixels();

@@ -390,6 +390,8 @@ TEST(ImageFiles, TgaClaimsBeyondTheFileAreRefusedBeforeAllocating)
          "TGA image file is corrupt."},
         {"mapped run-length", TgaHeader(1, 9, 1, 24, 8192, 8192, 8, 0x20) + "\x01\x02\x03" + std::string(64, '\xFF'),
          false, "Could not read the required data from stream."},
+        // A depth that is not decoded still claims at least a byte a pixel.
+        {"depth 28", TgaHeader(0, 10, 0, 0, 7196, 7196, 28, 0x1C) + std::string(64, '\x1C'), false, "TGA image file is corrupt."},
         // The least a run-length image can take: two runs of 128 for 256 pixels, 2 x (1 + 4) bytes.
         {"run-length at its minimum", TgaHeader(0, 10, 0, 0, 16, 16, 32, 0x20) + "\xFF\x01\x02\x03\x04\xFF\x05\x06\x07\x08",
          false, nullptr},
