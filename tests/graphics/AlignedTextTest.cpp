@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-namespace YAlignedTextTest
+namespace aligned_text_test
 {
 constexpr uint32_t kBlack = 0xFF000000u;
 const YColor kWhite(255, 255, 255);
@@ -194,4 +194,4 @@ TEST_F(AlignedText, TextOffsetMovesTheCallersRectangleAndInvisibleTextsDrawNothi
     EXPECT_EQ(kept, (YRect{0, 0, 50, 30}));
     EXPECT_TRUE(base.calls.empty());
 }
-}  // namespace YAlignedTextTest
+}  // namespace aligned_text_test

@@ -11,7 +11,7 @@
 
 #include <filesystem>
 
-namespace YFileIconTest
+namespace file_icon_test
 {
 namespace fs = std::filesystem;
 
@@ -127,4 +127,4 @@ TEST(FileIcons, FolderPicturesFoundUpwardWithTheirDensity)
     ASSERT_NE(GetFileIcon(Text(broken)), nullptr);
     EXPECT_EQ(GetFileIcon(Text(broken))->GetPixelDensity(), 2);
 }
-}  // namespace YFileIconTest
+}  // namespace file_icon_test

@@ -16,7 +16,7 @@
 #include <filesystem>
 #include <sstream>
 
-namespace YFontTest
+namespace font_test
 {
 namespace fs = std::filesystem;
 
@@ -459,4 +459,4 @@ TEST_F(Fonts, TheLastLibraryReleaseDropsFacesAndTheList)
     YFont::FindFontFile(YString("DejaVu Sans"), false, false, false, entry);
     EXPECT_EQ(YFont::CountSystemFonts(), 1);
 }
-}  // namespace YFontTest
+}  // namespace font_test

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace image_adjustments_test
+{
 namespace
 {
 std::string Key(const YImageAdjustments& a) { return Utf8Of(U16(a.GetKeyText())); }
@@ -169,3 +171,4 @@ TEST(ImageAdjustments, AlgorithmNamesInAnyCase)
         EXPECT_EQ(a.algorithm, c.algorithm);
     }
 }
+}  // namespace image_adjustments_test

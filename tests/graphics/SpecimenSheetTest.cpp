@@ -13,7 +13,7 @@
 
 #include <cstdio>
 
-namespace YSpecimenSheetTest
+namespace specimen_sheet_test
 {
 YString Text(const std::string& s) { return YString::FromCString(s.c_str()); }
 
@@ -113,4 +113,4 @@ TEST(SpecimenSheet, DrawnSavedCheckedAndReadBack)
     }
     if (!(keep && *keep)) std::remove(out.c_str());
 }
-}  // namespace YSpecimenSheetTest
+}  // namespace specimen_sheet_test

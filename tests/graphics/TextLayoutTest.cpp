@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-namespace YTextLayoutTest
+namespace text_layout_test
 {
 struct Placed
 {
@@ -286,4 +286,4 @@ TEST_F(TextLayout, TextIntoMasksAndTurnedImages)
             EXPECT_EQ(down.Row(x)[size.height - 1 - y], flat.Row(y)[x]);
         }
 }
-}  // namespace YTextLayoutTest
+}  // namespace text_layout_test
