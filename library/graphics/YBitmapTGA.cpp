@@ -91,26 +91,12 @@ void DecodeRunLength(YStream& stream, T* out, int64_t count, ReadValue readValue
     }
 }
 
-// The bytes between the stream's position and its end, or -1 when the stream cannot tell.
-int64_t BytesLeft(YStream& stream)
-{
-    try
-    {
-        const int64_t rest = stream.GetSize() - stream.GetPosition();
-        return rest > 0 ? rest : 0;
-    }
-    catch (const YException&)
-    {
-        return -1;
-    }
-}
-
 // Refuses, before the bitmap is allocated, pixel data that the stream cannot hold: count values
 // of valueBytes each take that many bytes raw, and at least one header and one value per packet
 // of up to 128 run-length encoded. The message is the one the decoding loop would end with.
 void CheckPixelDataPresent(YStream& stream, int64_t count, int64_t valueBytes, bool runLength, bool bulkRead)
 {
-    const int64_t available = BytesLeft(stream);
+    const int64_t available = stream.GetBytesLeft();
     if (available < 0) return;
     const int64_t packets = (count + kPacketCount) / (kPacketCount + 1);
     const int64_t needed = runLength ? packets * (1 + valueBytes) : count * valueBytes;

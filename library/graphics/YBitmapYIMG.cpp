@@ -17,6 +17,9 @@ constexpr int32_t kHeaderSize = 36;
 constexpr int32_t kMaxSide = 262144;
 constexpr int64_t kChunk = 4096;
 constexpr uint8_t kDeltaBias = 128;
+// Deflate packs at most about 1032 bytes into one; with room for the stream's own framing, no
+// zlib stream shorter than its inflated size / kMaxInflateRatio can fill it.
+constexpr int64_t kMaxInflateRatio = 1100;
 enum Kind : int32_t { kLossless = 0, kJpeg = 1, kJpegWithAlpha = 2 };
 
 struct YimgHeader
@@ -113,9 +116,13 @@ void YBitmap::LoadYIMG(YStream& stream)
     case kLossless:
     {
         Free();
+        const int64_t bytes = int64_t(t.width) * t.height * 4;
+        // Pixels the rest of the file cannot hold even at deflate's best are refused before the
+        // bitmap is allocated.
+        const int64_t left = stream.GetBytesLeft();
+        if (left >= 0 && left < bytes / kMaxInflateRatio) YStream::ThrowReadError();
         SetSize(t.width, t.height);
         if (IsEmpty()) return;
-        const int64_t bytes = int64_t(t.width) * t.height * 4;
         ReadInflated(stream, [&](YStream& in) {
             if (in.Read(GetPixels(), bytes) != bytes) YStream::ThrowReadError();
         });

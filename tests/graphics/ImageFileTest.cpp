@@ -425,6 +425,31 @@ TEST(ImageFiles, TgaClaimsBeyondTheFileAreRefusedBeforeAllocating)
     }
 }
 
+TEST(ImageFiles, YimgLosslessClaimsBeyondTheFileAreRefusedBeforeAllocating)
+{
+    // 8192 x 8192 pixels (256 MiB) cannot come out of a few hundred bytes of zlib data.
+    const std::string tiny = Compress(std::string(4096, '\0'));
+    YBitmap b;
+    std::string message = "(no exception)";
+    try
+    {
+        LoadFromBytes(b, YimgHeader(8192, 8192, 0, 0, int32_t(tiny.size()), 0) + tiny,
+                      [](YBitmap& x, YStream& s) { x.LoadYIMG(s); });
+    }
+    catch (const YException& e)
+    {
+        message = Message(e);
+    }
+    EXPECT_EQ(message, "Could not read the required data from stream.");
+    EXPECT_TRUE(b.IsEmpty());
+    // A large image that deflate packs near its best still loads: 2048 x 2048 zero pixels.
+    const std::string zeros = Compress(std::string(size_t(2048) * 2048 * 4, '\0'));
+    LoadFromBytes(b, YimgHeader(2048, 2048, 0, 0, int32_t(zeros.size()), 0) + zeros,
+                  [](YBitmap& x, YStream& s) { x.LoadYIMG(s); });
+    EXPECT_EQ(b.GetWidth(), 2048);
+    EXPECT_EQ(b.GetPixel(2047, 2047), 0u);
+}
+
 TEST(ImageFiles, YimgHeaderAndFrameDeltas)
 {
     YBitmap b;
