@@ -119,6 +119,7 @@ void YBitmap::LoadYIMG(YStream& stream)
         const int64_t bytes = int64_t(t.width) * t.height * 4;
         // Pixels the rest of the file cannot hold even at deflate's best are refused before the
         // bitmap is allocated.
+        CheckSize(t.width, t.height);
         const int64_t left = stream.GetBytesLeft();
         if (left >= 0 && left < bytes / kMaxInflateRatio) YStream::ThrowReadError();
         SetSize(t.width, t.height);
