@@ -213,7 +213,7 @@ YParameterPercent::YParameterPercent(double min, double max, double* variable)
 
 // Built here to share the binding of the other continuous kinds (YParameterMinText.h).
 YParameterMinText::YParameterMinText(double min, double max, const YString& minimumText, double* variable)
-    : YParameterDouble(Make<YValueMinText>(Bound(variable, min), min, max, minimumText))
+    : YParameterDouble(Make<YValueMinText>(BindValue(variable, min), min, max, minimumText))
 {
     ResetTarget();
 }
