@@ -574,6 +574,13 @@ TEST_F(NativeWindowTest, KeyboardInputOffDropsKeys)
     EXPECT_EQ(w->events[0].keyCode, 0x41);
     EXPECT_EQ(w->events[1].type, YInputEvent::kCharacter);
     EXPECT_EQ(w->events[1].character, u'a');
+    // A key nobody takes stays unhandled: it is not handed on to other windows.
+    RecordingWindow* other = NewWindow({400, 400}, {50, 50});
+    (void)other;
+    w->events.clear();
+    EXPECT_EQ(SendMessageW(h, WM_KEYDOWN, 0x42, 0), 0);
+    MSG posted;
+    EXPECT_FALSE(PeekMessageW(&posted, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE));
     // Mouse input off: no button event either.
     w->events.clear();
     system->SetInputEnabled(false, true);

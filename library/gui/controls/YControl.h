@@ -460,6 +460,7 @@ private:
     int32_t DispatchMouseEvent(YInputEvent& event);
     // The child on the way to the window's focus control, or null.
     YControl* FocusPathChild() const;
+    void FocusAlongRing(bool forward);
     YControl* m_CaptureChain = nullptr;
     void PaintTree();
     void RemoveFromParentList();

@@ -86,22 +86,12 @@ YControl* YControl::FocusPathChild() const
     return nullptr;
 }
 
-void YControl::FocusNext()
-{
-    for (YControl* c = m_TabNext; c; c = c->m_TabNext)
-    {
-        if (c->CanFocus() && c != m_Window)
-        {
-            c->SetFocus();
-            return;
-        }
-        if (c == this) return;
-    }
-}
+void YControl::FocusNext() { FocusAlongRing(true); }
+void YControl::FocusPrevious() { FocusAlongRing(false); }
 
-void YControl::FocusPrevious()
+void YControl::FocusAlongRing(bool forward)
 {
-    for (YControl* c = m_TabPrevious; c; c = c->m_TabPrevious)
+    for (YControl* c = forward ? m_TabNext : m_TabPrevious; c; c = forward ? c->m_TabNext : c->m_TabPrevious)
     {
         if (c->CanFocus() && c != m_Window)
         {
