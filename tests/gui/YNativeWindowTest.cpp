@@ -162,6 +162,15 @@ protected:
         return w;
     }
     HWND Handle(YControl* w) const { return system->GetNativeHandle(w); }
+    // Shows and paints the window, then puts the pointer at (x, y) in it.
+    HWND ShownWithPointerAt(RecordingWindow* w, int x, int y)
+    {
+        ShowAndPaint(w);
+        HWND h = Handle(w);
+        Headless::InjectMotion(h, x, y);
+        Drain();
+        return h;
+    }
     void ShowAndPaint(YControl* w)
     {
         system->ShowWindowNormal(w);
@@ -489,10 +498,7 @@ TEST_F(NativeWindowTest, HideFromAnotherThreadIsPostedToTheGUIThread)
 TEST_F(NativeWindowTest, UnhandledDoubleClickBecomesAPressWhereThePointerIs)
 {
     RecordingWindow* w = NewWindow();
-    ShowAndPaint(w);
-    HWND h = Handle(w);
-    Headless::InjectMotion(h, 70, 40);
-    Drain();
+    HWND h = ShownWithPointerAt(w, 70, 40);
     w->events.clear();
     SendMessageW(h, WM_LBUTTONDBLCLK, MK_LBUTTON, PointParam(10, 10));
     ASSERT_EQ(w->events.size(), 2u);
@@ -512,10 +518,7 @@ TEST_F(NativeWindowTest, UnhandledDoubleClickBecomesAPressWhereThePointerIs)
 TEST_F(NativeWindowTest, WheelUsesThePointerPositionNotLParam)
 {
     RecordingWindow* w = NewWindow();
-    ShowAndPaint(w);
-    HWND h = Handle(w);
-    Headless::InjectMotion(h, 33, 44);
-    Drain();
+    HWND h = ShownWithPointerAt(w, 33, 44);
     for (int delta : {120, -240})
     {
         w->events.clear();
