@@ -24,7 +24,6 @@ YPoint MinimumOf(const std::string& xml)
     LoadXML(description, "<window>" + xml + "</window>");
     CreateChildElements(*window, description);
     window->ComputeSizes();
-    window->RelayoutWindow();
     return window->minimumSize;
 }
 

@@ -261,30 +261,30 @@ void FillLine(const std::vector<YControl*>& controls, bool vertical, bool revers
             extent = int32_t(std::min(g * c->minimumSize.y,
                                       int64_t(c->minimumSize.x) * (rect.Height() - 2 * c->effectiveBorder.y)) /
                              c->minimumSize.y);
-            free -= extent;
+            free = YLayoutSizeAdd(free, -int64_t(extent));
             weights -= ratio;
         }
         else if (ratio == 0 || (vertical && c->IsCollapsed()))
         {
             if (vertical)
-                extent = 2 * c->effectiveBorder.y + (c->IsCollapsed() ? c->collapsedSize.y : c->size.y);
+                extent = YLayoutSizeAdd(2 * int64_t(c->effectiveBorder.y), c->IsCollapsed() ? c->collapsedSize.y : c->size.y);
             else
-                extent = 2 * c->effectiveBorder.x +
-                         (c->IsCollapsed() ? std::max(c->size.x, c->collapsedSize.x) : c->size.x);
+                extent = YLayoutSizeAdd(2 * int64_t(c->effectiveBorder.x),
+                                        c->IsCollapsed() ? std::max(c->size.x, c->collapsedSize.x) : c->size.x);
         }
         else
         {
             extent = weights > 0 ? int32_t(int64_t(free) * ratio / weights) : 0;
             const int32_t limit = Limit(*c, vertical);
             if (limit != YControl::kUnlimited) extent = std::min(extent, vertical ? ScaleY(style, limit) : ScaleX(style, limit));
-            free -= extent;
+            free = YLayoutSizeAdd(free, -int64_t(extent));
             weights -= ratio;
         }
-        const int32_t first = reverse ? pos - extent + 1 : pos;
-        const int32_t last = reverse ? pos : pos + extent - 1;
+        const int32_t first = reverse ? YLayoutSizeAdd(pos, -int64_t(extent), 1) : pos;
+        const int32_t last = reverse ? pos : YLayoutSizeAdd(pos, extent, -1);
         c->PlaceInRectangle(vertical ? YRect{rect.left, first, rect.right, last} : YRect{first, rect.top, last, rect.bottom});
-        const int32_t step = extent + gap + c->space;
-        pos += reverse ? -step : step;
+        const int32_t step = YLayoutSizeAdd(extent, gap, c->space);
+        pos = YLayoutSizeAdd(pos, reverse ? -int64_t(step) : int64_t(step));
     }
 }
 
