@@ -371,6 +371,9 @@ public:
     bool SetOffline(bool offline);
     void SetConfiguredMaxBlockSize(int32_t size) { m_ConfiguredMaxBlockSize = size; }
     int32_t GetEffectiveMaxBlockSize() const { return m_EffectiveMaxBlockSize; }
+    int32_t GetConfiguredMaxBlockSize() const { return m_ConfiguredMaxBlockSize; }
+    // Whether sleep on silence is in force (the result of UpdateSleepState).
+    bool IsSleepEnabled() const { return (m_SleepAndCeilingFlags & kSleepEnabled) != 0; }
     int32_t GetMaxPieceLength() const { return m_MaxPieceLength; }
     int32_t GetModulationPieceLength() const { return m_ModulationPieceLength; }
     int32_t GetPieceOffset() const { return m_PieceOffset; }
@@ -385,6 +388,9 @@ public:
 
 protected:
     bool IsFreshSetup() const override { return m_JustSetUp; }
+    // Containers lower the block limit to what their inner instances accept (UpdateMaxBlockSize
+    // overrides, after the base operation).
+    void SetEffectiveMaxBlockSize(int32_t size) { m_EffectiveMaxBlockSize = size < 1 ? 1 : size; }
     // Modulation sources that run ahead of the audio (audio-following LFOs, multiparameters, the
     // arpeggiator): whether one moves this block (pieces then stay within the modulation piece
     // length), and their work before each piece. The modulation classes override these.
