@@ -53,7 +53,7 @@ void YLevelSplitter::ProcessRamped(int32_t b, const float* source, float* destin
 void YPanoramaSplitter::Setup(int32_t n, const double* p, bool ms)
 {
     n = ClampBands(n, kMaxBands);
-    const bool ramp = n == bandCount;
+    const bool ramp = n == rampBandCount;
     if (ramp)
         for (int32_t i = 0; i < n; ++i)
         {
@@ -67,6 +67,7 @@ void YPanoramaSplitter::Setup(int32_t n, const double* p, bool ms)
             changed[i] = false;
         }
     bandCount = n;
+    rampBandCount = n;
     midSide = ms;
     double newA[kMaxBands], newB[kMaxBands];
     double sumA = 0.0, sumB = 0.0;
@@ -89,7 +90,7 @@ void YPanoramaSplitter::Setup(int32_t n, const double* p, bool ms)
 
 void YPanoramaSplitter::Reset()
 {
-    bandCount = 0;
+    rampBandCount = 0;
     for (bool& c : changed)
         c = false;
 }

@@ -48,7 +48,8 @@ public:
     // 1], each scaled to sum to 1 (Panorama) or 0.5 (Mid/Side). With the band count of the last
     // set-up, the weights in force become the start of a ramp over the next block of each band.
     void Setup(int32_t bandCount, const double* positions, bool midSide);
-    // Forgets the last band count and every ramp (the next Setup ramps nothing).
+    // Forgets the band count of the last set-up and every ramp (the next Setup ramps nothing);
+    // the weights stay in force.
     void Reset();
 
     // Band b of a channel pair; outputs may be the inputs.
@@ -63,6 +64,8 @@ public:
 
 private:
     int32_t bandCount = 0;
+    // The band count the next Setup compares with to decide whether to ramp.
+    int32_t rampBandCount = 0;
     bool midSide = false;
     double a[kMaxBands] = {};
     double b[kMaxBands] = {};

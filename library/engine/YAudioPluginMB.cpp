@@ -124,6 +124,11 @@ void YPerBandDelayArray::Clear()
 
 YDelayBuffer& YPerBandDelayArray::Get(int32_t band, int32_t channel) { return *m_Lines[size_t(band * m_Channels + channel)]; }
 
+const YDelayBuffer& YPerBandDelayArray::Get(int32_t band, int32_t channel) const
+{
+    return *m_Lines[size_t(band * m_Channels + channel)];
+}
+
 // ---- construction -------------------------------------------------------------------------------
 
 YAudioPluginMB::YAudioPluginMB(const YAudioPluginDescriptor& descriptor)

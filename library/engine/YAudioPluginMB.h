@@ -69,6 +69,7 @@ public:
     int32_t GetBandCount() const { return m_Bands; }
     int32_t GetChannelCount() const { return m_Channels; }
     YDelayBuffer& Get(int32_t band, int32_t channel);
+    const YDelayBuffer& Get(int32_t band, int32_t channel) const;
 
 private:
     std::vector<std::unique_ptr<YDelayBuffer>> m_Lines;

@@ -137,7 +137,11 @@ void YAudioPluginMB::Store(const YStoreContext& context)
 
     // The band editor's analyser: its child travels unchanged until the analyser exists.
     if (storing)
-        node.GetOrAddSubItem(YString("CrossoverAnalyzer2"))->Assign(m_AnalyzerSettings);
+    {
+        YDataTreeNode* child = node.GetOrAddSubItem(YString("CrossoverAnalyzer2"));
+        child->MergeAttributes(m_AnalyzerSettings);
+        child->m_Value = m_AnalyzerSettings.m_Value;
+    }
     else if (YDataTreeNode* child = node.FindSubItem(YString("CrossoverAnalyzer2")))
         m_AnalyzerSettings.Assign(*child);
 
