@@ -508,8 +508,10 @@ TEST(MultibandProcessing, TwoOutputBusesAreEachCopiedFromTheirOwnSum)
     mb->ProcessAudio_Gate(inP.data(), outP.data(), n, nullptr);
     // Each bus's channels: unity band plus doubling band = 3 x that bus's own input.
     for (int32_t s = 0; s < 2 * stride; ++s)
-        if (s % stride < 2)
-            for (int32_t i = 0; i < n; ++i) ASSERT_NEAR(out[size_t(s)][size_t(i)], 3.0f * in[size_t(s)][size_t(i)], 1e-6) << s;
+    {
+        if (s % stride >= 2) continue;
+        for (int32_t i = 0; i < n; ++i) ASSERT_NEAR(out[size_t(s)][size_t(i)], 3.0f * in[size_t(s)][size_t(i)], 1e-6) << s;
+    }
 }
 
 // ---- stored settings ----------------------------------------------------------------------------
@@ -565,7 +567,10 @@ TEST(MultibandSettings, CrossoverTypesOfOlderVersions)
         if (c.type) SetText(node, "CrossoverType", c.type);
         Load(*mb, node);
         EXPECT_EQ(mb->CrossoverTypeParameter.Value().Get(), c.expected) << (c.type ? c.type : "legacy");
-        if (c.type && std::string(c.type) == "Disabled") EXPECT_EQ(TextAttribute(node, "CrossoverType").CompareNoCase(YString("Parallel")), 0);
+        if (c.type && std::string(c.type) == "Disabled")
+        {
+            EXPECT_EQ(TextAttribute(node, "CrossoverType").CompareNoCase(YString("Parallel")), 0);
+        }
     }
 }
 
