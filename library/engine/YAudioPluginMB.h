@@ -36,6 +36,7 @@ class YDelayBuffer;
 class YFIRConvolverState;
 class YLinearPhaseCrossover;
 class YSpectralBandSplitter;
+struct YSpectralSplitterSettings;
 
 // A crossover point: log10 of a frequency in Hz (20 .. 20000), whose text follows the crossover
 // type: a frequency, a level in dB (20 log10 p^2), a percentage (100 p) or a panorama position
@@ -298,6 +299,8 @@ private:
     YLevelSplitter m_LevelSplitter;
     YPanoramaSplitter m_PanoramaSplitter;
     std::vector<std::unique_ptr<YSpectralBandSplitter>> m_SpectralSplitters;
+    // The settings record of the spectral splitters, kept so that a rebuild fills it in place.
+    std::unique_ptr<YSpectralSplitterSettings> m_SpectralSettings;
 
     YPerBandDelayArray m_BandAlignDelays;
     YPerBandDelayArray m_BandDryDelays;

@@ -204,7 +204,12 @@ void YAudioPluginMB::BuildSpectralCrossover(int32_t type, const double* position
     const double rate = GetProcessingSampleRate() > 0.0 ? GetProcessingSampleRate() : 44100.0;
     const double r = CrossoverSpectralResolutionParameter.Value().Get();
     const double v = CrossoverLevelSlopeParameter.Value().Get();
-    YSpectralSplitterSettings settings;
+    if (!m_SpectralSettings)
+    {
+        m_SpectralSettings = std::make_unique<YSpectralSplitterSettings>();
+        m_SpectralSettings->thresholds.reserve(kMaxBands - 1);
+    }
+    YSpectralSplitterSettings& settings = *m_SpectralSettings;
     settings.mode = type - kSpectrum;
     settings.channels = std::max(GetProcessingChannelCount(), 1);
     settings.maxChannels = std::max(GetChannelStride(), settings.channels);
@@ -222,8 +227,14 @@ void YAudioPluginMB::BuildSpectralCrossover(int32_t type, const double* position
     settings.release = CrossoverTransientReleaseParameter.Value().Get();
     settings.maxBlockSize = std::max(m_PreparedFrames, 1);
     const int32_t buses = std::max(GetInputBusCount(), 1);
-    while (int32_t(m_SpectralSplitters.size()) < buses) m_SpectralSplitters.push_back(std::make_unique<YSpectralBandSplitter>());
-    for (auto& splitter : m_SpectralSplitters) splitter->Configure(settings);
+    // Moved points only retune the splitters (no allocation); anything else configures them.
+    bool retuned = int32_t(m_SpectralSplitters.size()) == buses;
+    for (auto& splitter : m_SpectralSplitters) retuned = retuned && splitter->Retune(settings);
+    if (!retuned)
+    {
+        while (int32_t(m_SpectralSplitters.size()) < buses) m_SpectralSplitters.push_back(std::make_unique<YSpectralBandSplitter>());
+        for (auto& splitter : m_SpectralSplitters) splitter->Configure(settings);
+    }
     m_CrossoverLatency = settings.fftSize;
 }
 

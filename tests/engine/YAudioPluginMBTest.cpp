@@ -393,7 +393,8 @@ TEST(MultibandLifecycle, ABandLimitedTo256LimitsTheContainer)
 
 TEST(MultibandLifecycle, MovingPointsGainsAndPansAllocatesNothing)
 {
-    for (int32_t type : {MB::kAnalog, MB::kLevel, MB::kPanorama, MB::kLinearPhase, MB::kHybrid, MB::kAnalogLP})
+    for (int32_t type : {MB::kAnalog, MB::kLevel, MB::kPanorama, MB::kLinearPhase, MB::kHybrid, MB::kAnalogLP, MB::kSpectrum,
+                         MB::kTonalTransient})
     {
         auto mb = Make(Unity(4));
         mb->ResetBands(4, false);
