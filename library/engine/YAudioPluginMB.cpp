@@ -501,7 +501,9 @@ void YAudioPluginMB::InitLatencyCompensation(bool setUp)
         }
         if (!fits)
         {
-            if (!m_LatencyRestartAsked) OnLatencyChanged(false);
+            // Re-checked a quarter second on, off this block: the report leads to the set-up
+            // that sizes the lines.
+            if (!m_LatencyRestartAsked) OnLatencyChanged(true);
             m_LatencyRestartAsked = true;
             return;
         }

@@ -45,7 +45,9 @@ public:
         lines.assign(size_t(slots), std::vector<float>(size_t(std::max(delay, 1)), 0.0f));
         positions.assign(size_t(slots), 0);
     }
-    int32_t GetLatency() override { return kind == kDelay ? delay : 0; }
+    // A latency report that differs from what the module does (-1: the true one).
+    int32_t reportedLatency = -1;
+    int32_t GetLatency() override { return reportedLatency >= 0 ? reportedLatency : (kind == kDelay ? delay : 0); }
     int32_t GetTailLength() override { return tail; }
     int32_t GetSleepTail() override { return sleepTail; }
     void ProcessBasicPlugin(float** inputs, float** outputs, int32_t count) override

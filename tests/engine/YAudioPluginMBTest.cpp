@@ -326,6 +326,27 @@ TEST(MultibandLatency, BandsAlignToTheSlowestAndBypassDropsIt)
     EXPECT_EQ(align.Get(1, 0).GetRequestedLength(), 0);
 }
 
+TEST(MultibandLatency, ALatencyBeyondTheReservedLinesWaitsForTheNextSetUp)
+{
+    auto mb = Make({BandModule::kDelay, BandModule::kUnity}, 48000.0, kPlainFlags, MB::kMasterSwitch | MB::kCompensateBandLatency);
+    mb->ResetBands(2, false);
+    SetCrossover(*mb, MB::kParallel);
+    const YPerBandDelayArray& align = mb->GetBandAlignDelays();
+    ASSERT_EQ(align.Get(1, 0).GetRequestedLength(), 64);
+    const auto x = Noise(1024, 3);
+    Feeder feeder(*mb);
+    feeder.Feed(x, x, nullptr);
+    mb->CancelLatencyCheck();
+    mb->bands[0]->reportedLatency = 5000;
+    AllocationCounter allocations;
+    feeder.Feed(x, x, nullptr);
+    EXPECT_EQ(allocations.Count(), 0);
+    EXPECT_EQ(align.Get(1, 0).GetRequestedLength(), 64);  // unchanged until the set-up
+    EXPECT_GT(mb->GetLatencyCheckCountdown(), 0);
+    mb->Setup();
+    EXPECT_EQ(align.Get(1, 0).GetRequestedLength(), 5000);
+}
+
 TEST(MultibandLatency, SerialSumsTheBandLatenciesOtherTypesTakeTheLargest)
 {
     auto mb = Make({BandModule::kDelay, BandModule::kDelay, BandModule::kUnity});
