@@ -254,8 +254,21 @@ public:
     void ApplyGain(YParameterDouble& gain, float** channels, int32_t count);
     void ApplyGainTo(YParameterDouble& gain, float** inputs, float** outputs, int32_t count, bool add);
     static void ApplyGainRampTo(float* output, const float* input, int32_t count, double start, double step, bool add);
+    // The gain's block ramp into (or added to) one channel.
+    static void ApplyParameterGainTo(YParameterDouble& gain, float* output, const float* input, int32_t count, bool add);
+    // ApplyGain with the ramp's ends raised to the exponent.
+    void ApplyGainPower(YParameterDouble& gain, float** channels, int32_t count, double exponent);
     // Stereo balance b (-1..1): b >= 0: L' = (1 - b) L, R' = R + b L; b < 0: L' = L - b R, R' = (1 + b) R.
     void ApplyBalanceTo(YParameterDouble& balance, float** inputs, float** outputs, int32_t count, bool add);
+    // ApplyBalanceTo with b = balance + offset (clamped) and the gain's block ramp as overall factor.
+    void ApplyGainAndBalanceTo(YParameterDouble& gain, YParameterDouble& balance, double offset, float** inputs,
+                               float** outputs, int32_t count, bool add);
+    // ApplyBalanceTo with both outputs x (1 + (l - 1) |b|), l = 10^((dB - 6) / 20) of the level.
+    void MixDryWetLevel(YParameterDouble& balance, YParameterDouble& level, float** inputs, float** outputs, int32_t count,
+                        bool add);
+    // dst = dst x min(2 - v, 1) + src x min(v, 1) for the mix v on 0..2; equal power scales both
+    // weights by 0.70710677 + |v - 1| (1 - 0.70710677).
+    void MixDryWetWide(YParameterDouble& mix, float** source, float** destination, int32_t count, bool equalPower);
     // wet = wet x w + dry x (1 - w), or with equal power sin and cos of w pi / 2.
     void MixDryWet(YParameterDouble& mix, float** dry, float** wet, int32_t count, bool equalPower);
     // Width w = value + 1 on the first two channels: L' = g(1 + w) L + g(1 - w) R, likewise R;

@@ -206,3 +206,104 @@ void YAudioPlugin::ApplyModulatedWidth(YParameterDouble& width, float** channels
         x[i] = float((same * b + other * a) * level);
     }
 }
+
+void YAudioPlugin::ApplyParameterGainTo(YParameterDouble& gain, float* output, const float* input, int32_t count, bool add)
+{
+    double start = 1.0, step = 0.0;
+    gain.GetGainRamp(count, &start, &step, 1.0);
+    ApplyGainRampTo(output, input, count, start, step, add);
+}
+
+void YAudioPlugin::ApplyGainPower(YParameterDouble& gain, float** channels, int32_t count, double exponent)
+{
+    double start = 1.0, step = 0.0;
+    const bool ramping = gain.GetGainRamp(count, &start, &step, 1.0);
+    const double first = std::pow(start, exponent);
+    const double last = ramping ? std::pow(start + count * step, exponent) : first;
+    const double powerStep = count > 0 ? (last - first) / count : 0.0;
+    for (int32_t c = 0; c < GetChannelCountInUse(); ++c)
+        if (channels[c]) ApplyGainRampTo(channels[c], channels[c], count, first, powerStep, false);
+}
+
+void YAudioPlugin::ApplyGainAndBalanceTo(YParameterDouble& gain, YParameterDouble& balance, double offset, float** inputs,
+                                         float** outputs, int32_t count, bool add)
+{
+    if (GetChannelCountInUse() < 2)
+    {
+        ApplyGainTo(gain, inputs, outputs, count, add);
+        return;
+    }
+    BlockRamp b = TakeRamp(balance, count);
+    const double b0 = std::clamp(b.start + offset, -1.0, 1.0);
+    const double b1 = std::clamp(b.start + b.step * count + offset, -1.0, 1.0);
+    if (!b.ramping && std::fabs(b0) < kUnchanged)
+    {
+        ApplyGainTo(gain, inputs, outputs, count, add);
+        return;
+    }
+    double g0 = 1.0, gStep = 0.0;
+    gain.GetGainRamp(count, &g0, &gStep, 1.0);
+    const double bStep = (b1 - b0) / std::max(count, 1);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const double bal = b0 + i * bStep, g = g0 + i * gStep;
+        const double l = inputs[0][i], r = inputs[1][i];
+        double yl, yr;
+        if (bal >= 0.0)
+            yl = (1.0 - bal) * l, yr = r + bal * l;
+        else
+            yl = l - bal * r, yr = (1.0 + bal) * r;
+        outputs[0][i] = add ? outputs[0][i] + float(g * yl) : float(g * yl);
+        outputs[1][i] = add ? outputs[1][i] + float(g * yr) : float(g * yr);
+    }
+}
+
+void YAudioPlugin::MixDryWetLevel(YParameterDouble& balance, YParameterDouble& level, float** inputs, float** outputs,
+                                  int32_t count, bool add)
+{
+    const double l = std::exp((level.GetTarget() - 6.0) * kDecibelsToNepers);
+    if (std::fabs(l - 1.0) < 1e-5)
+    {
+        ApplyBalanceTo(balance, inputs, outputs, count, add);
+        return;
+    }
+    if (GetChannelCountInUse() < 2) return;
+    BlockRamp r = TakeRamp(balance, count);
+    r.start = std::clamp(r.start, -1.0, 1.0);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const double bal = std::clamp(r.start + i * r.step, -1.0, 1.0);
+        const double fold = 1.0 + (l - 1.0) * std::fabs(bal);
+        const double x = inputs[0][i], y = inputs[1][i];
+        double yl, yr;
+        if (bal >= 0.0)
+            yl = (1.0 - bal) * x, yr = y + bal * x;
+        else
+            yl = x - bal * y, yr = (1.0 + bal) * y;
+        outputs[0][i] = add ? outputs[0][i] + float(fold * yl) : float(fold * yl);
+        outputs[1][i] = add ? outputs[1][i] + float(fold * yr) : float(fold * yr);
+    }
+}
+
+void YAudioPlugin::MixDryWetWide(YParameterDouble& mix, float** source, float** destination, int32_t count, bool equalPower)
+{
+    const BlockRamp r = TakeRamp(mix, count);
+    if (!r.ramping && std::fabs(r.start) < kUnchanged) return;
+    constexpr double kRootHalf = 0.70710677;
+    for (int32_t c = 0; c < GetChannelCountInUse(); ++c)
+    {
+        if (!source[c] || !destination[c]) continue;
+        for (int32_t i = 0; i < count; ++i)
+        {
+            const double v = r.start + i * r.step;
+            double keep = std::min(2.0 - v, 1.0), add = std::min(v, 1.0);
+            if (equalPower)
+            {
+                const double k = kRootHalf + std::fabs(v - 1.0) * (1.0 - kRootHalf);
+                keep *= k;
+                add *= k;
+            }
+            destination[c][i] = float(destination[c][i] * keep + source[c][i] * add);
+        }
+    }
+}

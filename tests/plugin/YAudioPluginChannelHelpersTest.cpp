@@ -156,6 +156,33 @@ TEST_F(Helpers, AGainHoldingUnityLeavesTheSamples)
     EXPECT_FLOAT_EQ(x[1][1], float(5.0 * (1.0 + (std::pow(10.0, -6.0 / 20.0) - 1.0) / 3.0)));
 }
 
+TEST_F(Helpers, LevelFoldAtSixDecibelsIsPlainBalanceAndWideMixUsesTwoHalves)
+{
+    YParameterDouble level;
+    level.Value().SetRange(-24.0, 24.0);
+    level.SetTarget(6.0);
+    float in[2][4] = {{1, 1, 1, 1}, {0.5f, 0.5f, 0.5f, 0.5f}}, a[2][4] = {}, b[2][4] = {};
+    float* i2[2] = {in[0], in[1]};
+    float* a2[2] = {a[0], a[1]};
+    float* b2[2] = {b[0], b[1]};
+    Hold(0.4);
+    plugin->MixDryWetLevel(p, level, i2, a2, 4, false);
+    Hold(0.4);
+    plugin->ApplyBalanceTo(p, i2, b2, 4, false);
+    for (int32_t c = 0; c < 2; ++c) EXPECT_FLOAT_EQ(a[c][1], b[c][1]);
+    // The wide mix: v = 0.5 keeps dst and adds half of src; v = 1.5 keeps half of dst, adds src.
+    p.Value().SetRange(0.0, 2.0);
+    for (auto [v, expected] : {std::pair{0.5, 1.0f + 0.5f * 4.0f}, std::pair{1.5, 0.5f + 4.0f}})
+    {
+        float dst[2][4] = {{1, 1, 1, 1}, {1, 1, 1, 1}}, src[2][4] = {{4, 4, 4, 4}, {4, 4, 4, 4}};
+        float* d2[2] = {dst[0], dst[1]};
+        float* s2[2] = {src[0], src[1]};
+        Hold(v);
+        plugin->MixDryWetWide(p, s2, d2, 4, false);
+        EXPECT_FLOAT_EQ(dst[0][2], expected) << v;
+    }
+}
+
 // A module with a modulated entry that counts its calls.
 class ModulatedPlugin : public GainPlugin
 {
