@@ -356,6 +356,50 @@ void YAudioPluginMB::LinkBandParameter(YParameter& changed)
     }
 }
 
+void YAudioPluginMB::AddHostParameters(YParameterAutomationList& list)
+{
+    const YString none;
+    if (FeatureFlags & kHasDryWet) DryWetParameter.AddToAutomationList(list, none);
+    if (FeatureFlags & kSplitDryWet) DryWet2Parameter.AddToAutomationList(list, none);
+    if (FeatureFlags & kHasInputGain) InputGainParameter.AddToAutomationList(list, none);
+    if (FeatureFlags & kHasOutputGain) OutputGainParameter.AddToAutomationList(list, none);
+    if (FeatureFlags & kHasTempGain) TempGainParameter.AddToAutomationList(list, none);
+    for (YParameter* p : {static_cast<YParameter*>(&CrossoverTypeParameter), static_cast<YParameter*>(&CrossoverAnalogModeParameter),
+                          static_cast<YParameter*>(&CrossoverLevelSlopeParameter), static_cast<YParameter*>(&CrossoverLevelValueParameter),
+                          static_cast<YParameter*>(&CrossoverToneParameter), static_cast<YParameter*>(&CrossoverSmoothingParameter),
+                          static_cast<YParameter*>(&CrossoverTransientReleaseParameter),
+                          static_cast<YParameter*>(&CrossoverTransientResolutionParameter),
+                          static_cast<YParameter*>(&CrossoverSpectralResolutionParameter)})
+        p->AddToAutomationList(list, none);
+    const bool fixed = (FeatureFlags & kFixedBands) != 0;
+    const bool pansFirst = !IsInner();
+    if (!fixed && GetBandParameterCount() > 0)
+    {
+        for (auto& gain : m_BandGains) gain->AddToAutomationList(list, none);
+        for (auto& limit : m_BandLimits) limit->AddToAutomationList(list, none);
+        if (pansFirst)
+            for (auto& pan : m_BandPans) pan->AddToAutomationList(list, none);
+        for (int32_t b = 0; b < GetBandParameterCount(); ++b)
+        {
+            m_BandMutes[size_t(b)]->AddToAutomationList(list, none);
+            m_BandBypasses[size_t(b)]->AddToAutomationList(list, none);
+        }
+    }
+    if (m_MasterProcessor)
+        for (int32_t k = 0; k < m_MasterProcessor->GetParameterCount(); ++k)
+            m_MasterProcessor->GetParameter(k)->AddToAutomationList(list, MasterPrefix);
+    if (!fixed)
+        for (int32_t b = 0; b < GetBandProcessorCount(); ++b)
+        {
+            YString prefix("Band ");
+            prefix.Append(YString::FromInteger(b + 1));
+            YAudioPlugin& band = *m_BandProcessors[size_t(b)];
+            for (int32_t k = 0; k < band.GetParameterCount(); ++k) band.GetParameter(k)->AddToAutomationList(list, prefix);
+        }
+    if (!fixed && !pansFirst)
+        for (auto& pan : m_BandPans) pan->AddToAutomationList(list, none);
+}
+
 bool YAudioPluginMB::IsBandRowAvailable(const YString& id) const
 {
     if (id.GetLength() < 5 || id.CompareNoCase(0, YString("Band "), 0, 5) != 0) return true;

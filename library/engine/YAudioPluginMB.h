@@ -220,6 +220,11 @@ public:
     // Linear factors of the input and output gains.
     double GetInputGainFactor() const;
     double GetOutputGainFactor() const;
+    // The container's host parameters in the order hosts see them: dry/wet and gains, the
+    // crossover parameters, the band gains, points, pans (here only for an outermost container),
+    // mutes and bypasses, the master processor's under MasterPrefix, each band processor's under
+    // "Band <n>", and the pans last for an inner container. Main thread.
+    void AddHostParameters(YParameterAutomationList& list);
     // Whether a host-list row named "Band <n> ..." belongs to an active band.
     bool IsBandRowAvailable(const YString& id) const;
     // Linked bands: a change of one band's parameter reaches the same parameter of every other

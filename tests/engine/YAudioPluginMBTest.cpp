@@ -381,6 +381,39 @@ TEST(MultibandLifecycle, RowsOfInactiveBandsAreUnavailable)
     EXPECT_TRUE(mb->IsBandRowAvailable(YString("DryWet")));
 }
 
+TEST(MultibandLifecycle, HostParametersComeInTheirOrder)
+{
+    struct Rows : YParameterAutomationList
+    {
+        std::vector<YString> ids;
+        void AddAutomationParameter(YParameter& p, const YString& group) override
+        {
+            YString id = group;
+            if (!id.IsEmpty()) id.Append(YString(" "));
+            id.Append(p.GetId().IsEmpty() ? YString(p.GetDisplayNameText()) : YString(p.GetId()));
+            ids.push_back(id);
+        }
+        int32_t At(const char* id) const
+        {
+            for (size_t i = 0; i < ids.size(); ++i)
+                if (ids[i].CompareNoCase(YString::FromCString(id)) == 0) return int32_t(i);
+            return -1;
+        }
+    } rows;
+    auto mb = Make(Unity(3));
+    mb->AddHostParameters(rows);
+    const char* order[] = {"DryWet", "InputGain", "OutputGain", "Crossover type", "Crossover analog mode",
+                           "CrossoverLevelSlope", "CSSpectralResolution", "Gain0", "Gain2", "Limit0", "Limit1",
+                           "Pan0", "Pan2", "Mute0", "Bypass0", "Mute1", "Bypass2", "Band 1 Level", "Band 3 Level"};
+    int32_t previous = -1;
+    for (const char* id : order)
+    {
+        const int32_t at = rows.At(id);
+        EXPECT_GT(at, previous) << id;
+        previous = at;
+    }
+}
+
 TEST(MultibandLifecycle, LinkedBandsCopyAChangeOnce)
 {
     auto mb = Make(Unity(6));
