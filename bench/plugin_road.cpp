@@ -9,6 +9,7 @@
 // per second; the run with 0 points is the reference.
 #include "BenchHost.h"
 
+#include "hosts/YHostEntry.h"
 #include "hosts/vst3/YAudioPluginVST3Adapter.h"
 #include "parameters/YParameterDouble.h"
 #include "plugin/YAudioPlugin.h"
@@ -22,6 +23,14 @@
 #include <cmath>
 #include <memory>
 #include <vector>
+
+// The adapter's library also carries the host entry, which asks the product for its instances;
+// here the adapter is built directly and the entry never runs, so the product's creation step is
+// a stand-in (the test binaries keep one alike).
+std::unique_ptr<YAudioPlugin> CreatePluginInstance(const YAudioPluginDescriptor&)
+{
+    return nullptr;
+}
 
 namespace
 {

@@ -1,6 +1,24 @@
 # Helpers shared by the area folders. Area folders list their sources by glob so that work on
 # different classes never edits the same build file.
 
+# Unity (jumbo) builds: every library area and test binary compiles its sources in batches of
+# SIRELO_UNITY_BATCH files, one compiler run per batch, which parses the shared headers once per
+# batch instead of once per file (about half the CPU time of a cold build on two cores). A new
+# file or area needs nothing: the helpers below turn it on. Sources in one batch share one
+# translation unit, so names private to a file (anonymous namespaces, statics, file-level
+# using-directives, macros) must not clash with another file's: give them names of their own or
+# a namespace named after the file. Files with their own compile options (the SIMD builds) are
+# never batched. -DSIRELO_UNITY=OFF builds file by file (to check that each file includes what it
+# uses).
+option(SIRELO_UNITY "Compile library areas and test binaries in batches (unity build)" ON)
+set(SIRELO_UNITY_BATCH 8 CACHE STRING "Source files per unity batch")
+function(sirelo_unity target)
+  if(SIRELO_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
+      UNITY_BUILD_BATCH_SIZE ${SIRELO_UNITY_BATCH})
+  endif()
+endfunction()
+
 # The area of the calling folder: its first folder below library/ (library/platform/ipp is "platform").
 function(sirelo_current_area out)
   file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR}/library ${CMAKE_CURRENT_SOURCE_DIR})
@@ -28,6 +46,7 @@ function(sirelo_area_library name)
   endforeach()
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/library)
+  sirelo_unity(${name})
   sirelo_current_area(area)
   foreach(used ${A_USES})
     get_property(targets GLOBAL PROPERTY SIRELO_AREA_TARGETS_${used})
@@ -40,29 +59,57 @@ function(sirelo_area_library name)
   set_property(GLOBAL APPEND PROPERTY SIRELO_AREA_TARGETS_${area} ${name})
 endfunction()
 
-# sirelo_area_test(name DEPS ...): one GoogleTest binary of every .cpp in this folder,
-# registered with CTest. Tests run from the source root with SIRELO_SOURCE_DIR set.
-function(sirelo_area_test name)
-  cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  add_executable(${name} ${sources})
-  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-  target_link_libraries(${name} PRIVATE ${A_DEPS} YTestSupport GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
-  # Parsing GoogleTest and the standard headers took most of each test file's compile time; one
-  # precompiled header per test binary parses them once.
-  target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <string> <vector> <cmath> <random>
-    <thread> <cstring> <atomic> <algorithm> <functional> <filesystem>)
+# The test binaries' settings, shared by every test binary and the test-support library (they all
+# reuse one precompiled header, so all must compile with the same flags; -Winvalid-pch reports a
+# binary that cannot use it).
+function(sirelo_test_compile_options name)
   # Line tables are enough for a failing test's or a sanitizer's stack; full debug information
   # doubled the test files' compile time.
   target_compile_options(${name} PRIVATE -g1)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     # Through the precompiled header GCC 12 no longer treats the standard library's inlined string
     # copies as system code and reports its known false bounds and overflow warnings on string concatenation.
-    target_compile_options(${name} PRIVATE -Wno-array-bounds -Wno-stringop-overflow)
+    target_compile_options(${name} PRIVATE -Wno-array-bounds -Wno-stringop-overflow -Winvalid-pch)
+    # In a unity batch each test file is included, so GCC takes it for a header and warns about a
+    # fixture of the file's anonymous namespace under the test classes of the file's own namespace.
+    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
     if(CCACHE_PROGRAM)
       target_compile_options(${name} PRIVATE -fpch-preprocess)
     endif()
   endif()
-  gtest_discover_tests(${name} WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
-    PROPERTIES ENVIRONMENT "SIRELO_SOURCE_DIR=${PROJECT_SOURCE_DIR}" DISCOVERY_TIMEOUT 120)
+endfunction()
+
+# sirelo_add_test_binary(name [ENVIRONMENT var=value ...]): registers a GoogleTest binary with
+# CTest, run from the source root with SIRELO_SOURCE_DIR set. Paths a test needs (modules it loads,
+# files it reads) go in here as environment variables, never as compile definitions, so that the
+# objects do not depend on where the tree is and a clone anywhere hits the compiler cache.
+function(sirelo_add_test_binary name)
+  cmake_parse_arguments(A "" "" "ENVIRONMENT" ${ARGN})
+  gtest_discover_tests(${name} WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} DISCOVERY_TIMEOUT 120)
+  # gtest_discover_tests hands its PROPERTIES through a command line, which splits a list of
+  # variables; a CTest include file that runs after the discovered tests sets them instead.
+  set(environment "SIRELO_SOURCE_DIR=${PROJECT_SOURCE_DIR}" ${A_ENVIRONMENT})
+  set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake)
+  file(GENERATE OUTPUT ${include_file} CONTENT
+"if(${name}_TESTS)
+  set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT [==[${environment}]==])
+endif()
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
+endfunction()
+
+# sirelo_area_test(name DEPS ... [ENVIRONMENT var=value ...]): one GoogleTest binary of every .cpp
+# in this folder, registered with CTest (sirelo_add_test_binary).
+function(sirelo_area_test name)
+  cmake_parse_arguments(A "" "" "DEPS;ENVIRONMENT" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_executable(${name} ${sources})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(${name} PRIVATE ${A_DEPS} YTestSupport GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
+  # Parsing GoogleTest and the standard headers took most of each test file's compile time: one
+  # precompiled header, made once with the support tests (tests/support), serves every test binary.
+  target_precompile_headers(${name} REUSE_FROM support_tests)
+  sirelo_test_compile_options(${name})
+  sirelo_unity(${name})
+  sirelo_add_test_binary(${name} ENVIRONMENT ${A_ENVIRONMENT})
 endfunction()

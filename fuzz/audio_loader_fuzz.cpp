@@ -34,7 +34,7 @@ void WriteBack(const YSampleBuffer& b)
         const YBuffer bytes = b.ToBytes(b.GetBits(), b.IsFloatFormat());
         YMemoryStream wav;
         WriteWav(wav, b.GetChannelCount(), b.GetSampleRate(), b.GetLength(), bytes.GetData(), YString("fuzz"),
-                 b.GetBits(), b.IsFloatFormat(), b.m_CustomChunks);
+                 b.GetBits(), b.IsFloatFormat(), b.GetCustomChunks());
         wav.Seek(0, YStream::kFromStart);
         YSampleBuffer again;
         again.ReadWav(wav);

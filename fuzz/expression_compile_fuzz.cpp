@@ -16,14 +16,36 @@ thread_local bool t_Counting = false;
 thread_local int64_t t_Allocations = 0;
 }  // namespace
 
-void* operator new(size_t size)
+// Every form of the global operator new and delete is replaced, so that whatever form allocates a
+// block (ours, the standard library's, the fuzzer's own nothrow ones), the matching form frees it
+// with the same heap. Blocks aligned beyond the default stay with the runtime's own forms.
+namespace
+{
+void* Allocate(size_t size) noexcept
 {
     if (t_Counting) ++t_Allocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
+    return std::malloc(size ? size : 1);
+}
+}  // namespace
+
+void* operator new(size_t size)
+{
+    if (void* p = Allocate(size)) return p;
     throw std::bad_alloc();
 }
+void* operator new[](size_t size)
+{
+    if (void* p = Allocate(size)) return p;
+    throw std::bad_alloc();
+}
+void* operator new(size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
+void* operator new[](size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
 void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, size_t) noexcept { std::free(p); }
+void operator delete[](void* p, size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

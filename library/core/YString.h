@@ -164,16 +164,19 @@ public:
     void TrimLeftBlanksAndDigits();
     void TrimRightBlanksAndDigits();
 
-    // Splitting into a string array (YString only). The pieces are appended to what the array
+    // Splitting into a string array (YString only: the other sizes never get these members). The pieces are appended to what the array
     // holds. Split cuts at every separator and drops one trailing empty piece; empty pieces are
     // given as `empty`. SplitAtBlanks does the same with every blank (0..32) as a separator.
-    void Split(char16_t separator, YStringArray& array, const YStringT& empty) const;
-    void SplitAtBlanks(YStringArray& array, const YStringT& empty) const;
+    void Split(char16_t separator, YStringArray& array, const YStringT& empty) const
+        requires(N == 60);
+    void SplitAtBlanks(YStringArray& array, const YStringT& empty) const
+        requires(N == 60);
     // Appends the integers of a separated text (YString only): an empty field (a separator at
     // the start of a field) appends `empty`; a field runs to the next separator and is read as a
     // decimal integer with an optional minus sign; the separator that ends it is skipped. So
     // "1,,3" gives 1, empty, 3; ",5" gives empty, 5; "7," gives 7 and "7,," gives 7, empty.
-    void SplitToIntegers(char16_t separator, YInlineIntArray32& list, int32_t empty) const;
+    void SplitToIntegers(char16_t separator, YInlineIntArray32& list, int32_t empty) const
+        requires(N == 60);
 
     // Replaces every accented character by its base letter, in place (the text becomes writable).
     void FoldDiacritics();

@@ -45,7 +45,7 @@ private:
 // (1599 * 128 bytes stays under 204,800).
 constexpr int32_t kSortStackLimit = 1600;
 
-bool IsBlank(char16_t c) { return c <= 32; }
+bool IsListBlank(char16_t c) { return c <= 32; }
 }  // namespace
 
 YString& YStringArray::Add(const YString& text)
@@ -155,6 +155,7 @@ int32_t YSortedStringArray::Insert(const YString& text)
 
 template <int N>
 void YStringT<N>::Split(char16_t separator, YStringArray& array, const YStringT& empty) const
+    requires(N == 60)
 {
     int32_t p = 0;
     while (p < m_Length)
@@ -177,17 +178,18 @@ void YStringT<N>::Split(char16_t separator, YStringArray& array, const YStringT&
 
 template <int N>
 void YStringT<N>::SplitAtBlanks(YStringArray& array, const YStringT& empty) const
+    requires(N == 60)
 {
     int32_t p = 0;
     while (p < m_Length)
     {
-        while (IsBlank((*this)[p]))
+        while (IsListBlank((*this)[p]))
         {
             array.Add(empty);
             if (++p == m_Length) return;
         }
         int32_t q = p + 1;
-        while (q < m_Length && !IsBlank((*this)[q])) ++q;
+        while (q < m_Length && !IsListBlank((*this)[q])) ++q;
         array.Add(Mid(p, q - p));
         if (q == m_Length) return;
         p = q + 1;
@@ -199,6 +201,7 @@ template void YStringT<60>::Split(char16_t separator, YStringArray& array, const
 
 template <int N>
 void YStringT<N>::SplitToIntegers(char16_t separator, YInlineIntArray32& list, int32_t empty) const
+    requires(N == 60)
 {
     const int32_t length = GetLength();
     int32_t i = 0;

@@ -25,7 +25,7 @@ int32_t CompareFoldedT(const A* a, const B* b, int32_t count)
     return 0;
 }
 
-inline bool IsNumberChar(char16_t c) { return (c >= u'0' && c <= u'9') || c == u'+' || c == u'-'; }
+inline bool IsNumberSortChar(char16_t c) { return (c >= u'0' && c <= u'9') || c == u'+' || c == u'-'; }
 
 // Reads a run of number characters, at most `limit` of them. The value is built from c - '0'
 // for every character of the run, signs included, in wrapping 64-bit arithmetic.
@@ -34,7 +34,7 @@ int32_t ReadNumber(const T* p, int32_t limit, int64_t& value)
 {
     uint64_t v = 0;
     int32_t n = 0;
-    while (n < limit && IsNumberChar(Unit(p + n)))
+    while (n < limit && IsNumberSortChar(Unit(p + n)))
     {
         v = v * 10u + uint64_t(int64_t(Unit(p + n)) - int64_t(u'0'));
         ++n;
@@ -48,7 +48,7 @@ int32_t CompareNaturalT(const A* a, const B* b, int32_t count)
 {
     while (count > 0)
     {
-        if (IsNumberChar(Unit(a)) && IsNumberChar(Unit(b)))
+        if (IsNumberSortChar(Unit(a)) && IsNumberSortChar(Unit(b)))
         {
             int64_t va = 0, vb = 0;
             int32_t ra = ReadNumber(a, count, va);

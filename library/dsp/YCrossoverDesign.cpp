@@ -5,10 +5,10 @@
 #include "simd/YSimdMixKernels.h"
 
 #include <cmath>
+#include <numbers>
 
 namespace
 {
-constexpr double kPi = 3.141592653589793;
 
 // Collects (section, memory) pairs and runs them as one cascade from source to destination;
 // a long chain runs in several calls, the later ones in place on the destination.
@@ -138,7 +138,7 @@ double YCrossoverDesign::ButterworthQ(int32_t order, int32_t k)
     if (order < 2 || order > kMaxButterworthOrder || (order & 1) || k < 1 || k > order / 2)
         return 0.0;
     const int32_t m = order / 2;
-    return 1.0 / (2.0 * std::sin(double(2 * k - 1) * kPi / double(4 * m)));
+    return 1.0 / (2.0 * std::sin(double(2 * k - 1) * std::numbers::pi / double(4 * m)));
 }
 
 void YCrossoverDesign::Design(int32_t n, const double* frequencies, double sampleRate, int32_t slope)

@@ -3,10 +3,10 @@
 #include "platform/ipp/IppSignal.h"
 
 #include <cmath>
+#include <numbers>
 
 namespace
 {
-constexpr double kPi = 3.141592653589793;
 constexpr double kTransitionTaps = 14.357078426905355;  // 4.57 pi
 }  // namespace
 
@@ -150,7 +150,7 @@ void YFIRFilter::DesignLowPass(double cutoff, double sampleRate, int32_t len, do
     h[c] = float(2.0 * f);
     for (int32_t k = 1; k <= e / 2; ++k)
     {
-        const float v = float(std::sin(2.0 * kPi * f * k) / (kPi * k));
+        const float v = float(std::sin(2.0 * std::numbers::pi * f * k) / (std::numbers::pi * k));
         h[c - k] = v;
         h[c + k] = v;
     }

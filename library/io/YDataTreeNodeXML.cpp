@@ -60,7 +60,7 @@ YString EscapedValue(const YVariant& value, const YXMLEntityTable& table)
 }
 
 // Reads the stream from its position: the position when the stream can tell it, else 0.
-int64_t StartPosition(YStream& stream)
+int64_t XMLStartPosition(YStream& stream)
 {
     try
     {
@@ -100,7 +100,7 @@ void YDataTreeNode::LoadXML(YStream& stream, const YDataTreeLoadLimits& limits)
 
 void YDataTreeNode::LoadXML(YStream& stream, YDataTreeLoadBudget& budget)
 {
-    const int64_t start = StartPosition(stream);
+    const int64_t start = XMLStartPosition(stream);
     {
         YZLibStream inflater;
         budget.AttachInflater(inflater, stream);

@@ -18,7 +18,7 @@ namespace
 constexpr uint8_t kSignature[4] = {0, 'Y', 'B', 'X'};
 constexpr int64_t kPiece = 65536;
 
-int64_t StartPosition(YStream& stream)
+int64_t YBXStartPosition(YStream& stream)
 {
     try
     {
@@ -178,7 +178,7 @@ void YDataTreeNode::LoadYBX(YStream& stream, const YDataTreeLoadLimits& limits)
 
 void YDataTreeNode::LoadYBX(YStream& stream, YDataTreeLoadBudget& budget)
 {
-    const int64_t start = StartPosition(stream);
+    const int64_t start = YBXStartPosition(stream);
     {
         YZLibStream inflater;
         budget.AttachInflater(inflater, stream);
@@ -203,7 +203,7 @@ void YDataTreeNode::Load(YStream& stream, const YDataTreeLoadLimits& limits)
 
 void YDataTreeNode::Load(YStream& stream, YDataTreeLoadBudget& budget)
 {
-    const int64_t start = StartPosition(stream);
+    const int64_t start = YBXStartPosition(stream);
     try
     {
         LoadYBX(stream, budget);

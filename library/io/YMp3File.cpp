@@ -26,7 +26,7 @@ struct Mp3DecoderState
 };
 
 // The capacity for a count: the count itself up to 2, else the next power of two.
-int32_t CapacityFor(int64_t n)
+int32_t FrameCapacityFor(int64_t n)
 {
     if (n <= 2) return int32_t(n);
     int64_t capacity = 4;
@@ -62,7 +62,7 @@ enum mad_flow Mp3OutputCallback(void* data, struct mad_header const* header, str
         for (int32_t c = 0; c < channels; ++c)
         {
             FloatArray& samples = state.m_Samples[c];
-            if (samples.m_Capacity < end) samples.SetCapacity(CapacityFor(end));
+            if (samples.m_Capacity < end) samples.SetCapacity(FrameCapacityFor(end));
             // A channel that joins later starts with silence where it was missing.
             for (int32_t i = samples.m_Count; i < position; ++i) samples.m_Data[i] = 0.0f;
             const mad_fixed_t* in = pcm->samples[c];

@@ -1,6 +1,7 @@
 #include "midi/YMIDIController.h"
 
 #include "io/YStoreContext.h"
+#include "midi/YMIDIControllerParameters.h"
 #include "midi/YMIDILearn.h"
 #include "parameters/YStoreAttributes.h"
 
@@ -162,22 +163,11 @@ const char* const kSourceItems[YMIDIController::kSourceCount] = {
     "Main 16",
 };
 
-YString ParameterId(int32_t position, const char* suffix)
-{
-    YString id = YString::FromInteger(position + 1);
-    id.Append(u' ');
-    id.Append(YString::FromCString(suffix));
-    return id;
-}
+using YMIDIControllerParameters::ParameterId;
 
-double Clamp01(double v) { return v > 0.0 ? (v > 1.0 ? 1.0 : v) : 0.0; }
+using YMIDIControllerParameters::Clamp01;
 
-// Value and processing target at once (the range parameters are 0..1, so normalized is value).
-void SetValueAndTarget(YParameterDouble& parameter, double v)
-{
-    parameter.SetNormalized(v);
-    parameter.ResetTarget();
-}
+using YMIDIControllerParameters::SetValueAndTarget;
 }  // namespace
 
 const char* const* YMIDIController::GetSourceItems() { return kSourceItems; }

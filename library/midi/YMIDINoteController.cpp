@@ -3,6 +3,7 @@
 #include "core/YKeywordTableT.h"
 #include "dsp/YMIDIProcessorBase.h"
 #include "io/YStoreContext.h"
+#include "midi/YMIDIControllerParameters.h"
 #include "midi/YMIDILearn.h"
 #include "parameters/YStoreAttributes.h"
 
@@ -21,15 +22,9 @@ YKeywordTableT<YMIDINoteController::kModeCount>& ModeTable()
     return table;
 }
 
-YString ParameterId(int32_t position, const char* suffix)
-{
-    YString id = YString::FromInteger(position + 1);
-    id.Append(u' ');
-    id.Append(YString::FromCString(suffix));
-    return id;
-}
+using YMIDIControllerParameters::ParameterId;
 
-double Clamp01(double v) { return v > 0.0 ? (v > 1.0 ? 1.0 : v) : 0.0; }
+using YMIDIControllerParameters::Clamp01;
 
 // A zero-width range: 0/0 and a positive number over zero count as the top, a negative one as
 // the bottom.
@@ -44,11 +39,7 @@ double NoteFrequency(double note) { return 440.0 * std::pow(2.0, note / 12.0 - 5
 // log10(20): 20 Hz is the bottom of the full-range logarithmic mapping, 20 kHz its top.
 constexpr double kLogOf20Over3 = 0.4336766652213271;
 
-void SetValueAndTarget(YParameterDouble& parameter, double v)
-{
-    parameter.SetNormalized(v);
-    parameter.ResetTarget();
-}
+using YMIDIControllerParameters::SetValueAndTarget;
 }  // namespace
 
 const char* YMIDINoteController::GetModeName(int32_t mode)

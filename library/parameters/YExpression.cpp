@@ -10,9 +10,9 @@
 
 namespace
 {
-constexpr double kEps = 1e-10;
+constexpr double kExpressionEpsilon = 1e-10;
 
-bool IsTrue(double a) { return std::fabs(a) >= kEps; }
+bool IsTrue(double a) { return std::fabs(a) >= kExpressionEpsilon; }
 double Truth(bool b) { return b ? 1.0 : 0.0; }
 // At most hi, then at least lo, in that order (a NaN stays a NaN).
 double Limit(double a, double lo, double hi)
@@ -21,10 +21,10 @@ double Limit(double a, double lo, double hi)
     if (a < lo) a = lo;
     return a;
 }
-double AtLeastEps(double a) { return a < kEps ? kEps : a; }
+double AtLeastEps(double a) { return a < kExpressionEpsilon ? kExpressionEpsilon : a; }
 
 double Negate(double a) { return -a; }
-double Not(double a) { return Truth(std::fabs(a) < kEps); }
+double Not(double a) { return Truth(std::fabs(a) < kExpressionEpsilon); }
 double Add(double a, double b) { return a + b; }
 double Subtract(double a, double b) { return a - b; }
 double Multiply(double a, double b) { return a * b; }
@@ -32,11 +32,11 @@ double Divide(double a, double b)
 {
     // A divisor closer to zero than eps becomes eps with its sign; zero of either sign is +eps.
     double d = b;
-    if (std::fabs(b) < kEps) d = b < 0 ? -kEps : kEps;
+    if (std::fabs(b) < kExpressionEpsilon) d = b < 0 ? -kExpressionEpsilon : kExpressionEpsilon;
     return a / d;
 }
 double Power(double a, double b) { return std::pow(a, b); }
-double Remainder(double a, double b) { return std::fmod(a, b < kEps ? kEps : b); }
+double Remainder(double a, double b) { return std::fmod(a, b < kExpressionEpsilon ? kExpressionEpsilon : b); }
 double Max(double a, double b) { return a > b ? a : b; }
 double Min(double a, double b) { return a < b ? a : b; }
 double LimitFunction(double a, double b, double c) { return Limit(a, b, c); }
@@ -80,12 +80,12 @@ double FFrom01(double a)
 }
 double ToDb(double a) { return std::log(AtLeastEps(a)) * 8.685889638065037; }
 double FromDb(double a) { return std::exp(a * 0.11512925464970228); }
-double Equal(double a, double b) { return Truth(std::fabs(a - b) < kEps); }
-double NotEqual(double a, double b) { return Truth(std::fabs(a - b) >= kEps); }
-double Less(double a, double b) { return Truth(a < b - kEps); }
-double LessEqual(double a, double b) { return Truth(a <= b + kEps); }
-double Greater(double a, double b) { return Truth(b < a - kEps); }
-double GreaterEqual(double a, double b) { return Truth(b <= a + kEps); }
+double Equal(double a, double b) { return Truth(std::fabs(a - b) < kExpressionEpsilon); }
+double NotEqual(double a, double b) { return Truth(std::fabs(a - b) >= kExpressionEpsilon); }
+double Less(double a, double b) { return Truth(a < b - kExpressionEpsilon); }
+double LessEqual(double a, double b) { return Truth(a <= b + kExpressionEpsilon); }
+double Greater(double a, double b) { return Truth(b < a - kExpressionEpsilon); }
+double GreaterEqual(double a, double b) { return Truth(b <= a + kExpressionEpsilon); }
 double And(double a, double b) { return Truth(IsTrue(a) && IsTrue(b)); }
 double Or(double a, double b) { return Truth(IsTrue(a) || IsTrue(b)); }
 double Xor(double a, double b) { return Truth(IsTrue(a) != IsTrue(b)); }

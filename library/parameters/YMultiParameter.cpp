@@ -10,7 +10,7 @@
 
 namespace
 {
-constexpr double kEps = 1e-10;
+constexpr double kMultiEpsilon = 1e-10;
 
 // Option bits of the own parameters that this class sets or clears. Bit 1 is the family's
 // applied-at-once bit; bits 0 and 7 carry no meaning inside this area and are kept for the
@@ -132,7 +132,7 @@ bool YMultiParameterValue::SetNormalized(double x)
 {
     if (std::fabs(x - m_Value->GetNormalized()) < 1e-8) return false;
     YMultiParameter& m = GetMultiParameter();
-    if (!(m.GetSwitchTime() > kEps)) m.m_SwitchPosition = x;
+    if (!(m.GetSwitchTime() > kMultiEpsilon)) m.m_SwitchPosition = x;
     return YParameterDouble::SetNormalized(x);
 }
 
@@ -520,13 +520,13 @@ bool YMultiParameter::ApplyWith(bool notify, bool force, bool wait)
     {
         double l;
         if (m_Mode == kSwitch)
-            l = GetSwitchTime() > kEps ? m_SwitchPosition : m_Value.Value().Get();
+            l = GetSwitchTime() > kMultiEpsilon ? m_SwitchPosition : m_Value.Value().Get();
         else if (m_Mode == kTrigger)
             l = m_SwitchPosition;
         else
         {
             const double t = GetAutomationTarget();
-            if (!force && std::fabs(m_AppliedValue - t) >= kEps && GetSpeed() > kEps)
+            if (!force && std::fabs(m_AppliedValue - t) >= kMultiEpsilon && GetSpeed() > kMultiEpsilon)
                 l = m_AppliedValue;
             else
                 l = m_AppliedValue = t;
@@ -616,8 +616,8 @@ void YMultiParameter::UpdateNeedsBlockWork(YMultiParameterHost& host)
         switch (m.m_Mode)
         {
         case kNormal:
-        case kBanks: needed = m.GetSpeed() > kEps; break;
-        case kSwitch: needed = m.GetSwitchTime() > kEps; break;
+        case kBanks: needed = m.GetSpeed() > kMultiEpsilon; break;
+        case kSwitch: needed = m.GetSwitchTime() > kMultiEpsilon; break;
         case kTrigger:
         case kMeter: needed = true; break;
         default: break;
@@ -641,7 +641,7 @@ bool YMultiParameter::NeedsBlockWork()
         }
         return m_Switching && !m_Suspended;
     }
-    if (m_Mode == kNormal || m_Mode == kBanks) return std::fabs(m_AppliedValue - GetAutomationTarget()) >= kEps;
+    if (m_Mode == kNormal || m_Mode == kBanks) return std::fabs(m_AppliedValue - GetAutomationTarget()) >= kMultiEpsilon;
     return false;
 }
 
@@ -660,7 +660,7 @@ void YMultiParameter::AdvanceBlock(int32_t n)
             return;
         }
         double span = rate * GetSwitchTime();
-        if (span < kEps) span = kEps;
+        if (span < kMultiEpsilon) span = kMultiEpsilon;
         m_SwitchPosition += n * m_SwitchDirection / span;
         if (m_SwitchPosition < 0.0)
         {
@@ -682,9 +682,9 @@ void YMultiParameter::AdvanceBlock(int32_t n)
     else if (m_Mode == kNormal || m_Mode == kBanks)
     {
         const double t = GetAutomationTarget();
-        if (std::fabs(m_AppliedValue - t) < kEps) return;
+        if (std::fabs(m_AppliedValue - t) < kMultiEpsilon) return;
         const double speed = GetSpeed();
-        if (speed > kEps)
+        if (speed > kMultiEpsilon)
         {
             const double step = n / (speed * rate);
             double d = t - m_AppliedValue;

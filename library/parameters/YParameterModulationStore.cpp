@@ -16,7 +16,7 @@
 
 namespace
 {
-YString S(const char* text) { return YString::FromCString(text); }
+YString Literal(const char* text) { return YString::FromCString(text); }
 
 const char* const kOperatorNames[] = {"Mul", "Add", "Sub", "Max", "Min"};
 const char* const kDomainNames[] = {"Off", "Linear frequency"};
@@ -25,7 +25,7 @@ YStaticNameTable<2> s_Domains(kDomainNames);
 
 YString Numbered(const char* key, int32_t index)
 {
-    YString name = S(key);
+    YString name = Literal(key);
     name.Append(YString::FromInteger(index));
     return name;
 }
@@ -39,7 +39,7 @@ void Choice(const YStoreContext& context, const YHashedKey& key, int32_t& value,
     YDataTreeNode& node = *context.m_Node;
     if (context.IsStoring())
     {
-        if (value > 0 && value < count) YStoreAttributes::WriteText(node, key, S(names[value]));
+        if (value > 0 && value < count) YStoreAttributes::WriteText(node, key, Literal(names[value]));
         return;
     }
     YString text;
@@ -73,8 +73,8 @@ void YParameterModulation::Store(const YStoreContext& context)
     Bool(context, "Enabled", m_Enabled, true, !m_Enabled);
     Bool(context, "Circular", m_Circular, false, m_Circular);
     Choice(context, Key("Domain"), m_Domain, s_Domains, kDomainNames, 2);
-    m_Matrix->m_Depth.StoreAttribute(context, S("Depth"), m_Matrix->m_Depth.Value().GetDefault());
-    m_Matrix->m_AnalogDrift.StoreAttribute(context, S("Analog"), m_Matrix->m_AnalogDrift.Value().GetDefault());
+    m_Matrix->m_Depth.StoreAttribute(context, Literal("Depth"), m_Matrix->m_Depth.Value().GetDefault());
+    m_Matrix->m_AnalogDrift.StoreAttribute(context, Literal("Analog"), m_Matrix->m_AnalogDrift.Value().GetDefault());
     int32_t rows = m_RowCount;
     Int(context, "Count", rows, 0, rows != 0);
     // Counts outside the block's four rows of four slots are limited to them.
@@ -103,7 +103,7 @@ void YParameterModulation::Store(const YStoreContext& context)
             }
             else
             {
-                YString name = S("Env 1");
+                YString name = Literal("Env 1");
                 if (row.m_Node->HasAttribute(sourceKey)) row.m_Node->GetCachedAttribute().ToString(name);
                 const int32_t found = list ? list->FindByName(name) : -1;
                 slot.m_Source = found < 0 ? 0 : found;
@@ -149,7 +149,7 @@ void YParameterModulation::Store(const YStoreContext& context)
     Bool(context, "TransformationEnabled", m_TransformationEnabled, false, m_TransformationEnabled);
     if (m_TransformationEnabled)
     {
-        YDataTreeNode* curveNode = storing ? node.GetOrAddSubItem(S("Transformation")) : node.FindSubItem(S("Transformation"));
+        YDataTreeNode* curveNode = storing ? node.GetOrAddSubItem(Literal("Transformation")) : node.FindSubItem(Literal("Transformation"));
         // A missing curve node loads as an empty one: the identity line below.
         YDataTreeNode empty;
         m_OutputCurve->Store(context.On(curveNode ? curveNode : &empty), false);

@@ -13,6 +13,7 @@
 #include "parameters/YMultiParameter.h"
 #include "plugin/YAudioPlugin.h"
 #include "plugin/YAudioPluginInterface.h"
+#include "presets/YPresetLiterals.h"
 #include "presets/YPresetTree.h"
 #include "runtime/YModule.h"
 
@@ -20,8 +21,8 @@
 
 namespace
 {
-YHashedKey Key(const char* name) { return YHashedKey::FromLiteral(name); }
-YString Text(const char* text) { return YString::FromCString(text); }
+using YPresetLiterals::Key;
+using YPresetLiterals::Text;
 
 // The sub-item key of a further preset ID in a whole-instance preset.
 YString IDKey(const YString& id)

@@ -5,13 +5,14 @@
 #include "parameters/YMultiParameter.h"
 #include "plugin/YAudioPlugin.h"
 #include "presets/YPresetInstance.h"
+#include "presets/YPresetLiterals.h"
 
 #include <cstring>
 #include <vector>
 
 namespace
 {
-YHashedKey Key(const char* name) { return YHashedKey::FromLiteral(name); }
+using YPresetLiterals::Key;
 
 double Limit(double v, double lo, double hi)
 {

@@ -9,6 +9,7 @@
 #include "io/YFile.h"
 #include "io/YStoreContext.h"
 #include "io/YTextCodec.h"
+#include "presets/YPresetLiterals.h"
 #include "presets/YPresetTarget.h"
 #include "presets/YPresetTree.h"
 #include "runtime/YModule.h"
@@ -23,8 +24,8 @@ using namespace YPresetTreeNames;
 std::atomic<bool> g_PresetAuthoring{false};
 std::atomic<YPresetClipboard*> g_Clipboard{nullptr};
 
-YHashedKey Key(const char* name) { return YHashedKey::FromLiteral(name); }
-YString Text(const char* text) { return YString::FromCString(text); }
+using YPresetLiterals::Key;
+using YPresetLiterals::Text;
 
 YString FolderName(const YDataTreeNode& folder) { return folder.GetAttributeString(Key(kFolderName), YString()); }
 

@@ -7,6 +7,7 @@
 #include "io/YDataTreeWholeLoad.h"
 #include "io/YFile.h"
 #include "io/YFileStream.h"
+#include "presets/YPresetLiterals.h"
 
 #include <string>
 
@@ -14,7 +15,7 @@ namespace
 {
 using namespace YPresetTreeNames;
 
-YHashedKey Key(const char* name) { return YHashedKey::FromLiteral(name); }
+using YPresetLiterals::Key;
 
 bool NameIs(const YDataTreeNode& node, const char* name) { return node.m_Name.CompareNoCase(YString::FromCString(name)) == 0; }
 

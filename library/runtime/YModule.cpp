@@ -42,7 +42,7 @@ YModuleMap& Modules()
     return holder.m_Map;
 }
 
-[[maybe_unused]] const bool s_Built = (Modules(), true);
+[[maybe_unused]] const bool s_ModuleBuilt = (Modules(), true);
 
 YModule* MakePlainModule(const YString&) { return new YModule(); }
 

@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace accent_folding_test
+{
 namespace
 {
 YString W(const std::u16string& s) { return YString::FromUTF16(s.data(), int32_t(s.size())); }
@@ -61,3 +63,4 @@ TEST(FoldDiacritics, FoldsInPlaceAndOwnsTheText)
     EXPECT_EQ(U16(shared), longText);
     EXPECT_EQ(shared.GetRefCount(), 1);
 }
+}  // namespace accent_folding_test

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace array_test
+{
 namespace
 {
 // Counts live instances, so that tests see every element released exactly once.
@@ -399,3 +401,4 @@ TEST(YMergeSort, StringsMoveAsRawBytesAndTiesKeepTheirOrder)
         for (int i = 0; i < n; ++i) ASSERT_TRUE(a[i] == order[size_t(i)]) << n << " at " << i;
     }
 }
+}  // namespace array_test

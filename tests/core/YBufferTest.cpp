@@ -9,6 +9,8 @@
 #include <limits>
 #include <string>
 
+namespace buffer_test
+{
 namespace
 {
 // The message of the YException that `body` throws, or "" when it throws none.
@@ -200,3 +202,4 @@ TEST(YBuffer, CheckRange)
         }
     }
 }
+}  // namespace buffer_test

@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace char_filter_test
+{
 namespace
 {
 // The characters of 0..0xFFFF that the filter accepts.
@@ -58,3 +60,4 @@ TEST(YCharFilter, TypedTextThroughAFilter)
         EXPECT_EQ(kept, c.kept);
     }
 }
+}  // namespace char_filter_test

@@ -15,6 +15,8 @@
 
 #include <unistd.h>
 
+namespace color_test
+{
 namespace
 {
 YString W(const std::u16string& s) { return YString::FromUTF16(s.data(), int32_t(s.size())); }
@@ -379,3 +381,4 @@ TEST(YColor, FromCategoryName)
     EXPECT_EQ(YColor::FromCategoryName(YString("Plate reverb")).ToARGB(), 0xFF727F00u);
     EXPECT_EQ(YColor::FromCategoryName(YString("Utility")).ToARGB(), YColor::kCategoryFallback);
 }
+}  // namespace color_test

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+namespace curve_segment_test
+{
 namespace
 {
 double Cubic(const YCubicSegmentCoefficients& c, double x)
@@ -128,3 +130,4 @@ TEST(YCurveSegment, ScaleQuarticSegmentWithZeroWidthUsesATinyWidth)
     EXPECT_TRUE(std::isfinite(c.m_X4));
     EXPECT_EQ(q.x, 0.0);
 }
+}  // namespace curve_segment_test

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace date_time_test
+{
 namespace
 {
 YDateTime Make(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int us = 0)
@@ -155,3 +157,4 @@ TEST(YDateTime, FromSecondsRange)
         }
     }
 }
+}  // namespace date_time_test

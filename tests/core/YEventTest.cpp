@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+namespace event_test
+{
 namespace
 {
 // Events are shared between threads only while the framework runs, with the global lock on.
@@ -539,3 +541,4 @@ TEST_F(YEventTest, ConcurrentConnectionsAndDestructionsLeaveNoDanglingHandlers)
     EXPECT_LE(ownSink.sum.load(), int64_t(kThreads) * kRounds * 2);
     EXPECT_EQ(ownSink.GetConnectedEventCount(), 0);
 }
+}  // namespace event_test

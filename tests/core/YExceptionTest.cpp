@@ -10,6 +10,8 @@
 #include <stdexcept>
 #include <thread>
 
+namespace exception_test
+{
 TEST(YException, CarriesMessageAndCode)
 {
     try
@@ -171,3 +173,4 @@ TEST(YGlobalLock, LeavePairsWithWhatEnterTookWhenTheFlagChanges)
     t.join();
     EXPECT_TRUE(free.load());
 }
+}  // namespace exception_test

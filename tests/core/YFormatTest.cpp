@@ -12,6 +12,8 @@
 #include <variant>
 #include <vector>
 
+namespace format_test
+{
 namespace
 {
 struct Unsigned
@@ -422,3 +424,4 @@ TEST(YFormatScanner, UnterminatedPlaceholderThrows)
         EXPECT_EQ(e.GetCode(), 0);
     }
 }
+}  // namespace format_test

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace hashed_map_test
+{
 namespace
 {
 struct Item
@@ -298,3 +300,4 @@ TEST(YObjectMap, ClearKeysLeavesTheObjectsAlone)
     EXPECT_EQ(map.Find(Text("utf-8")), nullptr);
     EXPECT_EQ(a.value + b.value, 3);
 }
+}  // namespace hashed_map_test

@@ -1,9 +1,13 @@
 #include "core/YKeywordTableT.h"
 
+#include "support/AllocationCounter.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
+namespace keyword_table_test
+{
 namespace
 {
 YString W(const std::u16string& s) { return YString::FromUTF16(s.data(), int32_t(s.size())); }
@@ -116,8 +120,6 @@ TEST(YKeywordTableT, AllEmptyKeywordsGetHashLengthOne)
     EXPECT_EQ(table.Find(YString("x")), -1);
 }
 
-#include "support/AllocationCounter.h"
-
 TEST(YKeywordTableT, LookupsAfterTheBuildAllocateNothing)
 {
     static YKeywordTableT<19> table(kPanelTypes);
@@ -129,3 +131,4 @@ TEST(YKeywordTableT, LookupsAfterTheBuildAllocateNothing)
     EXPECT_EQ(table.Find(wide), 14);
     EXPECT_EQ(counter.Count(), 0);
 }
+}  // namespace keyword_table_test

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdlib>
 
+namespace load_time_values_test
+{
 namespace
 {
 int HueDistance(int a, int b)
@@ -41,3 +43,4 @@ TEST(YLoadTimeValues, BandColorsAreOpaqueHSVColours)
     EXPECT_EQ(g_YBandColors[0], YColor(60, 0, 120));
     EXPECT_EQ(g_YBandColors[6], YColor(120, 0, 2));
 }
+}  // namespace load_time_values_test

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string>
 
+namespace memory_stream_test
+{
 namespace
 {
 std::string Contents(YMemoryStream& s)
@@ -257,3 +259,4 @@ TEST(YMemoryStream, DetachHandsOverExactlyTheData)
     EXPECT_EQ(nothing.GetData(), nullptr);
     EXPECT_EQ(nothing.GetSize(), 0);
 }
+}  // namespace memory_stream_test

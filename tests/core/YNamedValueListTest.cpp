@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace named_value_list_test
+{
 namespace
 {
 std::vector<std::string> Entries(const YNamedValueList& list)
@@ -95,3 +97,4 @@ TEST(YNamedValueList, ValuesAreVariants)
     next.SetBinary("x", 1, false);
     EXPECT_EQ(next.GetBinary(), record);
 }
+}  // namespace named_value_list_test

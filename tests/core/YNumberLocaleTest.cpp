@@ -29,6 +29,8 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
+namespace number_locale_test
+{
 namespace
 {
 const char kCommaLocale[] = "de_DE.UTF-8";
@@ -178,3 +180,4 @@ TEST_F(CommaLocale, ThreadLocaleChangesNothing)
     EXPECT_EQ(inComma.texts, inC.texts);
     EXPECT_EQ(inComma.numbers, inC.numbers);
 }
+}  // namespace number_locale_test

@@ -13,6 +13,8 @@
 
 #include <unistd.h>
 
+namespace random48_test
+{
 namespace
 {
 // Puts the shared state back after a test, so other tests see a generator that runs on.
@@ -151,3 +153,4 @@ TEST(YRandom48, SeededFromTheMillisecondClockAtLoad)
     EXPECT_GE(after - before, 29u);
     EXPECT_LT(after - before, 5000u);
 }
+}  // namespace random48_test

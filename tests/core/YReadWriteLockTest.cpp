@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+namespace read_write_lock_test
+{
 namespace
 {
 constexpr int32_t kExclusive = 1;
@@ -249,3 +251,4 @@ TEST(YReadWriteLock, PatientWaitersGetTheLockToo)
     writer.join();
     EXPECT_EQ(got.load(), 2);
 }
+}  // namespace read_write_lock_test

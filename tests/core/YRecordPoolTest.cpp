@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+namespace record_pool_test
+{
 namespace
 {
 // Takes records from a fresh pool until one does not follow its predecessor; checks the layout of
@@ -111,3 +113,4 @@ TEST(YRecordPool, ThreadsNeverShareARecord)
     for (auto& th : threads) th.join();
     EXPECT_EQ(clashes.load(), 0);
 }
+}  // namespace record_pool_test

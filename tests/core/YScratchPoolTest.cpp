@@ -1,4 +1,5 @@
 #include "core/YScratchPool.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+namespace scratch_pool_test
+{
 namespace
 {
 // Every test starts from empty lists, whatever ran before it in this process.
@@ -205,7 +208,7 @@ constexpr bool kSanitizedHeap = false;
 
 TEST(YScratchPoolLifetime, SetUpAtLoadAndTornDownAtUnload)
 {
-    void* module = dlopen(SCRATCH_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
+    void* module = dlopen(PathFromEnvironment("SIRELO_SCRATCH_MODULE").c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(module, nullptr) << dlerror();
     auto loadTimeFreeCount = reinterpret_cast<int32_t (*)()>(dlsym(module, "ScratchModuleLoadTimeFreeCount"));
     auto freeCount = reinterpret_cast<int32_t (*)(int32_t)>(dlsym(module, "ScratchModuleFreeCount"));
@@ -238,3 +241,4 @@ TEST(YScratchPoolLifetime, SetUpAtLoadAndTornDownAtUnload)
         EXPECT_GE(before - after, listed);
     }
 }
+}  // namespace scratch_pool_test

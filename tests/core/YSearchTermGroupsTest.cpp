@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace search_term_groups_test
+{
 namespace
 {
 YString W(const std::u16string& s) { return YString::FromUTF16(s.data(), int32_t(s.size())); }
@@ -108,3 +110,4 @@ TEST(YSearchTermGroups, Clear)
         delete group;
     }
 }
+}  // namespace search_term_groups_test

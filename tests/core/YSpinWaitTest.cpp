@@ -7,6 +7,8 @@
 #include <atomic>
 #include <thread>
 
+namespace spin_wait_test
+{
 TEST(YSpinWait, ReturnsAtTheFirstCheckWhenTheValuesDiffer)
 {
     std::atomic<int32_t> watched{5};
@@ -50,3 +52,4 @@ TEST(YSpinWait, WaitLoopEndsWhenAnotherThreadWrites)
     writer.join();
     EXPECT_EQ(state.load(), 0);
 }
+}  // namespace spin_wait_test

@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+namespace static_name_table_test
+{
 namespace
 {
 YString W(const std::u16string& s) { return YString::FromUTF16(s.data(), int32_t(s.size())); }
@@ -165,3 +167,4 @@ TEST(YStaticNameTable, FirstLookupsFromManyThreadsBuildOnce)
     for (int t = 0; t < 8; ++t) EXPECT_EQ(wrong[size_t(t)], 0);
     ExpectChainsReachEveryName(table);
 }
+}  // namespace static_name_table_test

@@ -9,6 +9,8 @@
 
 #include <functional>
 
+namespace stream_test
+{
 namespace
 {
 struct LineRead
@@ -186,3 +188,4 @@ TEST(YStream, ReadErrorsCarryCode256)
     EXPECT_EQ(Utf8(b.GetMessage()), "No more data in source stream.");
     EXPECT_EQ(b.GetCode(), 256);
 }
+}  // namespace stream_test

@@ -10,6 +10,8 @@
 #include <random>
 #include <string>
 
+namespace stream_text_test
+{
 namespace
 {
 std::string Contents(YMemoryStream& s)
@@ -226,3 +228,4 @@ TEST(YStreamText, CopyTo)
     EXPECT_EQ(YStream::CopyTo(empty, none, INT64_MAX), 0);
     EXPECT_TRUE(none.m_Writes.empty());
 }
+}  // namespace stream_text_test

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace stream_write_buffer_test
+{
 namespace
 {
 // Records every Write as one piece; can be told to fail.
@@ -87,3 +89,4 @@ TEST(YStreamWriteBuffer, BorrowedBuffersAndFailingStreams)
     }
     EXPECT_TRUE(target.writes.empty());
 }
+}  // namespace stream_write_buffer_test

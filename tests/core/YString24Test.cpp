@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace string24_test
+{
 TEST(YString24, NumberTextsStayInlineUpTo23Characters)
 {
     struct Case
@@ -108,3 +110,4 @@ TEST(YString24, Reserve)
     wide.SetLength(30);
     EXPECT_EQ(Utf8(wide), std::string(30, 'q'));
 }
+}  // namespace string24_test

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace string_array_test
+{
 namespace
 {
 YString W(const std::u16string& s) { return YString::FromUTF16(s.data(), int32_t(s.size())); }
@@ -306,3 +308,4 @@ TEST(YSortedStringArray, InsertKeepsNoCaseOrder)
     }
     for (int32_t i = 1; i < s.GetCount(); ++i) ASSERT_LE(s[i - 1].CompareNoCase(s[i]), 0);
 }
+}  // namespace string_array_test

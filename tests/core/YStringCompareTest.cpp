@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+namespace string_compare_test
+{
 namespace
 {
 std::string SourcePath(const std::string& relative)
@@ -280,3 +282,4 @@ TEST(WordListSimilarity, RunsAndCase)
     // Empty lists.
     EXPECT_EQ(WordListSimilarity(nullptr, 0, d, 2), 2147483647 - 2);
 }
+}  // namespace string_compare_test

@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+namespace string_filters_test
+{
 namespace
 {
 YString W(const std::u16string& s) { return YString::FromUTF16(s.data(), int32_t(s.size())); }
@@ -127,3 +129,4 @@ TEST(YStringFilters, KeepIfPassesEveryCharacterInOrder)
     EXPECT_EQ(U16(s), u"Euaio");
     EXPECT_EQ(vowels.seen, u"Education");
 }
+}  // namespace string_filters_test

@@ -15,6 +15,8 @@
 #include <random>
 #include <string>
 
+namespace string_numbers_test
+{
 namespace
 {
 // The C library's own conversions, the oracle for the double texts. The tests run in the
@@ -276,3 +278,4 @@ TEST(YStringNumbers, HexDigitValue)
         }
     }
 }
+}  // namespace string_numbers_test

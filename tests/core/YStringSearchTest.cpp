@@ -7,6 +7,8 @@
 #include <random>
 #include <string>
 
+namespace string_search_test
+{
 namespace
 {
 YString W(const std::u16string& s) { return YString::FromUTF16(s.data(), int32_t(s.size())); }
@@ -94,3 +96,4 @@ TEST(YStringSearch, AgreesWithAPlainScan)
             << Utf8Of(pattern) << " in " << Utf8Of(text) << " from " << start << (caseSensitive ? " (case)" : "");
     }
 }
+}  // namespace string_search_test

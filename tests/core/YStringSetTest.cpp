@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace string_set_test
+{
 namespace
 {
 YString W(const std::u16string& s) { return YString::FromUTF16(s.data(), int32_t(s.size())); }
@@ -91,3 +93,4 @@ TEST(YStringSet, TooLongTextThrowsAndChangesNothing)
     EXPECT_EQ(set.m_Blocks.GetCount(), 1);
     EXPECT_EQ(set.m_Used, used);
 }
+}  // namespace string_set_test

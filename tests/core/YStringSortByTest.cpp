@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace string_sort_by_test
+{
 namespace
 {
 YString W(const std::u16string& s) { return YString::FromUTF16(s.data(), int32_t(s.size())); }
@@ -129,3 +131,4 @@ TEST(YStringArraySortBy, LargeArraysMatchAStableReferenceSortAndMoveTheTexts)
         EXPECT_FALSE(heapBlocks.empty());
     }
 }
+}  // namespace string_sort_by_test

@@ -6,6 +6,8 @@
 
 #include <vector>
 
+namespace string_split_to_integers_test
+{
 namespace
 {
 std::vector<int32_t> Split(const char* text, char16_t separator = u',', int32_t empty = -99)
@@ -52,3 +54,4 @@ TEST(YStringSplitToIntegers, AppendsAndMovesPastTheInlineRoom)
     EXPECT_EQ(list[40], 39);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(&list[0]) % 32, 0u);
 }
+}  // namespace string_split_to_integers_test

@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+namespace string_test
+{
 namespace
 {
 YString Repeat(char16_t c, int n)
@@ -338,3 +340,4 @@ TEST(YString, SharedCopiesAcrossThreads)
     for (auto& t : threads) t.join();
     EXPECT_EQ(shared.GetRefCount(), 1);
 }
+}  // namespace string_test

@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+namespace system_error_test
+{
 namespace
 {
 // Python's texts for the given error numbers, one a line.
@@ -81,3 +83,4 @@ TEST(GetLastErrorText, ReadsTheCallingThreadsOwnError)
     EXPECT_EQ(mine, expected[0]);
     EXPECT_EQ(other, expected[1]);
 }
+}  // namespace system_error_test

@@ -17,6 +17,8 @@
 #include <functional>
 #include <thread>
 
+namespace thread_test
+{
 namespace
 {
 // The number of threads this process has.
@@ -269,3 +271,4 @@ TEST_F(YThreadTest, StopRequestedBeforeTheRunSkipsIt)
     EXPECT_FALSE(ran.load());
     EXPECT_EQ(events.startedSender, nullptr);
 }
+}  // namespace thread_test

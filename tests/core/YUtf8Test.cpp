@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <string>
 
+namespace utf8_test
+{
 namespace
 {
 std::string Bytes(const YBuffer& b)
@@ -91,3 +93,4 @@ TEST(YStringBuffers, WideBuffers)
     EXPECT_EQ(Hex(Bytes(widened)), "E9 00 7A 00 00 00 ");
     EXPECT_EQ(Hex(Bytes(literal.ToWideBuffer(false))), "E9 00 7A 00 ");
 }
+}  // namespace utf8_test

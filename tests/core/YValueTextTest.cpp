@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace value_text_test
+{
 namespace
 {
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -221,3 +223,4 @@ TEST(YValueText, Phase)
     EXPECT_EQ(text.GetLength(), 11);
     EXPECT_EQ(text[2], u'\u00B0');
 }
+}  // namespace value_text_test

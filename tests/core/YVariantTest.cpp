@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+namespace variant_test
+{
 namespace
 {
 YString Text(const char* utf8)
@@ -462,3 +464,4 @@ TEST(YVariant, StringsTakeTheValueAsText)
     small.AssignNodeText(YVariant());
     EXPECT_TRUE(small.IsEmpty());
 }
+}  // namespace variant_test

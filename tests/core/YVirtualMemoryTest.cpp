@@ -10,6 +10,8 @@
 #include <limits>
 #include <unistd.h>
 
+namespace virtual_memory_test
+{
 namespace
 {
 char* At(void* base, int64_t bytes) { return static_cast<char*>(base) + bytes; }
@@ -135,3 +137,4 @@ TEST(YVirtualMemory, ReleaseGivesTheWholeReservationBack)
     for (int p = 0; p < 3; ++p) EXPECT_NE(PageAccess(At(base, p * page)), "rw-p") << p;
     EXPECT_NE(ResizeMessage(base, 0, page), "");  // no longer a reservation
 }
+}  // namespace virtual_memory_test

@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+namespace worker_pool_test
+{
 namespace
 {
 // The order in which tasks ran, shared by the tasks of one test.
@@ -416,3 +418,4 @@ TEST(YTask, NameIsTheAddressInSixteenHexDigits)
     EXPECT_EQ(Utf8(task.GetName()), expected);
     EXPECT_EQ(task.GetName().GetLength(), 16);
 }
+}  // namespace worker_pool_test

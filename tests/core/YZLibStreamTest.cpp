@@ -10,6 +10,8 @@
 #include <random>
 #include <string>
 
+namespace z_lib_stream_test
+{
 namespace
 {
 std::string Contents(YMemoryStream& s)
@@ -384,3 +386,4 @@ TEST(YZLibStream, InflateLimitRefusesTheByteAfterIt)
             EXPECT_FALSE(z.HasPassedInflateLimit());
         }
 }
+}  // namespace z_lib_stream_test

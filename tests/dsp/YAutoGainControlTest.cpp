@@ -11,6 +11,8 @@
 #include <random>
 #include <vector>
 
+namespace auto_gain_control_test
+{
 namespace
 {
 using V = std::vector<float>;
@@ -188,3 +190,4 @@ TEST(YAutoGainControl, BlocksUpToTheStackSizeDoNotAllocate)
     agc.MeasureInput(bigIn, 5000, 1);
     agc.ProcessOutput(bigOut, 5000, 1);
 }
+}  // namespace auto_gain_control_test

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace biquad_design_test
+{
 namespace
 {
 struct Case
@@ -270,3 +272,4 @@ TEST(YBiquadDesign, SetGainReproducesTheDesignAndRejectsFirstOrderTypes)
     EXPECT_THROW(bad.SetFilter(16, 0.0, 100.0, 44100.0, 1.0), YException);
     EXPECT_THROW(bad.SetFilter(-1, 0.0, 100.0, 44100.0, 1.0), YException);
 }
+}  // namespace biquad_design_test

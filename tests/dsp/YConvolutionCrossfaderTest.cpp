@@ -11,6 +11,9 @@
 #include <thread>
 #include <vector>
 
+namespace convolution_crossfader_test
+{
+
 namespace
 {
 // Kernels that scale the signal by `gain`, long enough to use two FFT tiers.
@@ -222,3 +225,4 @@ TEST(ConvolutionCrossfader, ProcessAllocatesNothingAlsoWhileFading)
     EXPECT_EQ(allocations, 0);
 }
 }  // namespace
+}  // namespace convolution_crossfader_test

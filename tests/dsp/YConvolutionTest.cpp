@@ -16,6 +16,9 @@
 #include <thread>
 #include <vector>
 
+namespace convolution_test
+{
+
 namespace
 {
 std::vector<float> Noise(size_t n, uint32_t seed, double decaySamples = 0.0)
@@ -306,3 +309,4 @@ TEST(Convolution, ClearStateStopsQueuedJobs)
     YConvolution::ClearState(idle);
 }
 }  // namespace
+}  // namespace convolution_test

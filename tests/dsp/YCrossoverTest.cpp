@@ -12,6 +12,8 @@
 #include <random>
 #include <vector>
 
+namespace crossover_test
+{
 namespace
 {
 using V = std::vector<float>;
@@ -556,3 +558,4 @@ TEST(YOwnedArrayT, GrowsShrinksAndHandsBackWhatItTakesOff)
     states.Clear();
     EXPECT_EQ(states.GetCount(), 0);
 }
+}  // namespace crossover_test

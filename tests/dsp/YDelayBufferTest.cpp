@@ -7,6 +7,8 @@
 #include <random>
 #include <vector>
 
+namespace delay_buffer_test
+{
 namespace
 {
 std::vector<float> Ramp(int n, float from = 1.0f)
@@ -148,3 +150,4 @@ TEST(YDelayBuffer, ResampleBufferEdges)
     ResampleBuffer(same.data(), 2, 1);
     EXPECT_EQ(same, (std::vector<float>{1, 2}));
 }
+}  // namespace delay_buffer_test

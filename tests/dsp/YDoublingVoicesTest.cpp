@@ -9,6 +9,8 @@
 #include <iostream>
 #include <vector>
 
+namespace doubling_voices_test
+{
 namespace {
 
 constexpr double kRate = 44100.0;
@@ -204,3 +206,4 @@ TEST(YBrisvaneCore, QualityChangeClearsTheDelaysAndReleaseIsHarmlessTwice)
 }
 
 }  // namespace
+}  // namespace doubling_voices_test

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace dsp_storage_test
+{
 TEST(YDspStorage, CapacityRule)
 {
     EXPECT_EQ(DspCapacityFor(0, 8), 0);
@@ -154,3 +156,4 @@ TEST(YRingBuffer, LengthAndClearing)
     r.Free();
     r.Free();
 }
+}  // namespace dsp_storage_test

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+namespace dynamics_core_test
+{
 namespace
 {
 constexpr double kPi = 3.141592653589793;
@@ -407,3 +409,4 @@ TEST(YDynamicsCore, StoredKeysAndHostileTrees)
     back.ProcessSilence(300, 2);
     EXPECT_EQ(back.Channel(0).GetRMSLength() <= int32_t(kMaxDetectorWindowSeconds * 48000.0), true);
 }
+}  // namespace dynamics_core_test

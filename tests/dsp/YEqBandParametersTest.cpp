@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace eq_band_parameters_test
+{
 namespace
 {
 class Listener : public YEventListener
@@ -145,3 +147,4 @@ TEST(YEqBandParameters, AutomationListingNamesEachBand)
         EXPECT_EQ(list.entries[13], prefix + "EQ 2: Harmonics semitones 2");
     }
 }
+}  // namespace eq_band_parameters_test

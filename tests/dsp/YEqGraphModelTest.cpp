@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+namespace eq_graph_model_test
+{
 namespace
 {
 // A model with n default bands at 48 kHz.
@@ -424,3 +426,4 @@ TEST(YEqGraphModel, ParallelBandsAverageOrSum)
         }
     }
 }
+}  // namespace eq_graph_model_test

@@ -17,6 +17,8 @@
 
 #include <string>
 
+namespace eq_model_store_test
+{
 namespace
 {
 struct SixBands
@@ -248,3 +250,4 @@ TEST(YEqModelStore, HostileTreesLoadSafely)
     EXPECT_THROW(bad.eq.Store(Reading(node)), YException);
     EXPECT_EQ(bad.eq.Bands().GetCount(), 6);
 }
+}  // namespace eq_model_store_test

@@ -8,6 +8,8 @@
 #include <random>
 #include <vector>
 
+namespace fir_filter_test
+{
 namespace
 {
 using V = std::vector<float>;
@@ -200,3 +202,4 @@ TEST(YFIRConvolverState, ResizeAndTruncate)
     EXPECT_EQ(list.GetCount(), 0);
     list.Clear(true, true);
 }
+}  // namespace fir_filter_test

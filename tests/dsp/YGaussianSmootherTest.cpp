@@ -11,6 +11,9 @@
 #include <sstream>
 #include <vector>
 
+namespace gaussian_smoother_test
+{
+
 namespace
 {
 std::vector<float> Signal(int32_t n)
@@ -114,3 +117,4 @@ TEST(GaussianSmoother, ReservedSmoothingAllocatesNothing)
     EXPECT_EQ(counter.Count(), 0);
 }
 }  // namespace
+}  // namespace gaussian_smoother_test

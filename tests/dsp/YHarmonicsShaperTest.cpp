@@ -9,6 +9,8 @@
 #include <sstream>
 #include <vector>
 
+namespace harmonics_shaper_test
+{
 namespace {
 
 TEST(YHarmonicsShaper, SecondHarmonicOfASine)
@@ -110,3 +112,4 @@ TEST(YHarmonicsShaper, ProcessAllocatesNothing)
 }
 
 }  // namespace
+}  // namespace harmonics_shaper_test

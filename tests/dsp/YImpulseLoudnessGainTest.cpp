@@ -5,6 +5,8 @@
 #include <cmath>
 #include <vector>
 
+namespace impulse_loudness_gain_test
+{
 TEST(YImpulseLoudnessGain, ScaledAndSilentImpulses)
 {
     const float unit = 1.0f;
@@ -32,3 +34,4 @@ TEST(YImpulseLoudnessGain, LoudnessNotPeakDecides)
     const float difference[2] = {1.0f, -1.0f};
     EXPECT_GT(ComputeImpulseLoudnessGain(48000.0, difference, 2), 1.0);
 }
+}  // namespace impulse_loudness_gain_test

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace level_detector_test
+{
 namespace
 {
 std::string Stored(YLevelDetector& settings)
@@ -283,3 +285,4 @@ TEST(YBandStateArray, StatesKeepTheirPlaceAndOnlyShrinkOnResize)
     states.Clear();
     EXPECT_EQ(states.GetCount(), 0);
 }
+}  // namespace level_detector_test

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace midi_event_filter_test
+{
 namespace
 {
 class Child : public YMIDIProcessor
@@ -118,3 +120,4 @@ TEST(YMIDIEventFilterTest, FiltersOwnNotesAreCountedAndHandled)
     EXPECT_EQ(child.GetSoundingCount(0, 60), 1);
     EXPECT_EQ(e.m_NoteCount, 1);
 }
+}  // namespace midi_event_filter_test

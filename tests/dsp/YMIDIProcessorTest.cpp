@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+namespace midi_processor_test
+{
 namespace
 {
 // Records every call that reaches the processor, in order, as short texts.
@@ -373,3 +375,4 @@ TEST(YMIDIProcessorBaseTest, LockIsHeldDuringDecoding)
     EXPECT_TRUE(done.load());
     EXPECT_EQ(p.GetSoundingCount(0, 60), 1);
 }
+}  // namespace midi_processor_test

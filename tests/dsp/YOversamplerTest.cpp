@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+namespace oversampler_test
+{
 namespace
 {
 using V = std::vector<float>;
@@ -240,3 +242,4 @@ TEST(YOversampler, AudioPathDoesNotAllocateAlsoAfterAFactorChangeFromTheEditor)
         EXPECT_EQ(audio(), 0) << linear;
     }
 }
+}  // namespace oversampler_test

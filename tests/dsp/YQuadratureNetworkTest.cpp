@@ -9,6 +9,8 @@
 #include <numbers>
 #include <vector>
 
+namespace quadrature_network_test
+{
 namespace
 {
 constexpr double kPi = std::numbers::pi;
@@ -67,3 +69,4 @@ TEST(YQuadratureNetwork, ChainsAreNinetyDegreesApartAcrossTheBand)
     }
     EXPECT_THROW(YQuadratureNetwork::Design(c, 4), YException);
 }
+}  // namespace quadrature_network_test

@@ -6,6 +6,8 @@
 #include <random>
 #include <vector>
 
+namespace record_sort_test
+{
 namespace {
 
 struct Keyed
@@ -88,3 +90,4 @@ TEST(YInlineRecordArray, MovesBetweenPlaceAndHeapKeepingRecords)
 }
 
 }  // namespace
+}  // namespace record_sort_test

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace side_chain_filter_test
+{
 namespace
 {
 constexpr double kPi = 3.141592653589793;
@@ -218,3 +220,4 @@ TEST(YSideChainFilter, EqualiserStageRunsTheSideChainBands)
     for (int32_t i = n / 2; i < n; ++i) peak = std::max(peak, std::fabs(out[size_t(i)]));
     EXPECT_NEAR(20.0 * std::log10(peak / 0.1), 12.0, 0.05);
 }
+}  // namespace side_chain_filter_test

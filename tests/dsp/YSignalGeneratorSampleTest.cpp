@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+namespace signal_generator_sample_test
+{
+
 namespace
 {
 constexpr int32_t N = YSignalGenerator::kTableSize;
@@ -184,3 +187,4 @@ TEST(SignalGeneratorSample, FrameSizeIsTheNearestPowerOfTwo)
     EXPECT_EQ(TrackerFrameSize(36000.0), 2048);  // 3072: a tie takes the smaller
 }
 }  // namespace
+}  // namespace signal_generator_sample_test

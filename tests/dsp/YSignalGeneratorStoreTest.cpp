@@ -17,6 +17,9 @@
 #include <string>
 #include <vector>
 
+namespace signal_generator_store_test
+{
+
 namespace
 {
 constexpr int32_t N = YSignalGenerator::kTableSize;
@@ -422,3 +425,4 @@ TEST(SignalGeneratorStore, ConvertedGeneratorKeepsItsCycle)
         ASSERT_NEAR(g.GetTable()[i], before[size_t(i)], 2e-3) << i;
 }
 }  // namespace
+}  // namespace signal_generator_store_test

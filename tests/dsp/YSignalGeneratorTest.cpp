@@ -18,6 +18,9 @@
 #include <string>
 #include <vector>
 
+namespace signal_generator_test
+{
+
 namespace
 {
 constexpr int32_t N = YSignalGenerator::kTableSize;
@@ -549,3 +552,4 @@ TEST(SignalGenerator, EventsAreQueuedForLater)
     EXPECT_EQ(updated.calls, 2);
 }
 }  // namespace
+}  // namespace signal_generator_test

@@ -12,6 +12,8 @@
 #include <sstream>
 #include <vector>
 
+namespace signal_merger_test
+{
 namespace {
 
 constexpr double kRate = 44100.0;
@@ -252,3 +254,4 @@ TEST(YInterpolatingDelay, ReadsBeyondTheRingHoldAtItsEnd)
 }
 
 }  // namespace
+}  // namespace signal_merger_test

@@ -12,6 +12,8 @@
 #include <numbers>
 #include <vector>
 
+namespace signal_window_test
+{
 namespace
 {
 constexpr double kPi = std::numbers::pi;
@@ -241,3 +243,4 @@ TEST(YSignalWindow, TableFollowsTheCapacityRuleAndAlignment)
         EXPECT_EQ(w.GetTable()[0], 1.0f) << type;
     }
 }
+}  // namespace signal_window_test

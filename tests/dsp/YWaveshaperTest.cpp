@@ -10,6 +10,8 @@
 #include <sstream>
 #include <vector>
 
+namespace waveshaper_test
+{
 namespace {
 
 // One sample through a freshly set curve, wet only.
@@ -256,3 +258,4 @@ for y in rows:
 }
 
 }  // namespace
+}  // namespace waveshaper_test

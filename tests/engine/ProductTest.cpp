@@ -14,6 +14,8 @@
 #include <map>
 #include <string>
 
+namespace product_test
+{
 using namespace engine_test;
 
 namespace
@@ -212,3 +214,4 @@ TEST_F(Description, FeatureFlagsTakeTheirDefaults)
     EXPECT_EQ(f.HalvernModulators, 0);
     EXPECT_EQ(f.OscAutomateHarmonics, 0);
 }
+}  // namespace product_test

@@ -13,6 +13,8 @@
 #include <stdexcept>
 #include <thread>
 
+namespace chain_rebuild_test
+{
 using namespace engine_test;
 using Cell = YAudioPluginModular::Cell;
 
@@ -526,3 +528,4 @@ TEST_F(Chain, RebuildDuringARebuildDoesNothingAndRefreshWaitsForNoOne)
     EXPECT_EQ(engine.GetChainEntryCount(), 1);
     EXPECT_EQ(engine.GetLatency(), 64);
 }
+}  // namespace chain_rebuild_test

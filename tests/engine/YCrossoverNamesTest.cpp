@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace crossover_names_test
+{
 TEST(YCrossoverNames, TypesAreFoundWithoutCaseAndOnlyWhole)
 {
     struct Case
@@ -27,3 +29,4 @@ TEST(YCrossoverNames, SlopesAreFoundWithoutCase)
     // Wide text finds the same names.
     EXPECT_EQ(YCrossoverNames::FindSlope(YString::FromUTF16(u"120dB/oct")), 7);
 }
+}  // namespace crossover_names_test

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace custom_plugin_state_test
+{
 using namespace engine_test;
 
 namespace
@@ -147,3 +149,4 @@ TEST(ValuePowerOfTwo, TextsAndExponents)
     EXPECT_EQ(Utf8(v.NormalizedToText(0.5)), "32");
     EXPECT_DOUBLE_EQ(v.TextToNormalized(YString("32")), 0.5);
 }
+}  // namespace custom_plugin_state_test

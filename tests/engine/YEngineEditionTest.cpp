@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace engine_edition_test
+{
 using namespace engine_test;
 
 TEST(Editions, GeneralAndEditionOneSettings)
@@ -90,3 +92,4 @@ TEST(Editions, NestedEnginesReadTheRootsFeatureRecord)
     auto& inner = nested->CreateProcessor({0, 0}, *nested->GetRegistry().FindType(YString("ModularEx")));
     EXPECT_EQ(static_cast<YQuintorPlugin*>(inner.GetPlugin())->GetLFOCount(), 3);
 }
+}  // namespace engine_edition_test

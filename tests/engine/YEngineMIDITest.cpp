@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+namespace engine_midi_test
+{
 using namespace engine_test;
 
 namespace
@@ -108,3 +110,4 @@ TEST(EngineMIDI, ALearnedControllerMovesItsTargetAndSurvivesStoreAndRestore)
     Controller(restored, 74, 1);
     EXPECT_NEAR(restored.level.GetNormalized(), 0.0, 1e-9);
 }
+}  // namespace engine_midi_test

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace modular_settings_test
+{
 using namespace engine_test;
 using Processor = YAudioPluginModular::Processor;
 
@@ -306,3 +308,4 @@ TEST_F(ModularSettings, OwnProductsRootIsNotConverted)
     delay.Store(YStoreContext{0, &root});
     EXPECT_EQ(delay.GetEffectCount(), 0);
 }
+}  // namespace modular_settings_test

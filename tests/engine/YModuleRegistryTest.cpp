@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace module_registry_test
+{
 using namespace engine_test;
 
 namespace
@@ -190,3 +192,4 @@ TEST(FeatureFlags, ReadFromTheDescriptionRoot)
     EXPECT_EQ(flags.ModularExMods, 1);
     EXPECT_EQ(flags.DynamicsAutomateEq, 0);
 }
+}  // namespace module_registry_test

@@ -11,6 +11,8 @@
 
 #include <stdexcept>
 
+namespace processor_slot_test
+{
 using namespace engine_test;
 using Cell = YAudioPluginModular::Cell;
 
@@ -303,3 +305,4 @@ TEST(ModularUpdate, AnExceptionOfTheEditorUpdateStaysInsideAndTheNextUpdateRuns)
     ASSERT_EQ(DebugLines().size(), 1u);
     EXPECT_EQ(DebugLines()[0], "SYSTEM EXCEPTION! YAudioPluginModular::ProcessUpdate");
 }
+}  // namespace processor_slot_test

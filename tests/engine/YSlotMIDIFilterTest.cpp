@@ -13,6 +13,8 @@
 #include <cmath>
 #include <vector>
 
+namespace slot_midi_filter_test
+{
 using namespace engine_test;
 using Processor = YAudioPluginModular::Processor;
 using Routing = YAudioPluginModular::Routing;
@@ -394,3 +396,4 @@ TEST_F(SlotMIDI, SteadyStateAllocatesNothing)
     EXPECT_EQ(counter.Count(), 0);
     EXPECT_GT(Module().count, 100);
 }
+}  // namespace slot_midi_filter_test

@@ -12,6 +12,8 @@
 #include <functional>
 #include <string>
 
+namespace slot_settings_test
+{
 using namespace engine_test;
 using Cell = YAudioPluginModular::Cell;
 using Processor = YAudioPluginModular::Processor;
@@ -443,3 +445,4 @@ TEST(SlotBankUpdate, SwitchReappliesTheListedMultiParameters)
         EXPECT_EQ(RowValues(engine.table), c.rows);
     }
 }
+}  // namespace slot_settings_test

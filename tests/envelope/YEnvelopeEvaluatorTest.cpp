@@ -16,6 +16,8 @@
 #include <typeinfo>
 #include <vector>
 
+namespace envelope_evaluator_test
+{
 namespace
 {
 using T = YEnvelopeCurveType;
@@ -423,3 +425,4 @@ TEST(YEnvelopeEvaluator, SevenPointsBuildWithoutAllocating)
     e.GetValue(0.5);
     EXPECT_EQ(counter.Count(), 0);
 }
+}  // namespace envelope_evaluator_test

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace envelope_segment_test
+{
 namespace
 {
 struct Case
@@ -199,3 +201,4 @@ TEST(YEnvelopeSegment, RepetitionCount)
     EXPECT_EQ(EnvelopeRepetitionCount(0.3, false), 0.09 * 64);
     EXPECT_EQ(EnvelopeRepetitionCount(0.3, true), 6.0);
 }
+}  // namespace envelope_segment_test

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace envelope_store_test
+{
 namespace
 {
 YString S(const char* text) { return YString::FromCString(text); }
@@ -308,3 +310,4 @@ TEST(YEnvelopeStore, WriteReadWriteGivesTheSameXml)
     EXPECT_EQ(lint.status, 0);
     EXPECT_EQ(lint.out.substr(0, 1), "5");
 }
+}  // namespace envelope_store_test

@@ -10,6 +10,8 @@
 #include <limits>
 #include <vector>
 
+namespace envelope_test
+{
 namespace
 {
 // An envelope with points at the given (x, y), each with the constructor's record flags (0x8C).
@@ -289,3 +291,4 @@ TEST(YEnvelope, ValidateRepublishesOnlyWhenPublishedXMoved)
     EXPECT_EQ(e.GetPublishedPoint(1).m_X, 1.0);
     EXPECT_EQ(e.GetPublishedPoint(0).m_Y, 0.9);
 }
+}  // namespace envelope_test

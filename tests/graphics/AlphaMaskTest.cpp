@@ -11,6 +11,8 @@
 
 #include <cstring>
 
+namespace alpha_mask_test
+{
 namespace
 {
 std::string Int32(int32_t v)
@@ -216,3 +218,4 @@ TEST(AlphaMask, ResampleAndResize)
     EXPECT_EQ(flat.Row(4)[6], 200);
 }
 }  // namespace
+}  // namespace alpha_mask_test

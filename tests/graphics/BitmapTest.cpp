@@ -9,6 +9,8 @@
 
 #include <cstring>
 
+namespace bitmap_test
+{
 namespace
 {
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
@@ -270,3 +272,4 @@ TEST(Bitmap, PaintRotatedAndVerticalSpan)
     EXPECT_EQ(a.GetPixel(0, 0), 0u);
 }
 }  // namespace
+}  // namespace bitmap_test

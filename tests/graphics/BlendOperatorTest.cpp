@@ -8,6 +8,8 @@
 
 #include <sstream>
 
+namespace blend_operator_test
+{
 namespace
 {
 // One pixel through one path; src alpha and m are the source's alpha and the coverage or global alpha.
@@ -132,3 +134,4 @@ TEST(BlendOperators, ModeNamesFindTheirNumbers)
     EXPECT_EQ(YBlendModeFromStyleName(YString("screen")), kBlendScreen);
 }
 }  // namespace
+}  // namespace blend_operator_test

@@ -9,6 +9,8 @@
 
 #include <filesystem>
 
+namespace blend_sheet_test
+{
 namespace
 {
 constexpr int kTile = 32, kColumns = 13, kRows = 2;
@@ -67,3 +69,4 @@ TEST(BlendSheet, SoftwareDrawerMatchesTheModel)
     EXPECT_TRUE(std::filesystem::exists(folder + "/blend_sheet_model.png"));
 }
 }  // namespace
+}  // namespace blend_sheet_test

@@ -10,6 +10,9 @@
 #include <functional>
 #include <numbers>
 
+namespace blit_test
+{
+
 namespace
 {
 constexpr double kPi = std::numbers::pi;
@@ -191,3 +194,4 @@ TEST(SoftwareDrawer, LinesOutlinesStretchesAndGradientsAllocateNothing)
     EXPECT_EQ(counter.Count(), 0);
 }
 }  // namespace
+}  // namespace blit_test

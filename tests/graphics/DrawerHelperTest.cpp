@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+namespace drawer_helper_test
+{
+
 namespace
 {
 constexpr uint32_t kBack = 0xFF808080u;
@@ -210,3 +213,4 @@ TEST(RectangleShapes, CornerTypes)
     EXPECT_EQ(Hue(b, 2, 2), 0);
 }
 }  // namespace
+}  // namespace drawer_helper_test

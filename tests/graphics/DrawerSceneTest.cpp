@@ -17,6 +17,9 @@
 #include <numbers>
 #include <sstream>
 
+namespace drawer_scene_test
+{
+
 namespace
 {
 constexpr int kWidth = 256, kHeight = 160;
@@ -158,3 +161,4 @@ TEST(DrawerScene, SoftwareDrawerMatchesTheModel)
     EXPECT_EQ(mismatches, 0);
 }
 }  // namespace
+}  // namespace drawer_scene_test

@@ -12,6 +12,8 @@
 
 #include <stdexcept>
 
+namespace drawer_test
+{
 namespace
 {
 constexpr uint32_t kBlack = 0xFF000000u;
@@ -351,3 +353,4 @@ TEST(SoftwareDrawer, BlitsFillsAndMaskPaintsAllocateNothing)
     EXPECT_EQ(counter.Count(), 0);
 }
 }  // namespace
+}  // namespace drawer_test

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace gdi_test
+{
 namespace
 {
 bool IsLiveGdiObject(Win32::HGDIOBJ handle)
@@ -132,3 +134,4 @@ TEST(DeviceContext, SelectBlitRestoreAndFocusRectangle)
     EXPECT_THROW(target.BitBlt(0, 0, 1, 1, memory, 0, 0, 0x42), YException);
 }
 }  // namespace
+}  // namespace gdi_test

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace image_adjustments_test
+{
 namespace
 {
 std::string Key(const YImageAdjustments& a) { return Utf8Of(U16(a.GetKeyText())); }
@@ -90,3 +92,4 @@ TEST(ImageAdjustments, KeyText)
     a.algorithm = YImageAdjustments::kLinearBrightness;
     EXPECT_EQ(Key(a), "800000FF011");
 }
+}  // namespace image_adjustments_test

@@ -15,6 +15,8 @@
 #include <sstream>
 #include <zlib.h>
 
+namespace image_file_test
+{
 namespace
 {
 std::string Message(const YException& e) { return Utf8Of(U16(e.GetMessage())); }
@@ -403,3 +405,4 @@ TEST(ImageFiles, YimgHeaderAndFrameDeltas)
     EXPECT_EQ(alpha.GetPixel(0, 1), 0x0F112233u);
     EXPECT_EQ(alpha.GetPixel(0, 2), 0x07112233u);
 }
+}  // namespace image_file_test

@@ -9,6 +9,8 @@
 
 #include <zlib.h>
 
+namespace image_registry_test
+{
 namespace
 {
 YString Text(const char* s) { return YString::FromCString(s); }
@@ -161,3 +163,4 @@ TEST(ImageRegistry, FailedDecodeIsReportedOnceAndNotRetried)
     }
     EXPECT_NO_THROW(e->GetBitmap());
 }
+}  // namespace image_registry_test

@@ -12,6 +12,9 @@
 #include <cstring>
 #include <sstream>
 
+namespace line_test
+{
+
 namespace
 {
 const YColor kWhite(255, 255, 255, 255);
@@ -346,3 +349,4 @@ TEST(FilledRectangles, AlphaByteRules)
     }
 }
 }  // namespace
+}  // namespace line_test

@@ -10,6 +10,8 @@
 
 #include <filesystem>
 
+namespace style_test
+{
 namespace
 {
 // Counts its deletions.
@@ -85,3 +87,4 @@ TEST(AttachmentSlots, ImageSlotsSurviveFreeAndGoWithTheImage)
     EXPECT_EQ(deleted, 1);
 }
 }  // namespace
+}  // namespace style_test

@@ -9,6 +9,9 @@
 
 #include <cmath>
 
+namespace waveform_test
+{
+
 namespace
 {
 const YColor kOpaque(200, 100, 50, 255);
@@ -112,3 +115,4 @@ TEST(Waveform, EqualValueRangeDrawsNothingAndEmptyBitmapsThrow)
     }
 }
 }  // namespace
+}  // namespace waveform_test

@@ -18,6 +18,8 @@
 #include <algorithm>
 #include <string>
 
+namespace control_test
+{
 namespace
 {
 // The test style with no control frame and a spacing of 4 between controls.
@@ -472,3 +474,4 @@ TEST(Layouts, DeepDescriptionsLoadOrAreRefusedWhole)
     }
     EXPECT_EQ(refused, "");
 }
+}  // namespace control_test

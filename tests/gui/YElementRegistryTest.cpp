@@ -12,6 +12,8 @@
 
 #include <string>
 
+namespace element_registry_test
+{
 namespace
 {
 struct BucketCase
@@ -176,3 +178,4 @@ TEST(ElementRegistry, ControlTypeKeywords)
     } cases[] = {{"Value", 19}, {"value", 19}, {"values", -1}, {"", -1}, {"empty", 0}, {"MENUBAR", 24}, {"window", 2}};
     for (const auto& c : cases) EXPECT_EQ(LookupControlType(YString::FromCString(c.text)), c.index) << c.text;
 }
+}  // namespace element_registry_test

@@ -32,6 +32,8 @@
 #include <sstream>
 #include <string>
 
+namespace windows_module_test
+{
 namespace
 {
 namespace fs = std::filesystem;
@@ -539,3 +541,4 @@ TEST(WindowsModuleTest, AProcessEndingWithAGuiModuleHeldEndsCleanly)
         },
         ::testing::ExitedWithCode(0), "");
 }
+}  // namespace windows_module_test

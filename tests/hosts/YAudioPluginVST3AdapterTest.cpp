@@ -11,13 +11,15 @@
 #include <string>
 #include <vector>
 
-using namespace Steinberg;
-using namespace Steinberg::Vst;
-
 namespace vst3_test
 {
 extern bool g_FailCreation;
 }
+
+namespace audio_plugin_vst3_adapter_test
+{
+using namespace Steinberg;
+using namespace Steinberg::Vst;
 
 namespace
 {
@@ -271,3 +273,4 @@ TEST(YVST3Entry, AFailedCreationGivesNoInstanceAndTheNextOneWorks)
     EXPECT_TRUE(InitDll());
     EXPECT_TRUE(ExitDll());
 }
+}  // namespace audio_plugin_vst3_adapter_test

@@ -18,6 +18,9 @@
 #include <cstring>
 #include <thread>
 
+namespace host_automation_route_test
+{
+
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 using vst3_drive::Driver;
@@ -309,3 +312,4 @@ TEST(HostAutomationRoute, TheQueueKeepsOrderAndMovesLateBlocksPointsToTheStart)
     EXPECT_FALSE(queue.Push(0, 0, 0.0));
     EXPECT_EQ(queue.GetRefusedCount(), 1);
 }
+}  // namespace host_automation_route_test

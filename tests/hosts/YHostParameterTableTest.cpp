@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace host_parameter_table_test
+{
 namespace
 {
 struct Entry
@@ -110,3 +112,4 @@ TEST(YHostParameterTable, PathsJoinWithOneDashAndLookUpExactly)
     EXPECT_EQ(outer.FindAutomationRow(&parameters[2]), -1);
     EXPECT_TRUE(outer.GetAutomationParameterId(5).IsEmpty());
 }
+}  // namespace host_parameter_table_test

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace vst3_notifications_test
+{
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
@@ -431,3 +433,4 @@ TEST_F(NotifyFixture, NamesKnownAtInitialisationAreNotSentAgain)
     ASSERT_EQ(adapter->getParameterInfo(0, info), kResultTrue);
     EXPECT_EQ(std::u16string(info.title), u"Gain");
 }
+}  // namespace vst3_notifications_test

@@ -145,25 +145,25 @@ inline double ToneFrequency(const float* x, int32_t n, double rate)
 }
 
 // Little-endian and big-endian byte builders for hand-made files.
-struct Bytes
+struct ByteBlock
 {
     std::string s;
-    Bytes& Text(const std::string& t)
+    ByteBlock& Text(const std::string& t)
     {
         s += t;
         return *this;
     }
-    Bytes& Le(uint64_t v, int n)
+    ByteBlock& Le(uint64_t v, int n)
     {
         for (int i = 0; i < n; ++i) s += char((v >> (8 * i)) & 0xFF);
         return *this;
     }
-    Bytes& Be(uint64_t v, int n)
+    ByteBlock& Be(uint64_t v, int n)
     {
         for (int i = n - 1; i >= 0; --i) s += char((v >> (8 * i)) & 0xFF);
         return *this;
     }
-    Bytes& Fill(size_t n, char c = 0)
+    ByteBlock& Fill(size_t n, char c = 0)
     {
         s.append(n, c);
         return *this;
@@ -175,14 +175,14 @@ struct Bytes
 inline std::string MakeWav(int tag, int channels, int rate, int bits, const std::string& data,
                            const std::string& before = {}, const std::string& after = {})
 {
-    Bytes fmt;
+    ByteBlock fmt;
     fmt.Text("fmt ").Le(16, 4).Le(uint32_t(tag), 2).Le(uint32_t(channels), 2).Le(uint32_t(rate), 4);
     fmt.Le(uint32_t(rate * channels * bits / 8), 4).Le(uint32_t(channels * bits / 8), 2).Le(uint32_t(bits), 2);
-    Bytes body;
+    ByteBlock body;
     body.Text("WAVE").Text(fmt.s).Text(before).Text("data").Le(data.size(), 4).Text(data);
     if (data.size() & 1) body.Fill(1);
     body.Text(after);
-    return Bytes().Text("RIFF").Le(body.s.size(), 4).Text(body.s).s;
+    return ByteBlock().Text("RIFF").Le(body.s.size(), 4).Text(body.s).s;
 }
 
 // The 80-bit extended form of a sample rate (a whole number).
@@ -191,5 +191,5 @@ inline std::string Extended(double rate)
     int exponent = 0;
     const double mantissa = std::frexp(rate, &exponent);  // rate = mantissa 2^exponent, mantissa in [0.5, 1)
     const uint64_t m = uint64_t(std::ldexp(mantissa, 64));
-    return Bytes().Be(uint64_t(16382 + exponent), 2).Be(m, 8).s;
+    return ByteBlock().Be(uint64_t(16382 + exponent), 2).Be(m, 8).s;
 }

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace aiff_yaf_file_test
+{
 namespace
 {
 void ReadAiffBytes(YSampleBuffer& b, std::string bytes)
@@ -33,20 +35,20 @@ void ReadYafBytes(YSampleBuffer& b, std::string bytes)
 std::string MakeAiff(bool aifc, int channels, int bits, double rate, const std::string& compression,
                      const std::string& data, const std::string& between = {})
 {
-    Bytes comm;
+    ByteBlock comm;
     comm.Be(uint32_t(channels), 2).Be(data.size() / std::max(1, channels * bits / 8), 4).Be(uint32_t(bits), 2);
     comm.Text(Extended(rate));
     if (aifc) comm.Text(compression).Fill(2);  // an empty name and its pad byte
-    Bytes body;
+    ByteBlock body;
     body.Text(aifc ? "AIFC" : "AIFF").Text("COMM").Be(comm.s.size(), 4).Text(comm.s).Text(between);
     body.Text("SSND").Be(data.size() + 8, 4).Be(0, 4).Be(0, 4).Text(data);
     if (data.size() & 1) body.Fill(1);
-    return Bytes().Text("FORM").Be(body.s.size(), 4).Text(body.s).s;
+    return ByteBlock().Text("FORM").Be(body.s.size(), 4).Text(body.s).s;
 }
 
 std::string Yaf(int rate, int channels, int frames, float peak, const std::vector<int32_t>& samples)
 {
-    Bytes b;
+    ByteBlock b;
     b.Text("YAF1").Fill(32).Le(uint32_t(rate), 4).Le(uint32_t(channels), 4).Le(uint32_t(frames), 4);
     uint32_t peakBits;
     std::memcpy(&peakBits, &peak, 4);
@@ -100,8 +102,8 @@ TEST(AiffFile, FilesMadeBySoxLoadWithTheirChannelsRateAndSamples)
 
 TEST(AiffFile, SowtDataAreLittleEndianAndOtherDataBigEndian)
 {
-    const std::string little = Bytes().Le(0x4000, 2).Le(0xC000, 2).s;
-    const std::string big = Bytes().Be(0x4000, 2).Be(0xC000, 2).s;
+    const std::string little = ByteBlock().Le(0x4000, 2).Le(0xC000, 2).s;
+    const std::string big = ByteBlock().Be(0x4000, 2).Be(0xC000, 2).s;
     for (const auto& [compression, data] : {std::pair{"sowt", little}, std::pair{"NONE", big}, std::pair{"twos", big}})
     {
         YSampleBuffer b;
@@ -117,9 +119,9 @@ TEST(AiffFile, SowtDataAreLittleEndianAndOtherDataBigEndian)
     EXPECT_NEAR(b.GetChannel(0)[0], 1.0, 1e-7);
     EXPECT_NEAR(b.GetChannel(0)[1], -128.0 / 127.0, 1e-6);
     EXPECT_EQ(b.GetChannel(0)[2], 0.0f);
-    ReadAiffBytes(b, MakeAiff(true, 1, 32, 8000, "fl32", Bytes().Be(0xBF400000u, 4).s));
+    ReadAiffBytes(b, MakeAiff(true, 1, 32, 8000, "fl32", ByteBlock().Be(0xBF400000u, 4).s));
     EXPECT_EQ(b.GetChannel(0)[0], -0.75f);
-    ReadAiffBytes(b, MakeAiff(true, 1, 64, 8000, "FL64", Bytes().Be(0x3FE8000000000000ull, 8).s));
+    ReadAiffBytes(b, MakeAiff(true, 1, 64, 8000, "FL64", ByteBlock().Be(0x3FE8000000000000ull, 8).s));
     EXPECT_EQ(b.GetChannel(0)[0], 0.75f);
 }
 
@@ -132,7 +134,7 @@ TEST(AiffFile, LengthComesFromTheSoundDataAndRateFromTheExtendedValue)
     EXPECT_EQ(Extended(44100).substr(0, 4), "\x40\x0E\xAC\x44");
 
     // An odd-sized chunk between COMM and SSND is skipped with its pad byte; the rate rounds.
-    const std::string name = Bytes().Text("NAME").Be(5, 4).Text("tone!").Fill(1).s;
+    const std::string name = ByteBlock().Text("NAME").Be(5, 4).Text("tone!").Fill(1).s;
     ReadAiffBytes(b, MakeAiff(false, 1, 16, 22050.4, "", std::string(6, '\x02'), name));
     EXPECT_EQ(b.GetLength(), 3);
     EXPECT_EQ(b.GetSampleRate(), 22050.0);
@@ -158,13 +160,13 @@ TEST(AiffFile, DamagedFilesAreReported)
         {patched(0, "RIFF"), "Invalid file contents. The stream is not an AIFF standard file.", 256},
         {patched(8, "WAVE"), "Invalid file contents. The stream is not an AIFF standard file.", 256},
         {good.substr(0, 38), "Could not read the required data from stream.", 256},
-        {patched(16, Bytes().Be(10, 4).s), "Invalid file contents. Invalid COMM chunk.", 256},
+        {patched(16, ByteBlock().Be(10, 4).s), "Invalid file contents. Invalid COMM chunk.", 256},
         {patched(28, std::string(10, '\0')), "Invalid file contents. Invalid sample rate.", 256},
-        {patched(28, Bytes().Be(0x7FFF, 2).s), "Invalid file contents. Invalid sample rate.", 256},
-        {patched(20, Bytes().Be(0, 2).s), "Invalid file contents. Invalid sample format.", 256},
-        {patched(26, Bytes().Be(12, 2).s), "Invalid file contents. Invalid sample format.", 256},
-        {patched(42, Bytes().Be(0x7FFFFFF0, 4).s), "Invalid file contents. Could not load AIFF samples.", 256},
-        {patched(46, Bytes().Be(100, 4).s), "Invalid file contents. Could not load AIFF samples.", 256},
+        {patched(28, ByteBlock().Be(0x7FFF, 2).s), "Invalid file contents. Invalid sample rate.", 256},
+        {patched(20, ByteBlock().Be(0, 2).s), "Invalid file contents. Invalid sample format.", 256},
+        {patched(26, ByteBlock().Be(12, 2).s), "Invalid file contents. Invalid sample format.", 256},
+        {patched(42, ByteBlock().Be(0x7FFFFFF0, 4).s), "Invalid file contents. Could not load AIFF samples.", 256},
+        {patched(46, ByteBlock().Be(100, 4).s), "Invalid file contents. Could not load AIFF samples.", 256},
         {MakeAiff(true, 1, 16, 8000, "ulaw", "ab"), "Invalid file contents. Unsupported AIFC compression type.", 256},
         {good.substr(0, 40), "Could not read the required data from stream.", 256},
     };
@@ -177,7 +179,7 @@ TEST(AiffFile, DamagedFilesAreReported)
     }
     // Without a COMM chunk before the sound data.
     YSampleBuffer b;
-    const std::string ssnd = Bytes().Text("FORM").Be(20, 4).Text("AIFF").Text("SSND").Be(8, 4).Fill(8).s;
+    const std::string ssnd = ByteBlock().Text("FORM").Be(20, 4).Text("AIFF").Text("SSND").Be(8, 4).Fill(8).s;
     EXPECT_EQ(MessageOf(Thrown([&] { ReadAiffBytes(b, ssnd); })), "Invalid file contents. Invalid sample format.");
 }
 
@@ -222,3 +224,4 @@ TEST(YafFile, DamagedFilesAreReported)
         EXPECT_EQ(e.GetCode(), 256);
     }
 }
+}  // namespace aiff_yaf_file_test

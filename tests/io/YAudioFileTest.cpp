@@ -14,6 +14,8 @@
 #include <random>
 #include <string>
 
+namespace audio_file_test
+{
 namespace
 {
 struct Fixtures
@@ -32,7 +34,7 @@ struct Fixtures
         SoxSynth(aiff, 44100, 1, "-b 16", "0.2 sine 440");
         SoxSynth(flac, 22050, 2, "-b 24", "0.2 sine 440 sine 660");
         Shell("lame --quiet -b 128 " + Quoted(wav) + " " + Quoted(mp3));
-        Bytes y;
+        ByteBlock y;
         y.Text("YAF1").Fill(32).Le(32000, 4).Le(1, 4).Le(300, 4).Le(0x3F800000u, 4).Fill(8);
         for (int i = 0; i < 300; ++i) y.Le(uint32_t(i * 1000000), 4);
         WriteFileBytes(yaf, y.s);
@@ -168,10 +170,10 @@ TEST(LoadAudioFile, EmptyFilesAndFilesWithoutSamples)
 
     // A WAV file whose chunks end without a data chunk: accepted as a WAV file, not through
     // the chain.
-    Bytes fmt;
+    ByteBlock fmt;
     fmt.Text("fmt ").Le(16, 4).Le(1, 2).Le(1, 2).Le(8000, 4).Le(16000, 4).Le(2, 2).Le(16, 2);
     const std::string body = "WAVE" + fmt.s;
-    const std::string noData = Bytes().Text("RIFF").Le(body.size(), 4).Text(body).s;
+    const std::string noData = ByteBlock().Text("RIFF").Le(body.size(), 4).Text(body).s;
     const std::string asWav = f.folder / "nodata.wav", asBin = f.folder / "nodata.bin";
     WriteFileBytes(asWav, noData);
     WriteFileBytes(asBin, noData);
@@ -263,8 +265,9 @@ TEST(DamagedAudioFiles, AHeaderClaimingMoreDataThanTheFileIsBoundedByTheFile)
     YSampleBuffer b;
     EXPECT_EQ(MessageOf(Thrown([&] { b.ReadWav(stream); })), "Invalid file contents. Could not load WAV samples.");
 
-    Bytes yaf;
+    ByteBlock yaf;
     yaf.Text("YAF1").Fill(32).Le(44100, 4).Le(8, 4).Le(0x7FFFFFFF, 4).Le(0x3F800000u, 4).Fill(8).Fill(64);
     stream.Attach(yaf.s.data(), int64_t(yaf.s.size()));
     EXPECT_EQ(MessageOf(Thrown([&] { b.ReadYaf(stream); })), "Invalid file contents. Could not load samples.");
 }
+}  // namespace audio_file_test

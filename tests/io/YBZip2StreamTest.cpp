@@ -9,6 +9,8 @@
 #include <random>
 #include <string>
 
+namespace b_zip2_stream_test
+{
 namespace
 {
 std::string Contents(YMemoryStream& s)
@@ -170,3 +172,4 @@ TEST(YBZip2Stream, UnfinishedCompressionMustNotBeClosed)
     EXPECT_EQ(std::stoi(back.out), 0);
     EXPECT_EQ(Decompress(empty), "");
 }
+}  // namespace b_zip2_stream_test

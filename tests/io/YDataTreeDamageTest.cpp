@@ -5,6 +5,8 @@
 
 #include <vector>
 
+namespace data_tree_damage_test
+{
 namespace
 {
 // Loads the bytes with each reader; returns false (and reports) when something other than a
@@ -148,3 +150,4 @@ TEST(YDataTreeDamage, RandomMarkup)
         }
     }
 }
+}  // namespace data_tree_damage_test

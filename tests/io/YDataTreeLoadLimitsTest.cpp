@@ -11,6 +11,8 @@
 #include <functional>
 #include <vector>
 
+namespace data_tree_load_limits_test
+{
 namespace
 {
 constexpr int64_t kByteLimit = int64_t(1) << 20;
@@ -223,3 +225,4 @@ TEST(YDataTreeLoadLimits, AllocationFailureBecomesAYException)
                 ExpectEmpty(node, "allocation failure");
             }
 }
+}  // namespace data_tree_load_limits_test

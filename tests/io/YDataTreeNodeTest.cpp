@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+namespace data_tree_node_test
+{
 namespace
 {
 std::vector<std::string> Names(const YDataTreeNode& node)
@@ -484,3 +486,4 @@ TEST(YDataTreeNode, VeryDeepTreesAreFreedWithoutRecursion)
     another.Clear();
     EXPECT_EQ(another.m_SubItems.m_Count, 0);
 }
+}  // namespace data_tree_node_test

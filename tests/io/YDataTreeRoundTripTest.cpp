@@ -4,6 +4,8 @@
 
 #include <vector>
 
+namespace data_tree_round_trip_test
+{
 namespace
 {
 struct Forms
@@ -91,3 +93,4 @@ TEST(YDataTreeRoundTrip, ThousandRandomTreesThroughEveryForm)
     EXPECT_EQ(lint.out, "");
     RunOracle("rm -f" + paths);
 }
+}  // namespace data_tree_round_trip_test

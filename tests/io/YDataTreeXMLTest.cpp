@@ -7,6 +7,8 @@
 
 #include <vector>
 
+namespace data_tree_xml_test
+{
 namespace
 {
 // xmllint --xpath ends its answer with a line feed.
@@ -231,3 +233,4 @@ TEST(YDataTreeXML, XmllintAcceptsWhatWeWriteAndReadsTheValuesBack)
         std::remove(path.c_str());
     }
 }
+}  // namespace data_tree_xml_test

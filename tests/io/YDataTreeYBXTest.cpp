@@ -7,6 +7,8 @@
 
 #include <zlib.h>
 
+namespace data_tree_ybx_test
+{
 namespace
 {
 // Bytes from a text of hexadecimal pairs and quoted ASCII runs: "00 'YBX' 58".
@@ -386,3 +388,4 @@ TEST(YDataTreeYBX, FilesAndTheDisableSwitch)
     EXPECT_EQ(ReadFileBytes(folder / "tree.ybx"), SavedYBX(tree));
     EXPECT_EQ(Thrown([&] { loaded.LoadFile(S((folder / "missing.ybx").c_str())); }).GetCode(), 257);
 }
+}  // namespace data_tree_ybx_test

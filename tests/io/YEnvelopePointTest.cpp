@@ -10,6 +10,8 @@
 #include <cstring>
 #include <memory>
 
+namespace envelope_point_test
+{
 namespace
 {
 YStoreContext Writing(YDataTreeNode& node) { return YStoreContext{YStoreContext::kStore, &node}; }
@@ -252,3 +254,4 @@ TEST(YEnvelopePointStore, NameListsFindEveryKeyword)
     EXPECT_EQ(smoothing.Find(S("Mode 2")), 1);
     EXPECT_EQ(smoothing.GetHashLength(), 1);
 }
+}  // namespace envelope_point_test

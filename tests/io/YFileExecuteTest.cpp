@@ -20,6 +20,8 @@
 #include <thread>
 #include <unistd.h>
 
+namespace file_execute_test
+{
 namespace
 {
 namespace fs = std::filesystem;
@@ -174,3 +176,4 @@ TEST(YFileExecute, OpenerFailuresAreSwallowedByTheAddressCalls)
     EXPECT_EQ(MessageOf(e), std::string("Could not execute file \"https://example.com\". ") + std::strerror(ENOENT));
     setenv("PATH", old.c_str(), 1);
 }
+}  // namespace file_execute_test

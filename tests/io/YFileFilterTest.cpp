@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace file_filter_test
+{
 namespace
 {
 YString W(const std::u16string& s) { return YString::FromUTF16(s.data(), int32_t(s.size())); }
@@ -155,3 +157,4 @@ TEST(YFileListEntry, DirectoryBit)
         EXPECT_EQ(entry.m_IsDirectory, c.directory) << c.attributes;
     }
 }
+}  // namespace file_filter_test

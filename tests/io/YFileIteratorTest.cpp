@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace file_iterator_test
+{
 namespace
 {
 namespace fs = std::filesystem;
@@ -162,3 +164,4 @@ TEST(YFileFilter, AcceptsByExtension)
     EXPECT_TRUE(NeuralAmpFileFilters.Accepts(YString("amp.nam")));
     EXPECT_EQ(Utf8(NeuralAmpFileFilters.GetFilter(0)->m_Description), "NeuralAmp files");
 }
+}  // namespace file_iterator_test

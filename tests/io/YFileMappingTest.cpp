@@ -1,13 +1,19 @@
 #include "io/YFileMapping.h"
 
+#include "core/YMemoryStream.h"
+#include "io/YMD5Stream.h"
 #include "support/Oracle.h"
 #include "support/TempFolder.h"
 #include "support/TestUtil.h"
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <random>
 #include <string>
 
+namespace file_mapping_test
+{
 TEST(YFileMapping, ReadsAndSeeksLikeAMemoryStream)
 {
     TempFolder dir;
@@ -88,12 +94,6 @@ TEST(YFileMapping, FailuresNameTheStepAndThePath)
     EXPECT_EQ(std::string(b, 2), "ok");
 }
 
-#include "io/YMD5Stream.h"
-#include "core/YMemoryStream.h"
-
-#include <cctype>
-#include <random>
-
 TEST(YFileMapping, MappedBytesHaveTheDigestMd5sumGives)
 {
     TempFolder dir;
@@ -113,3 +113,4 @@ TEST(YFileMapping, MappedBytesHaveTheDigestMd5sumGives)
     ASSERT_EQ(r.status, 0);
     EXPECT_EQ(ours, r.out);
 }
+}  // namespace file_mapping_test

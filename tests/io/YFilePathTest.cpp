@@ -10,6 +10,8 @@
 #include <fstream>
 #include <unistd.h>
 
+namespace file_path_test
+{
 namespace
 {
 struct TextCase
@@ -221,3 +223,4 @@ TEST(YFilePath, ResolveRelativePath)
     for (const TextCase& c : cases)
         EXPECT_EQ(Utf8(YFile::ResolveRelativePath(P(c.a), P(c.b))), c.expected) << c.a << " + " << c.b;
 }
+}  // namespace file_path_test

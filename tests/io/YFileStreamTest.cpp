@@ -13,6 +13,8 @@
 #include <random>
 #include <string>
 
+namespace file_stream_test
+{
 namespace
 {
 // A framework path from UTF-8 bytes.
@@ -274,3 +276,4 @@ TEST(YFileStream, AFileThatCannotSeekIsNotKeptOpen)
     EXPECT_FALSE(f.IsOpen());
     close(writer);
 }
+}  // namespace file_stream_test

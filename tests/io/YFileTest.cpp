@@ -22,6 +22,8 @@
 #include <sys/stat.h>
 #include <vector>
 
+namespace file_test
+{
 namespace
 {
 namespace fs = std::filesystem;
@@ -359,3 +361,4 @@ TEST(YDateTime, Compare)
     // Whole days between dates agree with the calendar: 2000-01-01 to 2024-01-01 is 8766 days.
     EXPECT_EQ(at(2024, 1, 1).ToMicroseconds() - at(2000, 1, 1).ToMicroseconds(), int64_t(8766) * 86400000000);
 }
+}  // namespace file_test

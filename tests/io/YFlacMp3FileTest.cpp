@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace flac_mp3_file_test
+{
 namespace
 {
 // A FLAC file of one channel written by libFLAC at any width, from integer samples.
@@ -265,3 +267,4 @@ TEST(Mp3File, NothingDecodableGivesAnEmptyBuffer)
         EXPECT_EQ(b.GetLength(), 0);
     }
 }
+}  // namespace flac_mp3_file_test

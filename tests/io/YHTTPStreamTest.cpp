@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace http_stream_test
+{
 namespace
 {
 constexpr int kWatchdogSeconds = 60;
@@ -409,3 +411,4 @@ TEST(YHTTPStream, AgainstPythonHttpServer)
     }
     EXPECT_EQ(pclose(python), 0);
 }
+}  // namespace http_stream_test

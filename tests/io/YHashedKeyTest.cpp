@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+namespace hashed_key_test
+{
 TEST(YHashedKey, HashesOfTheStoredKeys)
 {
     struct Case { const char* name; uint32_t hash; };
@@ -66,3 +68,4 @@ TEST(YHashedKey, Compare)
     accented.Set(YString::FromUTF16(u"\u00e9"));
     EXPECT_NE(accented.Compare(YHashedKey::FromLiteral("e")), 0);
 }
+}  // namespace hashed_key_test

@@ -10,6 +10,8 @@
 #include <random>
 #include <string>
 
+namespace md5_stream_test
+{
 namespace
 {
 std::string Hex(YMD5Stream& md5)
@@ -121,3 +123,4 @@ TEST(YMD5Stream, ReadingIsNotOffered)
     EXPECT_EQ(Thrown([&] { md5.GetSize(); }).GetCode(), YException::kNotImplemented);
     EXPECT_EQ(Thrown([&] { md5.GetPosition(); }).GetCode(), YException::kNotImplemented);
 }
+}  // namespace md5_stream_test

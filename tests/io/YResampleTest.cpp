@@ -17,6 +17,8 @@
 #include <memory>
 #include <string>
 
+namespace resample_test
+{
 namespace
 {
 void Tone(YSampleBuffer& b, int32_t channels, double rate, int32_t length, double frequency, double level)
@@ -250,3 +252,4 @@ TEST(ResampledImpulseResponse, ADamagedCacheIsIgnoredAndReplaced)
         EXPECT_EQ(Soxi(cache).samples, 4800);
     }
 }
+}  // namespace resample_test

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+namespace resource_library_test
+{
 using namespace resource_fixture;
 
 namespace
@@ -282,3 +284,4 @@ TEST(YResourceLibrary, AllocationFailureBecomesAYException)
         EXPECT_EQ(loaded.m_SubItems.m_Count, 0);
     }
 }
+}  // namespace resource_library_test

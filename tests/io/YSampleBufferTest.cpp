@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+namespace sample_buffer_test
+{
 namespace
 {
 void FillRamp(YSampleBuffer& b)
@@ -190,3 +192,4 @@ TEST(YSampleBuffer, TakeChannelsHandsTheBlocksOver)
     EXPECT_EQ(target.GetSampleRate(), 8000.0);
     // Both destructors run: ASan reports a double or a missing release.
 }
+}  // namespace sample_buffer_test

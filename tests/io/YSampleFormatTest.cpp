@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace sample_format_test
+{
 namespace
 {
 float ReadOne(const std::string& bytes, int bits, bool isFloat)
@@ -49,20 +51,20 @@ TEST(SampleFormat, ReadingScalesByTheLargestPositiveValue)
         double tolerance;
     };
     const Case cases[] = {
-        {Bytes().Le(127, 1).s, 8, false, 0.0, 0},
-        {Bytes().Le(0, 1).s, 8, false, -1.0, 1e-7},
-        {Bytes().Le(255, 1).s, 8, true, 128.0 / 127.0, 1e-6},
-        {Bytes().Le(0x8000, 2).s, 16, false, -32768.0 / 32767.0, 1e-6},
-        {Bytes().Le(16384, 2).s, 16, false, 16384.0 / 32767.0, 1e-7},
+        {ByteBlock().Le(127, 1).s, 8, false, 0.0, 0},
+        {ByteBlock().Le(0, 1).s, 8, false, -1.0, 1e-7},
+        {ByteBlock().Le(255, 1).s, 8, true, 128.0 / 127.0, 1e-6},
+        {ByteBlock().Le(0x8000, 2).s, 16, false, -32768.0 / 32767.0, 1e-6},
+        {ByteBlock().Le(16384, 2).s, 16, false, 16384.0 / 32767.0, 1e-7},
         {"\xFF\xFF\x7F", 24, false, 1.0, 0},
         {std::string("\x00\x00\x80", 3), 24, false, -8388608.0 / 8388607.0, 1e-7},
-        {Bytes().Le(0x80000000u, 4).s, 32, false, -2147483648.0 / 2147483647.0, 1e-7},
-        {Bytes().Le(0x40000000u, 4).s, 32, false, 0.5, 1e-7},
-        {Bytes().Le(0x3F000000u, 4).s, 32, true, 0.5, 0},  // IEEE single 0.5
-        {Bytes().Le(0x406F400000000000ull, 8).s, 64, true, 100.0, 0},  // 250.0 limited to 100
-        {Bytes().Le(0xC06F400000000000ull, 8).s, 64, true, -100.0, 0},
-        {Bytes().Le(0x3FD0000000000000ull, 8).s, 64, true, 0.25, 0},
-        {Bytes().Le(0x4000000000000000ull, 8).s, 64, false, 0.5, 1e-9},
+        {ByteBlock().Le(0x80000000u, 4).s, 32, false, -2147483648.0 / 2147483647.0, 1e-7},
+        {ByteBlock().Le(0x40000000u, 4).s, 32, false, 0.5, 1e-7},
+        {ByteBlock().Le(0x3F000000u, 4).s, 32, true, 0.5, 0},  // IEEE single 0.5
+        {ByteBlock().Le(0x406F400000000000ull, 8).s, 64, true, 100.0, 0},  // 250.0 limited to 100
+        {ByteBlock().Le(0xC06F400000000000ull, 8).s, 64, true, -100.0, 0},
+        {ByteBlock().Le(0x3FD0000000000000ull, 8).s, 64, true, 0.25, 0},
+        {ByteBlock().Le(0x4000000000000000ull, 8).s, 64, false, 0.5, 1e-9},
     };
     for (const Case& c : cases)
         EXPECT_NEAR(ReadOne(c.bytes, c.bits, c.isFloat), c.want, c.tolerance) << c.bits << " bits";
@@ -71,7 +73,7 @@ TEST(SampleFormat, ReadingScalesByTheLargestPositiveValue)
 TEST(SampleFormat, ReadingSplitsFramesAndDropsAnIncompleteOne)
 {
     // Three channels of 16 bits: 2 whole frames and 4 bytes of a third.
-    Bytes bytes;
+    ByteBlock bytes;
     for (int i = 0; i < 8; ++i) bytes.Le(uint32_t(i * 1000), 2);
     YSampleBuffer b;
     b.FromBytes(bytes.s.data(), int64_t(bytes.s.size()), 16, 3, false);
@@ -173,3 +175,4 @@ TEST(SampleFormat, UnsupportedWidthsFailBeforeTouchingTheBuffer)
                   "Conversion target is not a supported audio file format.");
     }
 }
+}  // namespace sample_format_test

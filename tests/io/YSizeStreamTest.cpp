@@ -8,6 +8,8 @@
 
 #include <string>
 
+namespace size_stream_test
+{
 namespace
 {
 std::string Contents(YMemoryStream& s)
@@ -136,3 +138,4 @@ TEST(YSizeStream, OwnerFlagDecidesWhoDeletesTheSource)
     }
     EXPECT_EQ(deaths, 3);
 }
+}  // namespace size_stream_test

@@ -10,6 +10,8 @@
 #include <string>
 #include <thread>
 
+namespace socket_stream_test
+{
 namespace
 {
 constexpr int kWatchdogSeconds = 30;
@@ -202,3 +204,4 @@ TEST(YSocketStream, WritesToAClosedPeerThrowAndTheProcessSurvives)
     EXPECT_TRUE(thrown);
     EXPECT_TRUE(s.IsDisconnected());
 }
+}  // namespace socket_stream_test

@@ -12,6 +12,8 @@
 
 #include <string>
 
+namespace standard_stream_test
+{
 namespace
 {
 // Runs `body` in a child process whose standard input is `input` and returns what it wrote to
@@ -103,3 +105,4 @@ TEST(YStandardStream, LeavesTheStandardHandlesOpen)
     EXPECT_NE(fcntl(fileno(stdin), F_GETFD), -1);
     EXPECT_EQ(std::fflush(stdout), 0);
 }
+}  // namespace standard_stream_test

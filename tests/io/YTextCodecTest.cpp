@@ -20,6 +20,8 @@
 #include <thread>
 #include <vector>
 
+namespace text_codec_test
+{
 namespace
 {
 std::string Bytes(const YBuffer& b)
@@ -376,3 +378,4 @@ TEST(YTextCodec, FirstUseFromManyThreads)
     for (std::thread& thread : threads) thread.join();
     EXPECT_EQ(wrong.load(), 0);
 }
+}  // namespace text_codec_test

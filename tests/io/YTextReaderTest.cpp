@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace text_reader_test
+{
 namespace
 {
 YString Text(const std::u16string& s) { return YString::FromUTF16(s.data(), int32_t(s.size())); }
@@ -282,3 +284,4 @@ TEST(YTextWriter, RoundTripsThroughAReader)
         }
     }
 }
+}  // namespace text_reader_test

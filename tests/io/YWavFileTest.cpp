@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace wav_file_test
+{
 namespace
 {
 void ReadWavBytes(YSampleBuffer& b, std::string bytes)
@@ -195,13 +197,13 @@ TEST(WavFile, PrivateTextChunkComesBeforeTheDataWithItsPadByte)
 TEST(WavFile, CustomChunksAreKeptAndWrittenBack)
 {
     TempFolder folder;
-    Bytes smpl;
+    ByteBlock smpl;
     smpl.Text("smpl").Le(60, 4);
     for (uint32_t v : {1u, 2u, 22675u, 60u, 0u, 0u, 0u, 1u, 0u}) smpl.Le(v, 4);
     for (uint32_t v : {7u, 0u, 100u, 900u, 0u, 0u}) smpl.Le(v, 4);
-    const std::string junk = Bytes().Text("junk").Le(13, 4).Text("thirteen byte").Fill(1).s;
-    const std::string inst = Bytes().Text("inst").Le(7, 4).Text(std::string("\x3C\x00\x00\x00\x7F\x01\x7F", 7)).Fill(1).s;
-    const std::string data = Bytes().Le(0x1000, 2).Le(0xF000, 2).Le(0x0100, 2).s;
+    const std::string junk = ByteBlock().Text("junk").Le(13, 4).Text("thirteen byte").Fill(1).s;
+    const std::string inst = ByteBlock().Text("inst").Le(7, 4).Text(std::string("\x3C\x00\x00\x00\x7F\x01\x7F", 7)).Fill(1).s;
+    const std::string data = ByteBlock().Le(0x1000, 2).Le(0xF000, 2).Le(0x0100, 2).s;
     const std::string path = folder / "chunks.wav";
     WriteFileBytes(path, MakeWav(1, 1, 44100, 16, data, junk + smpl.s, inst));
 
@@ -250,8 +252,8 @@ TEST(WavFile, CustomChunksAreKeptAndWrittenBack)
 TEST(WavFile, AHugeChunkEndsTheChunkScanButTheSamplesLoad)
 {
     TempFolder folder;
-    const std::string big = Bytes().Text("big ").Le(1048578, 4).Fill(1048578, 'x').s;
-    const std::string after = Bytes().Text("note").Le(2, 4).Text("hi").s;
+    const std::string big = ByteBlock().Text("big ").Le(1048578, 4).Fill(1048578, 'x').s;
+    const std::string after = ByteBlock().Text("note").Le(2, 4).Text("hi").s;
     const std::string path = folder / "big.wav";
     WriteFileBytes(path, MakeWav(1, 2, 8000, 16, std::string(8, '\x10'), big, after));
     YSampleBuffer b;
@@ -266,15 +268,15 @@ TEST(WavFile, ExtensibleFormatReadsItsSubFormat)
     // WAVE_FORMAT_EXTENSIBLE with the float sub-format, then with the PCM sub-format.
     for (const uint16_t sub : {uint16_t(3), uint16_t(1)})
     {
-        Bytes fmt;
+        ByteBlock fmt;
         fmt.Text("fmt ").Le(40, 4).Le(0xFFFE, 2).Le(1, 2).Le(8000, 4).Le(32000, 4).Le(4, 2).Le(32, 2);
         fmt.Le(22, 2).Le(32, 2).Le(4, 4).Le(sub, 2).Text(std::string("\x00\x00\x00\x00\x10\x00\x80\x00\x00\xAA\x00\x38\x9B\x71", 14));
         ASSERT_EQ(fmt.s.size(), 48u);
-        const std::string data = Bytes().Le(0x3F000000u, 4).s;  // 0.5 as a float, 2^29 + 2^24... as an integer
-        Bytes body;
+        const std::string data = ByteBlock().Le(0x3F000000u, 4).s;  // 0.5 as a float, 2^29 + 2^24... as an integer
+        ByteBlock body;
         body.Text("WAVE").Text(fmt.s).Text("data").Le(4, 4).Text(data);
         YSampleBuffer b;
-        ReadWavBytes(b, Bytes().Text("RIFF").Le(body.s.size(), 4).Text(body.s).s);
+        ReadWavBytes(b, ByteBlock().Text("RIFF").Le(body.s.size(), 4).Text(body.s).s);
         ASSERT_EQ(b.GetLength(), 1);
         EXPECT_EQ(b.IsFloatFormat(), sub == 3);
         EXPECT_NEAR(b.GetChannel(0)[0], sub == 3 ? 0.5 : 1056964608.0 / 2147483647.0, 1e-6);
@@ -283,27 +285,27 @@ TEST(WavFile, ExtensibleFormatReadsItsSubFormat)
 
 TEST(WavFile, WithoutADataChunkTheBufferIsEmpty)
 {
-    Bytes fmt;
+    ByteBlock fmt;
     fmt.Text("fmt ").Le(16, 4).Le(1, 2).Le(2, 2).Le(8000, 4).Le(32000, 4).Le(4, 2).Le(16, 2);
-    Bytes body;
+    ByteBlock body;
     body.Text("WAVE").Text(fmt.s).Text("LIST").Le(4, 4).Text("INFO");
     YSampleBuffer b;
     b.Allocate(1, 10);
-    ReadWavBytes(b, Bytes().Text("RIFF").Le(body.s.size(), 4).Text(body.s).s);
+    ReadWavBytes(b, ByteBlock().Text("RIFF").Le(body.s.size(), 4).Text(body.s).s);
     EXPECT_EQ(b.GetChannelCount(), 0);
     EXPECT_EQ(b.GetLength(), 0);
 }
 
 TEST(WavFile, DamagedHeadersAreReported)
 {
-    const std::string sample = Bytes().Le(0x1234, 2).s;
+    const std::string sample = ByteBlock().Le(0x1234, 2).s;
     const std::string good = MakeWav(1, 1, 8000, 16, sample);
     auto patched = [&](size_t at, const std::string& bytes) {
         std::string s = good;
         s.replace(at, bytes.size(), bytes);
         return s;
     };
-    const std::string riffWave = Bytes().Text("RIFF").Le(100, 4).Text("WAVE").s;
+    const std::string riffWave = ByteBlock().Text("RIFF").Le(100, 4).Text("WAVE").s;
     struct Case
     {
         std::string bytes;
@@ -311,21 +313,21 @@ TEST(WavFile, DamagedHeadersAreReported)
     };
     const Case cases[] = {
         {"RIFF", "No WAVe header found."},
-        {Bytes().Text("RF64").Le(0xFFFFFFFF, 4).Text("WAVEds64").s, "The stream is not a RIFF standard file."},
-        {Bytes().Text("RIFF").Le(100, 4).Text("AVI ").s + "LIST", "Note a WAVe file."},
+        {ByteBlock().Text("RF64").Le(0xFFFFFFFF, 4).Text("WAVEds64").s, "The stream is not a RIFF standard file."},
+        {ByteBlock().Text("RIFF").Le(100, 4).Text("AVI ").s + "LIST", "Note a WAVe file."},
         {riffWave + "fm", "No chunk identifier found."},
         {riffWave + "fmt " + std::string(10, '\0'), "No format chunk found."},
-        {riffWave + Bytes().Text("fmt ").Le(8, 4).Le(1, 2).Le(1, 2).Le(8000, 4).Le(0, 8).s, "No format chunk found."},
-        {patched(20, Bytes().Le(2, 2).s), "Invalid WAVe file format tag contents."},
+        {riffWave + ByteBlock().Text("fmt ").Le(8, 4).Le(1, 2).Le(1, 2).Le(8000, 4).Le(0, 8).s, "No format chunk found."},
+        {patched(20, ByteBlock().Le(2, 2).s), "Invalid WAVe file format tag contents."},
         {good.substr(0, 42), "No data chunk length found."},
-        {patched(40, Bytes().Le(0, 4).s), "Invalid data chunk length."},
-        {patched(40, Bytes().Le(0x80000000u, 4).s), "Invalid data chunk length."},
+        {patched(40, ByteBlock().Le(0, 4).s), "Invalid data chunk length."},
+        {patched(40, ByteBlock().Le(0x80000000u, 4).s), "Invalid data chunk length."},
         {riffWave + "LIST" + "\x01", "No unknown chunk length found."},
-        {riffWave + Bytes().Text("LIST").Le(uint32_t(-3), 4).s, "Invalid unknown chunk length."},
-        {patched(40, Bytes().Le(0x7FFFFFF0, 4).s), "Could not load WAV samples."},
+        {riffWave + ByteBlock().Text("LIST").Le(uint32_t(-3), 4).s, "Invalid unknown chunk length."},
+        {patched(40, ByteBlock().Le(0x7FFFFFF0, 4).s), "Could not load WAV samples."},
         {good.substr(0, good.size() - 1), "Could not load WAV samples."},
-        {patched(22, Bytes().Le(0, 2).s), "Invalid sample format."},
-        {patched(34, Bytes().Le(4, 2).s), "Invalid sample format."},
+        {patched(22, ByteBlock().Le(0, 2).s), "Invalid sample format."},
+        {patched(34, ByteBlock().Le(4, 2).s), "Invalid sample format."},
     };
     for (const Case& c : cases)
     {
@@ -336,7 +338,7 @@ TEST(WavFile, DamagedHeadersAreReported)
     }
 
     YSampleBuffer b;
-    EXPECT_EQ(MessageOf(Thrown([&] { ReadWavBytes(b, patched(34, Bytes().Le(12, 2).s)); })), "Invalid source bitrate.");
+    EXPECT_EQ(MessageOf(Thrown([&] { ReadWavBytes(b, patched(34, ByteBlock().Le(12, 2).s)); })), "Invalid source bitrate.");
 }
 
 TEST(WavFile, ADataChunkShorterThanAFrameGivesNoSamples)
@@ -346,3 +348,4 @@ TEST(WavFile, ADataChunkShorterThanAFrameGivesNoSamples)
     EXPECT_EQ(b.GetChannelCount(), 2);
     EXPECT_EQ(b.GetLength(), 0);
 }
+}  // namespace wav_file_test

@@ -6,6 +6,8 @@
 
 #include <memory>
 
+namespace xml_scanner_test
+{
 namespace
 {
 // A scanner over UTF-8 input read through the line source, with the XML classes.
@@ -189,3 +191,4 @@ TEST(YXMLEntityTable, Unescape)
     const YString text = Text(u"&lt; <tag a='1' b=\"2\">\n&amp;\u00e9");
     EXPECT_EQ(U16(table.Unescape(EscapeXML(text))), U16(text));
 }
+}  // namespace xml_scanner_test

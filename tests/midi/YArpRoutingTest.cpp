@@ -6,6 +6,8 @@
 #include "dsp/YMIDIProcessorBase.h"
 #include "plugin/YHostParameterTable.h"
 
+namespace arp_routing_test
+{
 using midi_test::ArpFixture;
 using midi_test::LearnInstance;
 
@@ -305,3 +307,4 @@ TEST_F(ArpRouting, TheProcessorStateResetLeavesTheSequenceAlone)
     EXPECT_EQ(arp.GetHeldCount(48), 1);
     EXPECT_EQ(arp.GetStepIndex(), step);
 }
+}  // namespace arp_routing_test

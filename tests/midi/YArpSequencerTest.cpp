@@ -4,6 +4,8 @@
 #include <cfenv>
 #include <cstdlib>
 
+namespace arp_sequencer_test
+{
 using midi_test::ArpRig;
 using midi_test::Note;
 
@@ -431,3 +433,4 @@ TEST(ArpRounding, StepTimesDoNotDependOnTheThreadsRoundingMode)
         for (size_t i = 0; i < nearest.size(); ++i) EXPECT_NEAR(double(other[i]), double(nearest[i]), 1.0) << mode;
     }
 }
+}  // namespace arp_sequencer_test

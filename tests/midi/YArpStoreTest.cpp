@@ -10,6 +10,8 @@
 
 #include <string>
 
+namespace arp_store_test
+{
 using midi_test::LearnInstance;
 
 namespace
@@ -296,3 +298,4 @@ TEST(ArpStore, TheInstanceStoreCarriesAssignmentsAndArpeggiatorTogether)
     Save(second, b);
     EXPECT_EQ(SavedXML(a), SavedXML(b));
 }
+}  // namespace arp_store_test

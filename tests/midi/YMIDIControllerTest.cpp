@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+namespace midi_controller_test
+{
 using midi_test::LearnInstance;
 
 namespace
@@ -308,3 +310,4 @@ TEST_F(MIDILearnTest, SteadyStateEventsDoNotAllocate)
     EXPECT_EQ(counter.Count(), 0);
 }
 }  // namespace
+}  // namespace midi_controller_test

@@ -10,6 +10,8 @@
 
 #include <string>
 
+namespace midi_learn_store_test
+{
 using midi_test::LearnInstance;
 
 namespace
@@ -257,3 +259,4 @@ TEST(MIDILearnStore, PresetsLeaveAssignmentsAloneWhenAsked)
     EXPECT_FALSE(target.learn.m_ControllersEnabled);
 }
 }  // namespace
+}  // namespace midi_learn_store_test

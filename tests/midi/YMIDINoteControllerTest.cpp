@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+namespace midi_note_controller_test
+{
 using midi_test::LearnInstance;
 
 namespace
@@ -193,3 +195,4 @@ TEST(MIDINoteController, SteadyStateNotesDoNotAllocate)
     EXPECT_EQ(counter.Count(), 0);
 }
 }  // namespace
+}  // namespace midi_note_controller_test

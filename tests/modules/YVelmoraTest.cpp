@@ -9,7 +9,9 @@
 #include "support/TempFolder.h"
 
 #include "core/YVariant.h"
+#include "engine/YQuintorEngine.h"
 #include "io/YDataTreeNode.h"
+#include "modules/YBuiltModules.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +20,8 @@
 #include <string>
 #include <vector>
 
+namespace velmora_test
+{
 namespace {
 
 YString S(const char* s) { return YString::FromCString(s); }
@@ -350,9 +354,6 @@ TEST(YVelmora, ProcessingAllocatesNothing)
 
 }  // namespace
 
-#include "engine/YQuintorEngine.h"
-#include "modules/YBuiltModules.h"
-
 namespace {
 
 TEST(YVelmora, TheEngineCreatesItUnderItsTypeName)
@@ -375,3 +376,4 @@ TEST(YVelmora, TheEngineCreatesItUnderItsTypeName)
 }
 
 }  // namespace
+}  // namespace velmora_test

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+namespace automation_target_test
+{
 namespace
 {
 YString S(const char* s) { return YString::FromCString(s); }
@@ -79,3 +81,4 @@ TEST(YAutomationTarget, ARampOnAMultiParameterValueApplies)
     EXPECT_NEAR(m.GetAutomationTarget(), 0.25, 1e-12);
     EXPECT_NEAR(host.Value(0), 0.75, 1e-12);
 }
+}  // namespace automation_target_test

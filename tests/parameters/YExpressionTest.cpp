@@ -12,6 +12,8 @@
 #include <limits>
 #include <string>
 
+namespace expression_test
+{
 namespace
 {
 std::string Narrow(const YString& s)
@@ -343,3 +345,4 @@ TEST(YExpressionVariables, SlotsMoveBetweenInsideAndHeapKeepingValues)
 }
 
 }  // namespace
+}  // namespace expression_test

@@ -14,6 +14,8 @@
 #include <future>
 #include <thread>
 
+namespace linked_value_parameter_test
+{
 namespace
 {
 // Answers texts by asking the parameter under test again, as a converter that asks back would.
@@ -123,3 +125,4 @@ TEST(YParameterController, ClearingNoTargetsTakesNoLockAndClearingSomeEmptiesThe
     mp.ClearTargets();
     EXPECT_EQ(mp.GetTargetCount(), 0);
 }
+}  // namespace linked_value_parameter_test

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace multi_parameter_store_test
+{
 namespace
 {
 std::vector<std::string> KeysInOrder(const YDataTreeNode& node)
@@ -341,3 +343,4 @@ TEST(YMultiParameterStore, LoadingTargetsReplacesTheList)
     EXPECT_EQ(m.GetTargetCount(), 0);
 }
 }  // namespace
+}  // namespace multi_parameter_store_test

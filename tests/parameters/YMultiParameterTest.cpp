@@ -16,6 +16,8 @@
 #include <string>
 #include <thread>
 
+namespace multi_parameter_test
+{
 namespace
 {
 
@@ -633,3 +635,4 @@ TEST(YMultiParameterBlockWork, RandomizeWithVaryStaysWithinATenth)
     EXPECT_EQ(m.GetAutomationTarget(), 0.95);
 }
 }  // namespace
+}  // namespace multi_parameter_test

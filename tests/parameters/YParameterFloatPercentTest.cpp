@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace parameter_float_percent_test
+{
 namespace
 {
 YString S(const char* s) { return YString::FromCString(s); }
@@ -57,3 +59,4 @@ TEST(YParameterFloatPercent, ValueFloatEdges)
     stepped.Step(1, 3);
     EXPECT_FLOAT_EQ(stepped.Get(), 0.002f);
 }
+}  // namespace parameter_float_percent_test

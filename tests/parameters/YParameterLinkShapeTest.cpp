@@ -14,6 +14,8 @@
 
 #include <string>
 
+namespace parameter_link_shape_test
+{
 namespace
 {
 YStoreContext Saving(YDataTreeNode& node) { return YStoreContext{YStoreContext::kStore, &node}; }
@@ -225,3 +227,4 @@ TEST(YParameterLinkShape, MappingAllocatesNothing)
     EXPECT_EQ(counter.Count(), 0);
     EXPECT_GT(sum, 0.0);
 }
+}  // namespace parameter_link_shape_test

@@ -13,6 +13,8 @@
 #include <set>
 #include <string>
 
+namespace parameter_link_test
+{
 namespace
 {
 std::set<std::string> Keys(YDataTreeNode& node)
@@ -318,3 +320,4 @@ TEST(YStoredLinkList, ValueBackupAndCaseOfTheItemName)
     EXPECT_EQ(loaded[3]->GetTargetIndex(), 2);
 }
 }  // namespace
+}  // namespace parameter_link_test

@@ -13,6 +13,8 @@
 #include <cmath>
 #include <string>
 
+namespace parameter_log_scale_dry_wet_test
+{
 namespace
 {
 YString S(const char* s) { return YString::FromCString(s); }
@@ -148,3 +150,4 @@ TEST(YParameterDryWet, ReadsTypedTextsAsPercent)
     mix.Value().ParseText(S("500"));
     EXPECT_DOUBLE_EQ(mix.Value().Get(), 2.0);
 }
+}  // namespace parameter_log_scale_dry_wet_test

@@ -16,6 +16,8 @@
 
 #include <string>
 
+namespace parameter_modulation_store_test
+{
 namespace
 {
 YString S(const char* s) { return YString::FromCString(s); }
@@ -298,3 +300,4 @@ TEST(YParameterModulationStore, DriftDefaultAndOutputCurve)
     b.Load(deep);
     EXPECT_EQ(b.Block().GetDepth(), 1.0);
 }
+}  // namespace parameter_modulation_store_test

@@ -16,6 +16,8 @@
 #include <cmath>
 #include <vector>
 
+namespace parameter_modulation_test
+{
 namespace
 {
 YString S(const char* s) { return YString::FromCString(s); }
@@ -558,3 +560,4 @@ TEST(YParameterModulation, TheAudioPathAllocatesNothing)
     run();
     EXPECT_EQ(counter.Count(), 0);
 }
+}  // namespace parameter_modulation_test

@@ -15,6 +15,8 @@
 #include <cmath>
 #include <vector>
 
+namespace parameter_registration_test
+{
 namespace
 {
 YString S(const char* s) { return YString::FromCString(s); }
@@ -282,3 +284,4 @@ TEST(YParameterRegistration, FormatLogFrequency)
 {
     EXPECT_EQ(FormatLogFrequency(3.0).CompareNoCase(S("1000 Hz")), 0);
 }
+}  // namespace parameter_registration_test

@@ -19,6 +19,8 @@
 #include <cstdio>
 #include <string>
 
+namespace parameter_storage_test
+{
 namespace
 {
 YString S(const char* s) { return YString::FromCString(s); }
@@ -304,3 +306,4 @@ TEST(YParameterStorage, StoreAttributeForms)
     mix.StoreByName({YStoreContext::kStore, &byName});
     EXPECT_EQ(byName.GetAttribute(Key("Mix")).AsDouble(), 0.4);
 }
+}  // namespace parameter_storage_test

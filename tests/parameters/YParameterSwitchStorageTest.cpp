@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace parameter_switch_storage_test
+{
 namespace
 {
 YString S(const char* s) { return YString::FromCString(s); }
@@ -114,3 +116,4 @@ TEST(YParameterSwitchStorage, GroupValueCollapsedStateAndPresets)
     group.DetachControl();
     EXPECT_EQ(group.GetControl(), nullptr);
 }
+}  // namespace parameter_switch_storage_test

@@ -14,6 +14,8 @@
 #include <memory>
 #include <string>
 
+namespace parameter_texts_test
+{
 namespace
 {
 std::string Utf8Of(const YString& s)
@@ -258,3 +260,4 @@ TEST(YParameterTexts, FurtherTypedParameters)
     EXPECT_FALSE(ramped.GetGainRamp(10, &start, &step, 2.0));
     EXPECT_EQ(start, 1.0);
 }
+}  // namespace parameter_texts_test

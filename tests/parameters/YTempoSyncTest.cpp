@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace tempo_sync_test
+{
 namespace
 {
 YHashedKey Key(const char* s) { return YHashedKey::FromText(YString::FromCString(s)); }
@@ -340,3 +342,4 @@ TEST(YTempoSync, PerBlockWorkAllocatesNothing)
     EXPECT_GT(sum, 0);
     EXPECT_GT(increment, 0.0);
 }
+}  // namespace tempo_sync_test

@@ -6,6 +6,8 @@
 
 #include <vector>
 
+namespace block_fft_test
+{
 namespace {
 
 class CountingAnalyser : public YBlockFFT
@@ -90,3 +92,4 @@ TEST(YPitchTracker, ProcessAllocatesNothing)
 }
 
 }  // namespace
+}  // namespace block_fft_test

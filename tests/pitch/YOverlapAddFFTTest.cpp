@@ -8,6 +8,8 @@
 #include <random>
 #include <vector>
 
+namespace overlap_add_fft_test
+{
 namespace {
 
 std::vector<float> Noise(int n, unsigned seed)
@@ -195,3 +197,4 @@ TEST(YOverlapAddFFT, ProcessAllocatesNothingForAnyBlockSize)
 }
 
 }  // namespace
+}  // namespace overlap_add_fft_test

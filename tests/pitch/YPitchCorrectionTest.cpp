@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace pitch_correction_test
+{
 namespace {
 
 constexpr double kRate = 48000.0;
@@ -549,3 +551,4 @@ TEST(YPitchCorrection, ProcessingAllocatesNothing)
 }
 
 }  // namespace
+}  // namespace pitch_correction_test

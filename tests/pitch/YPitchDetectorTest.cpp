@@ -7,6 +7,8 @@
 #include <cmath>
 #include <vector>
 
+namespace pitch_detector_test
+{
 namespace {
 
 const std::vector<double> kSine = {1.0};
@@ -206,3 +208,4 @@ TEST(YPitchDetector, SearchRangeFollowsTheFrequencyLimits)
 }
 
 }  // namespace
+}  // namespace pitch_detector_test

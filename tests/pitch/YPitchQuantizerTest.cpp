@@ -6,6 +6,8 @@
 #include <cmath>
 #include <initializer_list>
 
+namespace pitch_quantizer_test
+{
 namespace {
 
 YPitchQuantizer WithClasses(std::initializer_list<int> classes)
@@ -151,3 +153,4 @@ TEST(YPitchQuantizer, TiesGoToTheEvenNoteInEveryRoundingMode)
 }
 
 }  // namespace
+}  // namespace pitch_quantizer_test

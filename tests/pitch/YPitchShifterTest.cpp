@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace pitch_shifter_test
+{
 namespace {
 
 const std::vector<double> kVoiceLike = {1.0, 0.6, 0.4, 0.3, 0.2, 0.15, 0.1};
@@ -282,3 +284,4 @@ TEST(YPitchShifter, ThePeriodIsEstimatedOnlyWhenTheRobustDetectionReadsIt)
 }
 
 }  // namespace
+}  // namespace pitch_shifter_test

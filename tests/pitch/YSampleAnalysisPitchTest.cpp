@@ -9,6 +9,9 @@
 #include <cmath>
 #include <string>
 
+namespace sample_analysis_pitch_test
+{
+
 namespace
 {
 TEST(SampleAnalysisPitch, HundredHertzSineHasAPeriodOf480Samples)
@@ -40,3 +43,4 @@ TEST(SampleAnalysisPitch, SilenceHasNoPitch)
     EXPECT_EQ(Utf8(g.AnalysisResult), "Unable to detect the sample pitch.");
 }
 }  // namespace
+}  // namespace sample_analysis_pitch_test

@@ -8,6 +8,8 @@
 #include <random>
 #include <vector>
 
+namespace spectral_band_splitter_test
+{
 namespace {
 
 constexpr int kN = 512;
@@ -226,3 +228,4 @@ TEST(YSpectralBandSplitter, ProcessBandAllocatesNothing)
 }
 
 }  // namespace
+}  // namespace spectral_band_splitter_test

@@ -13,6 +13,8 @@
 #include <cmath>
 #include <vector>
 
+namespace spectral_frame_test
+{
 namespace {
 
 TEST(FindSpectralPeaks, PeaksStandAboveTwoNeighboursAndRegionsEndAtTheFirstMinimum)
@@ -358,3 +360,4 @@ TEST(YSpectralFrame, ShiftPlacesEveryRegionAsThePeakByPeakRuleDoes)
 }
 
 }  // namespace
+}  // namespace spectral_frame_test

@@ -9,6 +9,8 @@
 #include <random>
 #include <vector>
 
+namespace spectral_state_test
+{
 namespace {
 
 // Copies input spectrum (0, c) to every output spectrum (i, c) scaled by i + 1, and counts frames.
@@ -157,3 +159,4 @@ TEST(YSpectralState, ProcessAllocatesNothing)
 }
 
 }  // namespace
+}  // namespace spectral_state_test

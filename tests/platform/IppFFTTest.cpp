@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+namespace ipp_fft_test
+{
 namespace
 {
 using Complex = std::complex<double>;
@@ -347,3 +349,4 @@ TEST(IppFFT, SetUpAndTransformsRunOnSeveralThreadsAtOnce)
     for (int t = 0; t < 6; ++t)
         EXPECT_TRUE(ok[t]) << "thread " << t;
 }
+}  // namespace ipp_fft_test

@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+namespace ipp_signal_test
+{
 namespace
 {
 using V = std::vector<float>;
@@ -359,3 +361,4 @@ TEST(IppCore, DenormalSwitchesFlushTinyResultsAndInputs)
         EXPECT_NE(small * 1e-9f, 0.0f);
     }).join();
 }
+}  // namespace ipp_signal_test

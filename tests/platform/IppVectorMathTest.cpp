@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+namespace ipp_vector_math_test
+{
 namespace
 {
 using IppVectorMath::Build;
@@ -404,3 +406,4 @@ TEST(IppVectorMath, PublicRoutinesCheckTheirArgumentsAndRunTheActiveBuild)
     EXPECT_LE(UlpErrorD(c[0], std::cos((long double)x[0])), kUlpBound);
 }
 }  // namespace
+}  // namespace ipp_vector_math_test

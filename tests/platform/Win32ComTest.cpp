@@ -4,6 +4,8 @@
 
 #include <thread>
 
+namespace win32_com_test
+{
 TEST(Win32Com, StartsCountPerThread)
 {
     std::thread([] {
@@ -16,3 +18,4 @@ TEST(Win32Com, StartsCountPerThread)
         Win32::CoUninitialize();
     }).join();
 }
+}  // namespace win32_com_test

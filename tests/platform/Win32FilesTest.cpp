@@ -4,6 +4,7 @@
 #include "platform/win32/Win32Module.h"
 #include "platform/win32/Win32Path.h"
 
+#include "support/TestPaths.h"
 #include "support/Oracle.h"
 #include "support/TempFolder.h"
 
@@ -17,6 +18,8 @@
 #include <random>
 #include <string>
 
+namespace win32_files_test
+{
 namespace
 {
 std::string Hex(const std::string& bytes)
@@ -79,7 +82,8 @@ TEST(Win32Path, BytesThatAreNotUtf8SurviveTheTripThroughUtf16)
 
 TEST(Win32Module, TheLibraryFindsItsOwnFileNotTheHosts)
 {
-    void* module = dlopen(PATH_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
+    const std::string modulePath = PathFromEnvironment("SIRELO_PATH_MODULE");
+    void* module = dlopen(modulePath.c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(module, nullptr) << dlerror();
     using NameFunction = uint32_t (*)(char16_t*, uint32_t);
     const NameFunction name = reinterpret_cast<NameFunction>(dlsym(module, "ModuleFileName"));
@@ -88,7 +92,7 @@ TEST(Win32Module, TheLibraryFindsItsOwnFileNotTheHosts)
     const uint32_t n = name(buffer, 4096);
     ASSERT_GT(n, 0u);
     const std::u16string text(buffer, n);
-    EXPECT_EQ(Win32::PathToBytes(text.data(), text.size()), Real(PATH_MODULE_PATH));
+    EXPECT_EQ(Win32::PathToBytes(text.data(), text.size()), Real(modulePath.c_str()));
     EXPECT_NE(Win32::PathToBytes(text.data(), text.size()), Real("/proc/self/exe"));
 
     // A buffer that is too small receives the start of the path, and the call says so.
@@ -157,3 +161,4 @@ TEST(Win32File, MoveNeverReplacesAndAttributesFollowTheEntry)
     EXPECT_EQ(Win32::GetFileAttributesW(hidden.c_str()), Win32::FILE_ATTRIBUTE_HIDDEN);
     EXPECT_EQ(Win32::GetFileAttributesW(Win32::PathFromBytes(dir.Path()).c_str()), Win32::FILE_ATTRIBUTE_DIRECTORY);
 }
+}  // namespace win32_files_test

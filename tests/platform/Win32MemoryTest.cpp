@@ -9,6 +9,8 @@
 #include <cstring>
 #include <unistd.h>
 
+namespace win32_memory_test
+{
 using namespace Win32;
 
 namespace
@@ -118,3 +120,4 @@ TEST(Win32Memory, RefusalsSetTheLastError)
 
     EXPECT_TRUE(VirtualFree(base, 0, MEM_RELEASE));
 }
+}  // namespace win32_memory_test

@@ -8,6 +8,8 @@
 #include <poll.h>
 #include <thread>
 
+namespace win32_message_queue_test
+{
 using namespace Win32;
 using namespace WindowTest;
 
@@ -302,3 +304,4 @@ TEST_F(MessageQueueTest, TimerCallsAfterTheThreadsQueueEndedDoNothing)
     EXPECT_FALSE(killed);
     EXPECT_EQ(setAgain, 0u);
 }
+}  // namespace win32_message_queue_test

@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace win32_paint_test
+{
 using namespace Win32;
 using namespace WindowTest;
 
@@ -264,3 +266,4 @@ TEST_F(PaintTest, DroppedFilesArriveAsADropRecord)
     DragAcceptFiles(w, FALSE);
     EXPECT_EQ(GetWindowLongPtrW(w, GWL_EXSTYLE) & WS_EX_ACCEPTFILES, 0);
 }
+}  // namespace win32_paint_test

@@ -8,6 +8,8 @@
 #include <atomic>
 #include <thread>
 
+namespace win32_thread_test
+{
 namespace
 {
 struct Shared
@@ -127,3 +129,4 @@ TEST(Win32Event, AutoResetReleasesOneWaiterPerSet)
     EXPECT_EQ(released.load(), 2);
     Win32::CloseHandle(event);
 }
+}  // namespace win32_thread_test

@@ -6,6 +6,8 @@
 #include "platform/win32/Win32Clipboard.h"
 #include "platform/win32/Win32Wgl.h"
 #include "platform/x11/X11Connection.h"
+#include "platform/x11/X11EventTranslator.h"
+#include "support/TestPaths.h"
 #include "support/XvfbServer.h"
 
 #include <X11/Xatom.h>
@@ -23,6 +25,8 @@
 #include <set>
 #include <thread>
 
+namespace x11_backend_test
+{
 using namespace Win32;
 using namespace WindowTest;
 
@@ -313,7 +317,8 @@ TEST_F(X11Test, XErrorsAreCaughtOnlyAroundOurOwnCalls)
 
 TEST_F(X11Test, TheWindowLibraryNeverAsksForXlibThreads)
 {
-    FILE* nm = popen("nm -u '" WINDOW_LIBRARY_PATH "' 2>/dev/null", "r");
+    const std::string command = "nm -u '" + PathFromEnvironment("SIRELO_WINDOW_LIBRARY") + "' 2>/dev/null";
+    FILE* nm = popen(command.c_str(), "r");
     ASSERT_NE(nm, nullptr);
     std::string symbols;
     char buffer[4096];
@@ -524,17 +529,22 @@ TEST_F(X11Test, ClipboardTextCrossesToAndFromAnotherClient)
         }
         XCloseDisplay(d);
     });
-    // Our side hears that it lost the selection: once the host owns it (a loaded machine may take
-    // a while to get there), the server has sent the notice, which the pumping then reads.
+    // Our side hears that it lost the selection once the host owns it (a loaded machine may take
+    // a while to get there, and longer to deliver the notice): until the pump has read the notice
+    // the clipboard still holds our own text, so the paste is retried between pumps until the
+    // host's text arrives, not after a fixed wait.
     ASSERT_TRUE(PumpUntil([&] { return owned.load(); }));
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
-    PumpUntil([&] { return std::chrono::steady_clock::now() > until; });
-    ASSERT_TRUE(OpenClipboard(w));
-    HGLOBAL pasted = GetClipboardData(CF_UNICODETEXT);
-    ASSERT_NE(pasted, nullptr);
-    EXPECT_EQ(std::u16string(static_cast<const char16_t*>(GlobalLock(pasted))), u"aus dem Wirt \u00fc");
-    GlobalUnlock(pasted);
-    CloseClipboard();
+    const std::u16string expected = u"aus dem Wirt \u00fc";
+    std::u16string pastedText;
+    const auto paste = [&] {
+        if (!OpenClipboard(w)) return false;
+        HGLOBAL pasted = GetClipboardData(CF_UNICODETEXT);
+        pastedText = pasted ? std::u16string(static_cast<const char16_t*>(GlobalLock(pasted))) : std::u16string();
+        if (pasted) GlobalUnlock(pasted);
+        CloseClipboard();
+        return pastedText == expected;
+    };
+    EXPECT_TRUE(PumpUntil(paste)) << "last paste: " << Utf8FromUtf16(pastedText);
     serving = false;
     server.join();
     XDestroyWindow(m_Host, requestor);
@@ -557,3 +567,4 @@ TEST_F(X11Test, DpiAndWorkAreaOfTheServer)
     EXPECT_EQ(GetDpiForWindow(w), 144u);
     unsetenv("SIRELO_DPI");
 }
+}  // namespace x11_backend_test

@@ -12,6 +12,8 @@
 
 #include <cstring>
 
+namespace x11_event_translator_test
+{
 using namespace Win32;
 using namespace WindowTest;
 
@@ -451,3 +453,4 @@ TEST(BackendChoiceTest, WithoutADisplayTheHeadlessBackEndIsChosen)
     if (display) setenv("DISPLAY", saved.c_str(), 1);
     ResetBackend();
 }
+}  // namespace x11_event_translator_test

@@ -9,6 +9,8 @@
 
 #include <cmath>
 
+namespace audio_plugin_channel_mode_test
+{
 using namespace plugin_test;
 
 namespace
@@ -262,3 +264,4 @@ TEST_F(PluginFixture, TheSurroundRoadAllocatesNothing)
     for (int i = 0; i < 4; ++i) Run(b);
     EXPECT_EQ(counter.Count(), 0);
 }
+}  // namespace audio_plugin_channel_mode_test

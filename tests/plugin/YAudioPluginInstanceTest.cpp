@@ -14,6 +14,8 @@
 #include <numbers>
 #include <thread>
 
+namespace audio_plugin_instance_test
+{
 using namespace plugin_test;
 
 namespace
@@ -323,3 +325,4 @@ TEST_F(PluginFixture, AutoGainOffLeavesTheLevel)
     Run(b);
     EXPECT_EQ(b.out[0][255], 0.25f);
 }
+}  // namespace audio_plugin_instance_test

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace audio_plugin_options_test
+{
 using namespace plugin_test;
 
 namespace
@@ -280,3 +282,4 @@ TEST(YAudioPluginOptions, AModulatorFollowingAnotherRateShowsItInHertz)
     p.SyncModulatorPhase(syncPhase, syncRate, 64, nullptr);
     EXPECT_EQ(p.GetProcessingOptions()->m_PhaseGroups[0].m_Count, 1);
 }
+}  // namespace audio_plugin_options_test

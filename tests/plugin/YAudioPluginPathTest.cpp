@@ -10,6 +10,8 @@
 #include <numbers>
 #include <thread>
 
+namespace audio_plugin_path_test
+{
 using namespace plugin_test;
 
 namespace
@@ -403,3 +405,4 @@ TEST_F(PluginFixture, DenormalsAreFlushedOnEveryAudioCall)
     Run(b);
     EXPECT_EQ(b.out[0][0], 0.0f);
 }
+}  // namespace audio_plugin_path_test

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace audio_plugin_process_bypassed_test
+{
 using namespace plugin_test;
 
 namespace
@@ -91,3 +93,4 @@ TEST(YAudioPluginProcessBypassed, StereoModeWithASilencingModuleKeepsTheMid)
     EXPECT_NEAR(b.out[0][32], 0.2f, 1e-6);
     EXPECT_NEAR(b.out[1][32], 0.2f, 1e-6);
 }
+}  // namespace audio_plugin_process_bypassed_test

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace audio_plugin_settings_test
+{
 using namespace plugin_test;
 
 namespace
@@ -278,3 +280,4 @@ TEST(YAudioPluginSettings, ARestoreNotifiesAndTakesTheRestoredValuesAsSent)
     EXPECT_EQ(host.adapter.performed, (std::vector<std::pair<int32_t, double>>{{2, 0.9}}));
     EXPECT_EQ(host.adapter.GetOpenGestureCount(), 0);
 }
+}  // namespace audio_plugin_settings_test

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace audio_plugin_setup_test
+{
 using namespace plugin_test;
 
 TEST_F(PluginFixture, OversamplingFactorToIndex)
@@ -271,3 +273,4 @@ TEST(YAudioPluginInner, InnerInstanceUsesReaderWriterLocksAndForwardsLatency)
     inner.Uninitialize();
     EXPECT_EQ(outer.GetChildCount(), 0);
 }
+}  // namespace audio_plugin_setup_test

@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+namespace host_automation_test
+{
 using namespace plugin_test;
 
 namespace
@@ -430,3 +432,4 @@ TEST_F(AutomationFixture, EditorGestures)
     plugin->TouchAutomation(1, menu);
     EXPECT_EQ(menu.m_Kind, YParameterTouchEvent::kRightUp);
 }
+}  // namespace host_automation_test

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace host_parameter_names_test
+{
 using namespace plugin_test;
 
 namespace
@@ -225,3 +227,4 @@ TEST_F(NamesFixture, ContainmentAndSimilarityAlwaysFindARow)
     plugin->SetRows({});
     EXPECT_EQ(plugin->ResolveParameterReference(Text("Anything"), nullptr), -1);
 }
+}  // namespace host_parameter_names_test

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace meter_ballistics_test
+{
 using namespace plugin_test;
 
 namespace
@@ -199,3 +201,4 @@ TEST(YBaseSetupHooks, OneSharedBufferStorePerInstance)
     plugin.MarkSetupDone();
     EXPECT_TRUE(plugin.IsSetupDone());
 }
+}  // namespace meter_ballistics_test

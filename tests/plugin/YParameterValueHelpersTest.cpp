@@ -8,6 +8,8 @@
 #include <cmath>
 #include <vector>
 
+namespace parameter_value_helpers_test
+{
 using namespace plugin_test;
 
 
@@ -80,3 +82,4 @@ TEST(YSettingsValueParameter, EveryOperationGoesToItsSourceValue)
     EXPECT_EQ(p.GetValueObject(), nullptr);
     listener.DisconnectAll();
 }
+}  // namespace parameter_value_helpers_test

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace undo_history_test
+{
 using namespace plugin_test;
 
 namespace
@@ -261,3 +263,4 @@ TEST(YUndoHistory, OwnOperations)
     EXPECT_EQ(history.GetCount(), 0);
     EXPECT_EQ(history.GetCapacity(), 0);
 }
+}  // namespace undo_history_test

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <limits>
 
+namespace ab_comparison_test
+{
 using namespace preset_test;
 
 namespace
@@ -236,3 +238,4 @@ TEST_F(ABComparisonTest, FoldersAreStoredOnlyWhenTheDescriptionOffersThem)
     EXPECT_EQ(Attribute(state, "PresetFolderA"), "<none>");
     EXPECT_EQ(Attribute(state, "PresetNameA"), "INIT");
 }
+}  // namespace ab_comparison_test

@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+namespace preset_instance_test
+{
 using namespace preset_test;
 namespace fs = std::filesystem;
 
@@ -417,3 +419,4 @@ TEST_F(PresetInstanceTest, ResetOnPresetResetsTheInstanceAfterApplying)
     plain.ApplyPresetNode(tree, YString());
     EXPECT_EQ(plain.resets, 0);
 }
+}  // namespace preset_instance_test

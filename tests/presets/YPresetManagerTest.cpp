@@ -14,6 +14,8 @@
 #include <filesystem>
 #include <thread>
 
+namespace preset_manager_test
+{
 using namespace preset_test;
 namespace fs = std::filesystem;
 
@@ -525,3 +527,4 @@ TEST_F(PresetManagerTest, DamagedCachesGiveAnErrorOrACleanResult)
         exercise(bytes);
     }
 }
+}  // namespace preset_manager_test

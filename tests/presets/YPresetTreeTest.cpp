@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace preset_tree_test
+{
 using namespace preset_test;
 
 namespace
@@ -309,3 +311,4 @@ TEST(LoadPresetTree, ForeignBytesAreRefusedWithAClearMessage)
         }
     }
 }
+}  // namespace preset_tree_test

@@ -16,6 +16,9 @@
 #include <chrono>
 #include <thread>
 
+namespace product_automation_route_test
+{
+
 using namespace product_test;
 using vst3_drive::Driver;
 using vst3_drive::EventLockStarted;
@@ -207,3 +210,4 @@ TEST(ProductAutomation, HostStateSavedBeforeThisRouteLoadsUnchanged)
                          controller.getParamNormalized(row))
             << row;
 }
+}  // namespace product_automation_route_test

@@ -15,6 +15,8 @@
 
 #include <random>
 
+namespace product_behaviour_test
+{
 using namespace product_test;
 
 namespace
@@ -291,3 +293,4 @@ TEST(ProductState, TheEngineEntryStoresTheChainInsteadOfTheProductKeys)
     EXPECT_EQ(root->FindSubItem(YString("a")), nullptr);
     YDataTreeNode::Release(root);
 }
+}  // namespace product_behaviour_test

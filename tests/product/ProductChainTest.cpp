@@ -5,6 +5,8 @@
 #include "hosts/vst3/YAudioPluginVST3Adapter.h"
 #include "modules/YVelmora.h"
 
+namespace product_chain_test
+{
 using namespace product_test;
 
 namespace
@@ -135,3 +137,4 @@ TEST(ProductMacros, TheHostSeesThePublicMacrosAndBypassAndTheTableIsBuiltOnce)
     adapter->terminate();
     adapter->release();
 }
+}  // namespace product_chain_test

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace product_host_test
+{
 using namespace product_test;
 
 namespace
@@ -313,3 +315,4 @@ TEST(ProductHostMIDI, TheProductOffersAnEventInputBus)
     EXPECT_EQ(std::u16string(info.name), u"Midi In");
     EXPECT_EQ(info.channelCount, 16);
 }
+}  // namespace product_host_test

@@ -12,6 +12,8 @@
 
 #include <functional>
 
+namespace product_options_test
+{
 using namespace product_test;
 
 namespace
@@ -177,3 +179,4 @@ TEST(ProductOptions, CeilingParameterBindsOrFails)
     EditedDescription description([](YDataTreeNode& root) { SetText(root, "CeilingParam", "No such parameter"); });
     EXPECT_EQ(EditedDescription::Failure(), "Ceiling parameter has not been found.");
 }
+}  // namespace product_options_test

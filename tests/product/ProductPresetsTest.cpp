@@ -15,6 +15,8 @@
 #include <filesystem>
 #include <fstream>
 
+namespace product_presets_test
+{
 using namespace product_test;
 namespace fs = std::filesystem;
 
@@ -238,3 +240,4 @@ TEST_F(ProductPresets, AnUnreadableSlotFallsBackToDefaultsAndTheRestStillRestore
     for (int32_t i = 0; i < 32; ++i)
         EXPECT_EQ(state.GetSlotValues(0)[i], p->GetMultiParameterAt(i).m_Value.Value().GetDefault()) << i;
 }
+}  // namespace product_presets_test

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace product_wiring_test
+{
 using namespace product_test;
 
 namespace
@@ -151,3 +153,4 @@ TEST(ProductWiring, TheCorrectorStoresTheCommonSectionsAndRoundTripsInTheChain)
     YDataTreeNode::Release(first);
     YDataTreeNode::Release(second);
 }
+}  // namespace product_wiring_test

@@ -15,6 +15,8 @@
 #include <string>
 #include <unistd.h>
 
+namespace data_folders_test
+{
 namespace
 {
 namespace fs = std::filesystem;
@@ -171,3 +173,4 @@ TEST(YDataFolders, RelativeDataHomeIsIgnored)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(RunChild(RelativeDataHome), testing::ExitedWithCode(0), "");
 }
+}  // namespace data_folders_test

@@ -6,6 +6,8 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+namespace font_library_test
+{
 TEST(YFontLibrary, FirstUseStartsTheRasteriserAndTheLastStopsIt)
 {
     const int32_t before = YFontLibrary::GetUseCount();
@@ -36,3 +38,4 @@ TEST(YFontLibrary, FirstUseStartsTheRasteriserAndTheLastStopsIt)
     ReleaseFontLibrary();
     EXPECT_EQ(YFontLibrary::GetLibrary(), nullptr);
 }
+}  // namespace font_library_test

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+namespace framework_globals_test
+{
 namespace
 {
 class FrameworkGlobals : public ::testing::Test
@@ -228,3 +230,4 @@ TEST_F(FrameworkGlobals, BufferRecordsComeFromTheGlobalPool)
     buffer->~YBuffer();
     m_Globals.GetBufferPool().Release(buffer);
 }
+}  // namespace framework_globals_test

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace global_resources_test
+{
 using namespace resource_fixture;
 
 TEST(YGlobalResources, TheGlobalsLoadTheBuiltInLibraryIntoIt)
@@ -28,3 +30,4 @@ TEST(YGlobalResources, TheGlobalsLoadTheBuiltInLibraryIntoIt)
     YFrameworkGlobals::RegisterBuiltInResourceLibrary(nullptr, 0);
     delete globals.SetResourceLibrary(previous);
 }
+}  // namespace global_resources_test

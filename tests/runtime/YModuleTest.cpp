@@ -12,6 +12,7 @@
 
 #include "FakeResourceLibrary.h"
 #include "TestText.h"
+#include "support/TestPaths.h"
 #include "support/TestWatchdog.h"
 #include "support/TempFolder.h"
 
@@ -28,6 +29,8 @@
 #include <unistd.h>
 #include <xmmintrin.h>
 
+namespace module_test
+{
 namespace
 {
 namespace fs = std::filesystem;
@@ -310,7 +313,7 @@ TEST_F(Module, AResourceFileBesideTheLibraryIsReadOnlyWithoutABuiltInLibrary)
     // library: the entry function records an address inside it.
     TempFolder dir;
     const std::string library = dir / "Probe.so";
-    fs::copy_file(ADDRESS_MODULE_PATH, library);
+    fs::copy_file(PathFromEnvironment("SIRELO_ADDRESS_MODULE"), library);
     void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(handle, nullptr) << dlerror();
     void* address = dlsym(handle, "SireloAddressProbe");
@@ -497,3 +500,4 @@ TEST(ModuleDataPaths, LieBelowTheUserAndSharedDataFolders)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(DataPathsChild(), testing::ExitedWithCode(0), "");
 }
+}  // namespace module_test

@@ -7,6 +7,8 @@
 #include <sstream>
 #include <string>
 
+namespace instruction_set_level_cpuinfo_test
+{
 namespace
 {
 // The feature flags the kernel reports for the first processor.
@@ -44,3 +46,4 @@ TEST(InstructionSetLevel, AgreesWithTheKernelsFlags)
     }
     EXPECT_EQ(DetectInstructionSetLevel(), expected);
 }
+}  // namespace instruction_set_level_cpuinfo_test

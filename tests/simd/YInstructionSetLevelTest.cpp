@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace instruction_set_level_test
+{
 namespace
 {
 // A processor with everything up to AVX-512 F and BW, and an operating system that enabled
@@ -71,3 +73,4 @@ TEST(YInstructionSetLevel, ThisProcessorIsDetectedOnceAndAgreesWithTheCompiler)
     EXPECT_EQ(level >= 8, avx2);
     EXPECT_EQ(level >= 9, avx512);
 }
+}  // namespace instruction_set_level_test

@@ -9,6 +9,8 @@
 #include <limits>
 #include <vector>
 
+namespace simd_arithmetic_kernels_test
+{
 TEST(YSimdArithmeticKernels, ClampTakesTheUpperBoundFirst)
 {
     for (const auto& build : RunnableBuilds(YSimdKernelTable::VecClamp))
@@ -55,3 +57,4 @@ TEST(YSimdArithmeticKernels, ScaledAndTwoOutputMixes)
     YSimdKernelTable::VecAddMultiply3Scaled(d.data(), a.data(), b.data(), n, 0.5f);
     for (size_t i = 0; i < a.size(); ++i) EXPECT_EQ(d[i], 2 * ((a[i] * 0.5f) * b[i])) << i;
 }
+}  // namespace simd_arithmetic_kernels_test

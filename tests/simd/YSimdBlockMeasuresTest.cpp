@@ -9,6 +9,8 @@
 #include <random>
 #include <vector>
 
+namespace simd_block_measures_test
+{
 namespace
 {
 constexpr float kGuard = 12345.0f;
@@ -61,3 +63,4 @@ TEST(YSimdBlockMeasures, ClampFiniteLimitsAndTurnsNaNIntoZero)
             }
         }
 }
+}  // namespace simd_block_measures_test

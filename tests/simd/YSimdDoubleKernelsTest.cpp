@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace simd_double_kernels_test
+{
 namespace
 {
 using V = std::vector<double>;
@@ -187,3 +189,4 @@ TEST(YSimdDoubleKernels, SignBitsAndEdgeValues)
             EXPECT_EQ(pb.body(), a);
         }
 }
+}  // namespace simd_double_kernels_test

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace simd_filter_kernels_test
+{
 namespace
 {
 using VF = std::vector<float>;
@@ -527,3 +529,4 @@ TEST(YSimdFilterKernels, SteadyCascadesDoNotAllocate)
     YSimdKernelTable::VecBiquadCascade(sections.data(), states.data(), 10, in.data(), out.data(), 500, true);
     EXPECT_EQ(counter.Count(), 0);
 }
+}  // namespace simd_filter_kernels_test

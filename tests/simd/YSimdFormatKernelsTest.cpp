@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace simd_format_kernels_test
+{
 namespace
 {
 using V = std::vector<float>;
@@ -157,3 +159,4 @@ TEST(YSimdFormatKernels, StartFrameAndChannelOrder)
     YSimdKernelTable::VecFloatToInt16Interleaved(none.data(), ch, -4, 2, true, 1.0f, 0);
     EXPECT_EQ(none, std::vector<int16_t>(4, 9));
 }
+}  // namespace simd_format_kernels_test

@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+namespace simd_kernel_table_test
+{
 namespace
 {
 int ProbeSse2(int x) { return x * 10 + 1; }
@@ -115,3 +117,4 @@ TEST(YSimdKernelTable, EveryEntrySettlesOnTheBuildForThisProcessor)
     EXPECT_EQ(byte, 0);
     EXPECT_EQ(key, 0);
 }
+}  // namespace simd_kernel_table_test

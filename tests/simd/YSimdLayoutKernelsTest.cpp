@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace simd_layout_kernels_test
+{
 namespace
 {
 using V = std::vector<float>;
@@ -397,3 +399,4 @@ TEST(YSimdLayoutKernels, NegativeCountsWriteNothing)
     VecMovingAverage(out.get(), src.data(), -7, 3, true);
     EXPECT_TRUE(out.guardsIntact());
 }
+}  // namespace simd_layout_kernels_test

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace simd_mix_kernels_test
+{
 namespace
 {
 // A guarded buffer of n random samples in -scale..scale.
@@ -317,3 +319,4 @@ TEST(YSimdMixKernels, RampsRunInDoublePrecision)
     EXPECT_EQ(VecFillRampClamped(four.data(), 4, 0.5, 0.25, 1.0), 1.0);
     EXPECT_EQ(four, (std::vector<float>{0.5f, 0.75f, 1.0f, 1.0f}));
 }
+}  // namespace simd_mix_kernels_test

@@ -10,6 +10,8 @@
 #include <limits>
 #include <vector>
 
+namespace simd_modulation_kernels_test
+{
 namespace {
 
 
@@ -130,3 +132,4 @@ TEST(YSimdModulationKernels, UndecidedComparisonsKeepTheValue)
 }
 
 }  // namespace
+}  // namespace simd_modulation_kernels_test

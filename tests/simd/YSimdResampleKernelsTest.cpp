@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+namespace simd_resample_kernels_test
+{
 TEST(YSimdResampleKernels, FillPositionsStopsAtTheLimit)
 {
     for (const auto& build : RunnableBuilds(YSimdKernelTable::VecFillPositionsLimited))
@@ -111,3 +113,5 @@ TEST(YSimdResampleKernels, ComplexExpAndSpectralTilt)
         EXPECT_NEAR(bins[2999], std::pow(2999.0, -3.0 * 0.16609640474436813), 1e-6);
     }
 }
+}  // namespace simd_resample_kernels_test
+

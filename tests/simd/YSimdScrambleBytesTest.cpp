@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <vector>
 
+namespace simd_scramble_bytes_test
+{
 namespace
 {
 using Bytes = std::vector<uint8_t>;
@@ -99,3 +101,4 @@ TEST(YSimdScrambleBytes, KeyStreamVisitsManyValues)
         seen[k] = true;
     EXPECT_GE(std::count(seen.begin(), seen.end(), true), 64);
 }
+}  // namespace simd_scramble_bytes_test

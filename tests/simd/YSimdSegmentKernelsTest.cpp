@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+namespace simd_segment_kernels_test
+{
 namespace
 {
 using YSimdKernelTable::VecSegmentMapDoubleFunction;
@@ -298,3 +300,4 @@ TEST(YSimdSegmentKernels, TellingPointsOfTheKinds)
     EXPECT_EQ(d[0], 1.0);
     EXPECT_EQ(d[1], 2.0);
 }
+}  // namespace simd_segment_kernels_test

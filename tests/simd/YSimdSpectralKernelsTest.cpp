@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace simd_spectral_kernels_test
+{
 namespace
 {
 constexpr int kPad = 8;
@@ -475,3 +477,4 @@ TEST(YSimdSpectralKernels, PeakValleysAreTheFirstMinimumOfEveryGap)
             EXPECT_EQ(got.body(), want) << where;
         }
 }
+}  // namespace simd_spectral_kernels_test

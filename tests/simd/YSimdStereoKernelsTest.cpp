@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace simd_stereo_kernels_test
+{
 namespace
 {
 std::vector<float> Noise(int32_t n, uint32_t seed, float lo = -1.0f, float hi = 1.0f)
@@ -226,3 +228,4 @@ TEST(YSimdStereoKernels, MidSideRoundTripsInPlace)
                     for (int32_t i = 0; i < offset; ++i) EXPECT_EQ(l[size_t(i)], l0[size_t(i)]);
                 }
 }
+}  // namespace simd_stereo_kernels_test

@@ -9,6 +9,8 @@
 #include <set>
 #include <vector>
 
+namespace simd_waveshaper_kernels_test
+{
 namespace {
 
 YWaveshaperCurve WetCurve()
@@ -149,3 +151,4 @@ TEST(YSimdWaveshaperKernels, EvenTermStartsAboveItsThreshold)
 }
 
 }  // namespace
+}  // namespace simd_waveshaper_kernels_test

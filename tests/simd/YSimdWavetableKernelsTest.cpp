@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace simd_wavetable_kernels_test
+{
 namespace
 {
 constexpr int32_t kPoints = 8192;
@@ -421,3 +423,4 @@ TEST(YSimdWavetableKernels, FixedPointReaderFractionsAndFastPath)
     const std::vector<float> values = read(true, uneven);
     for (size_t k = 0; k < uneven.size(); ++k) EXPECT_EQ(values[k], base[(uneven[k] >> 32) + 1]) << k;
 }
+}  // namespace simd_wavetable_kernels_test

@@ -14,8 +14,6 @@ namespace
 // The step preset: 1, -1, 1, -1, ...
 double StepPresetValue(int32_t i) { return (i & 1) ? -1.0 : 1.0; }
 
-// Half-width of the longest smoothing kernel (Smoothness 1).
-constexpr int32_t kMaxSmoothing = 256;
 // A random identity: bits 16..47 of the next shared state, all ones counting as 0.
 int64_t DrawSeed()
 {

@@ -55,6 +55,7 @@ public:
     static constexpr int32_t kHarmonicSlots = 256;
     static constexpr int32_t kDefaultHarmonicCount = 32;
     static constexpr int32_t kAddedHarmonics = 7;  // harmonics 2 .. 8 of the operations
+    static constexpr int32_t kMaxSmoothing = 256;  // half-width of the longest smoothing kernel (Smoothness 1)
 
     enum Mode : int32_t
     {

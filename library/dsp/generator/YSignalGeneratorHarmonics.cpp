@@ -14,10 +14,11 @@
 
 namespace
 {
-constexpr int32_t N = YSignalGenerator::kTableSize;
+using YGeneratorShapes::kTableSize;
+static_assert(kTableSize == YSignalGenerator::kTableSize);
 constexpr int32_t H = YSignalGenerator::kHarmonicSlots;
 constexpr float kTwoPi = 6.2831855f;
-constexpr double kSynthesisGain = N / 2.0;  // a harmonic of amplitude A gives A / 4096 after the inverse,
+constexpr double kSynthesisGain = kTableSize / 2.0;  // a harmonic of amplitude A gives A / 4096 after the inverse,
                                              // and 4096 A in the unscaled forward transform
 constexpr double kSemitonesPerLn = 17.31234049066756;  // 12 / ln 2
 constexpr double kSineFromCosine = 7.853981633974483;  // 5 pi / 2
@@ -149,7 +150,7 @@ void YSignalGenerator::RenderHarmonics(float* destination, const HarmonicsSettin
 
 void YSignalGenerator::RenderHarmonicsInto(float* d, const HarmonicsSettings& h, bool spectrumStep)
 {
-    std::fill(d, d + N, 0.0f);
+    std::fill(d, d + kTableSize, 0.0f);
     const int32_t n = std::clamp(Count, 0, H);
     float largest = 0.0f;
     for (int32_t k = 0; k < n; ++k)
@@ -163,7 +164,7 @@ void YSignalGenerator::RenderHarmonicsInto(float* d, const HarmonicsSettings& h,
     }
     if (spectrumStep && KeepSpectrum)
     {
-        std::copy(d, d + N, m_Spectrum.get());
+        std::copy(d, d + kTableSize, m_Spectrum.get());
         m_HighestHarmonic = 1;
         for (int32_t k = n - 1; k >= 0; --k)
             if (h.Magnitudes[k] > largest * 1e-6f)
@@ -177,7 +178,7 @@ void YSignalGenerator::RenderHarmonicsInto(float* d, const HarmonicsSettings& h,
         work.Inverse(d);
     }
     float peak = 0.0f;
-    ippsMaxAbs_32f(d, N, &peak);
+    ippsMaxAbs_32f(d, kTableSize, &peak);
     // The kept spectrum follows the table's level and sign for owners that need hard edges; a
     // preview leaves it alone.
     const bool scalesSpectrum = LowFrequencyMode && spectrumStep && KeepSpectrum;
@@ -193,15 +194,15 @@ void YSignalGenerator::RenderHarmonicsInto(float* d, const HarmonicsSettings& h,
     }
     if (factor != 1.0f)
     {
-        ippsMulC_32f_I(factor, d, N);
+        ippsMulC_32f_I(factor, d, kTableSize);
         if (scalesSpectrum)
-            ippsMulC_32f_I(factor, m_Spectrum.get(), N);
+            ippsMulC_32f_I(factor, m_Spectrum.get(), kTableSize);
     }
     if (Invert)
     {
-        YSimdKernelTable::VecNegate(d, N);
+        YSimdKernelTable::VecNegate(d, kTableSize);
         if (scalesSpectrum)
-            YSimdKernelTable::VecNegate(m_Spectrum.get(), N);
+            YSimdKernelTable::VecNegate(m_Spectrum.get(), kTableSize);
     }
 }
 
@@ -284,13 +285,13 @@ void YSignalGenerator::Randomize()
 
 void YSignalGenerator::AnalyzeHarmonics(const float* source, float* magnitudes, float* phases)
 {
-    YScratchHolder block((N + 2 * H) * int32_t(sizeof(float)));
+    YScratchHolder block((kTableSize + 2 * H) * int32_t(sizeof(float)));
     float* x = block.Get<float>();
-    float* m = x + N;
+    float* m = x + kTableSize;
     float* p = m + H;
     {
         YLock lock(m_LockPointer, true, 1);
-        std::copy(source, source + N, x);
+        std::copy(source, source + kTableSize, x);
         YGeneratorShapes::FFTWork work;
         work.Forward(x);
     }

@@ -14,27 +14,27 @@
 
 namespace
 {
-constexpr int32_t N = YSignalGenerator::kTableSize;
+using YGeneratorShapes::kTableSize;
+static_assert(kTableSize == YSignalGenerator::kTableSize);
 constexpr double kPresent = 1e-5;      // a depth at or above it counts as present
 constexpr double kFull = 0.99999;      // a depth at or above it replaces everything below it
 constexpr double kOperation = 1e-10;   // an operation value below it in magnitude is skipped
 constexpr double kLog2Of3 = 1.584962500721156;
 constexpr double kLog2Of10 = 3.321928094887362;
 constexpr int32_t kHalveSpan = 4094;   // entries the middle moves at Halve 1
-constexpr double kMaxSmoothing = 256.0;
 constexpr float kNormalizeFloor = 0.1f;
-constexpr int32_t kBytes = N * int32_t(sizeof(float));
+constexpr int32_t kBytes = kTableSize * int32_t(sizeof(float));
 
 // X at position u by linear interpolation, cyclic over the table (positions outside 0..8192,
 // which extreme warps can produce, wrap around instead of reading past it).
 float Interp(const float* x, double u)
 {
-    if (!(u >= 0.0 && u < double(N)))
-        u = std::isfinite(u) ? u - std::floor(u / N) * N : 0.0;
+    if (!(u >= 0.0 && u < double(kTableSize)))
+        u = std::isfinite(u) ? u - std::floor(u / kTableSize) * kTableSize : 0.0;
     int32_t j = int32_t(u);
-    if (j >= N)
-        j = N - 1;
-    const double a = x[j], b = x[(j + 1) % N];
+    if (j >= kTableSize)
+        j = kTableSize - 1;
+    const double a = x[j], b = x[(j + 1) % kTableSize];
     return float(a + (b - a) * (u - j));
 }
 
@@ -42,31 +42,31 @@ float Interp(const float* x, double u)
 template <class Map>
 void Warp(float* a, float* b, Map map)
 {
-    std::copy(a, a + N, b);
-    for (int32_t k = 0; k < N; ++k)
+    std::copy(a, a + kTableSize, b);
+    for (int32_t k = 0; k < kTableSize; ++k)
         a[k] = Interp(b, map(k));
 }
 
 void Morph(float* a, const float* t1, const float* t2, double f)
 {
-    YSimdKernelTable::VecLinearCombine(a, t1, t2, N, float(1.0 - f), float(f));
+    YSimdKernelTable::VecLinearCombine(a, t1, t2, kTableSize, float(1.0 - f), float(f));
 }
 
 // a = a (1 - w) + b w.
 void Mix(float* a, const float* b, double w)
 {
-    YSimdKernelTable::VecLinearCombine(a, a, b, N, float(1.0 - w), float(w));
+    YSimdKernelTable::VecLinearCombine(a, a, b, kTableSize, float(1.0 - w), float(w));
 }
 
 void Rotate(float* a, double phase)
 {
     if (!std::isfinite(phase) || std::fabs(phase) < kOperation)
         return;
-    int32_t n = int32_t(std::nearbyint(phase * N));
+    int32_t n = int32_t(std::nearbyint(phase * kTableSize));
     if (n < 0)
-        n += N;
-    if (n >= 1 && n <= N - 1)
-        std::rotate(a, a + (N - n), a + N);
+        n += kTableSize;
+    if (n >= 1 && n <= kTableSize - 1)
+        std::rotate(a, a + (kTableSize - n), a + kTableSize);
 }
 
 void Skew(float* a, float* b, double skew)
@@ -75,9 +75,9 @@ void Skew(float* a, float* b, double skew)
         return;
     const double p = std::exp2(skew * kLog2Of3);
     Warp(a, b, [p](int32_t k) {
-        const double t = k / double(N - 1);
+        const double t = k / double(kTableSize - 1);
         const double c = 2.0 * (p - 1.0) * t * t * t + 3.0 * (1.0 - p) * t * t + p * t;
-        return double(float(c)) * (N - 1);
+        return double(float(c)) * (kTableSize - 1);
     });
 }
 
@@ -87,9 +87,9 @@ void FullSkew(float* a, float* b, double v)
         return;
     const double p = std::exp2(std::fabs(v) * kLog2Of10);
     if (v > 0)
-        Warp(a, b, [p](int32_t k) { return std::pow(k / double(N - 1), p) * (N - 1); });
+        Warp(a, b, [p](int32_t k) { return std::pow(k / double(kTableSize - 1), p) * (kTableSize - 1); });
     else
-        Warp(a, b, [p](int32_t k) { return (N - 1) - std::pow(1.0 - k / double(N - 1), p) * (N - 1); });
+        Warp(a, b, [p](int32_t k) { return (kTableSize - 1) - std::pow(1.0 - k / double(kTableSize - 1), p) * (kTableSize - 1); });
 }
 
 // Moves the middle of the cycle by o entries: the first half is stretched onto 0 .. 4095 + o,
@@ -101,8 +101,8 @@ void Halve(float* a, float* b, double halve)
     const int32_t o = int32_t(std::trunc(std::clamp(halve, -1.0, 1.0) * kHalveSpan));
     if (o == 0)
         return;
-    constexpr int32_t h = N / 2;
-    std::copy(a, a + N, b);
+    constexpr int32_t h = kTableSize / 2;
+    std::copy(a, a + kTableSize, b);
     a[0] = b[0];
     for (int32_t k = 1; k <= h - 2 + o; ++k)
         a[k] = Interp(b, k * double(h - 1) / double(h - 1 + o));
@@ -115,7 +115,7 @@ void Halve(float* a, float* b, double halve)
         const int32_t j = int32_t(w);
         a[h + o + k] = float(double(b2[j]) + (double(b2[j + 1]) - b2[j]) * (w - j));
     }
-    a[N - 1] = b[N - 1];
+    a[kTableSize - 1] = b[kTableSize - 1];
 }
 
 void AddHarmonics(float* a, float* b, const YSignalGenerator::Settings& s, double fundamental)
@@ -125,9 +125,9 @@ void AddHarmonics(float* a, float* b, const YSignalGenerator::Settings& s, doubl
         any = any || std::fabs(p) >= kOperation;
     if (!any)
         return;
-    std::copy(a, a + N, b);
+    std::copy(a, a + kTableSize, b);
     if (std::fabs(fundamental - 1.0) >= kOperation)
-        ippsMulC_32f_I(float(fundamental), a, N);
+        ippsMulC_32f_I(float(fundamental), a, kTableSize);
     for (int32_t i = 0; i < YSignalGenerator::kAddedHarmonics; ++i)
     {
         const double p = s.Harmonic[i];
@@ -137,21 +137,21 @@ void AddHarmonics(float* a, float* b, const YSignalGenerator::Settings& s, doubl
         const double phase = s.HarmonicPhase[i] - std::floor(s.HarmonicPhase[i]);
         if (phase >= kOperation)
         {
-            const double v = phase * N;
+            const double v = phase * kTableSize;
             const uint32_t j0 = uint32_t(v);
             const double r = v - j0;
-            for (uint32_t k = 0; k < uint32_t(N); ++k)
+            for (uint32_t k = 0; k < uint32_t(kTableSize); ++k)
             {
-                const uint32_t j = (j0 + k * h) % uint32_t(N);
-                const double x = b[j] + (double(b[(j + 1) % uint32_t(N)]) - b[j]) * r;
+                const uint32_t j = (j0 + k * h) % uint32_t(kTableSize);
+                const double x = b[j] + (double(b[(j + 1) % uint32_t(kTableSize)]) - b[j]) * r;
                 a[k] += float(x * p);
             }
         }
         else
         {
             const float pf = float(p);
-            for (uint32_t k = 0; k < uint32_t(N); ++k)
-                a[k] += b[(k * h) % uint32_t(N)] * pf;
+            for (uint32_t k = 0; k < uint32_t(kTableSize); ++k)
+                a[k] += b[(k * h) % uint32_t(kTableSize)] * pf;
         }
     }
 }
@@ -160,12 +160,12 @@ void PostStage(float* d, const YSignalGenerator::Settings& s)
 {
     if (!s.PostEnable)
         return;
-    YSimdKernelTable::VecMultiplyAdd(d, d, N, float(s.PostScale), float((1.0 + s.PostScale) * s.PostAdd));
+    YSimdKernelTable::VecMultiplyAdd(d, d, kTableSize, float(s.PostScale), float((1.0 + s.PostScale) * s.PostAdd));
     if (s.PostWrap)
-        for (int32_t k = 0; k < N; ++k)
+        for (int32_t k = 0; k < kTableSize; ++k)
             d[k] = float(d[k] - 2.0 * std::nearbyint(d[k] / 2.0));
     else
-        YSimdKernelTable::VecClamp(d, d, N, -1.0f, 1.0f);
+        YSimdKernelTable::VecClamp(d, d, kTableSize, -1.0f, 1.0f);
 }
 }  // namespace
 
@@ -176,7 +176,7 @@ void YSignalGenerator::RenderSteps(const Settings& settings, float* destination,
     int32_t begin = 0;
     for (int32_t i = 0; i < n; ++i)
     {
-        const int32_t end = int32_t(double(i + 1) * N / n);
+        const int32_t end = int32_t(double(i + 1) * kTableSize / n);
         const int32_t length = end - begin;
         const double d = settings.Item[i] * depth;
         const int32_t type = std::clamp(Types[i], 0, YGeneratorShapes::kStepShapeCount - 1);
@@ -240,7 +240,7 @@ void YSignalGenerator::RenderNormalWith(float* destination, Settings& s, bool sp
     {
         if (cd >= kFull)
         {
-            std::copy(CustomSample, CustomSample + N, a);
+            std::copy(CustomSample, CustomSample + kTableSize, a);
             done = true;
         }
         else
@@ -259,7 +259,7 @@ void YSignalGenerator::RenderNormalWith(float* destination, Settings& s, bool sp
             RenderSteps(s, mix ? c : a, sd);
         done = !mix;
     }
-    auto renderEnvelope = [&](float* out) { evaluators.envelope.Ramp(out, 0.0, 1.0 / N, N); };
+    auto renderEnvelope = [&](float* out) { evaluators.envelope.Ramp(out, 0.0, 1.0 / kTableSize, kTableSize); };
     if (!done)
     {
         if (sd < kPresent && ed >= kFull && !cs)
@@ -272,9 +272,9 @@ void YSignalGenerator::RenderNormalWith(float* destination, Settings& s, bool sp
         }
         else if (sd >= kPresent && sd < kFull && ed >= kFull && !cs)
         {
-            ippsMulC_32f(c, float(sd), a, N);
+            ippsMulC_32f(c, float(sd), a, kTableSize);
             renderEnvelope(b);
-            YSimdKernelTable::VecAddScaled(a, b, N, float(1.0 - sd));
+            YSimdKernelTable::VecAddScaled(a, b, kTableSize, float(1.0 - sd));
         }
         else
         {
@@ -290,7 +290,7 @@ void YSignalGenerator::RenderNormalWith(float* destination, Settings& s, bool sp
                 if (started)
                     Mix(a, b, ed);
                 else
-                    std::copy(b, b + N, a);
+                    std::copy(b, b + kTableSize, a);
                 started = true;
             }
             if (sd >= kPresent)
@@ -298,7 +298,7 @@ void YSignalGenerator::RenderNormalWith(float* destination, Settings& s, bool sp
                 if (started)
                     Mix(a, c, sd);
                 else
-                    std::copy(c, c + N, a);
+                    std::copy(c, c + kTableSize, a);
             }
             if (cs)
                 Mix(a, CustomSample, cd);
@@ -313,18 +313,18 @@ void YSignalGenerator::RenderNormalWith(float* destination, Settings& s, bool sp
     AddHarmonics(a, b, s, Fundamental);
     if (TransformEnable)
     {
-        std::copy(a, a + N, b);
-        evaluators.transform.Ramp(c, 0.0, 1.0 / (N - 1), N);
-        YSimdKernelTable::VecClamp(c, c, N, 0.0f, 1.0f);
-        for (int32_t k = 0; k < N; ++k)
-            a[k] = Interp(b, double(c[k] * float(N)));
+        std::copy(a, a + kTableSize, b);
+        evaluators.transform.Ramp(c, 0.0, 1.0 / (kTableSize - 1), kTableSize);
+        YSimdKernelTable::VecClamp(c, c, kTableSize, 0.0f, 1.0f);
+        for (int32_t k = 0; k < kTableSize; ++k)
+            a[k] = Interp(b, double(c[k] * float(kTableSize)));
     }
     if (s.Smoothness > kOperation)
     {
         YLock lock(m_SmootherLock, true, 1);
-        const double length = std::max(std::min(s.Smoothness * kMaxSmoothing, kMaxSmoothing), 1.0);
+        const double length = std::max(std::min(s.Smoothness * kMaxSmoothing, double(kMaxSmoothing)), 1.0);
         m_Smoother.SetWidth(length, 0.0);
-        m_Smoother.Smooth(a, a, N, true, YGaussianSmoother::Extension::kCyclic);
+        m_Smoother.Smooth(a, a, kTableSize, true, YGaussianSmoother::Extension::kCyclic);
     }
 
     // 14.-18. Level, amplitude curve, post stage, spectrum, inversion.
@@ -332,15 +332,15 @@ void YSignalGenerator::RenderNormalWith(float* destination, Settings& s, bool sp
     if (Normalize)
     {
         float peak = 0.0f;
-        ippsMaxAbs_32f(a, N, &peak);
-        ippsMulC_32f(a, 1.0f / std::max(peak, kNormalizeFloor), d, N);
+        ippsMaxAbs_32f(a, kTableSize, &peak);
+        ippsMulC_32f(a, 1.0f / std::max(peak, kNormalizeFloor), d, kTableSize);
     }
     else
     {
-        std::copy(a, a + N, d);
+        std::copy(a, a + kTableSize, d);
     }
     if (AmplitudeTransformEnable)
-        evaluators.amplitude.Process(d, d, N);
+        evaluators.amplitude.Process(d, d, kTableSize);
     PostStage(d, s);
     if (spectrumStep)
     {
@@ -350,20 +350,20 @@ void YSignalGenerator::RenderNormalWith(float* destination, Settings& s, bool sp
             m_HighestHarmonic = INT_MAX;
     }
     if (Invert)
-        YSimdKernelTable::VecNegate(d, N);
+        YSimdKernelTable::VecNegate(d, kTableSize);
 }
 
 void YSignalGenerator::KeepSpectrumOf(const float* table)
 {
     float* spectrum = m_Spectrum.get();
-    std::copy(table, table + N, spectrum);
+    std::copy(table, table + kTableSize, spectrum);
     {
         YGeneratorShapes::FFTWork work;
         work.Forward(spectrum);
     }
     YScratchHolder magnitudes(kBytes / 2);
     float* m = magnitudes.Get<float>();
-    constexpr int32_t kPairs = N / 2;
+    constexpr int32_t kPairs = kTableSize / 2;
     float peak = 0.0f;
     for (int32_t k = 0; k < kPairs; ++k)
     {

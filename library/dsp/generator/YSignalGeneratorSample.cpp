@@ -6,6 +6,7 @@
 #include "core/YFormat.h"
 #include "core/YScratchPool.h"
 #include "core/YValueText.h"
+#include "dsp/generator/YGeneratorShapes.h"
 #include "dsp/generator/YSamplePitchDetector.h"
 #include "dsp/generator/YSignalGeneratorCycles.h"
 #include "platform/ipp/IppSignal.h"
@@ -16,8 +17,9 @@
 
 namespace
 {
-constexpr int32_t N = YSignalGenerator::kTableSize;
-constexpr int32_t kAnalysisStartRoom = 2 * N;  // the analysis starts at least this far before the end
+using YGeneratorShapes::kTableSize;
+static_assert(kTableSize == YSignalGenerator::kTableSize);
+constexpr int32_t kAnalysisStartRoom = 2 * kTableSize;  // the analysis starts at least this far before the end
 constexpr double kFrameSeconds = 0.08533333333333333;  // the pitch tracker's frame, about 85 ms
 constexpr double kNoPitch = 10.0;
 constexpr double kLastPeriodWeight = 0.1;  // averaging stops when less than this is left
@@ -27,30 +29,30 @@ constexpr int32_t kMinPeriodSearch = 3;  // the rise search looks two samples ba
 
 void StretchCycle(float* p, int32_t n)
 {
-    if (n == N || n <= 0)
+    if (n == kTableSize || n <= 0)
         return;
     if (n == 1)
     {
-        std::fill(p, p + N, p[0]);
+        std::fill(p, p + kTableSize, p[0]);
         return;
     }
-    const int32_t m = std::min(n, N);
-    const double a = double(m - 1) / (N - 1);
+    const int32_t m = std::min(n, kTableSize);
+    const double a = double(m - 1) / (kTableSize - 1);
     // Top down, so the in-place update never reads an entry it has already replaced.
     const float last = p[m - 1];
-    for (int32_t i = N - 2; i >= 1; --i)
+    for (int32_t i = kTableSize - 2; i >= 1; --i)
     {
         const double u = i * a;
         const int32_t j = int32_t(u);
         const float next = j + 1 < m ? p[j + 1] : p[j];
         p[i] = float(p[j] + (double(next) - p[j]) * (u - j));
     }
-    p[N - 1] = last;
+    p[kTableSize - 1] = last;
 }
 
 void ResampleCycle(const float* src, int32_t n, float* dst, double x)
 {
-    for (int32_t i = 0; i < N; ++i)
+    for (int32_t i = 0; i < kTableSize; ++i)
     {
         const double u = i * x;
         const int64_t c = int64_t(u);
@@ -74,13 +76,13 @@ void YSignalGenerator::SetCustomSample(YSampleBuffer& sample)
 {
     if (sample.GetLength() < 1 || sample.GetChannelCount() < 1)
         throw YException(YString("The specified sample is empty."));
-    sample.Resample(N, true, false);
+    sample.Resample(kTableSize, true, false);
     const float* channel = sample.GetChannel(0);
-    std::copy(channel, channel + N, CustomSample);
+    std::copy(channel, channel + kTableSize, CustomSample);
     float peak = 0.0f;
-    ippsMaxAbs_32f(CustomSample, N, &peak);
+    ippsMaxAbs_32f(CustomSample, kTableSize, &peak);
     if (peak > 1.0f)
-        ippsMulC_32f_I(1.0f / peak, CustomSample, N);
+        ippsMulC_32f_I(1.0f / peak, CustomSample, kTableSize);
     CustomSampleAvailable = true;
     Changed.store(true);
     HarmonicsDirty.store(false);
@@ -99,7 +101,7 @@ void YSignalGenerator::AnalyzeSample(YSamplePitchDetector& detector)
 {
     YLock lock(m_LockPointer, true, 1);
     const int32_t length = m_HarmonicsSample.GetChannelCount() > 0 ? m_HarmonicsSample.GetLength() : 0;
-    if (length < N)
+    if (length < kTableSize)
     {
         AnalysisResult = YString("Sample was not loaded or is too short.");
         SampleAvailable = false;
@@ -114,7 +116,7 @@ void YSignalGenerator::AnalyzeSample(YSamplePitchDetector& detector)
     double pitch = 0.0;
     if (rate >= 1.0)
     {
-        const int32_t fed = std::max(N, std::min(int32_t(std::nearbyint(rate)), remaining));
+        const int32_t fed = std::max(kTableSize, std::min(int32_t(std::nearbyint(rate)), remaining));
         pitch = detector.DetectPitch(x, std::min(fed, remaining), rate, TrackerFrameSize(rate));
     }
     if (!(pitch > kNoPitch))
@@ -125,17 +127,17 @@ void YSignalGenerator::AnalyzeSample(YSamplePitchDetector& detector)
     }
 
     const double period = rate / pitch;
-    const int32_t p = int32_t(std::min(std::trunc(period), double(N)));
+    const int32_t p = int32_t(std::min(std::trunc(period), double(kTableSize)));
     int32_t m = 1;
     while (m < remaining && !(x[m - 1] < 0.0f && x[m] >= 0.0f))
         ++m;
     const bool crossing = m < remaining;
     const float level = crossing ? x[m] : 0.0f;
 
-    YScratchHolder accumulatorBlock(N * int32_t(sizeof(float))), periodBlock(N * int32_t(sizeof(float)));
+    YScratchHolder accumulatorBlock(kTableSize * int32_t(sizeof(float))), periodBlock(kTableSize * int32_t(sizeof(float)));
     float* u = accumulatorBlock.Get<float>();
     float* f = periodBlock.Get<float>();
-    std::fill(u, u + N, 0.0f);
+    std::fill(u, u + kTableSize, 0.0f);
     int32_t periods = 0, len = 0;
     for (double v = SampleAveraging; crossing && v > kLastPeriodWeight; v -= 1.0)
     {
@@ -156,30 +158,30 @@ void YSignalGenerator::AnalyzeSample(YSamplePitchDetector& detector)
         if (!found || len < 1)
             break;
         if (DetectionMode == kAccurateByPitch)
-            ResampleCycle(x + m, len, f, period / (N - 1));
+            ResampleCycle(x + m, len, f, period / (kTableSize - 1));
         else if (DetectionMode == kAccurateByDetection)
-            ResampleCycle(x + m, len, f, double(float(len - 1 + level)) / (N - 1));
+            ResampleCycle(x + m, len, f, double(float(len - 1 + level)) / (kTableSize - 1));
         else
         {
             // A period longer than the buffer keeps its first 8192 samples.
-            const int32_t copied = std::min(len, N);
+            const int32_t copied = std::min(len, kTableSize);
             std::copy(x + m, x + m + copied, f);
             StretchCycle(f, copied);
         }
         // The last, partial period is weighted.
         if (v >= 1.0)
-            ippsAdd_32f_I(f, u, N);
+            ippsAdd_32f_I(f, u, kTableSize);
         else
-            YSimdKernelTable::VecAddScaled(u, f, N, float(v));
+            YSimdKernelTable::VecAddScaled(u, f, kTableSize, float(v));
         ++periods;
         m += len;
     }
     float peak = 0.0f;
-    ippsMaxAbs_32f(u, N, &peak);
+    ippsMaxAbs_32f(u, kTableSize, &peak);
     if (peak > kSilence)
-        ippsMulC_32f_I(1.0f / peak, u, N);
-    m_WorkingSample.Setup(1, rate, N, false);
-    std::copy(u, u + N, m_WorkingSample.GetChannel(0));
+        ippsMulC_32f_I(1.0f / peak, u, kTableSize);
+    m_WorkingSample.Setup(1, rate, kTableSize, false);
+    std::copy(u, u + kTableSize, m_WorkingSample.GetChannel(0));
     AnalyzeHarmonics(u, SampleMagnitudes, SamplePhases);
     AnalysisResult =
         YFormat(YString("Sample was analyzed successfully.\nDetected pitch {0} Hz ({4}), length of a period {1} samples "

@@ -25,7 +25,8 @@
 
 namespace
 {
-constexpr int32_t N = YSignalGenerator::kTableSize;
+using YGeneratorShapes::kTableSize;
+static_assert(kTableSize == YSignalGenerator::kTableSize);
 constexpr double kSame = 1e-10;
 constexpr int32_t kMaxStepType = 36;
 
@@ -367,7 +368,7 @@ void YSignalGenerator::StoreOperations(const YStoreContext& context)
             sampleNode->SetAttribute(Key("Depth"), depth);
             YSampleBuffer buffer;
             float* channels[1] = {CustomSample};
-            buffer.Attach(channels, 1, N, 0);
+            buffer.Attach(channels, 1, kTableSize, 0);
             YMemoryStream stream;
             buffer.WriteFlac(stream);
             buffer.Detach();
@@ -395,14 +396,14 @@ void YSignalGenerator::StoreOperations(const YStoreContext& context)
             YSampleBuffer decoded;
             decoded.ReadFlac(stream);
             // Anything but one whole cycle silences the sample.
-            if (decoded.GetChannelCount() > 0 && decoded.GetLength() == N)
-                std::transform(decoded.GetChannel(0), decoded.GetChannel(0) + N, CustomSample, FromFlac24);
+            if (decoded.GetChannelCount() > 0 && decoded.GetLength() == kTableSize)
+                std::transform(decoded.GetChannel(0), decoded.GetChannel(0) + kTableSize, CustomSample, FromFlac24);
             else
                 std::fill(std::begin(CustomSample), std::end(CustomSample), 0.0f);
         }
         else
         {
-            sampleNode.GetValueData(CustomSample, int64_t(N) * int64_t(sizeof(float)), true, 0);
+            sampleNode.GetValueData(CustomSample, int64_t(kTableSize) * int64_t(sizeof(float)), true, 0);
             // Raw floats may hold anything; a value that is no number would poison every render.
             for (float& v : CustomSample)
                 if (!std::isfinite(v))

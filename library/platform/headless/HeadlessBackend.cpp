@@ -47,7 +47,7 @@ struct HeadlessState
     std::unique_ptr<X11EventTranslator> translator;
 };
 
-HeadlessState& State()
+HeadlessState& HeadlessShared()
 {
     static HeadlessState* state = [] {
         auto* s = new HeadlessState();
@@ -89,8 +89,8 @@ void Deliver(const XEvent& event, HWND hwnd)
 {
     std::vector<X11Message> messages;
     {
-        std::lock_guard<std::mutex> g(State().inputLock);
-        State().translator->Translate(event, hwnd, messages);
+        std::lock_guard<std::mutex> g(HeadlessShared().inputLock);
+        HeadlessShared().translator->Translate(event, hwnd, messages);
     }
     for (const X11Message& m : messages)
     {
@@ -117,16 +117,16 @@ public:
     void CreateNative(HWND) override {}
     void DestroyNative(HWND hwnd, unsigned long) override
     {
-        std::lock_guard<std::mutex> g(State().lock);
-        State().frames.erase(hwnd);
+        std::lock_guard<std::mutex> g(HeadlessShared().lock);
+        HeadlessShared().frames.erase(hwnd);
     }
     void Reparent(HWND hwnd) override
     {
         // A window that now lies inside another of ours draws into that one's frame.
         if (FrameRoot(hwnd, nullptr) != hwnd)
         {
-            std::lock_guard<std::mutex> g(State().lock);
-            State().frames.erase(hwnd);
+            std::lock_guard<std::mutex> g(HeadlessShared().lock);
+            HeadlessShared().frames.erase(hwnd);
         }
     }
     void Show(HWND) override {}
@@ -141,8 +141,8 @@ public:
     POINT ForeignOrigin(HWND) override { return POINT{0, 0}; }
     void Screens(std::vector<ScreenInfo>& screens) override
     {
-        std::lock_guard<std::mutex> g(State().lock);
-        screens = State().screens.empty() ? DefaultScreens() : State().screens;
+        std::lock_guard<std::mutex> g(HeadlessShared().lock);
+        screens = HeadlessShared().screens.empty() ? DefaultScreens() : HeadlessShared().screens;
     }
 
     void PutPixels(HWND hwnd, int x, int y, int width, int height, const uint32_t* pixels, int stride) override
@@ -151,8 +151,8 @@ public:
         HWND root = FrameRoot(hwnd, &offset);
         if (!root) return;
         const SIZE size = ClientSize(root);
-        std::lock_guard<std::mutex> g(State().lock);
-        Frame& f = State().frames[root];
+        std::lock_guard<std::mutex> g(HeadlessShared().lock);
+        Frame& f = HeadlessShared().frames[root];
         f.Fit(size.cx, size.cy);
         for (int row = 0; row < height; ++row)
         {
@@ -172,8 +172,8 @@ public:
         HWND root = FrameRoot(hwnd, &offset);
         if (!root) return false;
         const SIZE size = ClientSize(root);
-        std::lock_guard<std::mutex> g(State().lock);
-        Frame& f = State().frames[root];
+        std::lock_guard<std::mutex> g(HeadlessShared().lock);
+        Frame& f = HeadlessShared().frames[root];
         f.Fit(size.cx, size.cy);
         for (int row = 0; row < height; ++row)
             for (int col = 0; col < width; ++col)
@@ -243,23 +243,23 @@ using namespace Win32;
 
 void SetScreens(const std::vector<Screen>& screens)
 {
-    std::lock_guard<std::mutex> g(State().lock);
-    State().screens.clear();
-    for (const Screen& s : screens) State().screens.push_back(ScreenInfo{s.bounds, s.work, s.dpi});
+    std::lock_guard<std::mutex> g(HeadlessShared().lock);
+    HeadlessShared().screens.clear();
+    for (const Screen& s : screens) HeadlessShared().screens.push_back(ScreenInfo{s.bounds, s.work, s.dpi});
 }
 
 void ResetScreens()
 {
-    std::lock_guard<std::mutex> g(State().lock);
-    State().screens.clear();
+    std::lock_guard<std::mutex> g(HeadlessShared().lock);
+    HeadlessShared().screens.clear();
 }
 
 bool GetFrame(HWND hwnd, std::vector<uint32_t>& pixels, int& width, int& height)
 {
     if (!IsWindow(hwnd) || FrameRoot(hwnd, nullptr) != hwnd) return false;
     const SIZE size = ClientSize(hwnd);
-    std::lock_guard<std::mutex> g(State().lock);
-    Frame& f = State().frames[hwnd];
+    std::lock_guard<std::mutex> g(HeadlessShared().lock);
+    Frame& f = HeadlessShared().frames[hwnd];
     f.Fit(size.cx, size.cy);
     pixels = f.pixels;
     width = f.width;
@@ -301,11 +301,11 @@ void InjectKey(HWND hwnd, unsigned long keysym, bool press, unsigned int state, 
     e.xkey.window = reinterpret_cast<uintptr_t>(hwnd);
     e.xkey.time = Time(uint32_t(ClockNow()));
     e.xkey.state = state;
-    std::lock_guard<std::mutex> g(State().inputLock);
-    State().pendingKeysym = keysym;
-    State().pendingText = text;
+    std::lock_guard<std::mutex> g(HeadlessShared().inputLock);
+    HeadlessShared().pendingKeysym = keysym;
+    HeadlessShared().pendingText = text;
     std::vector<X11Message> messages;
-    State().translator->Translate(e, hwnd, messages);
+    HeadlessShared().translator->Translate(e, hwnd, messages);
     for (const X11Message& m : messages) PostInput(m.msg, m.text);
 }
 

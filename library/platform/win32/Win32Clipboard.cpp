@@ -31,7 +31,7 @@ struct ClipboardState
     std::map<UINT, HGLOBAL> data;
 };
 
-ClipboardState& State()
+ClipboardState& Clipboard()
 {
     static ClipboardState* state = new ClipboardState();
     return *state;
@@ -107,7 +107,7 @@ HGLOBAL GlobalAlloc(UINT flags, size_t bytes)
     (void)flags;  // blocks never move and are always cleared
     auto* block = new GlobalMemoryRecord();
     block->data.assign(bytes, 0);
-    ClipboardState& s = State();
+    ClipboardState& s = Clipboard();
     std::lock_guard<std::mutex> g(s.lock);
     s.blocks.insert(block);
     return block;
@@ -115,7 +115,7 @@ HGLOBAL GlobalAlloc(UINT flags, size_t bytes)
 
 void* GlobalLock(HGLOBAL memory)
 {
-    ClipboardState& s = State();
+    ClipboardState& s = Clipboard();
     std::lock_guard<std::mutex> g(s.lock);
     if (!memory || !s.blocks.count(memory)) return nullptr;
     ++memory->locks;
@@ -124,7 +124,7 @@ void* GlobalLock(HGLOBAL memory)
 
 BOOL GlobalUnlock(HGLOBAL memory)
 {
-    ClipboardState& s = State();
+    ClipboardState& s = Clipboard();
     std::lock_guard<std::mutex> g(s.lock);
     if (!memory || !s.blocks.count(memory) || memory->locks == 0) return FALSE;
     return --memory->locks > 0;
@@ -132,14 +132,14 @@ BOOL GlobalUnlock(HGLOBAL memory)
 
 size_t GlobalSize(HGLOBAL memory)
 {
-    ClipboardState& s = State();
+    ClipboardState& s = Clipboard();
     std::lock_guard<std::mutex> g(s.lock);
     return memory && s.blocks.count(memory) ? memory->data.size() : 0;
 }
 
 HGLOBAL GlobalFree(HGLOBAL memory)
 {
-    ClipboardState& s = State();
+    ClipboardState& s = Clipboard();
     std::lock_guard<std::mutex> g(s.lock);
     if (!memory) return nullptr;
     if (!s.blocks.count(memory) || memory->clipboard) return memory;
@@ -150,7 +150,7 @@ HGLOBAL GlobalFree(HGLOBAL memory)
 
 BOOL OpenClipboard(HWND)
 {
-    ClipboardState& s = State();
+    ClipboardState& s = Clipboard();
     std::lock_guard<std::mutex> g(s.lock);
     if (s.openThread != 0 && s.openThread != GetCurrentThreadId()) return FALSE;
     s.openThread = GetCurrentThreadId();
@@ -163,7 +163,7 @@ BOOL CloseClipboard()
 {
     bool claim;
     {
-        ClipboardState& s = State();
+        ClipboardState& s = Clipboard();
         std::lock_guard<std::mutex> g(s.lock);
         if (!OpenHere(s)) return FALSE;
         s.openThread = 0;
@@ -178,7 +178,7 @@ BOOL CloseClipboard()
 
 BOOL EmptyClipboard()
 {
-    ClipboardState& s = State();
+    ClipboardState& s = Clipboard();
     std::lock_guard<std::mutex> g(s.lock);
     if (!OpenHere(s)) return FALSE;
     DropData(s);
@@ -189,7 +189,7 @@ BOOL EmptyClipboard()
 
 HGLOBAL SetClipboardData(UINT format, HGLOBAL memory)
 {
-    ClipboardState& s = State();
+    ClipboardState& s = Clipboard();
     std::lock_guard<std::mutex> g(s.lock);
     if (!OpenHere(s)) return nullptr;
     if (!s.ours || (format != CF_TEXT && format != CF_UNICODETEXT) || !memory || !s.blocks.count(memory) ||
@@ -211,7 +211,7 @@ HGLOBAL SetClipboardData(UINT format, HGLOBAL memory)
 
 HGLOBAL GetClipboardData(UINT format)
 {
-    ClipboardState& s = State();
+    ClipboardState& s = Clipboard();
     std::unique_lock<std::mutex> g(s.lock);
     if (!OpenHere(s)) return nullptr;
     if (format != CF_TEXT && format != CF_UNICODETEXT) return nullptr;
@@ -237,7 +237,7 @@ BOOL IsClipboardFormatAvailable(UINT format)
 {
     if (format != CF_TEXT && format != CF_UNICODETEXT) return FALSE;
     {
-        ClipboardState& s = State();
+        ClipboardState& s = Clipboard();
         std::lock_guard<std::mutex> g(s.lock);
         if (s.ours) return s.data.count(CF_TEXT) || s.data.count(CF_UNICODETEXT);
     }
@@ -247,7 +247,7 @@ BOOL IsClipboardFormatAvailable(UINT format)
 
 bool ClipboardTextForExport(std::string& utf8)
 {
-    ClipboardState& s = State();
+    ClipboardState& s = Clipboard();
     std::lock_guard<std::mutex> g(s.lock);
     if (!s.ours) return false;
     if (s.data.count(CF_UNICODETEXT))
@@ -261,7 +261,7 @@ bool ClipboardTextForExport(std::string& utf8)
 
 void ClipboardOwnershipLost()
 {
-    ClipboardState& s = State();
+    ClipboardState& s = Clipboard();
     std::lock_guard<std::mutex> g(s.lock);
     s.ours = false;
     // An open clipboard keeps what the opener holds until it closes.

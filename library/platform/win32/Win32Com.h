@@ -2,12 +2,12 @@
 // start count that Windows keeps, and never fail.
 #pragma once
 
+#include "platform/win32/Win32Handles.h"
+
 #include <cstdint>
 
 namespace Win32
 {
-using HRESULT = int32_t;
-constexpr HRESULT S_OK = 0;
 constexpr HRESULT S_FALSE = 1;   // COM was started on this thread already
 
 // S_OK for the first start on the calling thread, S_FALSE for each further one.

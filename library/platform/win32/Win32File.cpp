@@ -18,7 +18,7 @@ namespace Win32
 {
 namespace
 {
-BOOL Fail(int error)
+BOOL FailFile(int error)
 {
     SetLastError(uint32_t(error));
     return 0;
@@ -176,14 +176,14 @@ BOOL SetFileAttributesW(const char16_t* path, DWORD attributes)
 {
     const std::string bytes = PathToBytes(path);
     struct stat own;
-    if (bytes.empty() || ::lstat(bytes.c_str(), &own) != 0) return Fail(bytes.empty() ? ENOENT : errno);
+    if (bytes.empty() || ::lstat(bytes.c_str(), &own) != 0) return FailFile(bytes.empty() ? ENOENT : errno);
     if (S_ISLNK(own.st_mode) || S_ISDIR(own.st_mode)) return 1;
     mode_t mode = own.st_mode & 07777;
     if (attributes & FILE_ATTRIBUTE_READONLY)
         mode &= mode_t(~(S_IWUSR | S_IWGRP | S_IWOTH));
     else
         mode |= S_IWUSR;
-    if (mode != (own.st_mode & 07777) && ::chmod(bytes.c_str(), mode) != 0) return Fail(errno);
+    if (mode != (own.st_mode & 07777) && ::chmod(bytes.c_str(), mode) != 0) return FailFile(errno);
     return 1;
 }
 
@@ -195,7 +195,7 @@ BOOL GetVolumeInformationW(const char16_t* rootPath, char16_t* volumeName, DWORD
     struct statvfs volume;
     struct stat info;
     if (bytes.empty() || ::statvfs(bytes.c_str(), &volume) != 0 || ::stat(bytes.c_str(), &info) != 0)
-        return Fail(bytes.empty() ? ENOENT : errno);
+        return FailFile(bytes.empty() ? ENOENT : errno);
     if (volumeName && volumeNameSize > 0) volumeName[0] = 0;
     if (serialNumber) *serialNumber = DWORD(info.st_dev);
     if (maximumComponentLength) *maximumComponentLength = DWORD(volume.f_namemax);
@@ -215,13 +215,13 @@ HANDLE FindFirstFileW(const char16_t* pattern, WIN32_FIND_DATAW* data)
     const std::string names = slash == std::string::npos ? bytes : bytes.substr(slash + 1);
     if (names.empty())
     {
-        Fail(ENOENT);
+        FailFile(ENOENT);
         return INVALID_HANDLE_VALUE;
     }
     DIR* dir = ::opendir(folder.c_str());
     if (dir == nullptr)
     {
-        Fail(errno);
+        FailFile(errno);
         return INVALID_HANDLE_VALUE;
     }
     FindObject* find = new FindObject(dir, names);
@@ -229,7 +229,7 @@ HANDLE FindFirstFileW(const char16_t* pattern, WIN32_FIND_DATAW* data)
     {
         const DWORD error = GetLastError();
         delete find;
-        Fail(int(error));
+        FailFile(int(error));
         return INVALID_HANDLE_VALUE;
     }
     return find;
@@ -238,14 +238,14 @@ HANDLE FindFirstFileW(const char16_t* pattern, WIN32_FIND_DATAW* data)
 BOOL FindNextFileW(HANDLE find, WIN32_FIND_DATAW* data)
 {
     FindObject* object = dynamic_cast<FindObject*>(find);
-    if (object == nullptr) return Fail(EBADF);
+    if (object == nullptr) return FailFile(EBADF);
     return object->Next(data) ? 1 : 0;
 }
 
 BOOL FindClose(HANDLE find)
 {
     FindObject* object = dynamic_cast<FindObject*>(find);
-    if (object == nullptr) return Fail(EBADF);
+    if (object == nullptr) return FailFile(EBADF);
     delete object;
     return 1;
 }
@@ -253,44 +253,44 @@ BOOL FindClose(HANDLE find)
 BOOL DeleteFileW(const char16_t* path)
 {
     const std::string bytes = PathToBytes(path);
-    if (bytes.empty()) return Fail(ENOENT);
-    return ::unlink(bytes.c_str()) == 0 ? 1 : Fail(errno);
+    if (bytes.empty()) return FailFile(ENOENT);
+    return ::unlink(bytes.c_str()) == 0 ? 1 : FailFile(errno);
 }
 
 BOOL CreateDirectoryW(const char16_t* path, void* securityAttributes)
 {
-    if (securityAttributes != nullptr) return Fail(EINVAL);
+    if (securityAttributes != nullptr) return FailFile(EINVAL);
     const std::string bytes = PathToBytes(path);
-    if (bytes.empty()) return Fail(ENOENT);
-    return ::mkdir(bytes.c_str(), 0777) == 0 ? 1 : Fail(errno);
+    if (bytes.empty()) return FailFile(ENOENT);
+    return ::mkdir(bytes.c_str(), 0777) == 0 ? 1 : FailFile(errno);
 }
 
 BOOL RemoveDirectoryW(const char16_t* path)
 {
     const std::string bytes = PathToBytes(path);
-    if (bytes.empty()) return Fail(ENOENT);
-    return ::rmdir(bytes.c_str()) == 0 ? 1 : Fail(errno);
+    if (bytes.empty()) return FailFile(ENOENT);
+    return ::rmdir(bytes.c_str()) == 0 ? 1 : FailFile(errno);
 }
 
 BOOL MoveFileW(const char16_t* existingPath, const char16_t* newPath)
 {
     const std::string from = PathToBytes(existingPath);
     const std::string to = PathToBytes(newPath);
-    if (from.empty() || to.empty()) return Fail(ENOENT);
+    if (from.empty() || to.empty()) return FailFile(ENOENT);
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 1;
-    if (errno != EINVAL && errno != ENOSYS) return Fail(errno);
+    if (errno != EINVAL && errno != ENOSYS) return FailFile(errno);
     // The file system cannot refuse replacing by itself: test first (a narrow race remains).
     struct stat existing;
-    if (::lstat(to.c_str(), &existing) == 0) return Fail(EEXIST);
-    return ::rename(from.c_str(), to.c_str()) == 0 ? 1 : Fail(errno);
+    if (::lstat(to.c_str(), &existing) == 0) return FailFile(EEXIST);
+    return ::rename(from.c_str(), to.c_str()) == 0 ? 1 : FailFile(errno);
 }
 
 BOOL CreateSymbolicLinkW(const char16_t* linkPath, const char16_t* target, DWORD)
 {
     const std::string link = PathToBytes(linkPath);
     const std::string to = PathToBytes(target);
-    if (link.empty() || to.empty()) return Fail(ENOENT);
-    return ::symlink(to.c_str(), link.c_str()) == 0 ? 1 : Fail(errno);
+    if (link.empty() || to.empty()) return FailFile(ENOENT);
+    return ::symlink(to.c_str(), link.c_str()) == 0 ? 1 : FailFile(errno);
 }
 
 DWORD GetSymbolicLinkTargetW(const char16_t* linkPath, char16_t* buffer, DWORD size)
@@ -300,7 +300,7 @@ DWORD GetSymbolicLinkTargetW(const char16_t* linkPath, char16_t* buffer, DWORD s
     for (;;)
     {
         const ssize_t n = ::readlink(link.c_str(), target.data(), target.size());
-        if (n < 0) return Fail(errno);
+        if (n < 0) return FailFile(errno);
         if (size_t(n) < target.size())
         {
             target.resize(size_t(n));
@@ -316,7 +316,7 @@ DWORD GetCurrentDirectoryW(DWORD size, char16_t* buffer)
     std::string folder(512, '\0');
     while (::getcwd(folder.data(), folder.size()) == nullptr)
     {
-        if (errno != ERANGE) return Fail(errno);
+        if (errno != ERANGE) return FailFile(errno);
         folder.resize(folder.size() * 2);
     }
     folder.resize(std::strlen(folder.c_str()));
@@ -353,24 +353,24 @@ HANDLE CreateFileW(const char16_t* path, DWORD access, DWORD, void* securityAttr
     case OPEN_EXISTING: break;
     case OPEN_ALWAYS: mode |= O_CREAT; break;
     case TRUNCATE_EXISTING: mode |= O_TRUNC; break;
-    default: Fail(EINVAL); return INVALID_HANDLE_VALUE;
+    default: FailFile(EINVAL); return INVALID_HANDLE_VALUE;
     }
     if (securityAttributes != nullptr || bytes.empty())
     {
-        Fail(bytes.empty() ? ENOENT : EINVAL);
+        FailFile(bytes.empty() ? ENOENT : EINVAL);
         return INVALID_HANDLE_VALUE;
     }
     const int fd = ::open(bytes.c_str(), mode, 0666);
     if (fd < 0)
     {
-        Fail(errno);
+        FailFile(errno);
         return INVALID_HANDLE_VALUE;
     }
     struct stat info;
     if ((flags & FILE_FLAG_BACKUP_SEMANTICS) == 0 && ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode))
     {
         ::close(fd);
-        Fail(EISDIR);
+        FailFile(EISDIR);
         return INVALID_HANDLE_VALUE;
     }
     return new FileObject(fd);
@@ -379,9 +379,9 @@ HANDLE CreateFileW(const char16_t* path, DWORD access, DWORD, void* securityAttr
 BOOL GetFileTime(HANDLE file, FILETIME* creation, FILETIME* lastAccess, FILETIME* lastWrite)
 {
     FileObject* object = dynamic_cast<FileObject*>(file);
-    if (object == nullptr) return Fail(EBADF);
+    if (object == nullptr) return FailFile(EBADF);
     struct statx info;
-    if (::statx(object->m_Fd, "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_BTIME, &info) != 0) return Fail(errno);
+    if (::statx(object->m_Fd, "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_BTIME, &info) != 0) return FailFile(errno);
     const statx_timestamp born = (info.stx_mask & STATX_BTIME) ? info.stx_btime : info.stx_mtime;
     if (creation) *creation = ToFileTime(born.tv_sec, born.tv_nsec);
     if (lastAccess) *lastAccess = ToFileTime(info.stx_atime.tv_sec, info.stx_atime.tv_nsec);
@@ -392,7 +392,7 @@ BOOL GetFileTime(HANDLE file, FILETIME* creation, FILETIME* lastAccess, FILETIME
 BOOL FileTimeToSystemTime(const FILETIME* fileTime, SYSTEMTIME* systemTime)
 {
     const uint64_t ticks = (uint64_t(fileTime->dwHighDateTime) << 32) | fileTime->dwLowDateTime;
-    if (ticks > 0x7FFFFFFFFFFFFFFFull) return Fail(EINVAL);
+    if (ticks > 0x7FFFFFFFFFFFFFFFull) return FailFile(EINVAL);
     const uint64_t milliseconds = ticks / 10000;
     const uint64_t seconds = milliseconds / 1000;
     const int64_t days1601 = int64_t(seconds / 86400);
@@ -407,7 +407,7 @@ BOOL FileTimeToSystemTime(const FILETIME* fileTime, SYSTEMTIME* systemTime)
     const int64_t day = dayOfYear - (153 * mp + 2) / 5 + 1;
     const int64_t month = mp < 10 ? mp + 3 : mp - 9;
     const int64_t year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
-    if (year > 30827) return Fail(EINVAL);
+    if (year > 30827) return FailFile(EINVAL);
     systemTime->wYear = uint16_t(year);
     systemTime->wMonth = uint16_t(month);
     systemTime->wDayOfWeek = uint16_t((days1601 + 1) % 7);  // 1601-01-01 was a Monday

@@ -40,6 +40,7 @@ using WPARAM = uintptr_t;
 using LPARAM = intptr_t;
 using LRESULT = intptr_t;
 using HRESULT = int32_t;
+constexpr HRESULT S_OK = 0;
 
 #ifndef TRUE
 constexpr int TRUE = 1;

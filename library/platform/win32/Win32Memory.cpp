@@ -32,7 +32,7 @@ size_t PageSize()
     return size;
 }
 
-BOOL Fail(int error)
+BOOL FailMemory(int error)
 {
     SetLastError(uint32_t(error));
     return 0;
@@ -118,27 +118,27 @@ BOOL VirtualFree(void* address, size_t size, DWORD freeType)
     auto whole = r.lengths.find(a);
     if (freeType == MEM_RELEASE)
     {
-        if (size != 0 || whole == r.lengths.end()) return Fail(EINVAL);
-        if (munmap(address, whole->second) != 0) return Fail(errno);
+        if (size != 0 || whole == r.lengths.end()) return FailMemory(EINVAL);
+        if (munmap(address, whole->second) != 0) return FailMemory(errno);
         r.lengths.erase(whole);
         return 1;
     }
-    if (freeType != MEM_DECOMMIT) return Fail(EINVAL);
+    if (freeType != MEM_DECOMMIT) return FailMemory(EINVAL);
     uintptr_t start, end;
     if (size == 0)
     {
-        if (whole == r.lengths.end()) return Fail(EINVAL);
+        if (whole == r.lengths.end()) return FailMemory(EINVAL);
         start = a;
         end = a + whole->second;
     }
     else if (!PageRange(address, size, &start, &end) || !Reserved(r, start, end))
     {
-        return Fail(EINVAL);
+        return FailMemory(EINVAL);
     }
     // Dropping the pages first makes them read as zero when they are committed again.
     void* first = reinterpret_cast<void*>(start);
     if (madvise(first, end - start, MADV_DONTNEED) != 0 || mprotect(first, end - start, PROT_NONE) != 0)
-        return Fail(errno);
+        return FailMemory(errno);
     return 1;
 }
 }  // namespace Win32

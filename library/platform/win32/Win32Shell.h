@@ -2,14 +2,13 @@
 // directories, and "open" through the desktop's opener (xdg-open).
 #pragma once
 
+#include "platform/win32/Win32Handles.h"
 #include "platform/win32/Win32Sync.h"
 
 #include <cstdint>
 
 namespace Win32
 {
-using HRESULT = int32_t;
-constexpr HRESULT S_OK = 0;
 constexpr HRESULT E_FAIL = int32_t(0x80004005u);
 
 // Shell folder ids (CSIDL). The ones without a counterpart here fail (see SHGetFolderPathW).

@@ -535,7 +535,6 @@ constexpr int MDT_EFFECTIVE_DPI = 0;
 constexpr int PROCESS_DPI_UNAWARE = 0;
 constexpr int PROCESS_SYSTEM_DPI_AWARE = 1;
 constexpr int PROCESS_PER_MONITOR_DPI_AWARE = 2;
-constexpr HRESULT S_OK = 0;
 constexpr HRESULT E_INVALIDARG = int32_t(0x80070057u);
 UINT GetDpiForWindow(HWND hwnd);
 HRESULT GetDpiForMonitor(HMONITOR monitor, int type, UINT* dpiX, UINT* dpiY);

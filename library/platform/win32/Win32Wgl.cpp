@@ -20,7 +20,7 @@ struct GlContextRecord
 
 namespace
 {
-std::mutex g_Lock;
+std::mutex g_WglLock;
 std::unordered_set<HGLRC>& Contexts()
 {
     static auto* set = new std::unordered_set<HGLRC>();
@@ -31,7 +31,7 @@ thread_local HDC t_CurrentDc = nullptr;
 
 bool Valid(HGLRC context)
 {
-    std::lock_guard<std::mutex> g(g_Lock);
+    std::lock_guard<std::mutex> g(g_WglLock);
     return context && Contexts().count(context);
 }
 
@@ -94,7 +94,7 @@ HGLRC wglCreateContext(HDC dc)
         return nullptr;
     }
     auto* context = new GlContextRecord();
-    std::lock_guard<std::mutex> g(g_Lock);
+    std::lock_guard<std::mutex> g(g_WglLock);
     Contexts().insert(context);
     return context;
 }
@@ -105,7 +105,7 @@ BOOL wglDeleteContext(HGLRC context)
     if (t_Current == context) wglMakeCurrent(nullptr, nullptr);
     void* native;
     {
-        std::lock_guard<std::mutex> g(g_Lock);
+        std::lock_guard<std::mutex> g(g_WglLock);
         // Contexts that were to share with it but were never made lose the share: the objects
         // they would have shared go with it.
         for (HGLRC other : Contexts())
@@ -149,7 +149,7 @@ HDC wglGetCurrentDC() { return t_CurrentDc; }
 BOOL wglShareLists(HGLRC source, HGLRC destination)
 {
     if (!Valid(source) || !Valid(destination) || source == destination) return FALSE;
-    std::lock_guard<std::mutex> g(g_Lock);
+    std::lock_guard<std::mutex> g(g_WglLock);
     if (destination->native)
     {
         // GLX shares only when a context is made; this one already is.
