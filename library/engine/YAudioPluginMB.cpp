@@ -10,6 +10,7 @@
 #include "dsp/YFIRFilter.h"
 #include "dsp/YLinearPhaseCrossover.h"
 #include "engine/YCrossoverNames.h"
+#include "engine/YMultibandConstants.h"
 #include "io/YStoreContext.h"
 #include "pitch/YSpectralBandSplitter.h"
 
@@ -18,9 +19,9 @@
 
 namespace
 {
-constexpr double kLog10Of20 = 1.3010299956639813;
-constexpr double kLog10Of20000 = 4.301029995663981;
-constexpr double kLog10Of440 = 2.6434526764861874;
+using YMultiband::kLog10Of20;
+using YMultiband::kLog10Of20000;
+using YMultiband::kLog10Of440;
 // The default crossover points (Hz) by number of active bands.
 constexpr double kDefaultPoints[7][5] = {
     {}, {}, {1000}, {200, 2000}, {200, 1000, 5000}, {100, 500, 2000, 8000}, {100, 300, 1000, 3000, 8000},

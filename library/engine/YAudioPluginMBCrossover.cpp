@@ -7,6 +7,7 @@
 #include "dsp/YCrossoverDesign.h"
 #include "dsp/YFIRFilter.h"
 #include "dsp/YLinearPhaseCrossover.h"
+#include "engine/YMultibandConstants.h"
 #include "pitch/YSpectralBandSplitter.h"
 
 #include <algorithm>
@@ -14,17 +15,11 @@
 
 namespace
 {
-constexpr double kLog10Of20 = 1.3010299956639813;
-// x / 3 - this is the normalised position of a crossover point (0 at 20 Hz, 1 at 20 kHz).
-constexpr double kPositionOffset = 0.4336766652213271;
-// 20 / ln(10): dB of a linear gain through the natural logarithm.
-constexpr double kNepersToDecibels = 8.685889638065037;
 // 2048 taps at 48 kHz for the Linear-phase and Hybrid kernels.
 constexpr double kLinearPhaseSeconds = 0.042666666666666665;
 
 // Rounds to the nearest integer, halves to even.
 double Nearest(double x) { return std::nearbyint(x); }
-}  // namespace
 
 // The power of two nearest to m: the smallest power of two P at least m, or P / 2 when that is at
 // least as near.
@@ -38,8 +33,9 @@ int32_t NearestPowerOfTwo(double m)
 
 double CrossoverLevelThreshold(double position)
 {
-    return std::log(std::max(position * position, 0.0001)) * kNepersToDecibels;
+    return std::log(std::max(position * position, 0.0001)) * YMultiband::kNepersToDecibels;
 }
+}  // namespace
 
 int32_t YAudioPluginMB::InputChannelSlots() const
 {
@@ -123,7 +119,7 @@ void YAudioPluginMB::BuildCrossover(int32_t type, bool reset)
             m_CrossoverLatency = 0;
         else
         {
-            for (int32_t k = 0; k + 1 < n; ++k) positions[k] = positions[k] / 3.0 - kPositionOffset;
+            for (int32_t k = 0; k + 1 < n; ++k) positions[k] = positions[k] / 3.0 - YMultiband::kPositionOffset;
             if (type == kLevel)
             {
                 double thresholds[kMaxBands - 1];

@@ -8,6 +8,7 @@
 #include "dsp/YDelayBuffer.h"
 #include "dsp/YFIRFilter.h"
 #include "dsp/YLinearPhaseCrossover.h"
+#include "engine/YMultibandConstants.h"
 #include "pitch/YSpectralBandSplitter.h"
 #include "platform/ipp/IppSignal.h"
 
@@ -16,9 +17,9 @@
 
 namespace
 {
-constexpr double kUnchanged = 1e-10;
-constexpr double kDecibelsToNepers = 0.11512925464970228;
-constexpr double kNepersToDecibels = 8.685889638065037;
+using YMultiband::kDecibelsToNepers;
+using YMultiband::kNepersToDecibels;
+using YMultiband::kUnchanged;
 // Channel pointer slots of one piece that the container handles in chunks.
 constexpr int32_t kMaxSlots = 128;
 
