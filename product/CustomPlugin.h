@@ -103,6 +103,10 @@ private:
     void LoadBuiltInSettings(YDataTreeNode& root);
     void BindDescriptionItems();
     void ApplyIgnoredMultiParameters();
+    // Marks the slot meters that the meter macros read as watched and every other one as not,
+    // so that the chain measures only those. After every table build (the slots and the
+    // macros' targets may be new).
+    void WatchMeteredSlots();
 
     std::unique_ptr<CustomPluginControls> m_Controls;
     YParameterBase* m_CeilingParameter = nullptr;

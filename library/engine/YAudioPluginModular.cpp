@@ -1,5 +1,7 @@
 #include "engine/YAudioPluginModular.h"
 
+#include "engine/YPassThroughModule.h"
+
 #include "core/YException.h"
 #include "core/YFormat.h"
 #include "io/YDataTreeNode.h"
@@ -62,6 +64,21 @@ YAudioPluginModular::Processor::Processor(YAudioPluginModular& owner, const YMod
 YAudioPluginModular::Processor::~Processor()
 {
     if (YAudioPlugin* hosted = GetPlugin()) hosted->SetEventFilter(nullptr);
+}
+
+void YAudioPluginModular::Processor::SetMeterWatched(int32_t which, bool on)
+{
+    const uint8_t bit = uint8_t(1u << which);
+    if (on)
+        m_WatchedMeters.fetch_or(bit, std::memory_order_relaxed);
+    else
+        m_WatchedMeters.fetch_and(uint8_t(~bit), std::memory_order_relaxed);
+}
+
+bool YAudioPluginModular::Processor::PassesThroughUnchanged() const
+{
+    auto* standIn = dynamic_cast<YPassThroughModule*>(GetPlugin());
+    return standIn && standIn->PassesUnchanged();
 }
 
 void YAudioPluginModular::Processor::RegisterParameters(YAutomationList& list, const YString& prefix)

@@ -217,7 +217,12 @@ void YAudioPlugin::AttachInner(YAudioPlugin* inner, bool forwardLatency)
 {
     if (m_ObjectFlagsB & 0x01) AttachInnerLocks(inner);
     inner->m_Outer = this;
-    if (inner->m_ObjectFlagsB & 0x02) inner->SetProcessingOptions(GetProcessingOptions());
+    if (inner->m_ObjectFlagsB & 0x02)
+    {
+        // An inner instance that shares its outer's objects reads the outer's environment too.
+        inner->SetProcessingOptions(GetProcessingOptions());
+        inner->m_Environment = m_Environment;
+    }
     inner->SetEditorOptions(GetEditorOptions());
     inner->m_ObjectFlagsA |= 0x80;
     inner->m_Busy.exchange(1);

@@ -25,6 +25,7 @@
 #include "parameters/YParameterMenu.h"
 #include "parameters/YParameterSwitch.h"
 #include "plugin/YAudioPluginBase.h"
+#include "plugin/YAudioPluginEnvironment.h"
 #include "plugin/YChannelSelection.h"
 
 #include <atomic>
@@ -358,6 +359,10 @@ public:
     // What the modulation blocks of this instance's parameters read: its sources and the drift
     // settings. Parameters are given it when modulation is enabled for them.
     YPluginModulationHost& GetModulationHost() { return *m_ModulationHost; }
+    // The environment record this instance reads (any thread, no lock): the default record from
+    // the end of construction; an inner instance that shares its outer's objects takes the
+    // outer's pointer when attached.
+    const YAudioPluginEnvironment& GetEnvironment() const { return *m_Environment; }
     // The instance at the top of the chain of outer instances (this one without an outer).
     YAudioPlugin* GetOutermost();
     bool IsInner() const { return (m_ObjectFlagsA & 0x80) != 0; }
@@ -585,6 +590,7 @@ private:
     YPluginSettingsSections* m_SettingsSections = nullptr;
     std::unique_ptr<YParamLock> m_ParamLock;
     std::unique_ptr<YPluginModulationHost> m_ModulationHost;
+    const YAudioPluginEnvironment* m_Environment = &YAudioPluginEnvironment::Default;
     int32_t m_RestoredVersion = 0;
     bool m_SubEngine = false;
 
