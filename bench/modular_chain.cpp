@@ -1,8 +1,9 @@
 // The modular engine's block road, stereo at 48 kHz: a chain of eight unity modules on bus 0 at
 // 128-sample blocks against a plain copy of the same block; the cost of one slot that is off, on,
 // or a pass-through stand-in (15 slots against none, the difference divided by 15); and the
-// product with its built-in chain against its pitch corrector alone at 256-sample blocks, all in
-// the same run.
+// product with its built-in chain against its pitch corrector alone at 256-sample blocks (and the
+// product with its stand-ins' instances run), all in the same run. The product's figures wander
+// on a loaded machine: compare them with --benchmark_enable_random_interleaving=true.
 #include "BenchHost.h"
 
 #include "CustomPlugin.h"
@@ -150,16 +151,20 @@ constexpr int32_t kVoiceBlock = 256;
 using bench::Host;
 using bench::Voice;
 
-// The voice through an instance as a host drives it, in seconds of audio per second.
-void RunVoice(benchmark::State& state, std::unique_ptr<YAudioPlugin> instance, int32_t channels)
+// The voice through an instance as a host drives it, in seconds of audio per second; `prepare`
+// sees the instance once it is set up.
+void RunVoice(benchmark::State& state, std::unique_ptr<YAudioPlugin> instance, int32_t channels,
+              void (*prepare)(YAudioPlugin&) = nullptr)
 {
     const std::vector<float> input = Voice();
     Host host;
     instance->SetSleepOnSilence(false);
+    YAudioPlugin& attached = *instance;
     host.AttachPlugin(std::move(instance), YString::FromCString("Bench"));
     host.SetSampleRate(kRate);
     host.SetChannelCounts(channels, channels);
     host.UpdateSetup(false);
+    if (prepare) prepare(attached);
     const size_t count = size_t(channels);
     std::vector<std::vector<float>> in(count, std::vector<float>(kVoiceBlock)), out(count, std::vector<float>(kVoiceBlock));
     std::vector<float*> ip(count), op(count);
@@ -196,4 +201,18 @@ BENCHMARK(BM_Corrector)->Arg(1)->Arg(2)->ArgName("channels")->Unit(benchmark::kM
 
 void BM_Product(benchmark::State& state) { RunVoice(state, CreatePluginInstance(ProductDescriptor()), int32_t(state.range(0))); }
 BENCHMARK(BM_Product)->Arg(1)->Arg(2)->ArgName("channels")->Unit(benchmark::kMillisecond);
+
+// The product with the instances of its stand-ins run rather than their buses copied: what the
+// copies save.
+void RunStandIns(YAudioPlugin& instance)
+{
+    auto& product = static_cast<CustomPlugin&>(instance);
+    product.SetCopyThroughStandIns(false);
+    product.RebuildChainLocked(YAudioPluginModular::RebuildMode::kSetup);
+}
+void BM_ProductStandInsRun(benchmark::State& state)
+{
+    RunVoice(state, CreatePluginInstance(ProductDescriptor()), int32_t(state.range(0)), &RunStandIns);
+}
+BENCHMARK(BM_ProductStandInsRun)->Arg(1)->Arg(2)->ArgName("channels")->Unit(benchmark::kMillisecond);
 }  // namespace

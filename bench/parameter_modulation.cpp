@@ -7,6 +7,8 @@
 #include "parameters/YParameterDouble.h"
 #include "parameters/YParameterModulation.h"
 
+#include "ModulationBench.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -16,32 +18,11 @@ namespace
 {
 constexpr int32_t kBlock = 256;
 
-class Sine : public YModulator
-{
-public:
-    bool IsConstantForBlock(YModulationVoice*, void*, int32_t) override { return false; }
-    double GetValue(YModulationVoice*, void*, YParameter*, int32_t offset, bool) override
-    {
-        return 0.5 + 0.5 * std::sin(offset * 0.01);
-    }
-    void RenderBlock(YModulationVoice*, void*, YParameter*, float* buffer, int32_t n) override
-    {
-        for (int32_t i = 0; i < n; ++i) buffer[i] = float(0.5 + 0.5 * std::sin(i * 0.01));
-    }
-};
-
-class Host : public YModulationHost
-{
-public:
-    YModulatorList* GetModulatorList() override { return &m_List; }
-    DriftSettings GetDriftSettings() const override { return DriftSettings(); }
-    YModulatorList m_List;
-};
 
 struct Road
 {
-    Host host;
-    Sine lfo;
+    BenchModulationHost host;
+    BenchSine lfo;
     YParameterPercent parameter;
     YModulationVoice voice;
     std::vector<float> out = std::vector<float>(kBlock);

@@ -87,6 +87,7 @@ public:
     int32_t GetSmartInterpolation() const { return m_SmartInterpolation; }
 
     // ---- YHostInstanceServices --------------------------------------------------------------
+    YAudioPlugin& GetServedInstance() override { return *this; }
     YHostParameterTable& GetHostParameterTable() override;
     void StoreState(const YStoreContext& context) override { Store(context); }
     std::atomic<int32_t>& GetHostAutomationMute() override { return m_HostAutomationMute; }
@@ -103,6 +104,10 @@ private:
     void LoadBuiltInSettings(YDataTreeNode& root);
     void BindDescriptionItems();
     void ApplyIgnoredMultiParameters();
+    // Marks the slot meters that the meter macros read as watched and every other one as not,
+    // so that the chain measures only those. After every table build (the slots and the
+    // macros' targets may be new).
+    void WatchMeteredSlots();
 
     std::unique_ptr<CustomPluginControls> m_Controls;
     YParameterBase* m_CeilingParameter = nullptr;

@@ -165,6 +165,27 @@ void CustomPlugin::RebuildParameterTable(bool)
 {
     if (m_BulkUpdate) return;
     m_Controls->BuildTable(*this, ReadPublicMulti(*GetCustomState()));
+    WatchMeteredSlots();
+}
+
+void CustomPlugin::WatchMeteredSlots()
+{
+    std::vector<const YParameterBase*> read;
+    for (int32_t i = 0; i < m_Controls->GetMultiParameterCount(); ++i)
+    {
+        YMultiParameter& mp = m_Controls->GetMP(i);
+        if (mp.m_Mode != YMultiParameter::kMeter) continue;
+        for (int32_t k = 0; k < mp.GetTargetCount(); ++k)
+            if (const YMultiParameterTarget* target = mp.GetTarget(k); target && target->HasValidTarget())
+                read.push_back(m_Controls->GetParameter(target->GetTargetIndex()));
+    }
+    auto isRead = [&](const YParameterBase& meter) { return std::find(read.begin(), read.end(), &meter) != read.end(); };
+    for (int32_t i = 0; i < GetEffectCount(); ++i)
+        if (auto* slot = dynamic_cast<Processor*>(&GetEffect(i)))
+        {
+            slot->SetMeterWatched(0, isRead(slot->GetMeter(Effect::kMeterIn)) || isRead(slot->GetMeter(Effect::kMeterInDecibels)));
+            slot->SetMeterWatched(1, isRead(slot->GetMeter(Effect::kMeterOut)) || isRead(slot->GetMeter(Effect::kMeterOutDecibels)));
+        }
 }
 
 int32_t CustomPlugin::Initialize()
@@ -285,13 +306,14 @@ void CustomPlugin::ProcessBasicPlugin(float** inputs, float** outputs, int32_t c
 {
     m_Controls->ProcessBlock(count);
     YQuintorPlugin::ProcessBasicPlugin(inputs, outputs, count);
-    // The decibel meters of the slots follow the block peaks, so that the meter macros read them.
+    // The decibel meters that the meter macros read follow the block peaks.
     for (int32_t i = 0; i < GetEffectCount(); ++i)
     {
         auto* slot = static_cast<Processor*>(&GetEffect(i));
         if (!slot || !slot->IsActiveInPlan()) continue;
         for (int32_t which = 0; which < 2; ++which)
         {
+            if (!slot->IsMeterWatched(which)) continue;
             YValueDouble& meter = slot->GetMeter(which == 0 ? Effect::kMeterInDecibels : Effect::kMeterOutDecibels).Value();
             const double peak = slot->GetMeterPeak(which);
             const double db = peak > 1e-9 ? 20.0 * std::log10(peak) : meter.GetMin();

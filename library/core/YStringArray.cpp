@@ -48,6 +48,12 @@ constexpr int32_t kSortStackLimit = 1600;
 bool IsListBlank(char16_t c) { return c <= 32; }
 }  // namespace
 
+YStringArray::YStringArray(const YStringArray& other)
+{
+    SetCapacity(YArrayMemory::ShrinkTarget(other.GetCount(), 0));
+    for (const YString& text : other) Append(text);
+}
+
 YString& YStringArray::Add(const YString& text)
 {
     const int32_t index = Append(text);  // may move the storage

@@ -12,6 +12,14 @@
 class YStringArray : public YArrayT<YString, 0, false>
 {
 public:
+    YStringArray() = default;
+    // A copy keeps its texts in a block of the count when that is at most 2, else of the next
+    // power of two not below it (room to grow, as the arrays of the editor expect).
+    YStringArray(const YStringArray& other);
+    YStringArray(YStringArray&&) noexcept = default;
+    YStringArray& operator=(const YStringArray&) = default;
+    YStringArray& operator=(YStringArray&&) noexcept = default;
+
     // Appends a copy of text and returns the stored copy.
     YString& Add(const YString& text);
 

@@ -1,7 +1,10 @@
 #include "engine/YAudioPluginModular.h"
 
+#include "engine/YPassThroughModule.h"
+
 #include "core/YException.h"
 #include "core/YFormat.h"
+#include "core/YLockWait.h"
 #include "io/YDataTreeNode.h"
 #include "plugin/YAudioPluginDescriptor.h"
 
@@ -62,6 +65,21 @@ YAudioPluginModular::Processor::Processor(YAudioPluginModular& owner, const YMod
 YAudioPluginModular::Processor::~Processor()
 {
     if (YAudioPlugin* hosted = GetPlugin()) hosted->SetEventFilter(nullptr);
+}
+
+void YAudioPluginModular::Processor::SetMeterWatched(int32_t which, bool on)
+{
+    const uint8_t bit = uint8_t(1u << which);
+    if (on)
+        m_WatchedMeters.fetch_or(bit, std::memory_order_relaxed);
+    else
+        m_WatchedMeters.fetch_and(uint8_t(~bit), std::memory_order_relaxed);
+}
+
+bool YAudioPluginModular::Processor::PassesThroughUnchanged() const
+{
+    auto* standIn = dynamic_cast<YPassThroughModule*>(GetPlugin());
+    return standIn && standIn->PassesUnchanged();
 }
 
 void YAudioPluginModular::Processor::RegisterParameters(YAutomationList& list, const YString& prefix)
@@ -161,7 +179,11 @@ YAudioPluginModular::YAudioPluginModular(const YAudioPluginDescriptor& descripto
     SetTakesMIDIInput(true);
 }
 
-YAudioPluginModular::~YAudioPluginModular() = default;
+YAudioPluginModular::~YAudioPluginModular()
+{
+    // The worker's rebuild reaches this level: it stops before any of it goes.
+    StopDeferredWorker();
+}
 
 void YAudioPluginModular::SetBusCount(int32_t count)
 {
@@ -265,12 +287,39 @@ void YAudioPluginModular::RebuildChainLocked(RebuildMode mode)
         YLock processing(root->GetProcessingLock(), true, kExclusive);
         YLock block(root->GetBlockLock(), true, kExclusive);
         RebuildChain(mode);
-        if (mode == RebuildMode::kSwitch && m_Latency != latency) RebuildChain(RebuildMode::kFull);
     }
-    if (m_Latency != latency) OnLatencyChanged(false);
+    if (m_Latency == latency) return;
+    // The outermost instance takes its new latency here (a bounce's audio thread included, which
+    // may allocate); an inner engine's outer instance re-checks its own at its next block.
+    if (root == this)
+        ApplyLatencyChange();
+    else
+        OnLatencyChanged(false);
 }
 
-void YAudioPluginModular::OnProcessorEnabledChanged(const YEventValue&) { RebuildChainLocked(RebuildMode::kSwitch); }
+void YAudioPluginModular::OnProcessorEnabledChanged(const YEventValue&)
+{
+    if (YRealTimeScope::IsCurrentThread())
+    {
+        m_SwitchPending.store(true);
+        if (RequestDeferredWork(kDeferredChainRebuild)) return;
+        m_SwitchPending.store(false);
+    }
+    RebuildChainLocked(RebuildMode::kSwitch);
+}
+
+void YAudioPluginModular::RebuildSwitched()
+{
+    if (m_SwitchPending.exchange(false)) RebuildChainLocked(RebuildMode::kSwitch);
+    for (int32_t i = 0; i < GetEffectCount(); ++i)
+        if (auto* inner = dynamic_cast<YAudioPluginModular*>(GetEffect(i).GetPlugin())) inner->RebuildSwitched();
+}
+
+void YAudioPluginModular::RunDeferredWork(uint32_t bits)
+{
+    if (bits & kDeferredChainRebuild) YCatchConvention("YAudioPluginModular::RunDeferredWork", [&] { RebuildSwitched(); });
+    YAudioPluginModuleHost::RunDeferredWork(bits);
+}
 
 void YAudioPluginModular::SizeBusBuffers(int32_t buses, int32_t channels, int32_t stride, int32_t length)
 {

@@ -232,6 +232,15 @@ public:
         int32_t GetSlotLatency() const { return m_SlotLatency; }
         // The block peaks of the last metered block: 0 inputs, 1 outputs.
         float GetMeterPeak(int32_t which) const { return m_MeterPeaks[which]; }
+        // Whether something reads the input (0) or output (1) peak: only those are measured, so
+        // that the slots nobody watches cost no level scans. Host main thread or editor; the
+        // audio thread reads it at every block.
+        void SetMeterWatched(int32_t which, bool on);
+        bool IsMeterWatched(int32_t which) const { return (m_WatchedMeters.load(std::memory_order_relaxed) >> which) & 1; }
+        // Whether the hosted module is a stand-in whose path leaves every sample as it is (at the
+        // host rate, without a channel mode, auto gain, limiter or audition of the difference):
+        // the plan then copies its buses instead of running the module. Host main thread.
+        bool PassesThroughUnchanged() const;
 
         // One block of the slot: routing, the hosted instance behind its gate, mute, feedback
         // and the entry's latency stage.
@@ -244,6 +253,9 @@ public:
         // Re-applies the listed multiparameters of the instance BankUpdateLevel levels out.
         void ReapplyBankMultiParameters();
         void ProcessSteps(ChainEntry& entry, const BlockContext& context, bool bypassed);
+        // The stand-in's block without its instance: each output bus is its input bus, or
+        // silence where there is none.
+        void CopyThrough(ChainEntry& entry, const BlockContext& context);
         void UpdateMeters(Meter linear, float peak);
 
         YAudioPluginModular* m_ModularOwner = nullptr;
@@ -261,6 +273,7 @@ public:
         uint8_t m_Active = 0;
         int32_t m_SlotLatency = 0;
         float m_MeterPeaks[2] = {0.0f, 0.0f};
+        std::atomic<uint8_t> m_WatchedMeters{0};
     };
 
     // One slot of the processing order (filled by the chain rebuild).
@@ -275,6 +288,8 @@ public:
         std::vector<int32_t> outputBufferPositions, outputBufferSelectors;
         std::vector<int32_t> InputRoute, OutputRoute;
         std::unique_ptr<LatencyStage> latencyStage;
+        // The slot's stand-in is passed by: its buses are copied (see PassesThroughUnchanged).
+        bool copyThrough = false;
     };
 
     struct Send
@@ -327,11 +342,20 @@ public:
     // only slots that were not in the plan before are set up, so that the modules already
     // running (and their frame buffers and tails) go on without a gap.
     enum class RebuildMode { kFull, kSetup, kSwitch };
-    // Rebuilds the processing order under the root's processing and block locks. A switch
-    // rebuild that changes the latency becomes a full one (the plug-in's set-up must follow it).
+    // Not on the host's audio thread: rebuilds the processing order under the root's processing
+    // and block locks (waiting for them). When the outermost instance's latency changes, it takes
+    // the new latency at once (ApplyLatencyChange) instead of setting every module up again, so
+    // that a switch never empties the buffers of modules that keep running.
     void RebuildChainLocked(RebuildMode mode = RebuildMode::kFull);
-    // Handler of every slot's "Enabled" value change.
+    // Handler of every slot's "Enabled" value change. On the host's audio thread (a macro control
+    // or host automation switching a module) it only marks the switch and asks the outermost
+    // instance's worker for the rebuild: the block goes on with the plan it has, and the worker's
+    // rebuild takes over from a later block. Elsewhere, and offline, it rebuilds at once.
     void OnProcessorEnabledChanged(const YEventValue& args);
+    // Any thread: whether a switch of this engine waits for the worker's rebuild.
+    bool IsSwitchPending() const { return m_SwitchPending.load(); }
+    // The worker: the rebuilds that switches asked for, then the base's work.
+    void RunDeferredWork(uint32_t bits) override;
 
     // ---- settings -----------------------------------------------------------------------------
     // The modular plug-in's settings: the per-row output switches, the grid of slots (one
@@ -359,6 +383,10 @@ public:
     bool IsDirectThrough(int32_t bus) const { return size_t(bus) < m_DirectThrough.size() && m_DirectThrough[size_t(bus)] != 0; }
     bool GetClearOutputs() const { return m_ClearOutputs != 0; }
     void SetLatencyCompensation(bool on) { m_LatencyCompensation = on ? 1 : 0; }
+    // Whether the plan copies the buses of stand-ins that pass through unchanged instead of
+    // running their instances (on by default). Off is the reference the copies are measured and
+    // checked against. Takes effect at the next rebuild.
+    void SetCopyThroughStandIns(bool on) { m_CopyThroughStandIns = on ? 1 : 0; }
     void SetOutputEnabled(int32_t row, bool on) { m_OutputEnabled[size_t(row)] = on ? 1 : 0; }
     // The feedback buses of the plug-in tree (kept by the outermost modular plug-in).
     // The 16 feedback records of the outermost modular instance (null before its first set-up).
@@ -414,7 +442,10 @@ private:
     std::vector<std::unique_ptr<BusBuffer>> m_BusBuffers;
     int32_t m_BusBufferStride = 0;
     std::atomic<int32_t> m_RebuildGuard{0};
+    // Set on the audio thread by a switch, taken by the worker's rebuild.
+    std::atomic<bool> m_SwitchPending{false};
     uint8_t m_LatencyCompensation = 1;
+    uint8_t m_CopyThroughStandIns = 1;
     std::vector<uint64_t> m_NeededBuses, m_StolenBuses, m_ProducedBuses;
     // The mono host's throw-away right channel, sized at set-up.
     std::vector<float> m_Scratch;
@@ -428,4 +459,6 @@ private:
     void ConvertForeignSettings(YDataTreeNode& settings, YDataTreeNode& root);
     // Restores the grid from a modular tree's "Plugins".
     void RestoreSlots(YDataTreeNode& settings);
+    // The worker: rebuilds this engine and the engines inside its slots where a switch asked.
+    void RebuildSwitched();
 };

@@ -398,6 +398,7 @@ void YAudioPluginModular::RebuildChain(RebuildMode mode)
             entry.slot = slot;
             if (full || (mode == RebuildMode::kSwitch && std::find(running.begin(), running.end(), slot) == running.end()))
                 slot->Setup();
+            entry.copyThrough = m_CopyThroughStandIns && slot->PassesThroughUnchanged();
 
             YAudioPlugin* hosted = slot->GetPlugin();
             const int32_t latency = m_LatencyCompensation && hosted ? std::max(hosted->GetHostLatency(), 0) : 0;
@@ -724,18 +725,21 @@ void YAudioPluginModular::Processor::ProcessSteps(ChainEntry& entry, const Block
     }
     const bool passesInputs = m_Routing.ActiveInputCount > 0 && !entry.inputs.empty();
     const bool meters = owner.AreMetersEnabled();
-    // 4. Input meters.
-    if (!bypassed && passesInputs && meters && entry.inputs[0])
+    // 4. Input meters, when something reads them.
+    if (!bypassed && passesInputs && meters && IsMeterWatched(0) && entry.inputs[0])
         UpdateMeters(kMeterIn, Peak(entry.inputs.data(), std::min<int32_t>(C, T), n));
-    // 5. The hosted instance behind its own gate.
-    hosted->ProcessAudio_Gate(passesInputs ? entry.inputs.data() : nullptr, entry.outputs.data(), n, &owner.GetTransport());
+    // 5. The hosted instance behind its own gate, or the stand-in's copies (none when muted).
+    if (!entry.copyThrough)
+        hosted->ProcessAudio_Gate(passesInputs ? entry.inputs.data() : nullptr, entry.outputs.data(), n, &owner.GetTransport());
+    else if (!m_Routing.Mute)
+        CopyThrough(entry, context);
     // 6. Mute.
     if (m_Routing.Mute)
         for (int32_t k = 0; k < m_Routing.ActiveOutputCount; ++k)
             for (int32_t c = 0; c < C && c < T; ++c)
                 if (float* out = entry.outputs[size_t(k * T + c)]) Zero(out, n);
-    // 7. Output meters.
-    if (!bypassed && meters && !entry.outputs.empty() && entry.outputs[0])
+    // 7. Output meters, when something reads them.
+    if (!bypassed && meters && IsMeterWatched(1) && !entry.outputs.empty() && entry.outputs[0])
         UpdateMeters(kMeterOut, Peak(entry.outputs.data(), std::min<int32_t>(C, T), n));
     // 8. Feedback: only output 0's channels.
     const int32_t f = m_Routing.FeedbackChannel;
@@ -758,4 +762,25 @@ void YAudioPluginModular::Processor::ProcessSteps(ChainEntry& entry, const Block
     }
     // 9. The entry's latency stage.
     if (entry.latencyStage) entry.latencyStage->Process(context);
+}
+
+void YAudioPluginModular::Processor::CopyThrough(ChainEntry& entry, const BlockContext& context)
+{
+    const int32_t n = context.count;
+    const int32_t T = context.stride;
+    const int32_t channels = std::min(context.channels, T);
+    const bool passesInputs = m_Routing.ActiveInputCount > 0 && !entry.inputs.empty();
+    for (int32_t k = 0; k < m_Routing.ActiveOutputCount && size_t((k + 1) * T) <= entry.outputs.size(); ++k)
+        for (int32_t c = 0; c < channels; ++c)
+        {
+            float* out = entry.outputs[size_t(k * T + c)];
+            if (!out) continue;
+            const float* in = passesInputs && k < m_Routing.ActiveInputCount && size_t(k * T + c) < entry.inputs.size()
+                                  ? entry.inputs[size_t(k * T + c)]
+                                  : nullptr;
+            if (in)
+                Copy(in, out, n);
+            else
+                Zero(out, n);
+        }
 }

@@ -60,3 +60,18 @@ YParameterDouble* YPassThroughModule::FindParameter(const YString& id) const
         if (YString(p->GetId()).CompareNoCase(id) == 0) return p.get();
     return nullptr;
 }
+
+bool YPassThroughModule::PassesUnchanged()
+{
+    // The surround modes (those of every inner instance) carry each channel as it is, the
+    // unselected ones copied past the module, unless a channel's volume scales it.
+    const int32_t mode = GetChannelModeInUse();
+    bool channelsKept = mode == kModeLeftRight;
+    if (mode >= kModeSurround)
+    {
+        const std::vector<double>& volumes = GetChannelSelection().m_Volumes;
+        channelsKept = std::all_of(volumes.begin(), volumes.begin() + std::min<ptrdiff_t>(ptrdiff_t(volumes.size()), GetProcessingChannelCount()),
+                                   [](double v) { return float(v) == 1.0f; });
+    }
+    return channelsKept && GetOversamplingFactor() < 2 && !IsAutoGainActive() && !IsLimiterEnabled() && !IsAuditionDifference();
+}

@@ -30,6 +30,11 @@ public:
     // The instance's settings are the kept ones.
     void Store(const YStoreContext& context) override { StoreSettings(context); }
 
+    // Whether a block through the instance's path comes out exactly as it went in: at the host
+    // rate, without a channel mode, auto gain, limiter or audition of the difference (the
+    // settings that make the path itself change the sound). Host main thread.
+    bool PassesUnchanged();
+
     // The registered parameter with that id (case ignored), or null.
     YParameterDouble* FindParameter(const YString& id) const;
 

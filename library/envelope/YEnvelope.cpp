@@ -66,6 +66,26 @@ bool YEnvelope::RightPointFirst(const YEnvelopePoint& left, const YEnvelopePoint
 
 YEnvelope::YEnvelope() : m_ChangeCounter(RandomCounter()) {}
 
+YEnvelope::YEnvelope(const YEnvelope& source)
+    : m_ChangeCounter(source.m_ChangeCounter),
+      m_OwnerLock(source.m_OwnerLock),
+      m_MinX(source.m_MinX),
+      m_MaxX(source.m_MaxX),
+      m_MinY(source.m_MinY),
+      m_MaxY(source.m_MaxY),
+      m_BaseY(source.m_BaseY),
+      m_OverrideUnitsX(source.m_OverrideUnitsX),
+      m_OverrideUnitsY(source.m_OverrideUnitsY),
+      m_SnapToGridX(source.m_SnapToGridX),
+      m_SnapToGridY(source.m_SnapToGridY),
+      m_DrawingMode(source.m_DrawingMode),
+      m_Assignable(source.m_Assignable),
+      m_Options(source.m_Options)
+{
+    m_Points.Assign(source.m_Points);
+    std::memcpy(static_cast<void*>(m_PublishedPoints), source.m_PublishedPoints, sizeof(m_PublishedPoints));
+}
+
 YEnvelope::~YEnvelope() = default;
 
 YEnvelope& YEnvelope::Assign(const YEnvelope& source)

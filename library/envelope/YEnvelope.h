@@ -41,7 +41,10 @@ public:
 
     YEnvelope();
     ~YEnvelope();
-    YEnvelope(const YEnvelope&) = delete;
+    // A whole copy: every point in a record of its own, the published points, ranges, editor
+    // settings and options; the change counter and the owner lock are the source's (no new
+    // identity), the events start empty. The caller holds the lock that guards the source.
+    YEnvelope(const YEnvelope& source);
     YEnvelope& operator=(const YEnvelope&) = delete;
 
     // Copies points, ranges, editor settings, option bits 1 to 3 and the published points;

@@ -12,6 +12,20 @@ bool YStoreContext::IsPresetTree() const
     return (root->m_Flags & kPresetTreeFlag) != 0;
 }
 
+void YStoreContext::StoreParameterMarker()
+{
+    const YHashedKey key = YHashedKey::FromLiteral("#");
+    if (IsStoring())
+    {
+        YVariant v;
+        v.SetBool(true);
+        m_Node->SetAttribute(key, v);
+        return;
+    }
+    const bool current = m_Node->HasAttribute(key) && m_Node->GetCachedAttribute().AsBool();
+    m_Flags = uint8_t(current ? m_Flags | kCurrentKeys : m_Flags & ~kCurrentKeys);
+}
+
 namespace
 {
 // The numbered-list walk of both element types: differs decides whether a value is written, set

@@ -31,6 +31,11 @@ struct YStoreContext
     // A context on another node (a sub-item) with the same two mode bits.
     YStoreContext On(YDataTreeNode* node) const { return YStoreContext{uint8_t(m_Flags & kModeBits), node}; }
 
+    // The parameter marker: writing sets the attribute "#" = true; reading sets or clears
+    // kCurrentKeys by the attribute (clear when missing), so parameters read the key form the
+    // node was written with.
+    void StoreParameterMarker();
+
     // Whether the topmost node of the context's tree carries the preset-tree flag.
     bool IsPresetTree() const;
 

@@ -316,6 +316,8 @@ public:
     double GetBlockEnd() const { return m_RampEnd; }
     void SetModulationActive(bool active) { m_ModulationPresent = active; }
     void SetSmoothUnderModulation(bool smooth) { m_RampEnabled = smooth; }
+    bool IsModulationActive() const { return m_ModulationPresent; }
+    bool IsSmoothUnderModulation() const { return m_RampEnabled; }
     void SetLimit(double limit) { m_Limit = limit; }
 
     // The value object's range, for the block rendering.

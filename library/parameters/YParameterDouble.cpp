@@ -1,4 +1,5 @@
 #include "parameters/YParameterDouble.h"
+#include "parameters/YParameterMinText.h"
 #include "parameters/YParameterModulation.h"
 
 #include "parameters/YParameterPhase.h"
@@ -14,14 +15,6 @@ namespace
 {
 constexpr double kLn10 = 2.302585092994046;
 
-YValueBinding Bound(double* variable, double initial)
-{
-    YValueBinding binding;
-    binding.m_Storage = initial;
-    binding.m_Pointer = variable;
-    binding.m_Changed = variable ? 0 : 1;
-    return binding;
-}
 
 template <class V, class... A>
 std::unique_ptr<YValueDouble> Make(A&&... args)
@@ -46,6 +39,15 @@ double YParameterDouble::TargetOf(double x) const
 {
     if (m_LogarithmicTarget) return m_Value->NormalizedToValue(x);
     return m_Value->GetMin() + (m_Value->GetMax() - m_Value->GetMin()) * m_Value->Curve(x);
+}
+
+double YParameterDouble::GetModulatedValue(YModulationVoice* voice, int32_t offset)
+{
+    if (!m_Modulation || !m_ModulationPresent) return *m_Target;
+    const double min = m_Value->GetMin(), range = m_Value->GetMax() - min;
+    const double f = range != 0.0 ? std::clamp((m_RampStart - min) / range, 0.0, 1.0) : 0.0;
+    const double n = m_Modulation->Apply(m_Value->InverseCurve(f), voice, offset);
+    return min + range * m_Value->Curve(n);
 }
 
 double YParameterDouble::NormalizedOfValue(double v) const
@@ -198,19 +200,26 @@ void YParameterDouble::StoreByName(const YStoreContext& context)
 YParameterDoubleRamped::YParameterDoubleRamped(double min, double max, double* variable)
     : YParameterDouble(Make<YValueDouble>())
 {
-    YValueDouble::ConstructDecibel(*m_Value, Bound(variable, 0.0), min, max);
+    YValueDouble::ConstructDecibel(*m_Value, BindValue(variable, 0.0), min, max);
     m_GainKind = GainKind::kDecibels;
     ResetTarget();
 }
 
 YParameterPercent::YParameterPercent(double min, double max, double* variable)
-    : YParameterDouble(Make<YValuePercent>(Bound(variable, min), min, max, YString4()))
+    : YParameterDouble(Make<YValuePercent>(BindValue(variable, min), min, max, YString4()))
+{
+    ResetTarget();
+}
+
+// Built here to share the binding of the other continuous kinds (YParameterMinText.h).
+YParameterMinText::YParameterMinText(double min, double max, const YString& minimumText, double* variable)
+    : YParameterDouble(Make<YValueMinText>(BindValue(variable, min), min, max, minimumText))
 {
     ResetTarget();
 }
 
 YParameterTime::YParameterTime(double min, double max, double* variable)
-    : YParameterDouble(Make<YValueTime>(Bound(variable, min), min, max))
+    : YParameterDouble(Make<YValueTime>(BindValue(variable, min), min, max))
 {
     ResetTarget();
 }
@@ -233,7 +242,7 @@ YParameterTimeQuarticMinText::YParameterTimeQuarticMinText(double min, double ma
 
 YParameterFrequencyMinText::YParameterFrequencyMinText(double min, double max, double defaultValue,
                                                        double* variable)
-    : YParameterDouble(Make<YValueFrequency>(Bound(variable, defaultValue), min, max))
+    : YParameterDouble(Make<YValueFrequency>(BindValue(variable, defaultValue), min, max))
 {
     m_LogarithmicTarget = true;
     ResetTarget();
@@ -271,7 +280,7 @@ double YParameterFrequencyMaxTextLog::FromStorageValue(double stored) const
 }
 
 YParameterVolume::YParameterVolume(double min, double max, double* variable)
-    : YParameterDouble(Make<YValueVolume>(Bound(variable, max), min, max, YString4()))
+    : YParameterDouble(Make<YValueVolume>(BindValue(variable, max), min, max, YString4()))
 {
     ResetTarget();
 }
@@ -283,13 +292,13 @@ YParameterVolumeRamped::YParameterVolumeRamped(double min, double max, double* v
 }
 
 YParameterRatio::YParameterRatio(double min, double max, double* variable)
-    : YParameterDouble(Make<YValueRatio>(Bound(variable, 1.0), min, max, YString4()))
+    : YParameterDouble(Make<YValueRatio>(BindValue(variable, 1.0), min, max, YString4()))
 {
     ResetTarget();
 }
 
 YParameterDecibel::YParameterDecibel(double min, double max, const YString& maximumText, double* variable)
-    : YParameterDouble(Make<YValueQuarticMaxText>(Bound(variable, min), min, max, YString4("{+0.2} dB")))
+    : YParameterDouble(Make<YValueQuarticMaxText>(BindValue(variable, min), min, max, YString4("{+0.2} dB")))
 {
     static_cast<YValueQuarticMaxText&>(*m_Value).SetMaximumText(maximumText);
     ResetTarget();
@@ -303,7 +312,7 @@ YParameterDecibelRamped::YParameterDecibelRamped(double min, double max, const Y
 }
 
 YParameterLogFrequency::YParameterLogFrequency(double min, double max, double* variable)
-    : YParameterDouble(Make<YValueLogFrequencyHz>(Bound(variable, min), min, max, YString4("{0.4}")))
+    : YParameterDouble(Make<YValueLogFrequencyHz>(BindValue(variable, min), min, max, YString4("{0.4}")))
 {
     ResetTarget();
 }
@@ -319,7 +328,7 @@ double YParameterLogFrequency::TextToNormalized(const YString& text) const
     return f > 0.0 ? m_Value->ValueToNormalized(std::log10(f)) : 0.0;
 }
 
-YParameterQ::YParameterQ() : YParameterDouble(Make<YValueQ>(Bound(nullptr, 0.8746168546108438), 0.0, 1.0, YString4()))
+YParameterQ::YParameterQ() : YParameterDouble(Make<YValueQ>(BindValue(nullptr, 0.8746168546108438), 0.0, 1.0, YString4()))
 {
     ResetTarget();
 }

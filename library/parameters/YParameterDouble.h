@@ -53,6 +53,12 @@ public:
     // StoreAttribute with the id (the display name when the id is empty) and the value's default.
     void StoreByName(const YStoreContext& context);
 
+    // Host audio thread: the value at a sample offset of the current block for a voice. Without
+    // a modulation block or with modulation inactive, the target untouched; otherwise the
+    // block's start value, normalized through the curve, moved by the modulation in its domain
+    // (wrapped or limited to 0..1) and mapped back into the range. No lock, no allocation.
+    double GetModulatedValue(YModulationVoice* voice, int32_t offset);
+
     // The processing target and where it lives.
     double GetTarget() const { return *m_Target; }
     void SetTarget(double value) { *m_Target = value, m_TargetChanged = 1; }

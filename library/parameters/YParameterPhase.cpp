@@ -9,17 +9,8 @@
 
 namespace
 {
-constexpr double kLn10 = 2.302585092994046;
+constexpr double kLogHzToLn = 2.302585092994046;  // ln 10
 constexpr double kDecibelToLn = 0.11512925464970228;  // ln(10) / 20
-
-YValueBinding Bound(double* variable, double initial)
-{
-    YValueBinding binding;
-    binding.m_Storage = initial;
-    binding.m_Pointer = variable;
-    binding.m_Changed = variable ? 0 : 1;
-    return binding;
-}
 }  // namespace
 
 // ---- phase ----------------------------------------------------------------------------------
@@ -42,7 +33,7 @@ double YValuePhase::TextToNormalized(const YString& text) const
 }
 
 YParameterPhase::YParameterPhase(double min, double max, double* variable)
-    : YParameterDouble(std::make_unique<YValuePhase>(Bound(variable, min), min, max, YString4()))
+    : YParameterDouble(std::make_unique<YValuePhase>(BindValue(variable, min), min, max, YString4()))
 {
     ResetTarget();
 }
@@ -67,7 +58,7 @@ double YValueLinearGain::TextToNormalized(const YString& text) const
 }
 
 YParameterLinearGain::YParameterLinearGain(double min, double max, double* variable)
-    : YParameterDouble(std::make_unique<YValueLinearGain>(Bound(variable, max), min, max, YString4()))
+    : YParameterDouble(std::make_unique<YValueLinearGain>(BindValue(variable, max), min, max, YString4()))
 {
     ResetTarget();
 }
@@ -117,7 +108,7 @@ YString YValueSigned::NormalizedToText(double x) const
 }
 
 YParameterSigned::YParameterSigned(double min, double max, double* variable)
-    : YParameterDouble(std::make_unique<YValueSigned>(Bound(variable, 0.0), min, max))
+    : YParameterDouble(std::make_unique<YValueSigned>(BindValue(variable, 0.0), min, max))
 {
     ResetTarget();
 }
@@ -129,7 +120,7 @@ YString YValuePan::FormatValue() const { return FormatPanorama(Get()); }
 YString YValuePan::NormalizedToText(double x) const { return FormatPanorama(double(float(NormalizedToValue(x)))); }
 
 YParameterPan::YParameterPan(double min, double max, double* variable)
-    : YParameterDouble(std::make_unique<YValuePan>(Bound(variable, 0.0), min, max, YString4()))
+    : YParameterDouble(std::make_unique<YValuePan>(BindValue(variable, 0.0), min, max, YString4()))
 {
     m_Value->m_Origin = 0.5;
     ResetTarget();
@@ -137,7 +128,7 @@ YParameterPan::YParameterPan(double min, double max, double* variable)
 
 // ---- log frequency in hertz -------------------------------------------------------------------
 
-YString YValueLogFrequencyHz::FormatValue() const { return FormatFrequency(std::exp(Get() * kLn10)); }
+YString YValueLogFrequencyHz::FormatValue() const { return FormatFrequency(std::exp(Get() * kLogHzToLn)); }
 
 bool YValueLogFrequencyHz::ParseText(const YString& text)
 {
@@ -159,7 +150,7 @@ bool YValueLogFrequencyHz::SetFromDuration(double seconds)
 
 YString YValueLogFrequencyHz::NormalizedToText(double x) const
 {
-    return FormatFrequency(std::exp(NormalizedToValue(x) * kLn10));
+    return FormatFrequency(std::exp(NormalizedToValue(x) * kLogHzToLn));
 }
 
 double YValueLogFrequencyHz::TextToNormalized(const YString& text) const

@@ -141,6 +141,7 @@ public:
     bool GetDefault() const { return m_State.m_Default != 0; }
     uint8_t GetGroupFlags() const { return m_GroupFlags; }
     uint8_t GetGroupOptions() const { return m_GroupOptions; }
+    void SetGroupOption(uint8_t bit, bool on) { m_GroupOptions = uint8_t(on ? m_GroupOptions | bit : m_GroupOptions & ~bit); }
     uint8_t GetPanelOptions() const { return m_PanelOptions; }
     void SetPanelOptions(uint8_t options) { m_PanelOptions = options; }
     uint8_t GetCollapsed() const { return m_Collapsed; }

@@ -35,6 +35,17 @@ struct YValueBindingT
 };
 using YValueBinding = YValueBindingT<double>;
 
+// A value bound to an owner's variable, or (without one) to its own storage that starts at initial
+// and counts as changed.
+inline YValueBinding BindValue(double* variable, double initial)
+{
+    YValueBinding binding;
+    binding.m_Storage = initial;
+    binding.m_Pointer = variable;
+    binding.m_Changed = variable ? 0 : 1;
+    return binding;
+}
+
 class YValue
 {
 public:

@@ -27,6 +27,7 @@
 class YAudioPluginInterface;
 class YHostAutomationQueue;
 class YHostParameterTable;
+class YParameter;
 class YParameterDouble;
 class YParameterControl;
 class YSharedBufferStore;
@@ -198,6 +199,19 @@ public:
     // returned limit is the next ramp point (or maximumPiece).
     int32_t InterpolationProcess(int32_t pieceLength, int32_t maximumPiece);
     void InterpolationFinish();
+
+    // ---- the parameter list stored (YAudioPluginBaseParameters.cpp) -----------------------------
+    // Host main thread under the instance's locks. The parameter marker, then every parameter
+    // with the stored flag in list order; on reading, the marker decides the key form that
+    // context carries on to what follows.
+    void StoreParameters(YStoreContext& context);
+    // One panel on its own: the marker, then the header and the parameters after it up to the
+    // next panel start (a tab set marked as a panel start, or a group switch that ends a run).
+    // Keys are generic where both the header and the parameter ask for generic keys in panels.
+    // False when the header is not listed (only the marker is written or read then).
+    virtual bool StorePanel(YParameter& header, const YStoreContext& context);
+    // Sets or clears the mark-the-owner-changed option of every listed parameter.
+    void SetMarkOwnerOnChange(bool on);
 
     // ---- settings and undo (YAudioPluginBaseUndo.cpp) ------------------------------------------
     // The settings tree of the instance (the instance class writes it).

@@ -153,6 +153,8 @@ void YAudioPluginBase::UndoStoreSettings(bool noMerge)
 void YAudioPluginBase::Undo()
 {
     YCatchConvention("YAudioPluginBase::Undo", [&] {
+        // While an entry is being applied anywhere in the library, the history does not move.
+        if (Suspended(m_UndoSuspendCount)) return;
         YUndoHistory& history = *m_UndoHistory;
         const int32_t p = history.GetPosition(), c = history.GetCount();
         if (p < 2 && !(p == 1 && c == 1)) return;
@@ -185,7 +187,7 @@ void YAudioPluginBase::Undo()
 void YAudioPluginBase::Redo()
 {
     YCatchConvention("YAudioPluginBase::Redo", [&] {
-        if (!m_UndoHistory->CanRedo()) return;
+        if (Suspended(m_UndoSuspendCount) || !m_UndoHistory->CanRedo()) return;
         EndUndoGroup();
         ApplyUndoEntry(*m_UndoHistory->StepForward());
         EndUndoGroup();

@@ -32,19 +32,6 @@ YString Numbered(const char* prefix, int32_t index)
     return name;
 }
 
-// Stored forms drop the blanks from attribute keys when they load (a blank cannot stand in an
-// XML name): a parameter whose key has blanks finds its value under the key without them, and
-// takes that key back before it loads.
-void FindKeyWithoutBlanks(YDataTreeNode& node, const YString& key)
-{
-    bool blank = false;
-    for (int32_t i = 0; i < key.GetLength() && !blank; ++i) blank = key[i] <= u' ';
-    if (!blank || node.HasAttribute(YHashedKey::FromText(key))) return;
-    YString stripped(key);
-    stripped.RemoveBlanks();
-    if (node.HasAttribute(YHashedKey::FromText(stripped))) node.m_AttributeCache->m_Key.Set(key);
-}
-
 // One numbered section ("MultiParameters" or "LFOs"): a restore reads every item whose node is
 // there and resets the others; a store writes the items in use.
 template <class StoreItem>
@@ -97,23 +84,9 @@ void YAudioPlugin::Store(const YStoreContext& context)
     YPluginSettingsSections* sections = m_SettingsSections;
     try
     {
-        // 1. The marker: trees without it are of the older key form ("parameter" + id).
-        if (storing)
-            WriteBool(node, "#", true);
-        else
-        {
-            const bool current = node.HasAttribute(Key("#")) && node.GetCachedAttribute().AsBool();
-            c.m_Flags = uint8_t(current ? c.m_Flags | YStoreContext::kCurrentKeys : c.m_Flags & ~YStoreContext::kCurrentKeys);
-        }
-
-        // 2. Parameters, in list order.
-        for (int32_t i = 0; i < GetParameterCount(); ++i)
-        {
-            YParameter* parameter = GetParameter(i);
-            if (!parameter->HasOption(YParameterBase::kOptionStored)) continue;
-            if (!storing) FindKeyWithoutBlanks(node, parameter->GetReferenceText(c.IsCurrentFormat(), false));
-            parameter->Store(c, false);
-        }
+        // 1, 2. The marker (trees without it are of the older key form, "parameter" + id), then
+        // the parameters in list order.
+        StoreParameters(c);
 
         // 3. What a restore starts from.
         if (!storing && sections && !m_SubEngine) sections->ResetBeforeRestore(preset);

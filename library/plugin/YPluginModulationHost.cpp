@@ -1,11 +1,14 @@
 #include "plugin/YPluginModulationHost.h"
 
-#include "plugin/YAudioPluginBase.h"
+#include "plugin/YAudioPlugin.h"
 
 YModulationHost::DriftSettings YPluginModulationHost::GetDriftSettings() const
 {
-    // Every instance refers to the same default environment: drift off, amount 0.5, speed 0.
+    const YAudioPluginEnvironment& environment = m_Owner.GetEnvironment();
     DriftSettings settings;
+    settings.m_Enabled = environment.m_DriftEnabled;
+    settings.m_Amount = environment.m_DriftAmount;
+    settings.m_Speed = environment.m_DriftSpeed;
     const double rate = m_Owner.GetProcessingSampleRate();
     if (rate > 0.0) settings.m_SampleRate = rate;
     return settings;

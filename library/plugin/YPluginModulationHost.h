@@ -7,23 +7,23 @@
 #include "parameters/YModulatorList.h"
 #include "parameters/YParameterModulation.h"
 
-class YAudioPluginBase;
+class YAudioPlugin;
 
 class YPluginModulationHost : public YModulationHost
 {
 public:
-    explicit YPluginModulationHost(const YAudioPluginBase& owner) : m_Owner(owner) {}
+    explicit YPluginModulationHost(const YAudioPlugin& owner) : m_Owner(owner) {}
     YPluginModulationHost(const YPluginModulationHost&) = delete;
     YPluginModulationHost& operator=(const YPluginModulationHost&) = delete;
 
     // The instance's sources; empty for an instance without modulators, so that a block with
     // no assigned slot has nothing to evaluate.
     YModulatorList* GetModulatorList() override { return &m_Modulators; }
-    // The environment's drift settings (the switch is off for every instance of this system) at
-    // the rate the instance processes.
+    // Host audio thread, every block: the drift settings of the instance's environment record
+    // (the switch is off for every instance of this system) at the rate the instance processes.
     DriftSettings GetDriftSettings() const override;
 
 private:
-    const YAudioPluginBase& m_Owner;
+    const YAudioPlugin& m_Owner;
     YModulatorList m_Modulators;
 };

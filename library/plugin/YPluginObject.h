@@ -73,8 +73,9 @@ protected:
     void SetProcessingOptions(YPluginGlobalOptions* options) { m_ProcessingOptions = options; }
     // Takes the pending-update request: true when one was pending.
     bool TakeParameterUpdate() { return m_ParameterUpdatePending.exchange(false, std::memory_order_acq_rel); }
-    // Forgets the registered parameters (they belong to the derived classes' members).
-    void FreeParameterList() { m_Parameters.clear(); }
+    // Forgets the registered parameters (they belong to the derived classes' members) and frees
+    // the list's own memory.
+    void FreeParameterList() { std::vector<YParameter*>().swap(m_Parameters); }
 
     // Object flags A: bit 7 inner instance, bit 6 inherited from the outer, bit 0 registered as
     // inner. Object flags B: bit 0 give inner instances reader/writer locks, bit 1 an inner

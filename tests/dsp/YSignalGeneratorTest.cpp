@@ -1,5 +1,6 @@
 // The signal generator: its shape tables, Normal and Harmonics rendering against an independent
 // numpy model, the table's guard entries and reads, and Update's allocations.
+#include "core/YCriticalSection.h"
 #include "core/YException.h"
 #include "dsp/generator/YGeneratorShapes.h"
 #include "dsp/generator/YSignalGenerator.h"
@@ -552,4 +553,40 @@ TEST(SignalGenerator, EventsAreQueuedForLater)
     EXPECT_EQ(updated.calls, 2);
 }
 }  // namespace
+
+TEST(SignalGenerator, AssignGivesTheSameTableWithoutARender)
+{
+    YSignalGenerator source;
+    source.PendingSettings.value = 7.3;
+    source.PendingSettings.Phase = 0.2;
+    source.PendingSettings.Item[3] = 0.6;
+    source.Types[3] = 5;
+    source.Envelope.GetPoint(1).m_Y = 0.4;
+    source.CommitSettings();
+    source.Update();
+    source.PendingSettings.Skew = 0.5;  // pending only: not rendered yet
+
+    YSignalGenerator destination;
+    destination.Assign(source);
+    for (int32_t i = -1; i <= N + 1; ++i) ASSERT_EQ(destination.TableAt(i), source.TableAt(i)) << i;
+    // The table is the destination's own storage, not the source's.
+    EXPECT_NE(destination.GetTable(), source.GetTable());
+    EXPECT_EQ(destination.PendingSettings.Skew, 0.5);
+    EXPECT_EQ(destination.ActiveSettings.value, source.ActiveSettings.value);
+    EXPECT_EQ(destination.Types[3], 5);
+    EXPECT_EQ(destination.Envelope.GetPoint(1).m_Y, 0.4);
+    EXPECT_EQ(destination.GetMorphFraction(), source.GetMorphFraction());
+    // Rendering both from here gives the same table again.
+    source.CommitSettings();
+    source.Update();
+    destination.CommitSettings();
+    destination.Update();
+    for (int32_t i = 0; i < N; ++i) ASSERT_EQ(destination.GetTable()[i], source.GetTable()[i]) << i;
+    // Each keeps its own lock; an owner's lock is lent.
+    EXPECT_NE(destination.GetLock(), source.GetLock());
+    YCriticalSection owner;
+    source.SetLock(&owner);
+    destination.Assign(source);
+    EXPECT_EQ(destination.GetLock(), &owner);
+}
 }  // namespace signal_generator_test

@@ -4,12 +4,16 @@
 #include "EngineTestSupport.h"
 
 #include "core/YException.h"
+#include "core/YLockWait.h"
+#include "engine/YPassThroughModule.h"
 #include "support/AllocationCounter.h"
+#include "support/LockWaitCounter.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <atomic>
+#include <functional>
 #include <stdexcept>
 #include <thread>
 
@@ -27,6 +31,12 @@ class TestModule : public YAudioPlugin
 public:
     TestModule(const YAudioPluginDescriptor& d, float gain, int32_t delay) : YAudioPlugin(d), m_Gain(gain), m_Delay(delay) {}
     int32_t GetLatency() override { return m_Delay; }
+    void Setup() override
+    {
+        ++m_Setups;
+        YAudioPlugin::Setup();
+    }
+    int Setups() const { return m_Setups; }
     void ProcessBasicPlugin(float** inputs, float** outputs, int32_t count) override
     {
         ++Blocks();
@@ -70,7 +80,10 @@ private:
     int32_t m_Delay;
     std::vector<std::vector<float>> m_Lines;
     int64_t m_Position[8] = {};
+    int m_Setups = 0;
 };
+
+int Setups(YAudioPluginModular::Processor& slot) { return dynamic_cast<TestModule&>(*slot.GetPlugin()).Setups(); }
 
 class ThrowingModule : public TestModule
 {
@@ -79,11 +92,33 @@ public:
     void ProcessBasicPlugin(float**, float**, int32_t) override { throw std::runtime_error("fault"); }
 };
 
+// The registry's stand-in, counting the blocks its instance processes.
+class CountingStandIn : public YPassThroughModule
+{
+public:
+    explicit CountingStandIn(const YAudioPluginDescriptor& d) : YPassThroughModule(d, "Stand-in", kNoParameters) {}
+    void ProcessBasicPlugin(float** inputs, float** outputs, int32_t count) override
+    {
+        ++Blocks();
+        YPassThroughModule::ProcessBasicPlugin(inputs, outputs, count);
+    }
+    static int& Blocks()
+    {
+        static int blocks = 0;
+        return blocks;
+    }
+
+private:
+    static constexpr const char* kNoParameters[] = {nullptr};
+};
+
 class ChainEngine : public ProbeEngine
 {
 public:
     explicit ChainEngine(const YAudioPluginDescriptor& d) : ProbeEngine(d)
     {
+        Registry().AddType(YString("StandIn"), YString(), YString(), YString("Test"), &MakeStandIn, 1, 1, false);
+        Registry().AddType(YString("StandInMix"), YString(), YString(), YString("Test"), &MakeStandIn, 2, 1, false);
         Add("Unity", [](const YAudioPluginDescriptor& x) -> std::unique_ptr<YAudioPlugin> { return std::make_unique<TestModule>(x, 1.0f, 0); });
         Add("Double", [](const YAudioPluginDescriptor& x) -> std::unique_ptr<YAudioPlugin> { return std::make_unique<TestModule>(x, 2.0f, 0); });
         Add("Delay64", [](const YAudioPluginDescriptor& x) -> std::unique_ptr<YAudioPlugin> { return std::make_unique<TestModule>(x, 1.0f, 64); });
@@ -94,6 +129,7 @@ public:
     using YAudioPluginModular::RebuildMode;
 
 private:
+    static std::unique_ptr<YAudioPlugin> MakeStandIn(const YAudioPluginDescriptor& d) { return std::make_unique<CountingStandIn>(d); }
     void Add(const char* name, YModuleTypeFactory factory)
     {
         Registry().AddType(YString::FromCString(name), YString(), YString(), YString("Test"), factory, 1, 1, false);
@@ -527,5 +563,225 @@ TEST_F(Chain, RebuildDuringARebuildDoesNothingAndRefreshWaitsForNoOne)
     EXPECT_TRUE(engine.RefreshLatency());
     EXPECT_EQ(engine.GetChainEntryCount(), 1);
     EXPECT_EQ(engine.GetLatency(), 64);
+}
+
+namespace
+{
+std::unique_ptr<ChainEngine> SetUpEngine(int32_t channels)
+{
+    auto engine = std::make_unique<ChainEngine>(Descriptor());
+    engine->Initialize();
+    engine->SetSampleRate(48000.0);
+    engine->SetChannelCount(channels);
+    engine->Setup();
+    return engine;
+}
+
+// Every output channel in use, blocks of uneven lengths one after the other.
+std::vector<std::vector<float>> RunBlocks(ChainEngine& engine, const std::vector<int32_t>& lengths)
+{
+    const int32_t T = engine.GetChannelStride();
+    const int32_t used = engine.GetOutputBusCount() * T;
+    std::vector<std::vector<float>> result(static_cast<size_t>(used));
+    int64_t at = 0;
+    for (int32_t n : lengths)
+    {
+        Buffers b(std::max(engine.GetInputBusCount(), engine.GetOutputBusCount()), T, n);
+        b.Refill(at);
+        engine.ProcessAudio_Gate(b.inPointers.data(), b.outPointers.data(), n, nullptr);
+        for (int32_t k = 0; k < used; ++k)
+            if (k % T < engine.GetChannelCountInUse())
+                result[size_t(k)].insert(result[size_t(k)].end(), b.out[size_t(k)].begin(), b.out[size_t(k)].end());
+        at += n;
+    }
+    return result;
+}
+}  // namespace
+
+// Stand-ins that pass through unchanged are copied by the plan instead of run: every output is
+// that of running their instances, sample for sample, in series, across buses, beside a latent
+// module, muted, with two inputs, bypassed and with an output row off, on mono and stereo hosts.
+TEST(ChainStandIns, CopiedStandInsSoundAsTheirInstancesDo)
+{
+    struct Layout
+    {
+        const char* name;
+        std::function<void(ChainEngine&)> build;
+    } layouts[] = {
+        {"in series around a module",
+         [](ChainEngine& e) {
+             e.CreateProcessor({0, 0}, e.Type("StandIn"));
+             e.CreateProcessor({0, 1}, e.Type("Double"));
+             e.CreateProcessor({0, 2}, e.Type("StandIn"));
+             e.CreateProcessor({0, 3}, e.Type("StandIn"));
+         }},
+        {"only stand-ins", [](ChainEngine& e) {
+             e.CreateProcessor({0, 0}, e.Type("StandIn"));
+             e.CreateProcessor({0, 5}, e.Type("StandIn"));
+         }},
+        {"a copy of bus 0 on bus 1, summed at the output",
+         [](ChainEngine& e) {
+             e.CreateProcessor({0, 0}, e.Type("Unity"));
+             e.CreateProcessor({1, 1}, e.Type("StandIn")).GetRouting().InputIndex[0] = 0;
+         }},
+        {"beside a latent module, then muted",
+         [](ChainEngine& e) {
+             e.CreateProcessor({0, 1}, e.Type("Delay64"));
+             e.CreateProcessor({1, 0}, e.Type("StandIn")).GetRouting().InputIndex[0] = 0;
+             e.CreateProcessor({1, 2}, e.Type("StandIn")).GetRouting().Mute = 1;
+             e.CreateProcessor({0, 3}, e.Type("StandIn"));
+         }},
+        {"two inputs", [](ChainEngine& e) {
+             e.CreateProcessor({1, 0}, e.Type("Double"));
+             auto& mix = e.CreateProcessor({0, 1}, e.Type("StandInMix"));
+             mix.GetRouting().InputIndex[0] = 0;
+             mix.GetRouting().InputIndex[1] = 1;
+         }},
+        {"bypassed, and an output row off",
+         [](ChainEngine& e) {
+             e.CreateProcessor({0, 0}, e.Type("StandIn")).GetPlugin()->SetBypass(true);
+             e.CreateProcessor({1, 0}, e.Type("StandIn")).GetRouting().InputIndex[0] = 0;
+             e.CreateProcessor({2, 1}, e.Type("Double")).GetRouting().InputIndex[0] = 1;
+             e.SetOutputEnabled(1, false);
+         }},
+    };
+    const std::vector<int32_t> lengths = {64, 200, 37, 256, 1, 128, 511};
+    for (const Layout& layout : layouts)
+        for (int32_t channels : {1, 2})
+        {
+            SCOPED_TRACE(std::string(layout.name) + (channels == 1 ? ", mono" : ", stereo"));
+            auto copied = SetUpEngine(channels);
+            auto run = SetUpEngine(channels);
+            run->SetCopyThroughStandIns(false);
+            layout.build(*copied);
+            layout.build(*run);
+            copied->RebuildChainLocked();
+            run->RebuildChainLocked();
+
+            int before = CountingStandIn::Blocks();
+            const auto expected = RunBlocks(*run, lengths);
+            EXPECT_GT(CountingStandIn::Blocks(), before) << "the reference runs its stand-ins";
+            before = CountingStandIn::Blocks();
+            const auto out = RunBlocks(*copied, lengths);
+            EXPECT_EQ(CountingStandIn::Blocks(), before) << "copied stand-ins do not run";
+            ASSERT_EQ(out.size(), expected.size());
+            for (size_t k = 0; k < out.size(); ++k)
+                for (size_t i = 0; i < out[k].size(); ++i)
+                    ASSERT_EQ(out[k][i], expected[k][i]) << "channel " << k << " sample " << i;
+        }
+}
+
+// What makes a stand-in's own path change the sound keeps it running: then it is no copy.
+TEST(ChainStandIns, AStandInWhosePathChangesTheSoundRuns)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(YAudioPlugin&)> set;
+        bool copied;
+    } cases[] = {
+        {"as made", [](YAudioPlugin&) {}, true},
+        {"bypassed", [](YAudioPlugin& p) { p.SetBypass(true); }, true},
+        {"oversampled", [](YAudioPlugin& p) { p.SetOversamplingIndex(1); }, false},
+        {"limiter", [](YAudioPlugin& p) { p.SetLimiterEnabled(true); }, false},
+        {"auto gain", [](YAudioPlugin& p) { p.SetAutoGainEnabled(true); }, false},
+        {"difference", [](YAudioPlugin& p) { p.SetAuditionDifference(true); }, false},
+        {"mid channel", [](YAudioPlugin& p) { p.SetChannelMode(YAudioPlugin::kModeMono); }, false},
+        {"right channel at half volume", [](YAudioPlugin& p) { p.SetSurroundVolume(1, 0.5); }, false},
+    };
+    for (const Case& c : cases)
+    {
+        auto engine = SetUpEngine(2);
+        auto& slot = engine->CreateProcessor({0, 0}, engine->Type("StandIn"));
+        c.set(*slot.GetPlugin());
+        engine->RebuildChainLocked();
+        ASSERT_EQ(engine->GetChainEntryCount(), 1) << c.name;
+        EXPECT_EQ(engine->GetChainEntry(0).copyThrough, c.copied) << c.name;
+        const int before = CountingStandIn::Blocks();
+        RunBlocks(*engine, {64});
+        EXPECT_EQ(CountingStandIn::Blocks() == before, c.copied) << c.name;
+    }
+}
+
+// A slot measures only the meters something watches; an unwatched one keeps its last peak.
+TEST(ChainStandIns, OnlyWatchedMetersAreMeasured)
+{
+    for (bool copied : {true, false})
+    {
+        auto engine = SetUpEngine(2);
+        engine->SetCopyThroughStandIns(copied);
+        auto& first = engine->CreateProcessor({0, 0}, engine->Type("Double"));
+        auto& second = engine->CreateProcessor({0, 1}, engine->Type("StandIn"));
+        first.SetMeterWatched(1, true);
+        second.SetMeterWatched(0, true);
+        second.SetMeterWatched(1, true);
+        second.SetMeterWatched(1, false);
+        engine->RebuildChainLocked();
+        RunBlocks(*engine, {256});
+        // The input: 0.25 sin(0.05 i) + 0.01 on the left, 0.25 sin(0.1 i) + 0.02 on the right.
+        EXPECT_NEAR(first.GetMeterPeak(1), 2.0f * 0.27f, 0.002f) << copied;
+        EXPECT_NEAR(second.GetMeterPeak(0), 2.0f * 0.27f, 0.002f) << copied;
+        EXPECT_EQ(first.GetMeterPeak(0), 0.0f) << copied;
+        EXPECT_EQ(second.GetMeterPeak(1), 0.0f) << copied;
+    }
+}
+
+// A switch that changes the latency sets up only the module switched on: a module that keeps
+// running is not set up again (its buffers and tails go on), and the engine reports the new
+// latency at once.
+TEST_F(Chain, ALatencyChangingSwitchSetsUpOnlyTheModuleSwitchedOn)
+{
+    auto& running = Make({0, 0}, "Delay64");
+    auto& switched = Make({0, 1}, "Delay100");
+    switched.GetEnabled().SetNormalized(0.0);
+    engine.RebuildChainLocked();
+    ASSERT_EQ(engine.GetLatency(), 64);
+    Run(2, 128);
+    const int runningSetups = Setups(running), switchedSetups = Setups(switched);
+
+    switched.GetEnabled().SetNormalized(1.0);
+    EXPECT_EQ(engine.GetLatency(), 164);
+    EXPECT_EQ(engine.GetStoredLatency(), 164);
+    EXPECT_EQ(Setups(running), runningSetups);
+    EXPECT_EQ(Setups(switched), switchedSetups + 1);
+
+    switched.GetEnabled().SetNormalized(0.0);
+    EXPECT_EQ(engine.GetLatency(), 64);
+    EXPECT_EQ(engine.GetStoredLatency(), 64);
+    EXPECT_EQ(Setups(running), runningSetups);
+}
+
+// On the audio thread a switch neither allocates nor waits: the block goes on with the plan it
+// has, and the engine's worker rebuilds it and takes the new latency.
+TEST_F(Chain, ASwitchOnTheAudioThreadIsRebuiltByTheWorker)
+{
+    auto& a = Make({0, 0}, "Double");
+    auto& b = Make({0, 1}, "Delay64");
+    engine.RebuildChainLocked();
+    Run(2, 128);
+    ASSERT_EQ(engine.GetChainEntryCount(), 2);
+    ASSERT_EQ(engine.GetStoredLatency(), 64);
+    {
+        // As in a block: the audio thread holds the locks shared, so the worker's rebuild waits.
+        YLock processing(engine.GetProcessingLock(), true, YPluginObject::kShared);
+        YLock block(engine.GetBlockLock(), true, YPluginObject::kShared);
+        YRealTimeScope realTime;
+        AllocationCounter allocations;
+        LockWaitCounter waits;
+        b.GetEnabled().SetNormalized(0.0);
+        EXPECT_EQ(allocations.Count(), 0);
+        EXPECT_EQ(waits.Count(), 0);
+        EXPECT_TRUE(engine.IsSwitchPending());
+        EXPECT_EQ(engine.GetChainEntryCount(), 2);
+    }
+    engine.WaitForDeferredWork();
+    EXPECT_FALSE(engine.IsSwitchPending());
+    EXPECT_EQ(engine.GetChainEntryCount(), 1);
+    EXPECT_EQ(engine.GetLatency(), 0);
+    EXPECT_EQ(engine.GetStoredLatency(), 0);
+    const auto out = Run(2, 128);
+    for (int32_t c = 0; c < 2; ++c) ExpectDelayed(out[size_t(c)], c, 0, 2.0f);
+    EXPECT_TRUE(a.IsActiveInPlan());
+    EXPECT_FALSE(b.IsActiveInPlan());
 }
 }  // namespace chain_rebuild_test

@@ -2,6 +2,7 @@
 // change counter and publication.
 #include "envelope/YEnvelope.h"
 
+#include "core/YCriticalSection.h"
 #include "core/YException.h"
 
 #include <gtest/gtest.h>
@@ -290,5 +291,54 @@ TEST(YEnvelope, ValidateRepublishesOnlyWhenPublishedXMoved)
     e.Validate();
     EXPECT_EQ(e.GetPublishedPoint(1).m_X, 1.0);
     EXPECT_EQ(e.GetPublishedPoint(0).m_Y, 0.9);
+}
+
+TEST(YEnvelope, CopyKeepsIdentityAndLockButNoHandlers)
+{
+    struct Case
+    {
+        int32_t points, capacity;
+    } cases[] = {{0, 0}, {1, 1}, {5, 5}, {8, 8}, {9, 16}, {17, 32}};
+    for (const Case& c : cases)
+    {
+        YEnvelope source;
+        std::vector<std::pair<double, double>> xy;
+        for (int32_t i = 0; i < c.points; ++i) xy.push_back({0.1 * i, 0.05 * i});
+        SetPoints(source, xy);
+        source.SetRangeX(-1.0, 3.0);
+        source.SetAssignable(false);
+        source.Publish();
+        YCriticalSection lock;
+        source.SetOwnerLock(&lock);
+        int calls = 0;
+        struct Listener : YEventListener
+        {
+            int* calls;
+            void On(const YEventValue&) { ++*calls; }
+        } listener;
+        listener.calls = &calls;
+        source.OnChange().Connect(&listener, &Listener::On);
+
+        YEnvelope copy(source);
+        SCOPED_TRACE(c.points);
+        EXPECT_EQ(copy.GetPointCount(), c.points);
+        if (c.points > 0) EXPECT_EQ(copy.GetPoints().GetCapacity(), c.capacity);
+        for (int32_t i = 0; i < c.points; ++i)
+        {
+            EXPECT_NE(&copy.GetPoint(i), &source.GetPoint(i));  // a record of its own
+            EXPECT_EQ(copy.GetPoint(i).m_Y, source.GetPoint(i).m_Y);
+        }
+        EXPECT_EQ(copy.GetChangeCounter(), source.GetChangeCounter());
+        EXPECT_EQ(copy.GetOwnerLock(), &lock);
+        EXPECT_EQ(copy.GetMinX(), -1.0);
+        EXPECT_FALSE(copy.GetAssignable());
+        if (c.points > 1) EXPECT_EQ(copy.GetPublishedPoint(1).m_X, source.GetPublishedPoint(1).m_X);
+        copy.OnChange().ExecuteImmediately(YEventValue{});
+        EXPECT_EQ(calls, 0);
+        // Assign, unlike the copy, draws a new identity.
+        YEnvelope assigned;
+        assigned.Assign(source);
+        EXPECT_NE(assigned.GetChangeCounter(), source.GetChangeCounter());
+    }
 }
 }  // namespace envelope_test

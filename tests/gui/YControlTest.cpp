@@ -10,8 +10,7 @@
 #include "core/YException.h"
 #include "io/YDataTreeNode.h"
 
-#include "support/TestStyle.h"
-#include "support/TreeText.h"
+#include "ControlFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -20,87 +19,7 @@
 
 namespace control_test
 {
-namespace
-{
-// The test style with no control frame and a spacing of 4 between controls.
-class LayoutStyle : public TestStyle
-{
-public:
-    LayoutStyle() { frame = 0; }
-    int32_t GetMetric(int32_t index) override { return index == 4 ? 4 : 0; }
-};
-
-// A window system that records what the passes hand it, on a 1920 x 1080 monitor.
-class RecordingWindowSystem : public YWin32WindowSystem
-{
-public:
-    YRect GetMonitorWorkArea(YControl*) override { return {0, 0, 1919, 1079}; }
-    void MoveWindow(YControl*, YPoint p) override { moves.push_back(p); }
-    void SetWindowRect(YControl*, const YRect& rect) override { rects.push_back(rect); }
-    std::vector<YPoint> moves;
-    std::vector<YRect> rects;
-};
-
-struct Desktop
-{
-    Desktop()
-    {
-        context.defaultStyle = &style;
-        context.windowSystem = &system;
-        desktop.flags.isDesktop = true;
-    }
-    YControl* NewWindow(YPoint size)
-    {
-        windows.emplace_back(YControl::Create<YControl>(&desktop, YString("Window")));
-        YControl* w = windows.back().get();
-        w->size = size;
-        w->flags.ignoreResizeDirections = true;
-        return w;
-    }
-    LayoutStyle style;
-    RecordingWindowSystem system;
-    YGUIContext context;
-    YControl desktop{nullptr, YString("Desktop"), &context};
-    std::vector<std::unique_ptr<YControl>> windows;
-};
-
-std::string Text(const YString& s)
-{
-    std::string out;
-    for (int32_t i = 0; i < s.GetLength(); ++i) out.push_back(char(s[i]));
-    return out;
-}
-
-// "name x,y wxh" for every visible descendant, in tree order.
-void Describe(const YControl& control, std::string& out)
-{
-    for (const auto& child : control.GetSubControls())
-    {
-        if (child->IsVisible())
-        {
-            if (!out.empty()) out += "; ";
-            out += Text(child->GetName()) + " " + std::to_string(child->position.x) + "," +
-                   std::to_string(child->position.y) + " " + std::to_string(child->size.x) + "x" +
-                   std::to_string(child->size.y);
-        }
-        Describe(*child, out);
-    }
-}
-
-std::string Place(const std::string& xml, YPoint windowSize = {100, 100})
-{
-    Desktop desk;
-    YControl* window = desk.NewWindow(windowSize);
-    window->flags.applyComputedSize = false;  // the window keeps the size the case gives it
-    YDataTreeNode description;
-    LoadXML(description, "<window>" + xml + "</window>");
-    CreateChildElements(*window, description);
-    window->RelayoutWindow();
-    std::string out;
-    Describe(*window, out);
-    return out;
-}
-}  // namespace
+using namespace ControlFixture;
 
 // ---- tree and states ----
 
@@ -244,6 +163,27 @@ TEST(Control, ComputePlasticSizeIsNotImplementedInTheBase)
     }
 }
 
+TEST(Control, APlasticAdaptSizeSearchTakesFourRounds)
+{
+    // A plastic control of constant area 20000 on the 1920 x 1080 monitor (target aspect 1).
+    // Worked by hand from the search's rules: A starts at 0 x 20000, B at 1111 x 18 (height
+    // for the monitor's 1080); the rounds replace A with 20000 x 1, 9 x 2222, 1176 x 17 and
+    // 17 x 1176, each time because A's aspect is further off than B's, so B is the result.
+    class Constant : public YControl
+    {
+    public:
+        using YControl::YControl;
+        int32_t ComputePlasticSize(bool, int32_t extent) override { return 20000 / std::max(1, extent); }
+    };
+    Desktop desk;
+    YControl* window = desk.NewWindow({10, 10});
+    YControl* c = YControl::Create<Constant>(window, YString("c"));
+    c->flags.plasticAdaptSize = true;
+    c->ComputeSizes();
+    EXPECT_EQ(c->minimumSize, (YPoint{1111, 18}));
+    EXPECT_FALSE(c->flags.plastic);  // plastic only for the search
+}
+
 // ---- placement in a cell ----
 
 TEST(Control, PlaceInRectangle)
@@ -352,6 +292,10 @@ TEST(Control, RelayoutWindowCentresOnlyOnce)
 
 // ---- layouts from descriptions ----
 
+// Attributes of a control that keeps its size in any cell (FIXED10: at 10 x 10).
+#define FIXED R"(layoutratiox="0" layoutratioy="0")"
+#define FIXED10 R"(sizex="10" sizey="10" )" FIXED
+
 TEST(Layouts, DescriptionsPlaceEveryControl)
 {
     const struct
@@ -359,6 +303,7 @@ TEST(Layouts, DescriptionsPlaceEveryControl)
         const char* what;
         const char* xml;
         const char* want;
+        YPoint window = {100, 100};
     } cases[] = {
         {"side layout with every child hidden takes nothing",
          R"(<left><control name="a" visible="0" sizex="10"/></left><vertical><control name="b"/></vertical>)",
@@ -389,8 +334,49 @@ TEST(Layouts, DescriptionsPlaceEveryControl)
          "a 3,2 94x96"},
         {"unknown elements are skipped", R"(<nosuch><control name="x"/></nosuch><vertical><control name="a"/></vertical>)",
          "a 0,0 100x100"},
+        {"five children in two columns fill in reading order; the rest lies below",
+         R"(<grid columns="2"><control name="a" )" FIXED10 R"(/><control name="b" )" FIXED10 R"(/>
+            <control name="c" )" FIXED10 R"(/><control name="d" )" FIXED10 R"(/><control name="e" )" FIXED10 R"(/>
+            </grid><vertical><control name="f"/></vertical>)",
+         "a 0,0 10x10; b 12,0 10x10; c 0,14 10x10; d 12,14 10x10; e 0,28 10x10; f 0,42 100x58"},
+        {"hspan 2 takes a whole row and weights the first column",
+         R"(<grid columns="2"><control name="a" hspan="2" sizey="10" layoutratiox="1" layoutratioy="0"/>
+            <control name="b" )" FIXED10 R"(/><control name="c" )" FIXED10 R"(/></grid>)",
+         "a 0,0 100x10; b 0,14 10x10; c 90,14 10x10"},
+        {"an hspan past the row is cut; the next child starts the next row",
+         R"(<grid columns="2"><control name="a" hspan="2000000000" )" FIXED10 R"(/><control name="b" )" FIXED10 R"(/></grid>)",
+         "a 0,0 10x10; b 0,14 10x10"},
+        {"columns 0 counts as one column",
+         R"(<grid columns="0"><control name="a" )" FIXED10 R"(/><control name="b" )" FIXED10 R"(/></grid>)",
+         "a 0,0 10x10; b 0,14 10x10"},
+        {"columns -5 counts as one column",
+         R"(<grid columns="-5"><control name="a" )" FIXED10 R"(/><control name="b" )" FIXED10 R"(/></grid>)",
+         "a 0,0 10x10; b 0,14 10x10"},
+        {"verticalfill shares 100 free pixels 1 : 3",
+         R"(<grid verticalfill="1"><control name="a" layoutratioy="1"/><control name="b" layoutratioy="3"/></grid>)",
+         "a 0,0 100x25; b 0,29 100x75", {100, 104}},
+        {"a weighted column never narrower than its preferred width",
+         R"(<grid columns="2"><control name="z" sizex="40" sizey="10" )" FIXED R"(/><control name="x" sizex="80" sizey="10" )" FIXED R"(/>
+            <control name="w" )" FIXED10 R"(/><control name="y" sizey="10" layoutratiox="1" layoutratioy="0"/></grid>)",
+         "z 0,0 40x10; x 42,0 80x10; w 0,14 10x10; y 42,14 80x10"},
+        {"a weighted column takes what the rectangle leaves",
+         R"(<grid columns="2"><control name="z" sizex="40" sizey="10" )" FIXED R"(/><control name="x" sizex="80" sizey="10" )" FIXED R"(/>
+            <control name="w" )" FIXED10 R"(/><control name="y" sizey="10" layoutratiox="1" layoutratioy="0"/></grid>)",
+         "z 0,0 40x10; x 42,0 80x10; w 0,14 10x10; y 42,14 158x10", {200, 100}},
+        {"an empty grid leaves the whole rectangle",
+         R"(<grid columns="3"/><vertical><control name="a"/></vertical>)", "a 0,0 100x100"},
+        {"corner bands and a corner control frame the centre; targets in any case",
+         R"(<corner><control name="h" target="Bottom" sizey="6" layoutratioy="0"/>
+            <control name="v" target="RIGHT" sizex="6" layoutratiox="0"/>
+            <control name="k" target="Corner3" sizex="6" sizey="6" minclientsizex="6" minclientsizey="6"
+             layoutratiox="0" layoutratioy="0"/></corner><vertical><control name="c"/></vertical>)",
+         "h 0,92 86x6; v 90,0 6x86; k 92,92 6x6; c 0,0 86x86"},
+        {"without corner controls the bands meet at the corners",
+         R"(<corner><control name="t" target="top" sizey="6" layoutratioy="0"/>
+            <control name="l" target="left" sizex="6" layoutratiox="0"/></corner>)",
+         "t 10,2 90x6; l 0,10 6x90"},
     };
-    for (const auto& c : cases) EXPECT_EQ(Place(c.xml), c.want) << c.what;
+    for (const auto& c : cases) EXPECT_EQ(Place(c.xml, c.window), c.want) << c.what;
 }
 
 TEST(Layouts, AWeightCappedByTheMaximumLeavesItsRestEmpty)
@@ -474,4 +460,41 @@ TEST(Layouts, DeepDescriptionsLoadOrAreRefusedWhole)
     }
     EXPECT_EQ(refused, "");
 }
+
+TEST(Layouts, HostileGridValuesPlaceWithoutOverflow)
+{
+    // Spaces, spans and weights near the int32 limit in a grid: placing may give odd rectangles,
+    // but no arithmetic overflows (the sanitizer build stops on one).
+    const char* cases[] = {
+        R"(<grid columns="3" layoutspace="2000000000"><control name="a" sizex="5" layoutratiox="0"/>
+           <control name="b" hspan="2000000000" vspan="2000000000" sizex="7"/><control name="c" sizex="5"/></grid>)",
+        R"(<grid verticalfill="1"><control name="a" layoutratioy="2000000000"/><control name="b" layoutratioy="2000000000"/></grid>)",
+        R"(<grid columns="2"><control name="a" layoutratiox="2000000000"/><control name="b" layoutratiox="2000000000"/>
+           <control name="c" hspan="2" layoutratiox="2000000000" minclientsizex="50"/></grid>)",
+    };
+    for (const char* xml : cases)
+    {
+        std::string placed;
+        EXPECT_NO_THROW(placed = Place(xml)) << xml;
+    }
+}
+
+TEST(Layouts, DeepGridsAndCornersLoadAndPlace)
+{
+    // Every level is a grid of two columns with a spanning child, or a corner band, holding the
+    // next level: all 100 levels are placed, each inside the one above.
+    for (const char* open : {R"(<grid columns="2" verticalfill="1"><control name="n" hspan="7" layoutratioy="1">)",
+                             R"(<corner><control name="n" target="left">)"})
+    {
+        const bool grid = std::string(open).find("grid") != std::string::npos;
+        std::string xml;
+        for (int i = 0; i < 100; ++i) xml += open;
+        for (int i = 0; i < 100; ++i) xml += grid ? "</control></grid>" : "</control></corner>";
+        const std::string placed = Place(xml);
+        EXPECT_EQ(std::count(placed.begin(), placed.end(), ';'), 99) << open;
+    }
+}
 }  // namespace control_test
+
+#undef FIXED10
+#undef FIXED

@@ -5,12 +5,15 @@
 
 #include "core/YException.h"
 #include "io/YDataTreeNode.h"
+#include "parameters/YValue.h"
+#include "parameters/YValueDouble.h"
 
 #include "support/TreeText.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <typeinfo>
 
 namespace element_registry_test
 {
@@ -117,14 +120,16 @@ TEST(ElementRegistry, EveryRegisteredNameHashesToTheIndependentBucket)
 TEST(ElementRegistry, NamesFindOneCreatorWhateverTheirCase)
 {
     YElementRegistry& registry = EnsureElementRegistry(nullptr);
-    YElementCreator* creator = registry.FindElementCreator(YString("vertical"));
+    YElementCreator* creator = registry.FindElementCreator(YString("grid"));
     ASSERT_NE(creator, nullptr);
-    EXPECT_EQ(registry.FindElementCreator(YString("Vertical")), creator);
-    EXPECT_EQ(registry.FindElementCreator(YString("VERTICAL")), creator);
-    EXPECT_EQ(registry.FindElementCreator(YString("vertical ")), nullptr);
+    EXPECT_EQ(registry.FindElementCreator(YString("Grid")), creator);
+    EXPECT_EQ(registry.FindElementCreator(YString("GRID")), creator);
+    EXPECT_EQ(registry.FindElementCreator(YString("grid ")), nullptr);
     EXPECT_EQ(registry.FindElementCreator(YString("")), nullptr);
-    for (const char* name : {"top", "left", "right", "bottom", "horizontal", "overlay", "occupyborder", "control",
-                             "panel", "display", "editor", "container"})
+    EXPECT_EQ(registry.GetElementCount(), 15);
+    EXPECT_EQ(registry.GetValueTypeCount(), 30);
+    for (const char* name : {"top", "left", "right", "bottom", "corner", "vertical", "horizontal", "overlay",
+                             "occupyborder", "control", "panel", "display", "editor", "container"})
         EXPECT_NE(registry.FindElementCreator(YString::FromCString(name)), nullptr) << name;
 }
 
@@ -167,6 +172,37 @@ TEST(ElementRegistry, AValueNodeWithoutTypeThrowsAndAnUnknownTypeMakesNothing)
     YDataTreeNode typed;
     LoadXML(typed, "<value type=\"nosuchtype\"/>");
     EXPECT_EQ(registry.CreateValueFromNode(typed), nullptr);
+}
+
+TEST(ElementRegistry, ValueTypesBuildTheirValueClassFromTheNode)
+{
+    YElementRegistry& registry = EnsureElementRegistry(nullptr);
+    YDataTreeNode intNode, int32Node;
+    LoadXML(intNode, R"(<value type="int" min="0" max="10" value="7"/>)");
+    std::unique_ptr<YValue> a = registry.CreateValueFromNode(intNode);
+    LoadXML(int32Node, R"(<value type="INT32" min="0" max="10" value="7"/>)");
+    std::unique_ptr<YValue> b = registry.CreateValueFromNode(int32Node);
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(typeid(*a), typeid(*b));
+    EXPECT_EQ(a->GetKind(), &YValue::kIntKind);
+    EXPECT_EQ(a->ToText().CompareNoCase(YString("7")), 0);
+    EXPECT_EQ(a->ToText().CompareNoCase(b->ToText()), 0);
+
+    const struct
+    {
+        const char* type;
+        const std::type_info& kind;
+    } cases[] = {{"double", typeid(YValueDouble)},       {"percents", typeid(YValuePercent)},
+                 {"frequency", typeid(YValueFrequency)}, {"volume", typeid(YValueVolume)},
+                 {"timems", typeid(YValueTime)},         {"int16", typeid(YValueInt)}};
+    for (const auto& c : cases)
+    {
+        YDataTreeNode node;
+        LoadXML(node, std::string("<value type=\"") + c.type + "\"/>");
+        std::unique_ptr<YValue> v = registry.CreateValueFromNode(node);
+        ASSERT_NE(v, nullptr) << c.type;
+        EXPECT_EQ(typeid(*v), c.kind) << c.type;
+    }
 }
 
 TEST(ElementRegistry, ControlTypeKeywords)

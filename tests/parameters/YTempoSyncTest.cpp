@@ -287,6 +287,7 @@ TEST(YTempoSync, HostileStoredValuesLoadLimited)
         int32_t wantLength, wantType, wantCount;
         double wantPhase, wantModify;
     } cases[] = {
+        {"Length", 7.0, 14, 0, 1, 0.25, 1.0},      {"Length", -7.0, 0, 0, 1, 0.25, 1.0},
         {"Length", 8.0, 14, 0, 1, 0.25, 1.0},      {"Length", -8.0, 0, 0, 1, 0.25, 1.0},
         {"Length", 1e300, 14, 0, 1, 0.25, 1.0},    {"Length", -1e300, 0, 0, 1, 0.25, 1.0},
         {"Length", NAN, 7, 0, 1, 0.25, 1.0},       {"Type", 99.0, 7, 3, 1, 0.25, 1.0},

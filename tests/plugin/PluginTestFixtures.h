@@ -7,6 +7,7 @@
 #include "plugin/YAudioPluginDescriptor.h"
 #include "plugin/YAudioPluginInterface.h"
 #include "plugin/YPluginOversampler.h"
+#include "support/HeldElsewhere.h"
 
 #include <gtest/gtest.h>
 
@@ -18,30 +19,7 @@
 
 namespace plugin_test
 {
-// Holds a lockable on another thread until destroyed.
-class HeldElsewhere
-{
-public:
-    explicit HeldElsewhere(YLockable* lock)
-    {
-        m_Thread = std::thread([this, lock] {
-            lock->Lock(true, 1, false);
-            m_Held = true;
-            while (!m_Release) std::this_thread::yield();
-            lock->Unlock(1);
-        });
-        while (!m_Held) std::this_thread::yield();
-    }
-    ~HeldElsewhere()
-    {
-        m_Release = true;
-        m_Thread.join();
-    }
-
-private:
-    std::thread m_Thread;
-    std::atomic<bool> m_Held{false}, m_Release{false};
-};
+using ::HeldElsewhere;
 
 // Oversampling by sample repetition and decimation: exact for step signals, with a settable latency.
 class FakeOversampler : public YPluginOversampler

@@ -263,4 +263,24 @@ TEST(YUndoHistory, OwnOperations)
     EXPECT_EQ(history.GetCount(), 0);
     EXPECT_EQ(history.GetCapacity(), 0);
 }
+
+TEST_F(UndoTest, AnUndoAskedForWhileAnEntryIsAppliedDoesNothing)
+{
+    Edit(p, kDrive, 0.2);
+    Wait(3000);
+    Edit(p, kDrive, 0.4);
+    Wait(3000);
+    const int32_t position = history.GetPosition(), count = history.GetCount();
+    // Another instance is applying an entry: neither undo nor redo moves the history or a value.
+    YAudioPluginBase::GetGlobalUndoSuspendCount().fetch_add(1);
+    p.Undo();
+    p.Redo();
+    YAudioPluginBase::GetGlobalUndoSuspendCount().fetch_sub(1);
+    EXPECT_EQ(history.GetPosition(), position);
+    EXPECT_EQ(history.GetCount(), count);
+    EXPECT_DOUBLE_EQ(Value(p, kDrive), 0.4);
+    // Once it is done, the same undo works.
+    p.Undo();
+    EXPECT_DOUBLE_EQ(Value(p, kDrive), 0.2);
+}
 }  // namespace undo_history_test

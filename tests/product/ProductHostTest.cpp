@@ -315,4 +315,60 @@ TEST(ProductHostMIDI, TheProductOffersAnEventInputBus)
     EXPECT_EQ(std::u16string(info.name), u"Midi In");
     EXPECT_EQ(info.channelCount, 16);
 }
+
+// The chain copies the buses of its stand-ins instead of running their instances, and measures
+// only the meters its meter macros read: the product sounds exactly as with every stand-in run,
+// through the corrector, the module switches and bypass, while the meter macros still follow.
+TEST(ProductHostChainCost, CopiedStandInsLeaveTheSoundAsItWas)
+{
+    const std::vector<float> tone = SungTone(kRate, 2.0, 231.0);
+    const size_t piece = tone.size() / 8;
+    // Switches set at the start of each eighth: "Tune in ON", "Second voice ON", "Stereo Voice
+    // On", "Delay ON", "Reverb ON", bypass.
+    const std::vector<std::vector<std::pair<Steinberg::Vst::ParamID, double>>> steps = {
+        {}, {{10, 1.0}}, {{14, 1.0}, {18, 1.0}}, {{23, 1.0}}, {{3, 0.0}}, {{10, 0.0}, {3, 1.0}}, {{ProductHost::kBypass, 1.0}}, {{ProductHost::kBypass, 0.0}, {18, 0.0}}};
+    auto render = [&](ProductHost& host) {
+        std::vector<std::vector<float>> out(2);
+        for (size_t k = 0; k < steps.size(); ++k)
+        {
+            for (const auto& [id, value] : steps[k]) host.Set(id, value);
+            const std::vector<float> part(tone.begin() + long(k * piece), tone.begin() + long((k + 1) * piece));
+            const auto rendered = host.Render(part, part, {256, 100, 480});
+            for (int c = 0; c < 2; ++c) out[size_t(c)].insert(out[size_t(c)].end(), rendered[size_t(c)].begin(), rendered[size_t(c)].end());
+        }
+        return out;
+    };
+    ProductHost copied, run;
+    run.Product().SetCopyThroughStandIns(false);
+    run.Product().RebuildChainLocked(YAudioPluginModular::RebuildMode::kSetup);
+    auto copies = [](CustomPlugin& p) {
+        int32_t count = 0;
+        for (int32_t i = 0; i < p.GetChainEntryCount(); ++i) count += p.GetChainEntry(i).copyThrough ? 1 : 0;
+        return count;
+    };
+    ASSERT_GE(copies(copied.Product()), 4);
+    ASSERT_EQ(copies(run.Product()), 0);
+    const auto expected = render(run);
+    const auto out = render(copied);
+    for (int c = 0; c < 2; ++c)
+        for (size_t i = 0; i < out[size_t(c)].size(); ++i) ASSERT_EQ(out[size_t(c)][i], expected[size_t(c)][i]) << "channel " << c << " sample " << i;
+    // The input and output meter macros read the tone's level in both.
+    for (ProductHost* host : {&copied, &run})
+    {
+        EXPECT_GT(host->Product().GetMultiParameterAt(32).m_Value.Value().Get(), 0.3);
+        EXPECT_GT(host->Product().GetMultiParameterAt(33).m_Value.Value().Get(), 0.3);
+    }
+}
+
+// The meters the meter macros read are watched again after a state restore, which makes new slots.
+TEST(ProductHostChainCost, MeterMacrosStillReadAfterARestore)
+{
+    ProductHost host;
+    const std::vector<uint8_t> saved = host.SaveState();
+    ASSERT_EQ(host.LoadState(saved), Steinberg::kResultOk);
+    const std::vector<float> tone = SungTone(kRate, 0.5);
+    host.Render(tone, tone);
+    EXPECT_GT(host.Product().GetMultiParameterAt(32).m_Value.Value().Get(), 0.3);
+    EXPECT_GT(host.Product().GetMultiParameterAt(33).m_Value.Value().Get(), 0.3);
+}
 }  // namespace product_host_test

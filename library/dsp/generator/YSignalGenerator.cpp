@@ -11,9 +11,6 @@
 
 namespace
 {
-// The step preset: 1, -1, 1, -1, ...
-double StepPresetValue(int32_t i) { return (i & 1) ? -1.0 : 1.0; }
-
 // A random identity: bits 16..47 of the next shared state, all ones counting as 0.
 int64_t DrawSeed()
 {
@@ -67,6 +64,75 @@ YSignalGenerator::YSignalGenerator()
 }
 
 YSignalGenerator::~YSignalGenerator() = default;
+
+void YSignalGenerator::SetLock(YLockable* lock)
+{
+    m_LockPointer = lock ? lock : &m_Lock;
+    for (YEnvelope* e : {&Envelope, &Transform, &AmplitudeTransform}) e->SetOwnerLock(lock);
+}
+
+YSignalGenerator& YSignalGenerator::Assign(const YSignalGenerator& source)
+{
+    if (&source == this) return *this;
+    m_PeriodRatio = source.m_PeriodRatio;
+    m_ReadScale = source.m_ReadScale;
+    m_MorphFraction = source.m_MorphFraction;
+    std::copy(std::begin(source.m_TableStorage), std::end(source.m_TableStorage), std::begin(m_TableStorage));
+    RateNumerator = source.RateNumerator;
+    RateDenominator = source.RateDenominator;
+    Normalize = source.Normalize;
+    Invert = source.Invert;
+    m_Integrated = source.m_Integrated;
+    // A source that locks its own lock does not lend it: that lock lives and dies with it.
+    if (source.m_LockPointer != &source.m_Lock) m_LockPointer = source.m_LockPointer;
+
+    Envelope.Assign(source.Envelope);
+    CustomSampleAvailable = source.CustomSampleAvailable;
+    std::copy(std::begin(source.CustomSample), std::end(source.CustomSample), std::begin(CustomSample));
+    std::copy(std::begin(source.Types), std::end(source.Types), std::begin(Types));
+    StepItemCount = source.StepItemCount;
+    StepBaseLowest = source.StepBaseLowest;
+    StepQuantization = source.StepQuantization;
+    TransformEnable = source.TransformEnable;
+    AmplitudeTransformEnable = source.AmplitudeTransformEnable;
+    Fundamental = source.Fundamental;
+    Transform.Assign(source.Transform);
+    AmplitudeTransform.Assign(source.AmplitudeTransform);
+
+    ActiveSettings = source.ActiveSettings;
+    PendingSettings = source.PendingSettings;
+
+    Count = source.Count;
+    Seed = source.Seed;
+    SamplePosition = source.SamplePosition;
+    SampleAveraging = source.SampleAveraging;
+    DetectionMode = source.DetectionMode;
+    SampleFilePath = source.SampleFilePath;
+    SampleAvailable = source.SampleAvailable;
+    m_HarmonicsSample = source.m_HarmonicsSample;
+    m_WorkingSample = source.m_WorkingSample;
+    std::copy(std::begin(source.SampleMagnitudes), std::end(source.SampleMagnitudes), std::begin(SampleMagnitudes));
+    std::copy(std::begin(source.SamplePhases), std::end(source.SamplePhases), std::begin(SamplePhases));
+    AnalysisResult = source.AnalysisResult;
+
+    ActiveHarmonics = source.ActiveHarmonics;
+    PendingHarmonics = source.PendingHarmonics;
+
+    Mode = source.Mode;
+    LowFrequencyMode = source.LowFrequencyMode;
+    InterpolateShapeChanges = source.InterpolateShapeChanges;
+    Owner = source.Owner;
+    HighlightPosition = source.HighlightPosition;
+    Interpolate10 = source.Interpolate10;
+    Assignable = source.Assignable;
+    Changed = source.Changed.load();
+    HarmonicsDirty = source.HarmonicsDirty.load();
+
+    m_HighestHarmonic = source.m_HighestHarmonic;
+    std::copy(source.m_Spectrum.get(), source.m_Spectrum.get() + kTableSize, m_Spectrum.get());
+    KeepSpectrum = source.KeepSpectrum;
+    return *this;
+}
 
 void YSignalGenerator::SetDefaultCustomShape(YEnvelope& envelope)
 {

@@ -124,6 +124,8 @@ public:
     // ---- shared tables ----
     static void InitializeShapeTables();
     static YString GetShapeText(double value);
+    // Step i of the preset step sequence: +1 and -1 in turn.
+    static double StepPresetValue(int32_t i) { return (i & 1) ? -1.0 : 1.0; }
 
     // ---- object ----
     // Restores the defaults (mode, sources, both settings and harmonics records, Count, a new
@@ -206,6 +208,16 @@ public:
     void RaiseSettingsChanged();
 
     YLockable* GetLock() const { return m_LockPointer; }
+    // Points the generator and its three envelopes at an owner's lock (null: the generator's
+    // own lock, the envelopes unlocked). Set-up, before rendering runs.
+    void SetLock(YLockable* lock);
+
+    // Overwrites this generator with the source's content: settings, sources, envelopes, the
+    // rendered table with its guards, the analysis record and the spectrum, so both give the same
+    // table without a new render. Listeners, locks, presets and events stay this generator's;
+    // the lock pointer follows the source's only when the source locks an owner's lock. The
+    // caller holds the lock that guards both.
+    YSignalGenerator& Assign(const YSignalGenerator& source);
     double GetMorphFraction() const { return m_MorphFraction; }
     double GetPeriodRatio() const { return m_PeriodRatio; }
     double GetReadScale() const { return m_ReadScale; }

@@ -183,8 +183,6 @@ bool IsDefaultCustomShape(const YEnvelope& envelope)
     return true;
 }
 
-double StepPresetValue(int32_t i) { return (i & 1) ? -1.0 : 1.0; }
-
 // Floats of a list as the node's own binary value (compressed); read leniently: a short,
 // missing or unreadable value gives zeros, never an error.
 void StoreFloatValue(const YStoreContext& context, YDataTreeNode& node, float* values, int32_t count)

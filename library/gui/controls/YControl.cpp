@@ -1,12 +1,19 @@
 #include "gui/controls/YControl.h"
 
 #include "core/YException.h"
+#include "core/YHashedKey.h"
+#include "core/YVariant.h"
 #include "graphics/YStyle.h"
+#include "gui/controls/YElementRegistry.h"
 #include "gui/controls/YGUIContext.h"
 #include "gui/controls/YLayout.h"
 #include "gui/window/YWin32WindowSystem.h"
+#include "io/YDataTreeNode.h"
+#include "parameters/YParameter.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace
 {
@@ -75,6 +82,15 @@ YControl::~YControl()
     m_ClientControl = nullptr;
     m_SubControls.clear();
     if (m_Parent && m_Parent->m_ClientControl == this) m_Parent->m_ClientControl = nullptr;
+    UnlinkTabRing();
+    if (m_Window && m_Window != this && m_Window->m_FocusControl == this) m_Window->m_FocusControl = nullptr;
+    SetOwnerWindow(nullptr);
+    for (YControl* owned : m_OwnedWindows) owned->m_OwnerWindow = nullptr;
+    if (m_Context)
+    {
+        auto& list = m_Context->windows;
+        list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    }
 }
 
 void YControl::Clear()
@@ -86,6 +102,7 @@ void YControl::Clear()
     frameRect = clientRect = fullClientRect = visibleRect = YRect();
     plasticAspect = 1.0f;
     space = 0;
+    spanColumns = spanRows = 1;
     cellRatio = {100, 100};
     layoutBorder = effectiveBorder = {};
     placement = kPlaceLeft;
@@ -94,6 +111,12 @@ void YControl::Clear()
     m_CollapseExplicit = true;
     controlType = kTypeControl;
     colorizeColour = 0x808080;
+    fontIndex = 0;
+    optionFlags = kDefaultOptions;
+    windowMetric = 24;
+    modalResult = 0;
+    m_FocusControl = nullptr;
+    m_OwnerWindow = nullptr;
 }
 
 // ---- tree ----
@@ -125,6 +148,9 @@ void YControl::SetParent(YControl* newParent)
     if (m_OwnerLayout) m_OwnerLayout->RemoveControl(*this);
     if (m_Parent && m_Parent->m_ClientControl == this) m_Parent->m_ClientControl = nullptr;
     flags.rectanglesValid = false;
+    // The old window must not keep its focus or tab links inside the subtree that leaves.
+    if (m_Window != this && m_Window->m_FocusControl && Contains(m_Window->m_FocusControl)) m_Window->m_FocusControl = nullptr;
+    UnlinkSubtreeFromTabRing();
     RemoveFromParentList();
     m_Parent = newParent;
     if (newParent)
@@ -137,6 +163,16 @@ void YControl::SetParent(YControl* newParent)
         m_Window = this;
     }
     SetWindowOfSubtree(m_Window);
+    // The new window starts without focus; its tab ring takes the newcomers.
+    m_Window->m_FocusControl = nullptr;
+    m_Window->scrollOffset = {};
+    m_Window->BuildTabRing();
+}
+
+void YControl::UnlinkSubtreeFromTabRing()
+{
+    UnlinkTabRing();
+    for (auto& child : m_SubControls) child->UnlinkSubtreeFromTabRing();
 }
 
 int32_t YControl::CountDescendants() const
@@ -199,6 +235,8 @@ bool YControl::SetVisible(bool on)
     if (flags.visible == on) return false;
     if (on && !flags.showable) return false;
     flags.visible = on;
+    if (m_LinkedLabel && m_LinkedLabel != this) m_LinkedLabel->SetVisible(on);
+    if (!on && m_Window->flags.windowRealised) MoveFocusFrom(this);
     if (!m_Parent)
     {
         Invalidate();
@@ -220,6 +258,8 @@ void YControl::Enable(bool on)
     if (flags.enabled == on) return;
     flags.enabled = on;
     Invalidate();
+    if (m_LinkedLabel && m_LinkedLabel != this) m_LinkedLabel->Enable(on);
+    if (!on) MoveFocusFrom(this);
 }
 
 void YControl::LinkCollapseRing(YControl* other)
@@ -416,9 +456,18 @@ void YControl::ComputeSizes()
         }
     }
 
-    const YPoint own = GetContentSize();
-    content = Max(content, own);
-    if (noContentOwner && !(own.x != 0 && own.y != 0))
+    bool trimTrailingGaps = noContentOwner;
+    if (flags.plasticAdaptSize)
+    {
+        content = Max(content, PlasticAdaptSize(content));
+    }
+    else
+    {
+        const YPoint own = GetContentSize();
+        content = Max(content, own);
+        trimTrailingGaps = noContentOwner && !(own.x != 0 && own.y != 0);
+    }
+    if (trimTrailingGaps)
     {
         extent.x -= sums.trailingGapLeft + sums.trailingGapRight;
         extent.y -= sums.trailingGapTop + sums.trailingGapBottom;
@@ -646,6 +695,7 @@ void YControl::RelayoutWindow()
         if (controlType != 1 && controlType != 2 && controlType != 23) controlType = kTypeWindow;
         YStyle* style = GetStyle();
         if (IsCollapsed() && style) collapsedSize = style->GetCollapsedSize(this);
+        BuildTabRing();
         if ((flags.autoMinWidth || flags.autoMinHeight) && !flags.sizesComputed)
         {
             ComputeSizes();
@@ -730,4 +780,306 @@ void YControl::PushWindowRect()
     system->SetWindowRect(this, rect);
     OnWindowResized(size);
     if (size != before) Relayout();
+}
+
+// ---- tab ring and focus ----
+
+void YControl::UnlinkTabRing()
+{
+    if (m_TabPrevious && m_TabPrevious->m_TabNext == this) m_TabPrevious->m_TabNext = m_TabNext != this ? m_TabNext : nullptr;
+    if (m_TabNext && m_TabNext->m_TabPrevious == this) m_TabNext->m_TabPrevious = m_TabPrevious != this ? m_TabPrevious : nullptr;
+    m_TabNext = m_TabPrevious = nullptr;
+}
+
+void YControl::BuildTabRing()
+{
+    YControl* window = m_Window;
+    YControl* last = window;
+    // Depth-first in creation order, without recursion (descriptions may nest deeply).
+    std::vector<std::pair<YControl*, size_t>> stack{{window, 0}};
+    while (!stack.empty())
+    {
+        auto& [control, next] = stack.back();
+        if (next == control->m_SubControls.size())
+        {
+            stack.pop_back();
+            continue;
+        }
+        YControl* child = control->m_SubControls[next++].get();
+        last->m_TabNext = child;
+        child->m_TabPrevious = last;
+        last = child;
+        stack.emplace_back(child, 0);
+    }
+    last->m_TabNext = window;
+    window->m_TabPrevious = last;
+}
+
+bool YControl::Contains(const YControl* other) const
+{
+    for (const YControl* c = other; c; c = c->m_Parent)
+        if (c == this) return true;
+    return false;
+}
+
+bool YControl::CanFocus() const { return flags.enabled && flags.tabStop && IsShownInWindow(); }
+
+void YControl::SetFocus() { m_Window->m_FocusControl = this == m_Window ? nullptr : this; }
+
+void YControl::MoveFocusFrom(YControl* leaving)
+{
+    YControl* focus = m_Window->m_FocusControl;
+    if (!focus || !leaving->Contains(focus)) return;
+    m_Window->m_FocusControl = nullptr;
+    for (YControl* c = focus->m_TabNext; c && c != focus; c = c->m_TabNext)
+        if (c != m_Window && !leaving->Contains(c) && c->CanFocus())
+        {
+            m_Window->m_FocusControl = c;
+            return;
+        }
+}
+
+void YControl::SortSubControls()
+{
+    std::stable_sort(m_SubControls.begin(), m_SubControls.end(),
+                     [](const std::unique_ptr<YControl>& a, const std::unique_ptr<YControl>& b) { return a->sortKey < b->sortKey; });
+}
+
+bool YControl::DestroyChildren(bool keepPlacement)
+{
+    m_ClientControl = nullptr;
+    m_Layouts.clear();
+    if (!keepPlacement) flags.rectanglesValid = false;
+    YControl* focus = m_Window->m_FocusControl;
+    const bool focusAmongDeleted = focus && focus != this && Contains(focus);
+    for (auto& child : m_SubControls) child->BeforeDestroy();
+    // The window's focus and this control's tab links may point into the subtree.
+    m_Window->m_FocusControl = nullptr;
+    // Each child left the tab ring as it went, so the ring stays closed around this control.
+    m_SubControls.clear();
+    scrollOffset = {};
+    return focusAmongDeleted;
+}
+
+void YControl::BeforeDestroy() {}
+
+void YControl::ResetState()
+{
+    SetCollapsed({0, nullptr, true});
+    Enable(true);
+    flags.passesInput = true;
+    flags.autoSaveState = false;
+    flags.cancelOnDeactivate = false;
+    for (auto& child : m_SubControls) child->ResetState();
+}
+
+// ---- style services, caption ----
+
+uint8_t YControl::GetDrawState() const { return flags.enabled ? 1 : 0; }
+
+YFont* YControl::GetFont() const
+{
+    YStyle* style = GetStyle();
+    return style ? style->GetFont(this, GetDrawState(), fontIndex) : nullptr;
+}
+
+YColor YControl::GetStyleColor(int32_t n) const
+{
+    YStyle* style = GetStyle();
+    return style ? style->GetColor(this, GetDrawState(), n) : YColor();
+}
+
+void YControl::SetCaption(const YString& text, int32_t type)
+{
+    if (type == m_CaptionType && text.CompareNoCase(m_Caption) == 0) return;
+    m_Caption = text;
+    m_CaptionType = type;
+    if (IsWindow() && flags.hasNativeWindow && m_Context && m_Context->windowSystem)
+        m_Context->windowSystem->SetWindowTitle(this);
+    Relayout();
+}
+
+void YControl::SetCaptionType(int32_t type)
+{
+    m_CaptionType = type;
+    Relayout();
+}
+
+// ---- drag and drop defaults ----
+
+bool YControl::DragOver(YControl* source, const YString& text, YPoint position)
+{
+    return m_Parent ? m_Parent->DragOver(source, text, position) : false;
+}
+
+bool YControl::AcceptDrop(YControl* source, const YString& text, YPoint position)
+{
+    return m_Parent ? m_Parent->AcceptDrop(source, text, position) : false;
+}
+
+// ---- windows ----
+
+YEventQueue* YControl::GetEventQueue() const
+{
+    if (m_Context && m_Context->eventQueue) return m_Context->eventQueue;
+    return YParameterGUI::GetUpdateQueue();
+}
+
+void YControl::SetOwnerWindow(YControl* owner)
+{
+    if (owner == m_OwnerWindow) return;
+    if (m_OwnerWindow)
+    {
+        auto& list = m_OwnerWindow->m_OwnedWindows;
+        list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    }
+    m_OwnerWindow = owner;
+    if (owner) owner->m_OwnedWindows.push_back(this);
+}
+
+bool YControl::IsNativeWindowVisible() const
+{
+    if (!flags.hasNativeWindow || !m_Context || !m_Context->windowSystem) return false;
+    return m_Context->windowSystem->IsWindowShown(const_cast<YControl*>(this));
+}
+
+void YControl::HideWindow()
+{
+    flags.visible = false;
+    if (flags.hasNativeWindow && m_Context && m_Context->windowSystem) m_Context->windowSystem->HideWindow(this);
+}
+
+void YControl::OnClose()
+{
+    YEventValue args;
+    args.m_Sender = this;
+    closeEvent.ExecuteImmediately(args);
+}
+
+void YControl::Close()
+{
+    // A copy: closing may change the owner's list.
+    const std::vector<YControl*> owned = m_OwnedWindows;
+    for (YControl* w : owned) w->Close();
+    if (flags.visible)
+    {
+        HideWindow();
+        flags.shownWithOwner = false;
+        YWin32WindowSystem* system = m_Context ? m_Context->windowSystem : nullptr;
+        if (system && m_OwnerWindow) system->ActivateWindow(m_OwnerWindow);
+        if (system && m_Context->endWithLastWindow &&
+            std::none_of(m_Context->windows.begin(), m_Context->windows.end(),
+                         [](const YControl* w) { return w->IsNativeWindowVisible(); }))
+            system->QuitMessageLoop();
+    }
+    OnClose();
+}
+
+void YControl::CloseTree()
+{
+    const std::vector<YControl*> owned = m_OwnedWindows;
+    for (YControl* w : owned) w->CloseTree();
+    if (!flags.modalRunning)
+    {
+        Close();
+        return;
+    }
+    if (!flags.hasNativeWindow) return;
+    if (flags.asyncModal)
+    {
+        modalResult = kModalCancelled;
+        Close();
+    }
+    else if (m_Context && m_Context->windowSystem)
+    {
+        m_Context->windowSystem->EndModalLoop(this, kModalCancelled);
+    }
+}
+
+void YControl::Unregister()
+{
+    if (!flags.hasNativeWindow) return;
+    flags.hasNativeWindow = false;
+    if (m_Context)
+    {
+        auto& list = m_Context->windows;
+        list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    }
+    SetOwnerWindow(nullptr);
+    if (m_Context && m_Context->windowSystem) m_Context->windowSystem->DestroyWindow(this);
+}
+
+void YControl::GetScreenShot(YBitmap& bitmap)
+{
+    YWin32WindowSystem* system = m_Context ? m_Context->windowSystem : nullptr;
+    if (!system) return;
+    system->BeginBusyPointer();
+    struct EndBusy
+    {
+        YWin32WindowSystem* system;
+        ~EndBusy() { system->EndBusyPointer(); }
+    } end{system};
+    system->RenderWindow(this, bitmap);
+}
+
+// ---- containers ----
+
+void YContainerControl::OnCollapsedChanged()
+{
+    YEventValue args;
+    args.m_Sender = this;
+    changeEvent.ExecuteDelayed(GetEventQueue(), args);
+}
+
+// ---- plastic size search ----
+
+YPoint YControl::PlasticAdaptSize(YPoint start)
+{
+    struct PlasticScope
+    {
+        YControl& control;
+        bool was;
+        ~PlasticScope() { control.flags.plastic = was; }
+    } scope{*this, flags.plastic};
+    flags.plastic = true;
+
+    // The aspect the search aims at: the monitor's shorter side over its height, times the
+    // control's own aspect.
+    YWin32WindowSystem* system = m_Context ? m_Context->windowSystem : nullptr;
+    const YRect monitor = system ? system->GetMonitorWorkArea(IsWindow() ? this : m_Window) : YRect{0, 0, 1919, 1079};
+    YStyle* style = GetStyle();
+    const double scale = system ? std::max(1.0, system->GetScaleFactor(IsWindow() ? this : m_Window)) : 1.0;
+    const int32_t ws = int32_t(std::lround(monitor.Width() / scale));
+    const int32_t hs = std::max(1, int32_t(std::lround(monitor.Height() / scale)));
+    const double k = double(std::min(ws, hs)) * plasticAspect / hs;
+    auto heightFor = [this](int32_t w) { return ComputePlasticSize(false, w); };
+    auto widthFor = [this](int32_t h) { return ComputePlasticSize(true, h); };
+    auto error = [k](YPoint p) {
+        const double r = p.y * k / std::max(p.x, 1);
+        if (r <= 0) return std::numeric_limits<double>::infinity();
+        return r < 1 ? 1 / r : r;
+    };
+
+    YPoint a = Max({start.x, 0}, GetContentSize());
+    a.y = heightFor(a.x);
+    YPoint b;
+    const int32_t widest = style ? style->WindowToClientSize(this, false, std::min(ws, hs)) : std::min(ws, hs);
+    b.y = heightFor(widest);
+    b.x = widthFor(b.y);
+    for (int32_t round = 0; round < 4; ++round)
+    {
+        int32_t x = int32_t(std::lround((int64_t(a.y) + b.y) * k)) / 2;
+        YPoint c;
+        c.y = heightFor(x);
+        c.x = widthFor(c.y);
+        if (c.x == a.x || c.x == b.x)
+        {
+            x = int32_t((int64_t(a.x) + b.x) / 2);
+            c.y = heightFor(x);
+            c.x = widthFor(c.y);
+        }
+        if (error(a) > error(b)) a = c;
+        else b = c;
+    }
+    return Max(start, b);
 }

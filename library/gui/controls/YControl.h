@@ -12,9 +12,11 @@
 // system may deliver a size notification from inside the native resize call.
 #pragma once
 
+#include "core/YColor.h"
 #include "core/YEvent.h"
 #include "core/YString.h"
 #include "graphics/YGraphicsTypes.h"
+#include "gui/controls/YKeyEvent.h"
 
 #include <atomic>
 #include <cstdint>
@@ -22,7 +24,9 @@
 #include <memory>
 #include <vector>
 
+class YBitmap;
 class YDataTreeNode;
+class YFont;
 class YLayout;
 class YStyle;
 struct YGUIContext;
@@ -55,6 +59,14 @@ public:
     // Control types the window code tests.
     static constexpr int32_t kTypeWindow = 2;
     static constexpr int32_t kTypeControl = 4;
+    // Bits of optionFlags.
+    static constexpr uint8_t kOptionRestoreMaximized = 0x02;
+    static constexpr uint8_t kOptionShowHelp = 0x08;
+    static constexpr uint8_t kOptionCollapsing = 0x10;
+    static constexpr uint8_t kDefaultOptions = 0x1F;
+    // Modal results.
+    static constexpr int32_t kModalAccepted = 1;
+    static constexpr int32_t kModalCancelled = 2;
 
     // A control under parent (a desktop object makes it a window). Parent may be null only for a
     // desktop or root object, which then takes the context given.
@@ -112,9 +124,23 @@ public:
         bool resizableY = true;
         bool cacheResizeDirections = true;
         bool moveToScreenCenter = true;
+        bool closeOnEscape = true;
+        bool useParentHelp = false;
+        bool acceptFiles = false;
+        bool autoSaveState = true;
+        bool saveWindowPos = true;
         bool saveWindowSize = true;
+        bool enableSaveState = true;
+        bool saveSubControlState = true;
         bool stateLoaded = false;
         bool positionRestored = false;
+        // Input and window flags the base resets or reads (their meaning comes with input
+        // dispatch and the window operations).
+        bool passesInput = true;
+        bool cancelOnDeactivate = false;
+        bool modalRunning = false;
+        bool asyncModal = false;
+        bool shownWithOwner = false;
     };
     Flags flags;
 
@@ -136,6 +162,25 @@ public:
     // Makes child the client control, which fills what the layouts leave.
     void SetClientControl(YControl* child);
     YControl* GetClientControl() const { return m_ClientControl; }
+    // Links the window and all its descendants, depth-first in creation order, into the tab
+    // ring, closed back to the window.
+    void BuildTabRing();
+    YControl* GetTabNext() const { return m_TabNext; }
+    YControl* GetTabPrevious() const { return m_TabPrevious; }
+    // Sorts the children stably by their sort key (ascending).
+    void SortSubControls();
+    int8_t sortKey = 0;
+    // Deletes the layouts and every child (each told first through BeforeDestroy); unless
+    // keepPlacement the control's rectangles count as invalid. Returns whether the window's
+    // focus was among the deleted; the window's focus is cleared either way.
+    bool DestroyChildren(bool keepPlacement);
+    // A label shown, hidden, enabled and disabled together with this control (not owned).
+    void SetLinkedLabel(YControl* label) { m_LinkedLabel = label; }
+
+    // ---- description ----
+    // Reads the control attributes of a description node, then creates the node's child
+    // elements through the element registry (children without a creator are skipped).
+    virtual void LoadAttributes(YDataTreeNode& node);
 
     // ---- layouts ----
     // Called by the YLayout constructor: the container owns its layouts from then on.
@@ -150,15 +195,51 @@ public:
     // Sets the window's style and re-sizes it; nothing when the window already uses it.
     void SetStyle(YStyle* style);
     uint32_t GetColorizeColour() const;
+    // The style's font for fontIndex, and its colour number n, in the control's draw state.
+    YFont* GetFont() const;
+    YColor GetStyleColor(int32_t n) const;
+    void SetFont(int32_t index) { fontIndex = index; }
+    // The font index a style answers for a drawer's request: -1 stands for the control's own
+    // index (0 without a control).
+    static int32_t ResolveFontIndex(const YControl* control, int32_t index)
+    {
+        return index != -1 ? index : control ? control->fontIndex : 0;
+    }
+    // The control's draw-state bits: 1 enabled (the rest come with painting and input).
+    virtual uint8_t GetDrawState() const;
     uint32_t colorizeColour = 0x808080;
     int32_t controlType = kTypeControl;
     uint8_t placement = kPlaceLeft;
+    int32_t fontIndex = 0;
+    uint8_t optionFlags = kDefaultOptions;
+    YString help;
+
+    // ---- caption ----
+    // Stores text and type and re-lays out; nothing when the type is unchanged and the text
+    // equal ignoring case and accents. A window with a native window gets the new title.
+    void SetCaption(const YString& text, int32_t type);
+    YString GetCaption() const { return m_Caption; }
+    int32_t GetCaptionType() const { return m_CaptionType; }
+    void SetCaptionType(int32_t type);
 
     // ---- states ----
     // False (and nothing done) when unchanged, or when showing a control that is not showable.
     bool SetVisible(bool on);
     bool IsVisible() const { return flags.visible; }
+    // Nothing when unchanged; the linked label follows; disabling the control that holds the
+    // window's focus moves the focus on along the tab ring.
     void Enable(bool on);
+    bool IsEnabled() const { return flags.enabled; }
+    // collapsable and the collapsing option are both on.
+    bool IsCollapseEnabled() const { return flags.collapsable && (optionFlags & kOptionCollapsing); }
+
+    // ---- focus (the window keeps it) ----
+    bool HasFocus() const { return m_Window->m_FocusControl == this; }
+    YControl* GetFocusControl() const { return m_Window->m_FocusControl; }
+    // Gives the window's focus to this control (null on the window: no focus).
+    void SetFocus();
+    // Visible in its window, enabled and a tab stop.
+    bool CanFocus() const;
     // See YCollapseState. Shared bytes are linked into a ring of controls that follow each
     // other's changes.
     void SetCollapsed(const YCollapseState& state);
@@ -182,6 +263,9 @@ public:
     YRect frameRect, clientRect, fullClientRect, visibleRect;
     float plasticAspect = 1.0f;
     int32_t space = 0;
+    // The cells a control spans in a grid layout (the grid keeps them within 1..32767).
+    int32_t spanColumns = 1;
+    int32_t spanRows = 1;
     YPoint cellRatio{100, 100};
     YPoint layoutBorder;
     YPoint effectiveBorder;
@@ -202,6 +286,48 @@ public:
     virtual void Invalidate();
     virtual void OnCollapsedChanged();
     virtual YPoint ConstrainWindowSize(YPoint size) { return size; }
+    // Called on each child before its parent destroys it.
+    virtual void BeforeDestroy();
+    // Expands, enables, lets input pass, stops saving state and ending on deactivation; then
+    // the same on every child.
+    virtual void ResetState();
+    // Whether a drag of text from source may be dropped at position: the parent is asked;
+    // refused without a parent.
+    virtual bool DragOver(YControl* source, const YString& text, YPoint position);
+    virtual bool AcceptDrop(YControl* source, const YString& text, YPoint position);
+    // The control's step value (24 after a reset; zooming controls scale it).
+    virtual int32_t GetWindowMetric() const { return windowMetric; }
+    // Hides the window (through the window system when it has a native window).
+    virtual void HideWindow();
+    // Fires the close event.
+    virtual void OnClose();
+
+    // ---- windows ----
+    // Closes the owned windows, then hides this one when visible, activates its owner, ends the
+    // message loop when this was the last visible window (and the context asks for it), and
+    // calls OnClose.
+    void Close();
+    // Owned windows first; a window in a modal loop ends it with the cancel result instead.
+    void CloseTree();
+    // Takes the window out of the module's window list and its owner's owned windows and has
+    // the window system destroy its native window.
+    void Unregister();
+    bool IsNativeWindowVisible() const;
+    // Renders the window into bitmap under the busy pointer.
+    void GetScreenShot(YBitmap& bitmap);
+    void SetOwnerWindow(YControl* owner);
+    YControl* GetOwnerWindow() const { return m_OwnerWindow; }
+    const std::vector<YControl*>& GetOwnedWindows() const { return m_OwnedWindows; }
+    int32_t modalResult = 0;
+    int8_t windowMetric = 24;
+
+    // ---- events ----
+    // Fired after a change of the control's content or state (collapse changes of containers).
+    YEventOfValue changeEvent;
+    YKeyEvent keyShortcuts;
+    YEventOfValue closeEvent;
+    // The queue control events are delivered through (see YGUIContext::eventQueue).
+    YEventQueue* GetEventQueue() const;
 
     // ---- size and placement passes ----
     void ComputeSizes();
@@ -219,6 +345,10 @@ public:
 
 private:
     void RemoveFromParentList();
+    void UnlinkTabRing();
+    void UnlinkSubtreeFromTabRing();
+    bool Contains(const YControl* other) const;
+    void MoveFocusFrom(YControl* leaving);
     void SetWindowOfSubtree(YControl* window);
     void ApplyCollapseChange(const YCollapseState& state);
     bool ChangeCollapseByte(const YCollapseState& state);
@@ -227,6 +357,9 @@ private:
     void ComputeVisibleRect();
     void RecomputeAbsolutePosition();
     YPoint ClientSizeOfPlastic(YControl* client, YPoint start, bool fromHeight) const;
+    // The size pass of a plasticAdaptSize control: a few rounds of search for a plastic size
+    // whose aspect comes close to the monitor's; at least start.
+    YPoint PlasticAdaptSize(YPoint start);
 
     YString m_Name;
     YGUIContext* m_Context = nullptr;
@@ -241,4 +374,23 @@ private:
     uint8_t* m_CollapseByte = &m_OwnCollapse;
     bool m_CollapseExplicit = true;
     YControl* m_CollapseRingNext = this;
+    YString m_Caption;
+    int32_t m_CaptionType = 0;
+    YControl* m_LinkedLabel = nullptr;
+    YControl* m_TabNext = nullptr;
+    YControl* m_TabPrevious = nullptr;
+    YControl* m_FocusControl = nullptr;  // windows
+    YControl* m_OwnerWindow = nullptr;   // windows
+    std::vector<YControl*> m_OwnedWindows;
+};
+
+// The control of the container elements ("panel", "editor", "container"): whoever listens to its
+// change event learns of collapse changes after the current event has finished.
+class YContainerControl : public YControl
+{
+public:
+    using YControl::YControl;
+    // Queues the change event {0, this control, 0} on the GUI event queue (nothing when it has
+    // no handler).
+    void OnCollapsedChanged() override;
 };

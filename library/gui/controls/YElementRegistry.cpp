@@ -1,55 +1,19 @@
 #include "gui/controls/YElementRegistry.h"
 
 #include "core/YHashedKey.h"
+#include "core/YKeywordTableT.h"
 #include "core/YVariant.h"
 #include "gui/controls/YControl.h"
+#include "gui/controls/YCornerLayout.h"
+#include "gui/controls/YGridLayout.h"
 #include "gui/controls/YLayout.h"
 #include "io/YDataTreeNode.h"
+#include "parameters/YValue.h"
 
 #include <algorithm>
-#include <array>
 
 namespace
 {
-bool HasKey(YDataTreeNode& node, const char* name) { return node.HasAttribute(YHashedKey::FromLiteral(name)); }
-int32_t CachedInt(YDataTreeNode& node) { return node.GetCachedAttribute().AsInt(); }
-
-void ReadFlag(YDataTreeNode& node, const char* name, bool& field)
-{
-    if (HasKey(node, name)) field = CachedInt(node) != 0;
-}
-
-// The control attributes the size and placement passes read.
-void LoadControlAttributes(YControl& c, YDataTreeNode& node)
-{
-    ReadFlag(node, "visible", c.flags.visible);
-    ReadFlag(node, "enabled", c.flags.enabled);
-    if (HasKey(node, "controltype"))
-    {
-        YString text;
-        node.GetCachedAttribute().ToString(text);
-        const int32_t type = LookupControlType(text);
-        c.controlType = type < 0 ? YControl::kTypeWindow : type;
-    }
-    ReadIntAttribute(node, "posx", c.position.x);
-    ReadIntAttribute(node, "posy", c.position.y);
-    ReadIntAttribute(node, "sizex", c.size.x);
-    ReadIntAttribute(node, "sizey", c.size.y);
-    ReadIntAttribute(node, "minclientsizex", c.minimumClientSize.x);
-    ReadIntAttribute(node, "minclientsizey", c.minimumClientSize.y);
-    if (HasKey(node, "autodetectminimalsize")) c.flags.autoMinWidth = c.flags.autoMinHeight = CachedInt(node) != 0;
-    ReadFlag(node, "overlaycontrol", c.flags.overlayControl);
-    ReadFlag(node, "collapsable", c.flags.collapsable);
-    if (HasKey(node, "collapsed")) c.SetCollapsed({uint8_t(CachedInt(node) != 0), nullptr, true});
-    ReadIntAttribute(node, "layoutratiox", c.cellRatio.x);
-    ReadIntAttribute(node, "layoutratioy", c.cellRatio.y);
-    ReadIntAttribute(node, "layoutborderx", c.layoutBorder.x);
-    ReadIntAttribute(node, "layoutbordery", c.layoutBorder.y);
-    ReadFlag(node, "layoutsaveratiox", c.flags.keepAspectX);
-    ReadFlag(node, "layoutsaveratioy", c.flags.keepAspectY);
-    if (HasKey(node, "clientlayout") && CachedInt(node) != 0 && c.GetParent()) c.GetParent()->SetClientControl(&c);
-}
-
 class YContainerCreator : public YElementCreator
 {
 public:
@@ -57,11 +21,13 @@ public:
     YControl* Create(YControl& parent, YDataTreeNode& node, int32_t) override
     {
         const YString name = node.GetAttributeString(YHashedKey::FromLiteral("name"), YString("IDNotDefined"));
-        YControl* control = YControl::Create<YControl>(&parent, name);
-        LoadControlAttributes(*control, node);
-        CreateChildElements(*control, node);
+        YControl* control = m_Plain ? YControl::Create<YControl>(&parent, name)
+                                    : YControl::Create<YContainerControl>(&parent, name);
+        control->LoadAttributes(node);
         return control;
     }
+    // "control" and "display" are plain controls; the other containers tell collapse changes.
+    bool m_Plain = false;
 };
 
 // Makes the layout on the parent, reads its attributes, then creates the node's children under
@@ -101,11 +67,18 @@ std::unique_ptr<YElementCreator> LayoutCreator(const YString& name, MakeLayout m
 // Compares ignoring case and accents.
 int32_t CompareNames(const YString& a, const YString& b) { return a.CompareNoCase(b); }
 
-constexpr std::array<const char*, 25> kControlTypes = {
-    "empty",    "nobackground", "window", "panel",      "control",    "display", "editor",
+const char* const kControlTypes[] = {
+    "empty",    "nobackground", "window",   "panel",         "control",  "display",  "editor",
     "static",   "button",       "captionbutton", "checkbox", "tracker", "vtracker", "rotator",
-    "knob",     "hscrollbar",   "vscrollbar", "edit",   "switcher",   "value",   "selector",
-    "progressbar", "tabset",    "menu",   "menubar"};
+    "knob",     "hscrollbar",   "vscrollbar", "edit",        "switcher", "value",    "selector",
+    "progressbar", "tabset",    "menu",     "menubar"};
+const char* const kCaptionTypes[] = {"none", "small", "normal", "large"};
+const char* const kFonts[] = {"normal", "bold",  "italic", "small", "large1", "large2", "large3",
+                              "large4", "text", "shape",  "red",   "green",  "blue"};
+// "yyy" and "xxx" fill the codes 3 and 7, which name no placement.
+const char* const kPlacements[] = {"center,center", "left,center", "right,center",  "yyy",
+                                   "center,top",    "left,top",    "right,top",     "xxx",
+                                   "center,bottom", "left,bottom", "right,bottom"};
 }  // namespace
 
 uint32_t YElementRegistry::HashName(const YString& name)
@@ -181,7 +154,7 @@ YElementCreator* YElementRegistry::FindElementCreator(const YDataTreeNode& node)
     return FindElementCreator(node.m_Name);
 }
 
-std::unique_ptr<YValueObject> YElementRegistry::CreateValueFromNode(YDataTreeNode& node) const
+std::unique_ptr<YValue> YElementRegistry::CreateValueFromNode(YDataTreeNode& node) const
 {
     YString type;
     node.GetAttribute(YHashedKey::FromLiteral("type")).ToString(type);
@@ -193,16 +166,24 @@ void YElementRegistry::Build()
 {
     auto side = [](int32_t s) { return [s](YControl& p) -> YLayout* { return new YSideLayout(&p, s); }; };
     auto stack = [](bool v) { return [v](YControl& p) -> YLayout* { return new YStackLayout(&p, v); }; };
+    AddElement(LayoutCreator(YString("grid"), [](YControl& p) -> YLayout* { return new YGridLayout(&p, 1); }));
     AddElement(LayoutCreator(YString("top"), side(YSideLayout::kTop)));
     AddElement(LayoutCreator(YString("left"), side(YSideLayout::kLeft)));
     AddElement(LayoutCreator(YString("right"), side(YSideLayout::kRight)));
     AddElement(LayoutCreator(YString("bottom"), side(YSideLayout::kBottom)));
+    AddElement(LayoutCreator(YString("corner"), [](YControl& p) -> YLayout* { return new YCornerLayout(&p); }));
     AddElement(LayoutCreator(YString("vertical"), stack(true)));
     AddElement(LayoutCreator(YString("horizontal"), stack(false)));
     AddElement(LayoutCreator(YString("overlay"), [](YControl& p) -> YLayout* { return new YOverlayLayout(&p, true); }));
     AddElement(LayoutCreator(YString("occupyborder"), [](YControl& p) -> YLayout* { return new YOccupyBorderLayout(&p); }));
     for (const char* name : {"control", "panel", "display", "editor", "container"})
-        AddElement(std::make_unique<YContainerCreator>(YString::FromCString(name)));
+    {
+        auto creator = std::make_unique<YContainerCreator>(YString::FromCString(name));
+        creator->m_Plain = creator->GetName().CompareNoCase(YString("control")) == 0 ||
+                           creator->GetName().CompareNoCase(YString("display")) == 0;
+        AddElement(std::move(creator));
+    }
+    RegisterValueTypes(*this);
 }
 
 YElementRegistry& EnsureElementRegistry(YResourceLibrary*)
@@ -224,7 +205,24 @@ void CreateChildElements(YControl& parent, YDataTreeNode& node)
 
 int32_t LookupControlType(const YString& text)
 {
-    for (size_t i = 0; i < kControlTypes.size(); ++i)
-        if (text.CompareNoCase(YString::FromCString(kControlTypes[i])) == 0) return int32_t(i);
-    return -1;
+    static YKeywordTableT<25> table(kControlTypes);
+    return table.Find(text);
+}
+
+int32_t LookupCaptionType(const YString& text)
+{
+    static YKeywordTableT<4> table(kCaptionTypes);
+    return table.Find(text);
+}
+
+int32_t LookupFont(const YString& text)
+{
+    static YKeywordTableT<13> table(kFonts);
+    return table.Find(text);
+}
+
+int32_t LookupPlacement(const YString& text)
+{
+    static YKeywordTableT<11> table(kPlacements);
+    return table.Find(text);
 }

@@ -16,6 +16,7 @@
 class YControl;
 class YDataTreeNode;
 class YResourceLibrary;
+class YValue;
 
 // Builds the element of its name under a parent control from a description node; returns the
 // new object (a control, owned by the parent) or null for a layout, which the parent owns.
@@ -31,18 +32,15 @@ private:
     YString m_Name;
 };
 
-// Builds a typed value object from a value node. The value kinds come with the value controls.
-class YValueObject
-{
-public:
-    virtual ~YValueObject() = default;
-};
+// Builds a typed value object (YValue, from the parameters) from a value node: the value's
+// definition attributes ("min", "max", "default", "value", "format", ...) are read from it.
 class YValueTypeCreator
 {
 public:
     explicit YValueTypeCreator(const YString& name) : m_Name(name) {}
     virtual ~YValueTypeCreator() = default;
-    virtual std::unique_ptr<YValueObject> Create(YDataTreeNode& node) = 0;
+    // Null for a type whose value class is not there yet.
+    virtual std::unique_ptr<YValue> Create(YDataTreeNode& node) = 0;
     const YString& GetName() const { return m_Name; }
 
 private:
@@ -60,7 +58,8 @@ public:
     static uint32_t HashName(const YString& name);
     static int32_t BucketOf(const YString& name, int32_t buckets);
 
-    // Registers the layout and container creators (the controls join with their classes).
+    // Registers the layout and container creators (the controls join with their classes) and
+    // the value types.
     void Build();
     void AddElement(std::unique_ptr<YElementCreator> creator);
     void AddValueType(std::unique_ptr<YValueTypeCreator> creator);
@@ -68,7 +67,7 @@ public:
     YElementCreator* FindElementCreator(const YString& name) const;
     YElementCreator* FindElementCreator(const YDataTreeNode& node) const;
     // Reads the node's required "type"; null for an unknown type.
-    std::unique_ptr<YValueObject> CreateValueFromNode(YDataTreeNode& node) const;
+    std::unique_ptr<YValue> CreateValueFromNode(YDataTreeNode& node) const;
 
     int32_t GetElementCount() const { return m_ElementCount; }
     int32_t GetValueTypeCount() const { return m_ValueTypeCount; }
@@ -95,5 +94,12 @@ YElementRegistry& EnsureElementRegistry(YResourceLibrary* library);
 // creator; children without a creator are skipped.
 void CreateChildElements(YControl& parent, YDataTreeNode& node);
 
-// Keyword tables of description attributes: the index of text, or -1.
+// Registers the 30 value-type names (YValueTypeCreators.cpp).
+void RegisterValueTypes(YElementRegistry& registry);
+
+// Keyword tables of description attributes: the index of text, or -1 (case and accents
+// ignored). Control types 0..24, caption types 0..3, fonts 0..12, placements 0..10.
 int32_t LookupControlType(const YString& text);
+int32_t LookupCaptionType(const YString& text);
+int32_t LookupFont(const YString& text);
+int32_t LookupPlacement(const YString& text);

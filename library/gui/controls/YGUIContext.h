@@ -7,7 +7,10 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
+class YControl;
+class YEventQueue;
 class YStyle;
 class YWin32WindowSystem;
 
@@ -22,4 +25,11 @@ struct YGUIContext
     // The colourise settings: one for control types above 6, one for the others.
     bool colorizeControls = true;
     bool colorizeContainers = true;
+    // Closing the last visible window ends the GUI thread's message loop.
+    bool endWithLastWindow = false;
+    // Where handlers of control events are queued for the GUI thread (null: the editor's queue
+    // that the parameters' GUI updates use).
+    YEventQueue* eventQueue = nullptr;
+    // The windows that have native windows, in the order they got them.
+    std::vector<YControl*> windows;
 };

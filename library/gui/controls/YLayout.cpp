@@ -126,7 +126,7 @@ void YLayout::AddControlNoSpace(YControl& control)
     control.space = 0;
 }
 
-void YLayout::SetControlSpan(YControl&, int32_t, int32_t) {}
+void YLayout::SetControlSpan(YControl&, int32_t, bool) {}
 YRect YLayout::Arrange(YControl&, YRect rect) { return rect; }
 void YLayout::ComputeSize(YControl&, YLayoutSizes&, YLayoutMeasure) {}
 void YLayout::ComputeMinimumSize(YControl& container, YLayoutSizes& sizes)
@@ -314,7 +314,9 @@ int32_t LargestAcross(const std::vector<YControl*>& controls, bool widths, YLayo
     return best;
 }
 
-int32_t LineDirections(const std::vector<YControl*>& controls, bool horizontal, bool vertical)
+}  // namespace
+
+int32_t WeightedResizeDirections(const std::vector<YControl*>& controls, bool horizontal, bool vertical)
 {
     int32_t bits = 0;
     for (YControl* c : controls)
@@ -330,6 +332,8 @@ int32_t LineDirections(const std::vector<YControl*>& controls, bool horizontal, 
     return bits;
 }
 
+namespace
+{
 void ReadSpace(YControl& control, YDataTreeNode& node) { ReadIntAttribute(node, "space", control.space); }
 
 [[noreturn]] void ThrowInvalidSide() { throw YException(YString("Invalid side-layout direction.")); }
@@ -417,8 +421,8 @@ void YSideLayout::ComputeMinimumSize(YControl& container, YLayoutSizes& sizes)
 
 int32_t YSideLayout::GetResizeDirections()
 {
-    if (m_Side == kTop || m_Side == kBottom) return LineDirections(m_Controls, true, false);
-    return LineDirections(m_Controls, false, true);
+    if (m_Side == kTop || m_Side == kBottom) return WeightedResizeDirections(m_Controls, true, false);
+    return WeightedResizeDirections(m_Controls, false, true);
 }
 
 // ---- stack ----
@@ -471,7 +475,7 @@ void YStackLayout::ComputeSize(YControl&, YLayoutSizes& sizes, YLayoutMeasure me
     sizes.trailingGapLeft = sizes.trailingGapTop = sizes.trailingGapRight = sizes.trailingGapBottom = 0;
 }
 
-int32_t YStackLayout::GetResizeDirections() { return LineDirections(m_Controls, true, true); }
+int32_t YStackLayout::GetResizeDirections() { return WeightedResizeDirections(m_Controls, true, true); }
 
 // ---- overlay ----
 

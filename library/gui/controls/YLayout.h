@@ -62,7 +62,8 @@ public:
     // AddControl, then the control's space is 0.
     virtual void AddControlNoSpace(YControl& control);
     virtual void DetachControl(YControl& control) { RemoveControl(control); }
-    virtual void SetControlSpan(YControl& control, int32_t columns, int32_t rows);
+    // Grid only: the control spans that many columns; with advance the cursor skips them.
+    virtual void SetControlSpan(YControl& control, int32_t span, bool advance);
     // Places the controls in part of rect; returns what is left. Base: rect unchanged.
     virtual YRect Arrange(YControl& container, YRect rect);
     virtual void ComputeSize(YControl& container, YLayoutSizes& sizes, YLayoutMeasure measure);
@@ -89,6 +90,9 @@ protected:
 
 // The outer size of a plastic control along one axis for a given outer extent along the other.
 int32_t PlasticExtent(YControl& control, bool fromHeight, int32_t outerGiven);
+// The resize directions that weighted visible controls lend their layout: bit 1 from a control
+// with a horizontal weight whose own directions have it (when horizontal), bit 2 likewise.
+int32_t WeightedResizeDirections(const std::vector<YControl*>& controls, bool horizontal, bool vertical);
 
 // A strip on one side of the remaining rectangle (left 0, right 1, top 2, bottom 3).
 class YSideLayout : public YLayout

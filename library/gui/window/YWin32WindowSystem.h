@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+class YBitmap;
 class YControl;
 class YWindows;
 
@@ -33,10 +34,28 @@ public:
     // The work area (inclusive) of the monitor holding the window; the primary one for null.
     // Until native windows exist: a 1920 x 1080 screen.
     virtual YRect GetMonitorWorkArea(YControl* window);
+    // The window's scale factor (dots per inch / 96, at least 1). Until native windows exist: 1.
+    virtual double GetScaleFactor(YControl* window);
     // Moves the native window to a screen position.
     virtual void MoveWindow(YControl* window, YPoint position);
     // Sets the native window's rectangle (inclusive, screen coordinates).
     virtual void SetWindowRect(YControl* window, const YRect& rect);
+
+    // ---- windows the control base shows, closes and captures ----
+    // Until native windows exist these do nothing (RenderWindow leaves the bitmap alone).
+    virtual void SetWindowTitle(YControl* window);
+    virtual void HideWindow(YControl* window);
+    virtual void ActivateWindow(YControl* window);
+    virtual void DestroyWindow(YControl* window);
+    // Ends the modal loop running for the window with a result.
+    virtual void EndModalLoop(YControl* window, int32_t result);
+    // Ends the GUI thread's message loop.
+    virtual void QuitMessageLoop();
+    // Renders the window and copies it into bitmap.
+    virtual void RenderWindow(YControl* window, YBitmap& bitmap);
+    // The busy pointer, shown from Begin to End (calls nest).
+    virtual void BeginBusyPointer();
+    virtual void EndBusyPointer();
 
     YWindows* GetOwner() const { return m_Owner; }
     uint32_t GetGUIThread() const { return m_GUIThread; }
