@@ -220,17 +220,43 @@ TEST(GeneratorShapeParameters, OptionalFamiliesFollowTheProductOptions)
     options.m_StepSequencer = true;
     options.m_ShapeHarmonics = true;
     options.m_Transform = true;
+    options.m_Harmonics = true;
     Group g(options);
     YGeneratorParameterSet& set = *g.group.GetSet();
     EXPECT_EQ(IdOf(set.m_StepValues[31]), "Value 32");
     set.m_StepValues[3].SetTargetNormalized(1.0);
     EXPECT_DOUBLE_EQ(g.generator.ActiveSettings.Item[3], 1.0);
+
+    // Step types: the 37 step shapes over the generator's own entry.
+    YGeneratorStepTypeParameter& type = set.m_StepTypes[4];
+    EXPECT_EQ(IdOf(type), "Shape 5");
+    EXPECT_EQ(type.GetStepCount(), 37);
+    g.generator.Changed = false;
+    type.SetNormalized(1.0);
+    EXPECT_EQ(g.generator.Types[4], 36);
+    EXPECT_TRUE(g.generator.Changed);
+
+    // Harmonic levels are single-precision words of the harmonics record.
+    ASSERT_EQ(set.m_HarmonicLevels.size(), 64u);
+    EXPECT_EQ(IdOf(*set.m_HarmonicPhases[63]), "Phase 64");
+    const float pending = g.generator.PendingHarmonics.Magnitudes[2];
+    g.generator.Changed = false;
+    g.generator.HarmonicsDirty = true;
+    set.m_HarmonicLevels[2]->SetTargetNormalized(0.3);
+    EXPECT_EQ(g.generator.ActiveHarmonics.Magnitudes[2], 0.3f);
+    EXPECT_EQ(g.generator.PendingHarmonics.Magnitudes[2], pending);
+    EXPECT_TRUE(g.generator.Changed);
+    EXPECT_FALSE(g.generator.HarmonicsDirty);
+    set.m_HarmonicLevels[2]->ResetTarget();
+    EXPECT_EQ(g.generator.ActiveHarmonics.Magnitudes[2], pending);
     EXPECT_EQ(IdOf(set.m_ShapeHarmonicPhases[6]), "Phase 7");
     EXPECT_EQ(set.m_Transform->GetParameterCount(), 128);
     EXPECT_EQ(set.m_Envelope->GetParameterCount(), 0);
     Recorder list;
     g.group.RegisterAutomation(list);
-    EXPECT_EQ(list.rows.size(), 22u + 32u + 2u * 128u + 14u);
+    // The base rows, both step families, two envelopes' points, the shape harmonics, 64 pairs.
+    EXPECT_EQ(list.rows.size(), 22u + 64u + 2u * 128u + 14u + 128u);
+    EXPECT_EQ(list.rows.back(), "Mod 1 - Shape - Harmonics: Phase 64");
 }
 
 TEST(GeneratorShapeParameters, AutomationAllocatesNothing)

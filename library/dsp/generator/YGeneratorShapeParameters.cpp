@@ -2,11 +2,13 @@
 
 #include "core/YLockWait.h"
 #include "core/YValueText.h"
+#include "dsp/generator/YGeneratorShapes.h"
 #include "dsp/generator/YSignalGenerator.h"
 #include "parameters/YAssignAllOption.h"
 #include "parameters/YEnvelopePointParameters.h"
 
 #include <algorithm>
+#include <array>
 
 namespace
 {
@@ -66,6 +68,19 @@ const GeneratorValueRow kGeneratorValueRows[YGeneratorParameterSet::kGeneratorVa
 // "Post-processor".
 constexpr int32_t kGeneratorPanelSplit = 5;
 
+// The step shapes' names, entries 16 ... 52 of the shape name table.
+constexpr int32_t kFirstStepShapeName = 16;
+const char* const* StepTypeNames()
+{
+    static const auto names = [] {
+        std::array<const char*, YGeneratorParameterSet::kStepTypes> table{};
+        for (int32_t s = 0; s < YGeneratorParameterSet::kStepTypes; ++s)
+            table[size_t(s)] = YGeneratorShapes::ShapeName(kFirstStepShapeName + s);
+        return table;
+    }();
+    return names.data();
+}
+
 double* GeneratorValueWord(YSignalGenerator::HarmonicsSettings& record, const GeneratorValueRow& row)
 {
     return row.field ? &(record.*row.field) : &(record.PostProcess.*row.post);
@@ -121,6 +136,30 @@ bool YGeneratorSwitchParameter::SetNormalized(double x)
 }
 
 void YGeneratorSwitchParameter::ResetTarget()
+{
+    if (m_Generator) m_Generator->CommitSettings();
+}
+
+void YGeneratorFloatParameter::SetTargetNormalized(double x)
+{
+    YParameterFloatPercent::SetTargetNormalized(x);
+    MarkGeneratorChanged(m_Generator, false);
+}
+
+void YGeneratorFloatParameter::ResetTarget()
+{
+    YParameterFloatPercent::ResetTarget();
+    m_Generator.CommitSettings();
+}
+
+bool YGeneratorStepTypeParameter::SetNormalized(double x)
+{
+    const bool changed = YParameterMenu::SetNormalized(x);
+    if (m_Generator) MarkGeneratorChanged(*m_Generator, false);
+    return changed;
+}
+
+void YGeneratorStepTypeParameter::ResetTarget()
 {
     if (m_Generator) m_Generator->CommitSettings();
 }
@@ -232,6 +271,18 @@ void YGeneratorShapeParameters::FillSet()
             set.m_StepValues[i].Value().Set(0.0);
             BindIndexed(set.m_StepValues[i], "Value ", i + 1, -1.0, 1.0, {&p.Item[i], &a.Item[i], expose, kSetVersion});
         }
+    if (m_Options.m_StepSequencer)
+        for (int32_t i = 0; i < YGeneratorParameterSet::kSteps; ++i)
+        {
+            // The step type is one word the editors and automation share.
+            YGeneratorStepTypeParameter& type = set.m_StepTypes[i];
+            type.SetGenerator(&g);
+            type.Value().SetItems(StepTypeNames(), YGeneratorParameterSet::kStepTypes);
+            type.Register(nullptr, NumberedId("Shape ", i + 1), YString("~"), YString(), 0);
+            type.SetOption(YParameterBase::kOptionAutomatable, expose);
+            type.SetTag(std::max(kSetVersion, ParameterVersion));
+            type.Value().BindIndex(&g.Types[i]);
+        }
 
     BindRanged(set.m_Phase, "Phase", -1.0, 1.0, Kind::kShape, {&p.Phase, &a.Phase, expose, kSetVersion});
     BindRanged(set.m_Skew, "Skew", -1.0, 1.0, Kind::kShape, {&p.Skew, &a.Skew, expose, kSetVersion});
@@ -289,6 +340,29 @@ void YGeneratorShapeParameters::FillSet()
             else
                 Bind(set.m_GeneratorValues[i], YString::FromCString(row.id), Kind::kHarmonics, binding);
         }
+        if (m_Options.m_Harmonics) FillHarmonics(version);
+    }
+}
+
+void YGeneratorShapeParameters::FillHarmonics(int32_t version)
+{
+    YGeneratorParameterSet& set = *m_Set;
+    YSignalGenerator& g = *m_Generator;
+    const int32_t n = YGeneratorParameterSet::kHarmonics;
+    set.m_HarmonicLevels.reserve(size_t(n));
+    set.m_HarmonicPhases.reserve(size_t(n));
+    auto add = [&](std::vector<std::unique_ptr<YGeneratorFloatParameter>>& family, const char* prefix, int32_t i,
+                   float* pending, float* active) {
+        auto parameter = std::make_unique<YGeneratorFloatParameter>(g, pending, active);
+        parameter->Register(nullptr, NumberedId(prefix, i + 1), YString("~"), YString());
+        parameter->SetOption(YParameterBase::kOptionAutomatable, ExposeSetParameters);
+        parameter->SetTag(std::max(version, ParameterVersion));
+        family.push_back(std::move(parameter));
+    };
+    for (int32_t i = 0; i < n; ++i)
+    {
+        add(set.m_HarmonicLevels, "Level ", i, &g.PendingHarmonics.Magnitudes[i], &g.ActiveHarmonics.Magnitudes[i]);
+        add(set.m_HarmonicPhases, "Phase ", i, &g.PendingHarmonics.Phases[i], &g.ActiveHarmonics.Phases[i]);
     }
 }
 
@@ -296,7 +370,10 @@ void YGeneratorShapeParameters::CollectSetParameters(std::vector<YParameter*>& o
 {
     YGeneratorParameterSet& set = *m_Set;
     if (m_Options.m_StepSequencer)
+    {
         for (auto& p : set.m_StepValues) out.push_back(&p);
+        for (auto& p : set.m_StepTypes) out.push_back(&p);
+    }
     for (YParameter* p : {static_cast<YParameter*>(&set.m_Phase), static_cast<YParameter*>(&set.m_Skew),
                           static_cast<YParameter*>(&set.m_FullSkew), static_cast<YParameter*>(&set.m_Halve),
                           static_cast<YParameter*>(&set.m_Invert), static_cast<YParameter*>(&set.m_CustomSample)})
@@ -323,6 +400,8 @@ void YGeneratorShapeParameters::CheckInUse(const YParameterTargetQuery& plugin)
     asked.push_back(&set.m_Offset);
     if (GroupFlags & kHarmonicsFamilies)
         for (auto& p : set.m_GeneratorValues) asked.push_back(&p);
+    for (const auto& p : set.m_HarmonicLevels) asked.push_back(p.get());
+    for (const auto& p : set.m_HarmonicPhases) asked.push_back(p.get());
     for (YParameter* p : asked)
         if (plugin.IsParameterTarget(*p)) return;
     m_Generator->Assignable = false;
@@ -341,6 +420,7 @@ void YGeneratorShapeParameters::RegisterAutomation(YParameterAutomationList& plu
     {
         const YString panel = JoinWithDash(m_Name, "Step sequencer");
         for (auto& p : set.m_StepValues) plugin.AddAutomationParameter(p, panel);
+        for (auto& p : set.m_StepTypes) plugin.AddAutomationParameter(p, panel);
     }
     const YString transformations = JoinWithDash(m_Name, "Transformations");
     for (YParameter* p : {static_cast<YParameter*>(&set.m_Phase), static_cast<YParameter*>(&set.m_Skew),
@@ -378,5 +458,11 @@ void YGeneratorShapeParameters::RegisterAutomation(YParameterAutomationList& plu
         const YString postPanel = JoinWithDash(m_Name, "Post-processor");
         for (int32_t i = 0; i < YGeneratorParameterSet::kGeneratorValues; ++i)
             plugin.AddAutomationParameter(set.m_GeneratorValues[i], i < kGeneratorPanelSplit ? generatorPanel : postPanel);
+        const YString harmonicsPanel = JoinWithDash(m_Name, "Harmonics");
+        for (size_t i = 0; i < set.m_HarmonicLevels.size(); ++i)
+        {
+            plugin.AddAutomationParameter(*set.m_HarmonicLevels[i], harmonicsPanel);
+            plugin.AddAutomationParameter(*set.m_HarmonicPhases[i], harmonicsPanel);
+        }
     }
 }

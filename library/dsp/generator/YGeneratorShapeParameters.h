@@ -18,6 +18,8 @@
 
 #include "core/YString.h"
 #include "parameters/YParameterDouble.h"
+#include "parameters/YParameterFloatPercent.h"
+#include "parameters/YParameterMenu.h"
 #include "parameters/YParameterSwitch.h"
 
 #include <cstdint>
@@ -84,6 +86,36 @@ private:
     YSignalGenerator* m_Generator = nullptr;
 };
 
+// A single-precision generator setting (the harmonic levels and phases): value = pending float,
+// target = active float.
+class YGeneratorFloatParameter final : public YParameterFloatPercent
+{
+public:
+    YGeneratorFloatParameter(YSignalGenerator& generator, float* pending, float* active)
+        : YParameterFloatPercent(pending, active), m_Generator(generator)
+    {
+    }
+    // Host audio or host main.
+    void SetTargetNormalized(double x) override;
+    void ResetTarget() override;
+
+private:
+    YSignalGenerator& m_Generator;
+};
+
+// The shape of one step of the step sequence, a menu of the 37 step shapes over the generator's
+// Types entry.
+class YGeneratorStepTypeParameter final : public YParameterMenu
+{
+public:
+    void SetGenerator(YSignalGenerator* generator) { m_Generator = generator; }
+    bool SetNormalized(double x) override;
+    void ResetTarget() override;
+
+private:
+    YSignalGenerator* m_Generator = nullptr;
+};
+
 // The on-demand parameters (see the group). Members exist as a whole; which are bound and listed
 // follows the options.
 struct YGeneratorParameterSet
@@ -91,11 +123,14 @@ struct YGeneratorParameterSet
     static constexpr int32_t kSteps = 32;
     static constexpr int32_t kShapeHarmonics = 7;
     static constexpr int32_t kGeneratorValues = 10;
+    static constexpr int32_t kHarmonics = 64;
+    static constexpr int32_t kStepTypes = 37;
 
     YGeneratorParameterSet();
     ~YGeneratorParameterSet();
 
     YGeneratorParameter m_StepValues[kSteps];
+    YGeneratorStepTypeParameter m_StepTypes[kSteps];
     YGeneratorParameter m_Phase, m_Skew, m_FullSkew, m_Halve, m_CustomSample;
     YGeneratorSwitchParameter m_Invert;
     std::unique_ptr<YSettingsObject> m_Envelope, m_Transform, m_AmplitudeTransform;
@@ -104,6 +139,9 @@ struct YGeneratorParameterSet
     YGeneratorParameter m_Scale, m_Offset;
     // "Harmonicity" ... "Harmonize", in that order.
     YGeneratorParameter m_GeneratorValues[kGeneratorValues];
+    // Levels 1 ... 64 and phases 1 ... 64 of the synthesised harmonics, made when the set is
+    // filled (they bind their words at construction).
+    std::vector<std::unique_ptr<YGeneratorFloatParameter>> m_HarmonicLevels, m_HarmonicPhases;
 };
 
 class YGeneratorShapeParameters
@@ -160,6 +198,7 @@ private:
     void BindIndexed(YGeneratorParameter& parameter, const char* prefix, int32_t number, double min, double max,
                      const Binding& binding);
     void FillSet();
+    void FillHarmonics(int32_t version);
     // The set's parameters in the order CheckInUse asks about them (envelope objects apart).
     void CollectSetParameters(std::vector<YParameter*>& out) const;
 
