@@ -145,6 +145,7 @@ public:
         for (int32_t k = 0; k < GetProcessingChannelCount(); ++k)
             for (int32_t i = 0; i < count; ++i) outputs[k][i] = inputs[k][i] * g;
     }
+    YAudioPlugin& GetServedInstance() override { return *this; }
     YHostParameterTable& GetHostParameterTable() override { return m_Table; }
     void StoreState(const YStoreContext&) override {}
     std::atomic<int32_t>& GetHostAutomationMute() override { return HostAutomationMute(); }

@@ -67,6 +67,8 @@ CustomPlugin::CustomPlugin(const YAudioPluginDescriptor& descriptor)
 
 CustomPlugin::~CustomPlugin()
 {
+    // The worker's rebuild fires the macro controls' events: it stops before they go.
+    StopDeferredWorker();
     // The macro targets point into the chain's parameters, and the table too: both go before
     // the chain.
     m_Controls.reset();

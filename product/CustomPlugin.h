@@ -87,6 +87,7 @@ public:
     int32_t GetSmartInterpolation() const { return m_SmartInterpolation; }
 
     // ---- YHostInstanceServices --------------------------------------------------------------
+    YAudioPlugin& GetServedInstance() override { return *this; }
     YHostParameterTable& GetHostParameterTable() override;
     void StoreState(const YStoreContext& context) override { Store(context); }
     std::atomic<int32_t>& GetHostAutomationMute() override { return m_HostAutomationMute; }

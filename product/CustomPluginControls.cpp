@@ -125,6 +125,7 @@ void CustomPluginControls::BuildTable(YAudioPluginModular& chain, int32_t public
             {
                 auto* engine = dynamic_cast<YQuintorPlugin*>(&chain);
                 midi->RegisterParameters(table, engine ? engine->GetArpeggiatorTagBase() : 0);
+                midi->RegisterControllerParameters(table);
             }
             AddChain(table, chain, YString());
         },
@@ -203,7 +204,7 @@ void CustomPluginControls::ProcessBlock(int32_t count)
     for (const auto& mp : m_MultiParameters)
     {
         const bool trails = mp->m_Mode == YMultiParameter::kNormal || mp->m_Mode == YMultiParameter::kBanks;
-        if ((moving || trails) && mp->NeedsBlockWork()) mp->AdvanceBlock(count);
+        if ((moving || trails || mp->IsApplyMissed()) && mp->NeedsBlockWork()) mp->AdvanceBlock(count);
     }
 }
 

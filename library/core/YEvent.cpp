@@ -6,6 +6,7 @@
 #include "platform/win32/Win32Sync.h"
 
 #include <atomic>
+#include <cstring>
 #include <mutex>
 
 namespace
@@ -42,6 +43,51 @@ void List(YEventCall& call)
     if (g_Calls) g_Calls->m_Previous = &call;
     g_Calls = &call;
     g_CallCount.fetch_add(1);
+}
+
+// The calls that real-time threads missed because the event lock was busy. A slot is free (0),
+// being filled by its thread (1) or kept (2). A thread fills a slot without any lock; slots are
+// taken (by their thread) and dropped (when their event goes) only under the event lock.
+struct MissedCall
+{
+    std::atomic<int32_t> state{0};
+    std::atomic<const YEvent*> event{nullptr};
+    std::atomic<const void*> thread{nullptr};
+    uint64_t order = 0;
+    size_t bytes = 0;
+    alignas(16) unsigned char record[YEvent::kMissedRecordBytes] = {};
+};
+MissedCall g_Missed[YEvent::kMissedCallRoom];
+std::atomic<int32_t> g_MissedCount{0};
+std::atomic<int64_t> g_LostCalls{0};
+std::atomic<uint64_t> g_MissedOrder{0};
+
+// On a real-time thread that found the event lock busy: keeps the call's record, replacing the
+// record of a call of the same event that this thread missed before. Never waits or allocates.
+void KeepMissedCall(const YEvent* event, const void* args, size_t bytes, const void* thread)
+{
+    for (MissedCall& m : g_Missed)
+        if (m.state.load(std::memory_order_acquire) == 2 && m.thread.load(std::memory_order_relaxed) == thread &&
+            m.event.load(std::memory_order_relaxed) == event)
+        {
+            std::memcpy(m.record, args, bytes);
+            m.bytes = bytes;
+            return;
+        }
+    for (MissedCall& m : g_Missed)
+    {
+        int32_t expected = 0;
+        if (!m.state.compare_exchange_strong(expected, 1, std::memory_order_acq_rel)) continue;
+        m.event.store(event, std::memory_order_relaxed);
+        m.thread.store(thread, std::memory_order_relaxed);
+        m.order = g_MissedOrder.fetch_add(1, std::memory_order_relaxed);
+        std::memcpy(m.record, args, bytes);
+        m.bytes = bytes;
+        m.state.store(2, std::memory_order_release);
+        g_MissedCount.fetch_add(1, std::memory_order_release);
+        return;
+    }
+    g_LostCalls.fetch_add(1, std::memory_order_relaxed);
 }
 
 // Waits a little for another thread to make progress (called outside the global lock).
@@ -238,16 +284,20 @@ bool YEvent::RunCall(YEventCall& call, const void* args, const char* label)
     return result;
 }
 
-bool YEvent::Execute(const void* args, const char* label) const
+bool YEvent::Execute(const void* args, const char* label, size_t recordBytes) const
 {
     YEventCall call;
     // A thread that runs a host block never waits for the event lock: while another thread holds
-    // it, the call is skipped (reported as no handler ran). What the audio road must not miss it
-    // reads from values it polls.
+    // it, the call is skipped (reported as no handler ran) and, where its record can be kept,
+    // made up at the thread's next chance (RunMissedCalls).
     try
     {
         YEventLockScope lock;
-        if (!lock.IsHeld()) return false;
+        if (!lock.IsHeld())
+        {
+            if (recordBytes > 0 && m_Handlers.GetCount() > 0) KeepMissedCall(this, args, recordBytes, ThisThread());
+            return false;
+        }
         BeginCall(call);
     }
     catch (...)
@@ -260,9 +310,59 @@ bool YEvent::Execute(const void* args, const char* label) const
 
 void YEvent::EnterQueue(YEventQueue* queue) { queue->Add(this); }
 
+void YEvent::RunMissedCalls()
+{
+    if (g_MissedCount.load(std::memory_order_acquire) == 0) return;
+    const void* thread = ThisThread();
+    for (;;)
+    {
+        YEventCall call;
+        alignas(16) unsigned char record[kMissedRecordBytes];
+        if (!YGlobalLock::TryEnter()) return;
+        MissedCall* oldest = nullptr;
+        for (MissedCall& m : g_Missed)
+            if (m.state.load(std::memory_order_acquire) == 2 && m.thread.load(std::memory_order_relaxed) == thread &&
+                (!oldest || m.order < oldest->order))
+                oldest = &m;
+        if (!oldest)
+        {
+            YGlobalLock::Leave();
+            return;
+        }
+        const YEvent* event = oldest->event.load(std::memory_order_relaxed);
+        std::memcpy(record, oldest->record, oldest->bytes);
+        oldest->state.store(0, std::memory_order_release);
+        g_MissedCount.fetch_sub(1, std::memory_order_acq_rel);
+        bool listed = false;
+        try
+        {
+            event->BeginCall(call);
+            listed = true;
+        }
+        catch (...)
+        {
+            // No memory for the snapshot: the call is lost, as one whose event had no handler.
+        }
+        YGlobalLock::Leave();
+        if (listed) RunCall(call, record, "YEvent::RunMissedCalls");
+    }
+}
+
+int32_t YEvent::GetMissedCallCount() { return g_MissedCount.load(); }
+
+int64_t YEvent::GetLostCallCount() { return g_LostCalls.load(); }
+
 void YEvent::Detach(int32_t pendingCount)
 {
     YGlobalLock::Enter();
+    // Calls of this event that a real-time thread missed can no longer be made up.
+    if (g_MissedCount.load(std::memory_order_acquire) > 0)
+        for (MissedCall& m : g_Missed)
+        {
+            int32_t kept = 2;
+            if (m.event.load(std::memory_order_relaxed) == this && m.state.compare_exchange_strong(kept, 0))
+                g_MissedCount.fetch_sub(1, std::memory_order_acq_rel);
+        }
     if (pendingCount > 0 && m_Queue) m_Queue->Remove(this);
     for (int32_t i = 0; i < m_Handlers.GetCount(); ++i) m_Handlers[i].m_Listener->UnregisterEvent(this);
     m_Handlers.Clear(false, true);

@@ -164,6 +164,21 @@ public:
     // Internal: takes `call` out of the running list when it is listed.
     static void Unlist(YEventCall& call);
 
+    // ---- calls missed on a real-time thread ----------------------------------------------------
+    // A thread marked real-time (YRealTimeScope) that finds the event lock busy skips the call
+    // (ExecuteImmediately answers false). A record of plain data up to this size is kept for it in
+    // a fixed table, one per event and thread (a newer call replaces the record), and the call is
+    // made up by RunMissedCalls on the same thread; other records are dropped as before.
+    static constexpr size_t kMissedRecordBytes = 48;
+    static constexpr int32_t kMissedCallRoom = 256;
+    // Any thread, never waits: when the event lock is free at once, runs the calls this thread
+    // missed, oldest first, each with its newest record. The audio road calls it at the start of
+    // every block, inside the instance's locks, as the missed calls would have run.
+    static void RunMissedCalls();
+    // Missed calls kept for any thread; calls that found the table full (lost, as before).
+    static int32_t GetMissedCallCount();
+    static int64_t GetLostCallCount();
+
 protected:
     // Appends the handler (unless `unique` and it is there already) and registers the event.
     void Connect(const YEventHandler& handler, bool unique);
@@ -174,8 +189,9 @@ protected:
     // Calls the snapshot's handlers with the record, outside the lock; then unlists the call.
     // True when at least one handler returned normally.
     static bool RunCall(YEventCall& call, const void* args, const char* label);
-    // Calls every handler at once.
-    bool Execute(const void* args, const char* label) const;
+    // Calls every handler at once. recordBytes: the record's size when it is plain data that a
+    // missed call may keep (0: it may not).
+    bool Execute(const void* args, const char* label, size_t recordBytes = 0) const;
     // For the queueing side: under the global lock, enters the event in `queue`.
     void EnterQueue(YEventQueue* queue);
     // Called first by the destructor of the most derived event: removes the event from its
@@ -220,8 +236,14 @@ public:
         YEvent::Connect(YEventHandler::Make<L, Args>(listener, function), true);
     }
 
-    // Calls the handlers at once on this thread; true when at least one returned normally.
-    bool ExecuteImmediately(const Args& args) const { return Execute(&args, "YEvent::ExecuteImmediately"); }
+    // Calls the handlers at once on this thread; true when at least one returned normally. On a
+    // real-time thread that finds the event lock busy, the call is kept and made up later
+    // (RunMissedCalls).
+    bool ExecuteImmediately(const Args& args) const
+    {
+        constexpr size_t kept = std::is_trivially_copyable_v<Args> && sizeof(Args) <= kMissedRecordBytes ? sizeof(Args) : 0;
+        return Execute(&args, "YEvent::ExecuteImmediately", kept);
+    }
 
     // Queues one call on `queue` (writing it into the record's queue field); false, and nothing
     // queued, when the event has no handler.

@@ -13,7 +13,15 @@ public:
         YReportLockWait();
         Win32::AcquireSRWLockExclusive(lock);
     }
+    // Only tries: IsHeld is false, and nothing is released, while another thread holds the lock.
+    struct TryOnly
+    {
+    };
+    YSRWLockGuard(Win32::SRWLOCK* lock, TryOnly) : m_Lock(Win32::TryAcquireSRWLockExclusive(lock) ? lock : nullptr) {}
+    // Waits (wait true) or only tries.
+    static YSRWLockGuard Take(Win32::SRWLOCK* lock, bool wait) { return wait ? YSRWLockGuard(lock) : YSRWLockGuard(lock, TryOnly{}); }
     ~YSRWLockGuard() { Release(); }
+    bool IsHeld() const { return m_Lock != nullptr; }
     YSRWLockGuard(const YSRWLockGuard&) = delete;
     YSRWLockGuard& operator=(const YSRWLockGuard&) = delete;
 

@@ -118,6 +118,19 @@ int64_t YStream::GetSize() { YException::ThrowNotImplemented("stream size detect
 
 bool YStream::IsOpen() { return true; }
 
+int64_t YStream::GetBytesLeft()
+{
+    try
+    {
+        const int64_t rest = GetSize() - GetPosition();
+        return rest > 0 ? rest : 0;
+    }
+    catch (const YException&)
+    {
+        return -1;
+    }
+}
+
 void YStream::ThrowReadError()
 {
     throw YException(YString("Could not read the required data from stream."), YException::kIOError);

@@ -56,6 +56,10 @@ public:
 
     // n copies of `value` through Write, at most 1024 at a time.
     void WriteFill(uint8_t value, int64_t n);
+    // The bytes between the position and the end, or -1 when the stream cannot tell. Readers
+    // bound what a header claims by it, so that a damaged size never allocates more than the
+    // data could fill.
+    int64_t GetBytesLeft();
 
     // "Could not read the required data from stream." (256): for readers whose Read came short.
     [[noreturn]] static void ThrowReadError();

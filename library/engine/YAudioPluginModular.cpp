@@ -4,6 +4,7 @@
 
 #include "core/YException.h"
 #include "core/YFormat.h"
+#include "core/YLockWait.h"
 #include "io/YDataTreeNode.h"
 #include "plugin/YAudioPluginDescriptor.h"
 
@@ -178,7 +179,11 @@ YAudioPluginModular::YAudioPluginModular(const YAudioPluginDescriptor& descripto
     SetTakesMIDIInput(true);
 }
 
-YAudioPluginModular::~YAudioPluginModular() = default;
+YAudioPluginModular::~YAudioPluginModular()
+{
+    // The worker's rebuild reaches this level: it stops before any of it goes.
+    StopDeferredWorker();
+}
 
 void YAudioPluginModular::SetBusCount(int32_t count)
 {
@@ -282,12 +287,39 @@ void YAudioPluginModular::RebuildChainLocked(RebuildMode mode)
         YLock processing(root->GetProcessingLock(), true, kExclusive);
         YLock block(root->GetBlockLock(), true, kExclusive);
         RebuildChain(mode);
-        if (mode == RebuildMode::kSwitch && m_Latency != latency) RebuildChain(RebuildMode::kFull);
     }
-    if (m_Latency != latency) OnLatencyChanged(false);
+    if (m_Latency == latency) return;
+    // The outermost instance takes its new latency here (a bounce's audio thread included, which
+    // may allocate); an inner engine's outer instance re-checks its own at its next block.
+    if (root == this)
+        ApplyLatencyChange();
+    else
+        OnLatencyChanged(false);
 }
 
-void YAudioPluginModular::OnProcessorEnabledChanged(const YEventValue&) { RebuildChainLocked(RebuildMode::kSwitch); }
+void YAudioPluginModular::OnProcessorEnabledChanged(const YEventValue&)
+{
+    if (YRealTimeScope::IsCurrentThread())
+    {
+        m_SwitchPending.store(true);
+        if (RequestDeferredWork(kDeferredChainRebuild)) return;
+        m_SwitchPending.store(false);
+    }
+    RebuildChainLocked(RebuildMode::kSwitch);
+}
+
+void YAudioPluginModular::RebuildSwitched()
+{
+    if (m_SwitchPending.exchange(false)) RebuildChainLocked(RebuildMode::kSwitch);
+    for (int32_t i = 0; i < GetEffectCount(); ++i)
+        if (auto* inner = dynamic_cast<YAudioPluginModular*>(GetEffect(i).GetPlugin())) inner->RebuildSwitched();
+}
+
+void YAudioPluginModular::RunDeferredWork(uint32_t bits)
+{
+    if (bits & kDeferredChainRebuild) YCatchConvention("YAudioPluginModular::RunDeferredWork", [&] { RebuildSwitched(); });
+    YAudioPluginModuleHost::RunDeferredWork(bits);
+}
 
 void YAudioPluginModular::SizeBusBuffers(int32_t buses, int32_t channels, int32_t stride, int32_t length)
 {

@@ -342,11 +342,20 @@ public:
     // only slots that were not in the plan before are set up, so that the modules already
     // running (and their frame buffers and tails) go on without a gap.
     enum class RebuildMode { kFull, kSetup, kSwitch };
-    // Rebuilds the processing order under the root's processing and block locks. A switch
-    // rebuild that changes the latency becomes a full one (the plug-in's set-up must follow it).
+    // Not on the host's audio thread: rebuilds the processing order under the root's processing
+    // and block locks (waiting for them). When the outermost instance's latency changes, it takes
+    // the new latency at once (ApplyLatencyChange) instead of setting every module up again, so
+    // that a switch never empties the buffers of modules that keep running.
     void RebuildChainLocked(RebuildMode mode = RebuildMode::kFull);
-    // Handler of every slot's "Enabled" value change.
+    // Handler of every slot's "Enabled" value change. On the host's audio thread (a macro control
+    // or host automation switching a module) it only marks the switch and asks the outermost
+    // instance's worker for the rebuild: the block goes on with the plan it has, and the worker's
+    // rebuild takes over from a later block. Elsewhere, and offline, it rebuilds at once.
     void OnProcessorEnabledChanged(const YEventValue& args);
+    // Any thread: whether a switch of this engine waits for the worker's rebuild.
+    bool IsSwitchPending() const { return m_SwitchPending.load(); }
+    // The worker: the rebuilds that switches asked for, then the base's work.
+    void RunDeferredWork(uint32_t bits) override;
 
     // ---- settings -----------------------------------------------------------------------------
     // The modular plug-in's settings: the per-row output switches, the grid of slots (one
@@ -433,6 +442,8 @@ private:
     std::vector<std::unique_ptr<BusBuffer>> m_BusBuffers;
     int32_t m_BusBufferStride = 0;
     std::atomic<int32_t> m_RebuildGuard{0};
+    // Set on the audio thread by a switch, taken by the worker's rebuild.
+    std::atomic<bool> m_SwitchPending{false};
     uint8_t m_LatencyCompensation = 1;
     uint8_t m_CopyThroughStandIns = 1;
     std::vector<uint64_t> m_NeededBuses, m_StolenBuses, m_ProducedBuses;
@@ -448,4 +459,6 @@ private:
     void ConvertForeignSettings(YDataTreeNode& settings, YDataTreeNode& root);
     // Restores the grid from a modular tree's "Plugins".
     void RestoreSlots(YDataTreeNode& settings);
+    // The worker: rebuilds this engine and the engines inside its slots where a switch asked.
+    void RebuildSwitched();
 };

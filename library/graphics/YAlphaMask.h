@@ -17,7 +17,12 @@
 #include <vector>
 
 class YBitmap;
+class YFont;
 class YStream;
+struct YTextLayout;
+template <int N>
+class YStringT;
+using YString = YStringT<60>;
 
 // A covered run of one mask row, columns first..last inclusive.
 struct YMaskSpan
@@ -55,6 +60,12 @@ public:
     YBitmap* GetColoredBitmap(YColor color);
     // Writes (never blends) an anti-aliased filled disc of the given strength within the clip.
     void PaintDisc(YPoint centre, int32_t radius, uint8_t strength);
+
+    // Text rendered into the mask (YTextLayout.cpp): laid out in rect with the layout flags, each
+    // glyph added with AddMask's saturating addition, scaled by alpha. Nothing without a face.
+    void DrawText(YRect rect, const YString& text, const YFont& font, uint8_t flags, uint8_t alpha);
+    // Adds every glyph of a started layout.
+    void DrawLayout(YTextLayout& layout, uint8_t alpha);
 
     // Scales a source area onto dest (updated to the part written); samples scaled by alpha.
     void StretchFrom(YRect& dest, const YAlphaMask& source, float sx0, float sy0, float sx1, float sy1, uint8_t alpha,

@@ -145,6 +145,8 @@ public:
     void LoadTGA(YStream& stream, bool expandPalette);
     // The framework's YIMG container (lossless zlib pixels, JPEG, or JPEG with a zlib alpha plane).
     void LoadYIMG(YStream& stream);
+    // LoadYIMG over bytes built into the program (read in place, never copied or freed).
+    void LoadYIMGFromMemory(const void* data, int64_t size);
     // Reads and checks only the 36-byte YIMG header and takes its size, allocating nothing.
     void ReadYIMGSize(YStream& stream);
     // Frees the storage and takes only the size, no pixels: an image registered before it is

@@ -91,6 +91,20 @@ void DecodeRunLength(YStream& stream, T* out, int64_t count, ReadValue readValue
     }
 }
 
+// Refuses, before the bitmap is allocated, pixel data that the stream cannot hold: count values
+// of valueBytes each take that many bytes raw, and at least one header and one value per packet
+// of up to 128 run-length encoded. The message is the one the decoding loop would end with.
+void CheckPixelDataPresent(YStream& stream, int64_t count, int64_t valueBytes, bool runLength, bool bulkRead)
+{
+    const int64_t available = stream.GetBytesLeft();
+    if (available < 0) return;
+    const int64_t packets = (count + kPacketCount) / (kPacketCount + 1);
+    const int64_t needed = runLength ? packets * (1 + valueBytes) : count * valueBytes;
+    if (available >= needed) return;
+    if (bulkRead) ThrowCorrupt();
+    YStream::ThrowReadError();
+}
+
 struct TgaHeader
 {
     uint8_t idLength, colorMapType, imageType;
@@ -131,6 +145,7 @@ void LoadColorMapped(YBitmap& bitmap, YStream& stream, const TgaHeader& t, bool 
     ReadColorMap(stream, t, palette);
     const int64_t count = int64_t(t.width) * t.height;
     const bool runLength = t.imageType & kRunLengthType;
+    CheckPixelDataPresent(stream, count, 1, runLength, !runLength);
     if (expand)
     {
         bitmap.SetSize(t.width, t.height);
@@ -161,11 +176,17 @@ void LoadColorMapped(YBitmap& bitmap, YStream& stream, const TgaHeader& t, bool 
 void LoadTrueColor(YBitmap& bitmap, YStream& stream, const TgaHeader& t)
 {
     if (t.width == 0 || t.height == 0) return;
-    bitmap.SetSize(t.width, t.height);
-    if (t.depth != 32 && t.depth != 24 && t.depth != 16 && t.depth != 8) return;
-    uint32_t* pixels = bitmap.GetPixels();
+    const bool known = t.depth == 32 || t.depth == 24 || t.depth == 16 || t.depth == 8;
     const int64_t count = int64_t(t.width) * t.height;
-    if (t.imageType & kRunLengthType)
+    const bool runLength = t.imageType & kRunLengthType;
+    // A depth that is not decoded still claims its bytes (at least one a pixel): a header that
+    // the file cannot back allocates nothing.
+    const int64_t valueBytes = known ? t.depth / 8 : std::max(1, (t.depth + 7) / 8);
+    CheckPixelDataPresent(stream, count, valueBytes, runLength, !known || (!runLength && t.depth == 32));
+    bitmap.SetSize(t.width, t.height);
+    if (!known) return;
+    uint32_t* pixels = bitmap.GetPixels();
+    if (runLength)
         DecodeRunLength(stream, pixels, count, [&] { return ReadTruePixel(stream, t.depth); });
     else if (t.depth == 32)
         ReadBulk(stream, pixels, count * 4);

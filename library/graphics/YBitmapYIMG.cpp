@@ -2,6 +2,7 @@
 // (kind 1), or a JPEG stream and a zlib alpha plane (kind 2) whose frames after the first may be
 // stored as differences to the first. The frame-strip delta decoders live here too.
 #include "core/YException.h"
+#include "core/YMemoryStream.h"
 #include "core/YStream.h"
 #include "core/YZLibStream.h"
 #include "graphics/YBitmap.h"
@@ -16,6 +17,9 @@ constexpr int32_t kHeaderSize = 36;
 constexpr int32_t kMaxSide = 262144;
 constexpr int64_t kChunk = 4096;
 constexpr uint8_t kDeltaBias = 128;
+// Deflate packs at most about 1032 bytes into one; with room for the stream's own framing, no
+// zlib stream shorter than its inflated size / kMaxInflateRatio can fill it.
+constexpr int64_t kMaxInflateRatio = 1100;
 enum Kind : int32_t { kLossless = 0, kJpeg = 1, kJpegWithAlpha = 2 };
 
 struct YimgHeader
@@ -112,9 +116,14 @@ void YBitmap::LoadYIMG(YStream& stream)
     case kLossless:
     {
         Free();
+        const int64_t bytes = int64_t(t.width) * t.height * 4;
+        // Pixels the rest of the file cannot hold even at deflate's best are refused before the
+        // bitmap is allocated.
+        CheckSize(t.width, t.height);
+        const int64_t left = stream.GetBytesLeft();
+        if (left >= 0 && left < bytes / kMaxInflateRatio) YStream::ThrowReadError();
         SetSize(t.width, t.height);
         if (IsEmpty()) return;
-        const int64_t bytes = int64_t(t.width) * t.height * 4;
         ReadInflated(stream, [&](YStream& in) {
             if (in.Read(GetPixels(), bytes) != bytes) YStream::ThrowReadError();
         });
@@ -168,4 +177,11 @@ void YBitmap::DecodeFrameDeltas(int32_t frameRows)
         for (int c = 0; c < 4; ++c)
             bytes[(k + d) * 4 + c] = uint8_t(bytes[(k + d) * 4 + c] + bytes[k * 4 + c] + kDeltaBias);
     MarkChanged();
+}
+
+void YBitmap::LoadYIMGFromMemory(const void* data, int64_t size)
+{
+    YMemoryStream stream;
+    stream.Attach(const_cast<void*>(data), size);  // only read
+    LoadYIMG(stream);
 }

@@ -1,5 +1,8 @@
 #include "graphics/YDrawer.h"
 
+#include "graphics/YFont.h"
+#include "graphics/YFontFace.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -43,4 +46,37 @@ void YDrawer::StretchBltF(YRectF dest, const YBitmap* source, YRect part, uint8_
 void YDrawer::PaintHorizontalPolyLine(const YPointFArray& points, YPen pen, YPoint offset)
 {
     PolyLineF(points, pen, offset);
+}
+
+YPoint YDrawer::GetTextOffset() const
+{
+    YPoint offset = m_Origin;
+    for (const YDrawer* held = m_Held; held != nullptr; held = held->m_Held)
+        offset = YPoint{offset.x + held->m_Origin.x, offset.y + held->m_Origin.y};
+    return offset;
+}
+
+bool YDrawer::OutputAlignedText(YFont* font, YRect& rect, const YString& text, uint8_t alignment, const YColor& color,
+                                YBlendMode mode)
+{
+    if (color.m_Alpha == 0 || font == nullptr || font->GetFace() == nullptr) return false;
+    bool drawn = false;
+    YCatchConvention("YDrawer::AlignedTextOut", [&] {
+        const YPoint offset = GetTextOffset();
+        rect = YRect{rect.left + offset.x, rect.top + offset.y, rect.right + offset.x, rect.bottom + offset.y};
+        if (font->GetFace()->lineHeight > kShadowMinLineHeight)
+        {
+            const int32_t strength = (color.m_Alpha + 1) * m_TextShadowStrength;
+            if (strength >= 256)
+            {
+                const YColor shadow(uint8_t(255 - color.m_Red), uint8_t(255 - color.m_Green),
+                                    uint8_t(255 - color.m_Blue), uint8_t(strength >> 8));
+                AlignedTextOut(font, YRect{rect.left + 1, rect.top + 1, rect.right + 1, rect.bottom + 1}, text,
+                               alignment, shadow, mode);
+            }
+        }
+        AlignedTextOut(font, rect, text, alignment, color, mode);
+        drawn = true;
+    }, [](const YException&) {});
+    return drawn;
 }

@@ -79,7 +79,18 @@ public:
                                uint8_t alpha, YBlendMode mode) = 0;
 
     // ---- text ----
-    // Draws at rect as given: the framework's text output adds the origin offset before it calls this.
+    // The text output every caller uses: nothing for a colour of alpha 0 or a font without face;
+    // otherwise rect moves by the text offset (the caller keeps the move), a font whose line is
+    // taller than 10 pixels first gets a shadow one pixel right and down in the inverted colour
+    // at alpha ((alpha + 1) * shadow strength) >> 8 when that reaches 1, then the text is drawn
+    // through AlignedTextOut. Exceptions end it (others logged). True when the text was drawn.
+    bool OutputAlignedText(YFont* font, YRect& rect, const YString& text, uint8_t alignment, const YColor& color,
+                           YBlendMode mode);
+    // What text rectangles move by: this drawer's origin and those of the drawers it holds.
+    YPoint GetTextOffset() const;
+    static constexpr int32_t kShadowMinLineHeight = 10;
+    // The back-end's text primitive: lays the text out in rect (layout flags as alignment) and
+    // paints every glyph mask in the colour. Draws at rect as given.
     virtual void AlignedTextOut(YFont* font, YRect rect, const YString& text, uint8_t alignment, YColor color,
                                 YBlendMode mode) = 0;
 

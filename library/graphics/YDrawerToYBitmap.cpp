@@ -2,6 +2,8 @@
 
 #include "graphics/YAlphaMask.h"
 #include "graphics/YBitmap.h"
+#include "graphics/YFont.h"
+#include "graphics/YTextLayout.h"
 
 #include <algorithm>
 #include <cmath>
@@ -215,9 +217,33 @@ void YDrawerToYBitmap::Rectangle(YRect rect, YColor color, YBlendMode mode)
     });
 }
 
-// The primitives below get their kernels with the line, stretch, text and shape rasterisers;
-// until then they draw nothing.
-void YDrawerToYBitmap::AlignedTextOut(YFont*, YRect, const YString&, uint8_t, YColor, YBlendMode) {}
+// Each glyph of the layout is one mask paint in the mode's kernel; Copy writes the whole glyph
+// rectangle, so a glyph's uncovered margin becomes transparent in the target.
+void YDrawerToYBitmap::AlignedTextOut(YFont* font, YRect rect, const YString& text, uint8_t alignment, YColor color,
+                                      YBlendMode mode)
+{
+    if (!m_Target || font == nullptr || font->GetFace() == nullptr) return;
+    const YBitmap::AlphaMaskKernel kernel = YBitmap::GetAlphaMaskKernel(mode);
+    if (kernel == nullptr) return;
+    YDrawingEntry("YDrawerToYBitmap::AlignedTextOut", [&] {
+        YTextGlyphSource source(text, font);
+        YTextLayout layout;
+        layout.Begin(rect, &source, alignment);
+        YGlyphPlacement placement;
+        while (layout.Next(placement))
+        {
+            if (placement.mask == nullptr) continue;
+            const YRect dest{placement.maskX, placement.maskY, placement.maskX + placement.mask->GetWidth() - 1,
+                             placement.maskY + placement.mask->GetHeight() - 1};
+            if (mode == kBlendCopy)
+                m_Target->AlphaMaskFill(dest, *placement.mask, YPoint{0, 0}, color);
+            else
+                kernel(*m_Target, dest, *placement.mask, YPoint{0, 0}, color);
+        }
+    });
+}
+
+// The primitives below get their kernels with the shape rasterisers; until then they draw nothing.
 void YDrawerToYBitmap::RoundRectangle(YRect, int32_t, YColor, YBlendMode) {}
 void YDrawerToYBitmap::FillRoundRectangle(YRect, int32_t, YColor, YBlendMode) {}
 void YDrawerToYBitmap::Circle(YPoint, int32_t, YColor, YBlendMode) {}

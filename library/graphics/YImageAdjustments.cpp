@@ -1,6 +1,9 @@
 #include "graphics/YImageAdjustments.h"
 
+#include "core/YVariant.h"
 #include "graphics/YBitmap.h"
+#include "io/YDataTreeNode.h"
+#include "io/YStoreContext.h"
 
 #include <algorithm>
 #include <cmath>
@@ -49,6 +52,91 @@ void ColorizePixel(YColor& pixel, const YImageAdjustments& a)
     }
 }
 }  // namespace
+
+const char* const YImageAdjustments::kAlgorithmNames[3] = {"Full brightness", "Linear brightness",
+                                                           "Brightness only saturated"};
+
+namespace
+{
+// One attribute visited in both directions.
+struct AttributeVisit
+{
+    YDataTreeNode& node;
+    bool storing;
+
+    void Bool(const char* key, bool& value, bool fallback)
+    {
+        const YHashedKey k = YHashedKey::FromLiteral(key);
+        if (storing)
+        {
+            if (!value) return;
+            YVariant v;
+            v.SetBool(true);
+            node.SetAttribute(k, v);
+            return;
+        }
+        value = node.HasAttribute(k) ? node.GetCachedAttribute().AsBool() : fallback;
+    }
+    void Double(const char* key, double& value, double neutral)
+    {
+        const YHashedKey k = YHashedKey::FromLiteral(key);
+        if (storing)
+        {
+            if (!IsSet(value, neutral)) return;
+            YVariant v;
+            v.SetDouble(value);
+            node.SetAttribute(k, v);
+            return;
+        }
+        value = node.HasAttribute(k) ? node.GetCachedAttribute().AsDouble() : neutral;
+    }
+    // The text of an attribute, or null when it is missing.
+    bool ReadText(const char* key, YString& text)
+    {
+        if (!node.HasAttribute(YHashedKey::FromLiteral(key))) return false;
+        node.GetCachedAttribute().ToString(text);
+        return true;
+    }
+    void WriteText(const char* key, const YString& text)
+    {
+        YVariant v;
+        v.SetText(text);
+        node.SetAttribute(YHashedKey::FromLiteral(key), v);
+    }
+};
+}  // namespace
+
+void YImageAdjustments::Serialize(const YStoreContext& context)
+{
+    AttributeVisit visit{*context.m_Node, context.IsStoring()};
+    const YColor defaultColor = YColor::FromARGB(kDefaultColor);
+    visit.Bool("ColorizeEnable", enabled, false);
+    if (visit.storing)
+    {
+        if (!(color == defaultColor)) visit.WriteText("Colorize", color.ToHexText());
+    }
+    else
+    {
+        YString text;
+        color = visit.ReadText("Colorize", text) ? YColor::FromHexText(text) : defaultColor;
+    }
+    visit.Bool("ColorizeSaturation", keepColorSaturation, false);
+    visit.Bool("ColorizeBrightness", colorizeBrightness, false);
+    visit.Double("AdjustBrightness", brightness, 0.0);
+    visit.Double("AdjustContrast", contrast, 1.0);
+    visit.Double("AdjustSaturation", saturation, 0.0);
+    visit.Double("AdjustHue", hue, 0.0);
+    if (visit.storing)
+    {
+        if (algorithm > 0 && algorithm < 3) visit.WriteText("ColorizeAlgorithm", YString::FromCString(kAlgorithmNames[algorithm]));
+        return;
+    }
+    YString name;
+    algorithm = kFullBrightness;
+    if (visit.ReadText("ColorizeAlgorithm", name))
+        for (int32_t i = 0; i < 3; ++i)
+            if (name.CompareNoCase(YString::FromCString(kAlgorithmNames[i])) == 0) algorithm = i;
+}
 
 bool YImageAdjustments::HasAdjustment() const
 {

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+struct YStoreContext;
+
 class YImageAdjustments
 {
 public:
@@ -22,6 +24,16 @@ public:
     static constexpr uint32_t kDefaultColor = 0xFF800000u;
     // Below this distance from neutral an adjustment counts as unset.
     static constexpr double kNeutralTolerance = 1e-10;
+
+    static const char* const kAlgorithmNames[3];
+
+    // Loads the record from the node's attributes (a missing one gives the field's default; an
+    // algorithm name matches without regard to case, an unknown one gives 0) or stores it: only
+    // fields away from their defaults are written, and attributes of default fields stay as
+    // they were. Keys "ColorizeEnable", "Colorize" (eight hexadecimal digits RRGGBBAA),
+    // "ColorizeSaturation", "ColorizeBrightness", "AdjustBrightness", "AdjustContrast",
+    // "AdjustSaturation", "AdjustHue", "ColorizeAlgorithm" (the name).
+    void Serialize(const YStoreContext& context);
 
     // The eight hexadecimal digits of the colour; when enabled, followed by the four adjustments
     // (when any is set, 4 decimals each), the two flags (when either is set) and the algorithm

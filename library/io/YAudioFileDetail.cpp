@@ -12,18 +12,7 @@ void ThrowInvalidContents(const char* message)
     throw YException(text, YException::kIOError);
 }
 
-int64_t AvailableBytes(YStream& stream)
-{
-    try
-    {
-        const int64_t rest = stream.GetSize() - stream.GetPosition();
-        return rest > 0 ? rest : 0;
-    }
-    catch (const YException&)
-    {
-        return -1;
-    }
-}
+int64_t AvailableBytes(YStream& stream) { return stream.GetBytesLeft(); }
 
 bool ReadExactly(YStream& stream, void* buffer, int64_t n)
 {

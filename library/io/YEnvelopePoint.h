@@ -8,6 +8,7 @@
 #pragma once
 
 #include "core/YArray.h"
+#include "core/YString.h"
 
 #include <cstdint>
 #include <memory>
@@ -73,6 +74,11 @@ struct YEnvelopePoint
     void ResetShape();
     // Takes type, smoothing type and the shape flag bits of other; everything else stays.
     void CopyShape(const YEnvelopePoint& other);
+
+    // The text beside the segment's bend handle: the curvature in percent ("-25%"), both
+    // curvatures of a free curve ("30% x -50%"), the count of a periodic curve ("16 stairs",
+    // "1 tooth"), empty for the smooth curves (YEnvelopePointText.cpp).
+    YString GetCurveText() const;
 
     // Fixed in X: FixedX or Locked. Fully fixed: FixedX and FixedY.
     bool IsFixedX() const { return (m_Flags & (FixedX | Locked)) != 0; }

@@ -1,6 +1,7 @@
 // The file-system services of YFile: tests, times, listings, relative paths, deleting, renaming,
 // copying and starting programs. The path texts are in core/YFilePath.cpp.
 #include "io/YFile.h"
+#include "io/YFileSystemPath.h"
 
 #include "core/YBuffer.h"
 #include "core/YDateTime.h"
@@ -25,15 +26,6 @@
 
 namespace
 {
-std::u16string SystemPath(const YString& path)
-{
-    std::u16string text(size_t(path.GetLength()), u'\0');
-    path.CopyChars(text.data(), 0, path.GetLength());
-    return text;
-}
-
-uint32_t AttributesOf(const YString& path) { return Win32::GetFileAttributesW(SystemPath(path).c_str()); }
-
 // A symbolic link (to a folder or not): the tree walk and the copy never follow it.
 bool IsLink(uint32_t attributes)
 {
@@ -109,7 +101,7 @@ void DeleteTreeEntry(const YString& path, void*, bool isFolder)
 // A zero-terminated UTF-16 copy of text in a pooled buffer.
 const char16_t* AddText(YBufferArray& buffers, const YString& text)
 {
-    std::u16string copy = SystemPath(text);
+    std::u16string copy = YFileSystemPath(text);
     YBuffer* buffer = buffers.AddCopy(copy.c_str(), int64_t(copy.size() + 1) * 2);
     return reinterpret_cast<const char16_t*>(buffer->GetData());
 }
@@ -135,7 +127,7 @@ int32_t FinishStart(Win32::HANDLE process, bool wait)
 bool YFile::IsAccessibleDirectory(const YString& path)
 {
     if (path.IsEmpty()) return true;
-    const std::u16string text = SystemPath(path);
+    const std::u16string text = YFileSystemPath(path);
     Win32::DWORD flags = 0;
     if (!Win32::GetVolumeInformationW(text.c_str(), nullptr, 0, nullptr, nullptr, &flags, nullptr, 0)) return false;
     const uint32_t attributes = Win32::GetFileAttributesW(text.c_str());
@@ -153,7 +145,7 @@ bool YFile::IsHiddenEntry(const YString& folder, const YString& name)
     // The root "/" is a folder like any other; shorter texts name no folder.
     if (folder.GetLength() < 2 && !(folder.GetLength() == 1 && folder[0] == u'/')) return false;
     if (name.IsEmpty() || name[0] == u'.') return true;
-    const uint32_t attributes = AttributesOf(JoinPath(folder, name));
+    const uint32_t attributes = YFileAttributesOf(JoinPath(folder, name));
     const uint32_t both = Win32::FILE_ATTRIBUTE_HIDDEN | Win32::FILE_ATTRIBUTE_SYSTEM;
     return attributes != Win32::INVALID_FILE_ATTRIBUTES && (attributes & both) == both;
 }
@@ -161,7 +153,7 @@ bool YFile::IsHiddenEntry(const YString& folder, const YString& name)
 int64_t YFile::GetFileSize(const YString& path)
 {
     // A folder opens as a stream here, where Windows refuses it: it has no size either way.
-    const uint32_t attributes = AttributesOf(path);
+    const uint32_t attributes = YFileAttributesOf(path);
     if (attributes != Win32::INVALID_FILE_ATTRIBUTES && (attributes & Win32::FILE_ATTRIBUTE_DIRECTORY)) return -1;
     try
     {
@@ -176,7 +168,7 @@ int64_t YFile::GetFileSize(const YString& path)
 
 void YFile::GetFileTimes(const YString& path, YDateTime* creation, YDateTime* lastWrite, YDateTime* lastAccess)
 {
-    Win32::HANDLE file = Win32::CreateFileW(SystemPath(path).c_str(), Win32::GENERIC_READ,
+    Win32::HANDLE file = Win32::CreateFileW(YFileSystemPath(path).c_str(), Win32::GENERIC_READ,
                                             Win32::FILE_SHARE_READ | Win32::FILE_SHARE_WRITE, nullptr,
                                             Win32::OPEN_EXISTING, Win32::FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == Win32::INVALID_HANDLE_VALUE) ThrowFileError("Cannot retrieve file time of  \"{0}\".", path);
@@ -196,7 +188,7 @@ void YFile::GetFileTimes(const YString& path, YDateTime* creation, YDateTime* la
 
 void YFile::SetHidden(const YString& path, bool hidden)
 {
-    const std::u16string text = SystemPath(path);
+    const std::u16string text = YFileSystemPath(path);
     uint32_t attributes = Win32::GetFileAttributesW(text.c_str());
     if (attributes == Win32::INVALID_FILE_ATTRIBUTES) return;
     if (hidden)
@@ -267,9 +259,9 @@ int32_t YFile::ExecuteFile(YString path, const YStringArray* arguments, const YS
 {
     // The working folder applies to the started process only: the caller's current folder,
     // which every thread's relative paths depend on, never changes. Paths keep their '/'.
-    const std::u16string folder = SystemPath(workingFolder);
+    const std::u16string folder = YFileSystemPath(workingFolder);
     const char16_t* folderText = workingFolder.IsEmpty() ? nullptr : folder.c_str();
-    const std::u16string file = SystemPath(path);
+    const std::u16string file = YFileSystemPath(path);
     if (!useShell)
     {
         Win32::HANDLE process = nullptr;
@@ -288,7 +280,7 @@ int32_t YFile::ExecuteFile(YString path, const YStringArray* arguments, const YS
 
     YString parameters;
     if (arguments != nullptr) arguments->Join(parameters, YString(" "));
-    const std::u16string parameterText = SystemPath(parameters);
+    const std::u16string parameterText = YFileSystemPath(parameters);
     Win32::SHELLEXECUTEINFOW info{};
     info.cbSize = sizeof info;
     info.fMask = Win32::SEE_MASK_NOCLOSEPROCESS | Win32::SEE_MASK_FLAG_NO_UI;
@@ -326,7 +318,7 @@ void YFile::DeleteFile(const YString& path)
 {
     // Windows needs the read-only, hidden and system attributes cleared first; here a file's own
     // permissions never stop its deletion, and changing them would reach through a link.
-    if (!Win32::DeleteFileW(SystemPath(path).c_str())) ThrowFileError("Could not delete file \"{0}\".", path);
+    if (!Win32::DeleteFileW(YFileSystemPath(path).c_str())) ThrowFileError("Could not delete file \"{0}\".", path);
 }
 
 void YFile::RenameFile(const YString& oldPath, const YString& newPath)
@@ -334,20 +326,20 @@ void YFile::RenameFile(const YString& oldPath, const YString& newPath)
     // Only the very same text is a rename onto itself: a change of case or of an accent names
     // another file and goes to the system.
     if (oldPath == newPath) return;
-    if (!Win32::MoveFileW(SystemPath(oldPath).c_str(), SystemPath(newPath).c_str()))
+    if (!Win32::MoveFileW(YFileSystemPath(oldPath).c_str(), YFileSystemPath(newPath).c_str()))
         ThrowFileError("Could not rename file \"{0}\" to \"{1}\".", oldPath, newPath);
 }
 
 void YFile::RemoveDirectory(const YString& path)
 {
-    if (!Win32::RemoveDirectoryW(SystemPath(path).c_str())) ThrowFileError("Could not remove directory \"{0}\".", path);
+    if (!Win32::RemoveDirectoryW(YFileSystemPath(path).c_str())) ThrowFileError("Could not remove directory \"{0}\".", path);
 }
 
 void YFile::ForEachInTree(const YString& path, TreeFunction function, void* context, bool skipStart)
 {
     // The empty path lists the roots and the user's folders: it is no tree to walk.
     if (path.IsEmpty()) return;
-    if (DirectoryExists(path) && !IsLink(AttributesOf(path)))
+    if (DirectoryExists(path) && !IsLink(YFileAttributesOf(path)))
     {
         YFileIterator iterator(path, true, true, nullptr);
         YFileIteratorEntry entry;
@@ -383,17 +375,17 @@ void YFile::CopyFile(const YString& source, const YString& destination)
 
 void YFile::CopyPath(const YString& source, const YString& destination)
 {
-    const uint32_t attributes = AttributesOf(source);
+    const uint32_t attributes = YFileAttributesOf(source);
     if (IsLink(attributes) && (attributes & Win32::FILE_ATTRIBUTE_DIRECTORY))
     {
         // A link to a folder is copied as a link with the same target, never followed.
-        const std::u16string link = SystemPath(source);
+        const std::u16string link = YFileSystemPath(source);
         const uint32_t size = Win32::GetSymbolicLinkTargetW(link.c_str(), nullptr, 0);
         std::u16string target(size, u'\0');
         if (size == 0 || Win32::GetSymbolicLinkTargetW(link.c_str(), target.data(), size) + 1 != size)
             ThrowFileError("Could not create path \"{0}\".", destination);
         target.resize(size - 1);
-        if (!Win32::CreateSymbolicLinkW(SystemPath(destination).c_str(), target.c_str(),
+        if (!Win32::CreateSymbolicLinkW(YFileSystemPath(destination).c_str(), target.c_str(),
                                         Win32::SYMBOLIC_LINK_FLAG_DIRECTORY))
             ThrowFileError("Could not create path \"{0}\".", destination);
         return;

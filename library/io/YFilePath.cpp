@@ -1,5 +1,6 @@
 // The path texts, existence tests and folder creation of YFile.
 #include "io/YFile.h"
+#include "io/YFileSystemPath.h"
 
 #include "io/YFileError.h"
 #include "platform/win32/Win32File.h"
@@ -37,16 +38,6 @@ void DropParentsAtRoot(YString& relative)
 {
     while (StartsWithParent(relative)) relative.Delete(0, 3);
 }
-
-// A zero-terminated UTF-16 copy for the system calls.
-std::u16string SystemPath(const YString& path)
-{
-    std::u16string text(size_t(path.GetLength()), u'\0');
-    path.CopyChars(text.data(), 0, path.GetLength());
-    return text;
-}
-
-uint32_t AttributesOf(const YString& path) { return Win32::GetFileAttributesW(SystemPath(path).c_str()); }
 
 bool IsBareDrive(const YString& path) { return path.GetLength() == 2 && path[1] == u':'; }
 
@@ -182,27 +173,27 @@ YString YFile::ChangeExtension(const YString& path, const YString& extension)
 bool YFile::Exists(const YString& path)
 {
     if (path.IsEmpty()) return true;
-    return AttributesOf(path) != Win32::INVALID_FILE_ATTRIBUTES;
+    return YFileAttributesOf(path) != Win32::INVALID_FILE_ATTRIBUTES;
 }
 
 bool YFile::FileExists(const YString& path)
 {
     if (path.IsEmpty() || IsBareDrive(path)) return false;
-    const uint32_t attributes = AttributesOf(path);
+    const uint32_t attributes = YFileAttributesOf(path);
     return attributes != Win32::INVALID_FILE_ATTRIBUTES && (attributes & Win32::FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
 bool YFile::DirectoryExists(const YString& path)
 {
     if (path.IsEmpty() || IsBareDrive(path)) return true;
-    const uint32_t attributes = AttributesOf(path);
+    const uint32_t attributes = YFileAttributesOf(path);
     return attributes != Win32::INVALID_FILE_ATTRIBUTES && (attributes & Win32::FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
 void YFile::CreateDirectory(const YString& path)
 {
     if (DirectoryExists(path)) return;
-    if (!Win32::CreateDirectoryW(SystemPath(path).c_str(), nullptr)) ThrowFileError("Could not create path \"{0}\".", path);
+    if (!Win32::CreateDirectoryW(YFileSystemPath(path).c_str(), nullptr)) ThrowFileError("Could not create path \"{0}\".", path);
 }
 
 void YFile::CreatePath(const YString& path)

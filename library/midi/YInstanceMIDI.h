@@ -41,6 +41,9 @@ public:
 
     // Publishes the arpeggiator's parameters (inside the host table's rebuild).
     void RegisterParameters(YHostParameterTable& table, int32_t baseTag);
+    // Publishes the MIDI-learn rows (YMIDILearn::RegisterControllerParameters), after the
+    // instance's other extra rows.
+    void RegisterControllerParameters(YHostParameterTable& table) { m_Learn.RegisterControllerParameters(table); }
 
     // ---- YInstanceMIDIHook ----------------------------------------------------------------------
     void ProcessNotePerform(YMIDINoteEvent& event, bool perform) override;

@@ -9,6 +9,10 @@
 #include "parameters/YParameterLink.h"
 #include "parameters/YParameterSwitch.h"
 #include "parameters/YStoreAttributes.h"
+#include "plugin/YHostParameterTable.h"
+
+#include <algorithm>
+#include <initializer_list>
 #include "plugin/YAudioPlugin.h"
 #include "plugin/YAudioPluginInterface.h"
 
@@ -345,5 +349,42 @@ void YMIDILearn::StoreControllers(const YStoreContext& context)
     catch (const YException&)
     {
         // What was handled keeps its new state, the rest what the reset before loading gave it.
+    }
+}
+
+// ---- publication to the host ------------------------------------------------------------------
+
+namespace
+{
+// One published row: the parameter's version tag raised to at least `tag`, not automatable.
+void PublishControllerRow(YHostParameterTable& table, YParameter& parameter, const YString& group, int32_t tag)
+{
+    parameter.SetTag(std::max(parameter.GetTag(), tag));
+    parameter.SetOption(YParameterBase::kOptionAutomatable, false);
+    table.AddAutomationParameter(&parameter, group, YString(parameter.GetId()), true);
+}
+}
+
+void YMIDILearn::RegisterControllerParameters(YHostParameterTable& table)
+{
+    const YString controllers("MIDI controllers"), notes("MIDI note controllers");
+    const int32_t controllerCount = std::min(GetControllerCount(), kPublishedCount);
+    for (int32_t i = 0; i < controllerCount; ++i)
+    {
+        YMIDIController& c = GetController(i);
+        for (YParameter* p : std::initializer_list<YParameter*>{&c.GetEnabledParameter(), &c.GetValueParameter(),
+                                                                &c.GetMaxValueParameter(), &c.GetRangeParameter(),
+                                                                &c.GetInvertParameter()})
+            PublishControllerRow(table, *p, controllers, kRangeVersionTag);
+        PublishControllerRow(table, c.GetControllerParameter(), controllers, kControllerVersionTag);
+    }
+    const int32_t noteCount = std::min(GetNoteControllerCount(), kPublishedCount);
+    for (int32_t i = 0; i < noteCount; ++i)
+    {
+        YMIDINoteController& n = GetNoteController(i);
+        for (YParameter* p : std::initializer_list<YParameter*>{&n.GetEnabledParameter(), &n.GetValueParameter(),
+                                                                &n.GetMaxValueParameter()})
+            PublishControllerRow(table, *p, notes, kRangeVersionTag);
+        PublishControllerRow(table, n.GetShiftParameter(), notes, kShiftVersionTag);
     }
 }

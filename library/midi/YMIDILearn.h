@@ -15,6 +15,7 @@
 #include <vector>
 
 class YAudioPlugin;
+class YHostParameterTable;
 class YMIDIController;
 class YMIDINoteController;
 class YParameterBase;
@@ -42,6 +43,16 @@ public:
     // Sizes the memory of values reported to the host to the owner's parameter table and looks
     // every target index up again from its name; call after the table was (re)built.
     void ResolveParameterTargets();
+
+    // Publishes the parameters of the first kPublishedCount assignments ("MIDI controllers":
+    // Enabled, Value, MaxValue, Range, Invert, then Controller) and note controllers ("MIDI note
+    // controllers": Enabled, Value, MaxValue, then Shift) as host rows that hosts show but do not
+    // automate, each with at least its version tag. Later ones keep working without rows. Inside
+    // the host table's rebuild (editor or set-up thread).
+    void RegisterControllerParameters(YHostParameterTable& table);
+    static constexpr int32_t kRangeVersionTag = 73;
+    static constexpr int32_t kControllerVersionTag = 121100;
+    static constexpr int32_t kShiftVersionTag = 110000;
 
     int32_t GetControllerCount() const { return int32_t(m_Controllers.size()); }
     YMIDIController& GetController(int32_t i) { return *m_Controllers[size_t(i)]; }

@@ -1,35 +1,11 @@
 #include "parameters/YLinkedValueParameter.h"
+#include "parameters/YReentryFlag.h"
 
 #include "core/YValueText.h"
 #include "io/YStoreContext.h"
 
 #include <algorithm>
 #include <memory>
-
-namespace
-{
-// Holds the busy flag of a conversion for its scope; `held` is false when another held it.
-class BusyScope
-{
-public:
-    explicit BusyScope(std::atomic<int32_t>& flag) : m_Flag(flag)
-    {
-        int32_t expected = 0;
-        m_Held = m_Flag.compare_exchange_strong(expected, 1);
-    }
-    ~BusyScope()
-    {
-        if (m_Held) m_Flag.store(0);
-    }
-    BusyScope(const BusyScope&) = delete;
-    BusyScope& operator=(const BusyScope&) = delete;
-    bool Held() const { return m_Held; }
-
-private:
-    std::atomic<int32_t>& m_Flag;
-    bool m_Held = false;
-};
-}  // namespace
 
 YLinkedValueParameter::YLinkedValueParameter(double min, double max, double defaultValue, double* target)
     : m_Target(target)
@@ -98,8 +74,8 @@ void YLinkedValueParameter::Store(const YStoreContext& context, bool generic)
 
 YString YLinkedValueParameter::ToTextGuarded(double x) const
 {
-    BusyScope busy(m_ConversionBusy);
-    if (!busy.Held()) return YString();
+    YReentryFlag busy(m_ConversionBusy);
+    if (!busy.Entered()) return YString();
     YLock lock(m_ConversionLock);
     if (const YParameterBase* converter = GetConverter()) return converter->NormalizedToText(x);
     return FormatPercent(Value().NormalizedToValue(x));
@@ -107,8 +83,8 @@ YString YLinkedValueParameter::ToTextGuarded(double x) const
 
 double YLinkedValueParameter::FromTextGuarded(const YString& text) const
 {
-    BusyScope busy(m_ConversionBusy);
-    if (!busy.Held()) return 0.0;
+    YReentryFlag busy(m_ConversionBusy);
+    if (!busy.Entered()) return 0.0;
     YLock lock(m_ConversionLock);
     if (const YParameterBase* converter = GetConverter()) return converter->TextToNormalized(text);
     return Value().ValueToNormalized(text.ToDouble() * 0.01);

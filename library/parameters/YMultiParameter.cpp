@@ -1,4 +1,6 @@
 #include "parameters/YMultiParameter.h"
+#include "parameters/YParameterRangeForward.h"
+#include "parameters/YValueModeExpressions.h"
 
 #include "core/YRandom48.h"
 #include "core/YRounding.h"
@@ -389,17 +391,19 @@ int32_t YMultiParameter::GetDependentCount()
     return m_DependentIndexes.GetCount();
 }
 
-void YMultiParameter::ApplyDependents(bool wait)
+bool YMultiParameter::ApplyDependents(bool wait)
 {
     // Copy a few indexes at a time under the lock and apply them with the lock released, so that
     // no lock of this multiparameter is held while a dependent takes the block lock.
     constexpr int32_t kChunk = 32;
     int32_t copied[kChunk];
+    bool complete = true;
     for (int32_t offset = 0;; offset += kChunk)
     {
         int32_t n = 0;
         {
-            YSRWLockGuard guard(&m_DependentLock);
+            const YSRWLockGuard guard = YSRWLockGuard::Take(&m_DependentLock, wait);
+            if (!guard.IsHeld()) return false;
             while (n < kChunk && offset + n < m_DependentIndexes.GetCount())
             {
                 copied[n] = m_DependentIndexes[offset + n];
@@ -408,9 +412,15 @@ void YMultiParameter::ApplyDependents(bool wait)
         }
         for (int32_t i = 0; i < n; ++i)
             if (copied[i] >= 0 && copied[i] < m_Owner->GetMultiParameterCount())
-                m_Owner->GetMultiParameter(copied[i])->ApplyWith(false, false, wait);
+            {
+                YMultiParameter& dependent = *m_Owner->GetMultiParameter(copied[i]);
+                // A dependent that could not apply now makes up its own apply.
+                dependent.ApplyWith(false, false, wait);
+                complete = complete && !dependent.IsApplyMissed();
+            }
         if (n < kChunk) break;
     }
+    return complete;
 }
 
 // ---- apply ----
@@ -441,14 +451,15 @@ bool YMultiParameter::Apply(bool notify, bool force)
     return ApplyWith(notify, force, true);
 }
 
-void YMultiParameter::FillReferences()
+bool YMultiParameter::FillReferences(bool wait)
 {
     const int32_t mpCount = m_Owner->GetMultiParameterCount();
     const int32_t targetCount = m_Targets.GetCount();
     for (YMultiParameterTarget* target : m_Targets)
     {
         if (!target->IsEnabled() || !target->IsExpressionEnabled()) continue;
-        YSRWLockGuard guard(target->GetLock());
+        const YSRWLockGuard guard = YSRWLockGuard::Take(target->GetLock(), wait);
+        if (!guard.IsHeld()) return false;
         YParameterLinkExpression* expression = target->GetExpression();
         if (!expression || expression->IsIdentity() || !expression->HasTree()) continue;
         for (int32_t i = 0; i < expression->GetReferenceCount(); ++i)
@@ -464,6 +475,7 @@ void YMultiParameter::FillReferences()
                 r.m_Value = m_Owner->GetParameter(m_Targets[n]->GetTargetIndex())->GetNormalized();
         }
     }
+    return true;
 }
 
 double YMultiParameter::BankValue(const YMultiParameterTarget& target, int32_t lower, double fraction,
@@ -506,7 +518,19 @@ bool YMultiParameter::ApplyWith(bool notify, bool force, bool wait)
 {
     if (m_Suspended) return false;
     ApplyGuard guard(m_ApplyGuard);
-    if (!guard.Entered()) return false;
+    // Another thread's apply is under way: on the audio thread this one is made up later, so
+    // that the value that thread read is not the last one delivered.
+    if (!guard.Entered())
+    {
+        if (!wait) m_ApplyMissed.store(true, std::memory_order_relaxed);
+        return false;
+    }
+    // Whatever an earlier skipped apply owed is delivered now or owed again below.
+    m_ApplyMissed.store(false, std::memory_order_relaxed);
+    auto missed = [this] {
+        m_ApplyMissed.store(true, std::memory_order_relaxed);
+        return false;
+    };
     if (m_Mode == kMeter) return false;
     if (!m_GUIFuncDisabled && !IsEnabled()) return false;
 
@@ -536,9 +560,9 @@ bool YMultiParameter::ApplyWith(bool notify, bool force, bool wait)
 
         // Lock order: block lock, then the target lock, then each target's expression lock.
         ScopedLock block(m_Owner->GetBlockLock(), wait);
-        if (!block.Held()) return false;
+        if (!block.Held()) return missed();
         ScopedLock targets(m_TargetLock, wait);
-        if (!targets.Held()) return false;
+        if (!targets.Held()) return missed();
 
         const int32_t n = m_BankCount;
         if (m_Mode != kBanks)
@@ -553,14 +577,18 @@ bool YMultiParameter::ApplyWith(bool notify, bool force, bool wait)
             }
             if (deliver)
             {
-                FillReferences();
+                if (!FillReferences(wait)) return missed();
                 YMultiParameterTarget* first = m_Targets.GetCount() ? m_Targets[0] : nullptr;
                 for (YMultiParameterTarget* target : m_Targets)
                 {
                     if (!target->IsEnabled()) continue;
                     const double x = randomTrigger ? Draw() : l;
                     const YParameterLink& range = target != first && target->UsesFirstRange() ? *first : *target;
-                    target->Deliver(target->Map(x, range));
+                    // A busy expression: the targets before it have the value, the rest get it
+                    // when the apply is made up.
+                    double mapped = 0.0;
+                    if (!target->Map(x, range, wait, mapped)) return missed();
+                    target->Deliver(mapped);
                 }
             }
         }
@@ -592,7 +620,7 @@ bool YMultiParameter::ApplyWith(bool notify, bool force, bool wait)
 
     if (notify) ReportChanged();
     m_Value.PostGUIUpdate();
-    ApplyDependents(wait);
+    if (!ApplyDependents(wait)) m_ApplyMissed.store(true, std::memory_order_relaxed);
     return true;
 }
 
@@ -641,6 +669,7 @@ bool YMultiParameter::NeedsBlockWork()
         }
         return m_Switching && !m_Suspended;
     }
+    if (m_ApplyMissed.load(std::memory_order_relaxed) && !m_Suspended && m_Mode != kMeter) return true;
     if (m_Mode == kNormal || m_Mode == kBanks) return std::fabs(m_AppliedValue - GetAutomationTarget()) >= kMultiEpsilon;
     return false;
 }
@@ -649,6 +678,8 @@ void YMultiParameter::AdvanceBlock(int32_t n)
 {
     if (m_Suspended || m_Mode == kMeter) return;
     const double rate = m_Owner->GetSampleRate();
+    // An apply that skipped a busy lock is made up now, whether or not the value moves on.
+    const bool owed = m_ApplyMissed.load(std::memory_order_relaxed);
     if (m_Switching)
     {
         // Never waits: while the editor holds the target lock (a target list being replaced) the
@@ -656,6 +687,7 @@ void YMultiParameter::AdvanceBlock(int32_t n)
         ScopedLock lock(m_TargetLock, false);
         if (!lock.Held())
         {
+            m_ApplyMissed.store(true, std::memory_order_relaxed);
             m_Value.PostGUIUpdate();
             return;
         }
@@ -682,7 +714,7 @@ void YMultiParameter::AdvanceBlock(int32_t n)
     else if (m_Mode == kNormal || m_Mode == kBanks)
     {
         const double t = GetAutomationTarget();
-        if (std::fabs(m_AppliedValue - t) < kMultiEpsilon) return;
+        if (std::fabs(m_AppliedValue - t) < kMultiEpsilon && !owed) return;
         const double speed = GetSpeed();
         if (speed > kMultiEpsilon)
         {
@@ -693,7 +725,7 @@ void YMultiParameter::AdvanceBlock(int32_t n)
             m_AppliedValue += d;
         }
     }
-    else
+    else if (!owed)
         return;
     if (!ApplyWith(false, false, false)) m_Value.PostGUIUpdate();
 }
@@ -711,7 +743,10 @@ void YMultiParameter::UpdateMeter()
     if (!target) return;
     double e;
     {
-        YSRWLockGuard guard(target->GetLock());
+        // On the audio thread a busy expression (an editor swapping it in) skips this reading;
+        // the next block reads the meter again.
+        const YSRWLockGuard guard = YSRWLockGuard::Take(target->GetLock(), !YRealTimeScope::IsCurrentThread());
+        if (!guard.IsHeld()) return;
         YParameterLinkExpression* expression = target->GetExpression();
         const bool active = target->IsExpressionEnabled() && expression && !expression->IsIdentity() && expression->HasTree();
         if (active)

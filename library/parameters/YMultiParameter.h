@@ -36,9 +36,23 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 class YLockable;
 class YMultiParameter;
+class YValueModeExpressions;
+struct YParameterRangeRecord;
+
+// What the instance's description says about the host numbers of its multiparameters.
+struct YMultiParameterRegistration
+{
+    int32_t m_SpecialCount = 0;     // A: leading multiparameters with a special host number
+    int32_t m_NumberFrom = 0;       // B: from this index on ...
+    int32_t m_Number = 0;           // V: ... this host number (when above 0)
+    bool m_LargerMinimums = false;  // bit 0 of the flag byte: minimums 30 instead of 0 and 3
+    bool m_FurtherParameters = false;  // bit 5 of the option byte
+    bool m_HasSubObject = false;    // selects -1 instead of -2 for the special ones
+};
 
 // What a multiparameter needs of its instance beyond the parameter table.
 class YMultiParameterHost : public YParameterLinkHost
@@ -125,6 +139,13 @@ public:
     explicit YValueMultiParameter(YMultiParameter& multiParameter) : m_MultiParameter(multiParameter) {}
     YMultiParameter& GetMultiParameter() const { return m_MultiParameter; }
 
+    // The multiparameter's own display and entry (value modes, bank names, expressions); every
+    // control, host display and edit box of a multiparameter reaches them through here.
+    YString FormatValue() const override { return NormalizedToText(GetNormalized()); }
+    bool ParseText(const YString& text) override { return SetNormalized(TextToNormalized(text)); }
+    YString NormalizedToText(double x) const override;
+    double TextToNormalized(const YString& text) const override;
+
 private:
     YMultiParameter& m_MultiParameter;
 };
@@ -206,10 +227,39 @@ public:
     void ClearDependents();
     int32_t GetDependentCount();
 
+    // ---- registration (YMultiParameterRegistration.cpp; set-up thread) ----
+    // Puts the multiparameter's own parameters into the instance's automation list: Value (empty
+    // group), then under "MultiParameters - <id>" Enabled (not automatable) and Visible, and with
+    // the further-parameters switch the range parameters of target 0, SwitchTime, Speed,
+    // StepCount and the range parameters of targets 1 to 7 (all not automatable). Each gets its
+    // host number as its tag; a larger tag a parameter already holds stays.
+    void RegisterParameters(YParameterAutomationList& list, const YMultiParameterRegistration& settings);
+    // Makes the eight per-target range records (once) and names their parameters
+    // "Parameter <n> Value", "... MaxValue", "... Range".
+    void CreateRangeParameters();
+    bool HasRangeParameters() const { return m_ParameterRanges != nullptr; }
+    YParameterRangeRecord& GetRangeRecord(int32_t n);
+
+    // ---- value display and entry (YMultiParameterText.cpp; editor and host main threads) ----
+    // The display text of the normalized value x by the value mode ("Off" markers, steps,
+    // percentages, the first target's text, bank names and numbers, interpolated bank numbers,
+    // expression templates). A nested or concurrent call shows the plain percentage.
+    YString& NormalizedToText(YString& out, double x);
+    // The normalized value a typed text stands for (bank-name match, bank number, interpolated
+    // number, first target's value, expression); a nested or concurrent call gives 0.
+    double TextToNormalized(const YString& text);
+    // The bank span: BankCount - 1, or BankCount in cyclic mode; 0 when there is no span (one
+    // bank without cyclic mode, or none), in which case every bank position is bank 0.
+    int32_t GetBankSpan() const;
+
     // ---- block work (audio thread) ----
     // Sets the instance's flag from all its multiparameters.
     static void UpdateNeedsBlockWork(YMultiParameterHost& host);
+    // Also true while an apply on the audio thread found a lock busy: the next piece makes it up.
     bool NeedsBlockWork();
+    // Audio thread: whether an apply skipped a busy lock (block, target, expression or dependents
+    // lock, or another thread's apply) and waits to be made up by AdvanceBlock.
+    bool IsApplyMissed() const { return m_ApplyMissed.load(std::memory_order_relaxed); }
     void AdvanceBlock(int32_t n);
     void UpdateMeter();
     // The editor's randomize command.
@@ -263,11 +313,14 @@ public:
 private:
     // Apply with the lock behaviour of its caller: wait (editor) or try (audio thread).
     bool ApplyWith(bool notify, bool force, bool wait);
-    // Fills the expression references of every enabled target (under each one's lock).
-    void FillReferences();
+    // Fills the expression references of every enabled target (under each one's lock; with wait
+    // false only tried: false when one is busy).
+    bool FillReferences(bool wait);
     double Draw() const;
     void DeriveSteps();
-    void ApplyDependents(bool wait);
+    // Applies the multiparameters whose expressions read this one; false when wait is false and
+    // the dependents lock or one of their applies was busy.
+    bool ApplyDependents(bool wait);
     // The edited event and a GUI update of Value, without applying again.
     void ReportChanged();
     // The XY pad partner: this multiparameter is the second axis of the previous one.
@@ -278,7 +331,21 @@ private:
     void OnValueChanged(const YEventValue& args);
     void OnBlockWorkSettingChanged(const YEventValue& args);
 
+    // Value-mode text helpers (YMultiParameterText.cpp).
+    YString BankName(int32_t bank) const;
+    YString FirstTargetText(double x, bool banks);
+    double FirstTargetParameterValue(const YString& text);
+    double BankTextToNormalized(const YString& text, bool& handled);
+    double GeneralTextToNormalized(const YString& text);
+    YValueModeExpressions& GetValueModeExpressions();
+
     std::atomic<int32_t> m_ApplyGuard{0};
+    // Set by an apply that could not take a lock without waiting; taken by the next block work.
+    std::atomic<bool> m_ApplyMissed{false};
+    // Re-entry flags of NormalizedToText and TextToNormalized (0 free, 1 busy).
+    std::atomic<int32_t> m_DisplayGuard{0}, m_EntryGuard{0};
+    std::unique_ptr<YValueModeExpressions> m_ValueModeExpressions;
+    std::unique_ptr<YParameterRangeRecord[]> m_ParameterRanges;
     YArrayT<int32_t, 0, true> m_DependentIndexes;
     Win32::SRWLOCK m_DependentLock;
 };

@@ -1,4 +1,5 @@
 #include "parameters/YParameterDouble.h"
+#include "parameters/YParameterMinText.h"
 #include "parameters/YParameterModulation.h"
 
 #include "parameters/YParameterPhase.h"
@@ -206,6 +207,13 @@ YParameterDoubleRamped::YParameterDoubleRamped(double min, double max, double* v
 
 YParameterPercent::YParameterPercent(double min, double max, double* variable)
     : YParameterDouble(Make<YValuePercent>(BindValue(variable, min), min, max, YString4()))
+{
+    ResetTarget();
+}
+
+// Built here to share the binding of the other continuous kinds (YParameterMinText.h).
+YParameterMinText::YParameterMinText(double min, double max, const YString& minimumText, double* variable)
+    : YParameterDouble(Make<YValueMinText>(BindValue(variable, min), min, max, minimumText))
 {
     ResetTarget();
 }

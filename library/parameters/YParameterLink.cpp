@@ -243,11 +243,29 @@ double YParameterLink::MapRange(double v, const YParameterLink& range) const
 
 double YParameterLink::Map(double v, const YParameterLink& range)
 {
+    double mapped = 0.0;
+    Map(v, range, true, mapped);
+    return mapped;
+}
+
+bool YParameterLink::Map(double v, const YParameterLink& range, bool wait, double& mapped)
+{
     v = ApplyShape(v);
-    if (!m_PostProcess) v = ApplyExpression(v);
+    if (!m_ExpressionEnabled)
+    {
+        if (!m_PostProcess) v = Clamp01(v);
+        mapped = Clamp01(MapRange(v, range));
+        return true;
+    }
+    const YSRWLockGuard guard = YSRWLockGuard::Take(&m_Lock, wait);
+    if (!guard.IsHeld()) return false;
+    const bool compiled = m_Expression && !m_Expression->IsIdentity() && m_Expression->HasTree();
+    auto expression = [&](double x) { return Clamp01(compiled ? m_Expression->Evaluate(x) : x); };
+    if (!m_PostProcess) v = expression(v);
     double c = MapRange(v, range);
-    if (m_PostProcess) c = ApplyExpression(c);
-    return c;
+    if (m_PostProcess) c = expression(c);
+    mapped = c;
+    return true;
 }
 
 void YParameterLink::Deliver(double c)

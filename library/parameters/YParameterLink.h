@@ -147,6 +147,10 @@ public:
     double ApplyExpression(double x);
     // Whole mapping of v: shape, expression (unless post-processing), range, post-processing.
     double Map(double v, const YParameterLink& range);
+    // The same where the caller must not wait (the host's audio thread): with wait false the
+    // link's lock is only tried, and false is returned, nothing mapped, while another thread holds
+    // it (an editor swapping the compiled expression in).
+    bool Map(double v, const YParameterLink& range, bool wait, double& mapped);
     // Hands c to the target parameter: SetNormalized, and SetTargetNormalized when that changed it.
     void Deliver(double c);
     // Whether the expression is enabled, compiled and not the identity.

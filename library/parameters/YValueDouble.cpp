@@ -73,6 +73,20 @@ void YValueDouble::ConstructFormat4(YValueDouble& value, const YValueBinding& bi
     value.UpdateSteps();
 }
 
+void YValueDouble::ConstructRanged(YValueDouble& value, const YValueBinding& binding, double min, double max)
+{
+    value.SetName(YString4(YString("value")));
+    value.Bind(binding);
+    value.m_StepCount = 0;
+    value.m_Origin = 0.0;
+    value.m_Min = min;
+    value.m_Max = max;
+    // The default is the number as the caller left it, before it is brought into the range.
+    value.m_Default = *value.m_Value;
+    value.UpdateSteps();
+    value.m_Format.SetLiteral("{0.2}");
+}
+
 void YValueDouble::SetRange(double min, double max)
 {
     m_Min = min;

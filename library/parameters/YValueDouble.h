@@ -21,6 +21,11 @@ public:
     static void ConstructDecibel(YValueDouble& value, const YValueBinding& binding, double min, double max);
     // Format "{0.4}", the range given; default the bound number.
     static void ConstructFormat4(YValueDouble& value, const YValueBinding& binding, double min, double max);
+    // A plain ranged value as module constructors build it in place: name "value", continuous,
+    // origin 0; the default is the bound number as it was, the current value clamped into
+    // min..max (max first); fine step (max - min) * 0.00025 (1 when not above 0), coarse 10
+    // fine; format "{0.2}".
+    static void ConstructRanged(YValueDouble& value, const YValueBinding& binding, double min, double max);
 
     YString ToText() const override;
     void FromText(const YString& text) override;

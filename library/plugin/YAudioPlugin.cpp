@@ -3,10 +3,12 @@
 #include "plugin/YAudioPlugin.h"
 
 #include "core/YException.h"
+#include "core/YLockWait.h"
 #include "dsp/YAutoGainControl.h"
 #include "plugin/YAudioPluginInterface.h"
 #include "plugin/YDefaultOversampler.h"
 #include "plugin/YInstanceMIDIHook.h"
+#include "plugin/YInstanceWorker.h"
 #include "plugin/YParamLock.h"
 #include "plugin/YPluginModulationHost.h"
 #include "plugin/YPluginOversampler.h"
@@ -48,6 +50,7 @@ bool YAudioPlugin::GetPluginSleepOnSilence() { return g_PluginSleepOnSilence.loa
 YAudioPlugin::YAudioPlugin(const YAudioPluginDescriptor& descriptor)
     : YAudioPluginBase(descriptor), m_ModulationHost(std::make_unique<YPluginModulationHost>(*this))
 {
+    LoadPluginConfiguration();
     // The built-ins are set up here; they are not in the parameter list.
     const YString normal("Oversampling (normal)"), offline("Oversampling (offline)"), hq("HQ oversampling"),
         bypass("Bypass");
@@ -122,6 +125,7 @@ int32_t YAudioPlugin::Initialize()
 
 void YAudioPlugin::Uninitialize()
 {
+    StopDeferredWorker();
     ResetBasic();
     FreeParameterList();
     ClearParameters();
@@ -383,6 +387,9 @@ int32_t YAudioPlugin::ClampChannelCount(int32_t count) { return std::max(count, 
 void YAudioPlugin::Setup()
 {
     if (m_HostSampleRate < 1.0) return;
+    // The outermost instance's worker starts with its first set-up off the audio thread.
+    if (!m_Outer && !m_Worker && !YRealTimeScope::IsCurrentThread())
+        m_Worker = std::make_unique<YInstanceWorker>([this](uint32_t bits) { RunDeferredWork(bits); });
     YCatchConvention("YAudioPlugin::Setup", [&] {
         YLock processing(GetProcessingLock(), true, kExclusive);
         YLock block(GetBlockLock(), true, kExclusive);
@@ -634,6 +641,49 @@ bool YAudioPlugin::UpdateLatency(bool readyCheck, bool force)
 void YAudioPlugin::OnLatencyChanged(bool delayed)
 {
     m_LatencyCheckCountdown = delayed ? int32_t(std::lround(m_HostSampleRate * 0.25)) : 0;
+}
+
+// ---- work handed off the audio thread -------------------------------------------------------
+
+bool YAudioPlugin::RequestDeferredWork(uint32_t bits)
+{
+    YAudioPlugin* top = GetOutermost();
+    // Offline, blocks may take their time: the work is done at once, so a bounce stays the same
+    // whatever the worker's timing.
+    if (!top->m_Worker || top->IsOffline()) return false;
+    top->m_Worker->Request(bits);
+    return true;
+}
+
+void YAudioPlugin::WaitForDeferredWork()
+{
+    if (YInstanceWorker* worker = GetOutermost()->m_Worker.get()) worker->WaitUntilIdle();
+}
+
+bool YAudioPlugin::IsDeferredWorkPending()
+{
+    YInstanceWorker* worker = GetOutermost()->m_Worker.get();
+    return worker && worker->IsBusy();
+}
+
+void YAudioPlugin::StopDeferredWorker() { m_Worker.reset(); }
+
+void YAudioPlugin::RunDeferredWork(uint32_t bits)
+{
+    if (bits & kDeferredLatencyUpdate) YCatchConvention("YAudioPlugin::RunDeferredWork", [&] { ApplyLatencyChange(); });
+}
+
+void YAudioPlugin::ApplyLatencyChange()
+{
+    {
+        // Held here, the readiness check of UpdateLatency (which only tries the processing lock)
+        // always succeeds.
+        YLock processing(GetProcessingLock(), true, kExclusive);
+        YLock block(GetBlockLock(), true, kExclusive);
+        UpdateLatency(true, false);
+        CancelLatencyCheck();
+    }
+    if (m_HostInterface) m_HostInterface->SetLatencyPending();
 }
 
 void YAudioPlugin::AllocateLatencyBuffers()

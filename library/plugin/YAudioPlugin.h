@@ -34,13 +34,22 @@
 #include <vector>
 
 class YAutoGainControl;
+class YDataTreeNode;
 class YInstanceMIDIHook;
+class YInstanceWorker;
 class YParameterDouble;
 class YParamLock;
 class YPluginOversampler;
 class YPluginModulationHost;
 struct YStoreContext;
 class YPluginSettingsSections;
+
+// The argument of the instance's parameter-changed event.
+struct YParameterChangedArgs : YEventArgs
+{
+    int64_t m_Row = 0;
+    double m_Value = 0.0;
+};
 
 class YAudioPlugin : public YAudioPluginBase
 {
@@ -137,6 +146,13 @@ public:
     // pending refresh and relayout requests.
     virtual void ProcessUpdate();
     void UpdateEditorIfOpen();
+    // The instance's worker thread: does the deferred work of the bits. The base does the latency
+    // update (new latency buffers under the instance's locks, the report to the host); an override
+    // does its own bits and hands the rest on. Waits for the instance's locks; may allocate.
+    virtual void RunDeferredWork(uint32_t bits);
+    // Host main: stops the worker (a running handler finishes first). Uninitialize does it; a class
+    // that overrides RunDeferredWork does it first in its destructor.
+    void StopDeferredWorker();
     // Whether an editor exists (the editor classes override it).
     virtual bool HasEditor() const { return false; }
     // Requests that ProcessUpdate runs: refresh (bit 0), lay out again (bit 1, absorbs a refresh).
@@ -190,6 +206,24 @@ public:
     void CopySetupTo(YAudioPlugin* child, bool runSetup);
     // The outer instance's latency re-check: at the next block (flag clear) or after 0.25 s.
     void OnLatencyChanged(bool delayed);
+
+    // ---- work handed off the audio thread ------------------------------------------------------
+    // What the host's audio thread finds and must not do itself: it asks the outermost instance's
+    // worker thread (YInstanceWorker) for it with one of these bits.
+    static constexpr uint32_t kDeferredChainRebuild = 0x01;  // a module was switched on or off
+    static constexpr uint32_t kDeferredLatencyUpdate = 0x02; // the latency changed
+    // Any thread (on the host's audio thread it neither waits nor allocates): hands the work to
+    // the outermost instance's worker. False when that instance has no worker (before its first
+    // set-up, offline, or after Uninitialize): the caller then does the work itself.
+    bool RequestDeferredWork(uint32_t bits);
+    // Host main (and tests): returns once the outermost instance's worker has done everything
+    // asked of it so far.
+    void WaitForDeferredWork();
+    // Host main: whether the outermost instance's worker has work asked for or running.
+    bool IsDeferredWorkPending();
+    // Not on the host's audio thread: takes a changed latency at once (the readiness check, new
+    // latency buffers under the instance's locks, which it waits for, and the report to the host).
+    void ApplyLatencyChange();
 
     // ---- the audio road -----------------------------------------------------------------------
     // The block entry of any instance; returns the frame count, 0 when the block was skipped.
@@ -317,6 +351,49 @@ public:
     void SetControllerAlias(int32_t number, int32_t controller) { m_ControllerAliases[number - 1] = controller; }
     bool GetAliasFlag(int32_t number) const { return m_AliasFlags[number - 1] != 0; }
     void SetAliasFlag(int32_t number, bool on) { m_AliasFlags[number - 1] = on ? 1 : 0; }
+
+    // ---- editor edits and the parameter menu (YAudioPluginParameterMenu.cpp) --------------------
+    // Editor thread: the editor changed a row's parameter to a normalized value. With a host
+    // interface and host automation not muted, a change of 1e-8 or more from the row's last sent
+    // value is sent to the host (host-visible rows only) and recorded for undo with the old value;
+    // the parameter-changed event runs in every case.
+    virtual void SetParameter(int32_t row, double value);
+    // Runs the parameter-changed event at once with the row and the value.
+    void OnParameterChanged(int32_t row, double value) override;
+    // "Default value", then "Help" unless the row's parameter has no help text.
+    void GetParameterMenuItems(int32_t row, std::vector<YParameterMenuItem>& items) override;
+    // Editor thread (or the host's menu): "Default value" resets the row's parameter and every
+    // parameter of its ring of linked parameters (each once) and sends them as edits; "Help"
+    // shows the parameter's help text behind the help tag-set header (ShowParameterHelp).
+    void ExecuteParameterMenuItem(int32_t row, int32_t tag, int32_t flags) override;
+    // Shows the collected parameter replacement log when asked and an editor is there
+    // (ShowParameterReplacementLog), then empties it. A preset load asks to show it; a host-state
+    // restore only empties it.
+    void WriteParameterReplacementLog(bool show);
+    // The markup that every help text is shown behind.
+    static YString GetHelpTagSetHeader();
+    // The editor's side of the two texts above (the editor classes override them; without an
+    // editor nothing is shown and nothing waits). True when shown.
+    virtual bool ShowParameterHelp(const YString& /*markup*/) { return false; }
+    virtual bool ShowParameterReplacementLog(const YString& /*text*/) { return false; }
+    // Run by OnParameterChanged (args: row, normalized value). Editor thread.
+    YEventT<YParameterChangedArgs> m_ParameterChangedEvent;
+
+    // ---- configuration files (YPluginConfiguration.cpp) ----------------------------------------
+    // "YPluginConfiguration.xml" of the user's application-data folder into the tree; a missing,
+    // locked or empty file gives an empty "Configuration" root, a file in no readable form an
+    // empty tree. Host main thread.
+    static void LoadPluginConfigurationFile(YDataTreeNode& tree);
+    // Reads the process-wide switches (YPluginConfiguration) unless a construction before did.
+    static void LoadPluginConfiguration();
+    // The product's "GlobalConfiguration.xml" (the editor layout "GUI", and whatever else the
+    // file holds), read the same way. Editor thread.
+    void LoadGlobalConfiguration(YDataTreeNode& tree) const;
+    // Writes the tree back as "GlobalConfiguration.xml" (root "Configuration", without its
+    // "BandPluginDefaultSettings" children), compressed YBX unless the framework writes text;
+    // the file's errors pass. Editor thread.
+    void SaveGlobalConfiguration(YDataTreeNode& tree) const;
+    YString GetGlobalConfigurationPath() const;
 
     // ---- configuration bytes read by the adapters and the engine --------------------------------
     uint8_t GetConfigurationByte(int32_t i) const { return m_ConfigurationBytes[i]; }
@@ -552,6 +629,9 @@ private:
     std::vector<LatencyLine> m_AuditionLines;
     int32_t m_ReportedLatency = 0;
     std::atomic<int32_t> m_LatencyCheckCountdown{-1};
+    // The outermost instance's worker thread, started by its first set-up on a thread that is not
+    // the host's audio thread.
+    std::unique_ptr<YInstanceWorker> m_Worker;
     uint8_t m_SetupFlags = 0;
 
     // Oversampling.

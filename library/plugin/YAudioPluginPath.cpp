@@ -1,5 +1,6 @@
 // The audio road of the plug-in instance: the gate, the path around the instance's own
 // processing, the event split and the pieces. Everything here runs on the host's audio thread.
+#include "core/YEvent.h"
 #include "core/YException.h"
 #include "core/YLockWait.h"
 #include "core/YScratchPool.h"
@@ -133,6 +134,9 @@ int32_t YAudioPlugin::ProcessAudio_Gate(float** inputs, float** outputs, int32_t
             // The silence that puts the frame grid back comes before this block's automation,
             // whose points count from the block's first sample.
             if (m_AsleepSamples > 0) CatchUpAfterSleep();
+            // Handlers this thread skipped while the event lock was busy run now, inside the
+            // locks they would have run in, before this block's own changes.
+            if (!m_Outer) YEvent::RunMissedCalls();
             ApplyQueuedHostAutomation();
             ProcessAudioPath(inputs, outputs, frames, transport);
             const int32_t n = m_ProcessingChannelCount;
@@ -155,14 +159,17 @@ int32_t YAudioPlugin::ProcessAudio_Gate(float** inputs, float** outputs, int32_t
         }
     });
     if (skipped) return 0;
-    // 6. The deferred latency re-check.
+    // 6. The deferred latency re-check. The outermost instance hands it to its worker: new latency
+    // buffers and a rebuilt plan are not made on the audio thread.
     int32_t countdown = m_LatencyCheckCountdown.load();
     if (countdown >= 0)
     {
         countdown -= frames;
         m_LatencyCheckCountdown = countdown;
         if (countdown >= 0) return frames;
-        if (UpdateLatency(true, false))
+        if (!m_Outer && RequestDeferredWork(kDeferredLatencyUpdate))
+            m_LatencyCheckCountdown = -1;
+        else if (UpdateLatency(true, false))
         {
             if (m_HostInterface) m_HostInterface->SetLatencyPending();
         }

@@ -6,14 +6,19 @@
 // the framework's one route (YAudioPluginBase::QueueHostAutomation on the host's audio thread;
 // the instance's gate applies it inside its locks).
 //
+// Everything else an adapter asks of its instance goes through here too (bypass, program
+// changes, MIDI from the host, latency, tail and names), so that each call's thread is stated
+// once. The calls that forward to the instance have default answers over GetServedInstance.
+//
 // Thread marks: "host main" is the host's main (controller) thread, "host audio" its audio
-// thread. Nothing here is called on the host audio thread, so nothing here needs to be free of
-// waits; each call says which lock it may wait for.
+// thread, inside its process call. A host audio call never waits for a lock another thread holds
+// and allocates nothing unless it says so; the others say which lock they may wait for.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 
+class YAudioPlugin;
 class YHostParameterTable;
 struct YStoreContext;
 template <int N>
@@ -37,6 +42,31 @@ public:
     // Host main. The host changed the track's name or colour.
     virtual void OnHostTrackInfoChanged() {}
 
+    // ---- host audio ----------------------------------------------------------------------------
+    // The host's bypass switch (also host main, for a value set on the controller): written to the
+    // value the audio road polls at its next block; its change event only tries the event lock.
+    virtual void SetBypassFromHost(bool bypass);
+    // A program of the host's program list, chosen at the block's sample offset. Goes to the MIDI
+    // layer like a MIDI program change; with an editor open, its program hook is queued for the
+    // editor's thread when the event lock is free at once (the queue's record may allocate).
+    virtual void ProgramChangeFromHost(int32_t offset, int32_t program, double musicalPosition);
+    // A MIDI message (four bytes) from the host's event list or controller parameters, at a sample
+    // offset of the block: queued in the instance's fixed MIDI queue, played by the gate.
+    virtual void ScheduleMIDIFromHost(int32_t offset, const uint8_t* message);
+
+    // ---- host main -----------------------------------------------------------------------------
+    // Any thread, lock-free: whether the instance is bypassed.
+    virtual bool IsBypassedForHost();
+    // The latency and the tail (-1: none) the host reads, in host samples.
+    virtual int32_t GetLatencyForHost();
+    virtual int32_t GetTailForHost();
+    // The title of a host table row as the host lists it (the row's parameter name).
+    virtual YStringT<60> GetRowTitleForHost(int32_t row);
+    // A bus's name for the host's bus list.
+    virtual YStringT<60> GetBusNameForHost(bool input, int32_t bus);
+
 protected:
     ~YHostInstanceServices() = default;
+    // The instance these services speak for: the default answers above go to it.
+    virtual YAudioPlugin& GetServedInstance() = 0;
 };

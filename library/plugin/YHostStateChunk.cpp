@@ -81,6 +81,8 @@ bool StoreLock(YAudioPlugin& plugin, YHostInstanceServices& services, const YSto
             plugin.Reset();
             // A restored state starts a new undo history.
             plugin.ClearUndoHistory();
+            // A host restore never shows the references it rewrote.
+            plugin.WriteParameterReplacementLog(false);
             services.OnSettingsRestored();
         };
         whole = YCatchConvention("StoreLock", storeState, onError);

@@ -364,6 +364,8 @@ void YPresetInstance::ApplyPresetNode(YDataTreeNode& node, const YString& id)
         }
         if (processing) ResetUnderLocks();
     }
+    // References the preset's links had to rewrite are shown once, now.
+    plugin.WriteParameterReplacementLog(true);
     SendAllAutomation();
     if (!plugin.GetOuter())
         if (YAudioPluginInterface* host = plugin.GetHostInterface()) host->NotifyPresetChanged();

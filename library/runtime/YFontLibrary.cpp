@@ -12,6 +12,7 @@ namespace
 std::mutex g_Lock;
 int32_t g_Uses = 0;
 FT_Library g_Library = nullptr;
+YFontLibrary::ShutdownHook g_ShutdownHook = nullptr;
 }  // namespace
 
 void YFontLibrary::Acquire()
@@ -26,11 +27,25 @@ void YFontLibrary::Acquire()
 
 void YFontLibrary::Release()
 {
+    FT_Library stopping = nullptr;
+    ShutdownHook hook = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(g_Lock);
+        if (g_Uses == 0) return;
+        if (--g_Uses > 0) return;
+        stopping = g_Library;
+        g_Library = nullptr;
+        hook = g_ShutdownHook;
+    }
+    // The hook takes the locks of the layers above; those take this one, so it runs outside it.
+    if (hook) hook();
+    if (stopping) FT_Done_FreeType(stopping);
+}
+
+void YFontLibrary::SetShutdownHook(ShutdownHook hook)
+{
     std::lock_guard<std::mutex> lock(g_Lock);
-    if (g_Uses == 0) return;
-    if (--g_Uses > 0) return;
-    if (g_Library) FT_Done_FreeType(g_Library);
-    g_Library = nullptr;
+    g_ShutdownHook = hook;
 }
 
 FT_LibraryRec_* YFontLibrary::GetLibrary()

@@ -22,6 +22,12 @@ public:
     // The running rasteriser, or null. Valid while the caller holds a use.
     static FT_LibraryRec_* GetLibrary();
     static int32_t GetUseCount();
+
+    // What the last release runs before the rasteriser stops: the drawing layers above set it to
+    // drop what they made with the rasteriser (faces, the system font list). It runs outside the
+    // use-count lock, after GetLibrary has begun to answer null. Null: nothing.
+    using ShutdownHook = void (*)();
+    static void SetShutdownHook(ShutdownHook hook);
 };
 
 // The framework's names for the two operations.

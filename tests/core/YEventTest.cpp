@@ -1,8 +1,10 @@
 #include "core/YCriticalSection.h"
 #include "core/YEvent.h"
 #include "core/YException.h"
+#include "core/YLockWait.h"
 
 #include "TestText.h"
+#include "support/EventLockHolder.h"
 #include "support/TestWatchdog.h"
 
 #include <gtest/gtest.h>
@@ -540,5 +542,68 @@ TEST_F(YEventTest, ConcurrentConnectionsAndDestructionsLeaveNoDanglingHandlers)
     EXPECT_EQ(permanent.sum.load(), int64_t(kThreads) * kRounds * 3);
     EXPECT_LE(ownSink.sum.load(), int64_t(kThreads) * kRounds * 2);
     EXPECT_EQ(ownSink.GetConnectedEventCount(), 0);
+}
+
+
+// A real-time thread that finds the event lock busy skips the call; the call is made up once, with
+// its newest record, at the thread's first chance after the lock is free, and never by another
+// thread or for an event that is gone.
+TEST_F(YEventTest, CallsMissedOnARealTimeThreadAreMadeUpLater)
+{
+    std::vector<std::string> log;
+    Recorder a("a", &log), b("b", &log);
+    YEventOfValue first, second;
+    first.Connect(&a, &Recorder::OnValue);
+    second.Connect(&b, &Recorder::OnValue);
+    auto gone = std::make_unique<YEventOfValue>();
+    gone->Connect(&a, &Recorder::OnOther);
+    {
+        YRealTimeScope realTime;
+        EventLockHolder holder;
+        EXPECT_FALSE(first.ExecuteImmediately(Value(1)));
+        EXPECT_FALSE(second.ExecuteImmediately(Value(2)));
+        EXPECT_FALSE(first.ExecuteImmediately(Value(3)));  // replaces the record of the first call
+        EXPECT_FALSE(gone->ExecuteImmediately(Value(4)));
+        EXPECT_EQ(YEvent::GetMissedCallCount(), 3);
+        // Still busy: nothing runs, nothing waits.
+        YEvent::RunMissedCalls();
+        EXPECT_TRUE(log.empty());
+        EXPECT_EQ(YEvent::GetMissedCallCount(), 3);
+        holder.Release();
+        gone.reset();
+        EXPECT_EQ(YEvent::GetMissedCallCount(), 2);
+        // Another thread does not run this thread's calls.
+        std::thread([] { YEvent::RunMissedCalls(); }).join();
+        EXPECT_TRUE(log.empty());
+        YEvent::RunMissedCalls();
+    }
+    EXPECT_EQ(log, (std::vector<std::string>{"a:3", "b:2"}));
+    EXPECT_EQ(YEvent::GetMissedCallCount(), 0);
+    YEvent::RunMissedCalls();
+    EXPECT_EQ(log.size(), 2u);
+}
+
+// A full table loses the calls beyond it (counted), as before, and keeps the others.
+TEST_F(YEventTest, MissedCallsBeyondTheTableAreCountedAsLost)
+{
+    std::vector<std::string> log;
+    Recorder a("a", &log);
+    std::vector<std::unique_ptr<YEventOfValue>> events;
+    for (int32_t i = 0; i < YEvent::kMissedCallRoom + 3; ++i)
+    {
+        events.push_back(std::make_unique<YEventOfValue>());
+        events.back()->Connect(&a, &Recorder::OnValue);
+    }
+    const int64_t lostBefore = YEvent::GetLostCallCount();
+    YRealTimeScope realTime;
+    {
+        EventLockHolder holder;
+        for (size_t i = 0; i < events.size(); ++i) events[i]->ExecuteImmediately(Value(int64_t(i)));
+    }
+    EXPECT_EQ(YEvent::GetLostCallCount() - lostBefore, 3);
+    YEvent::RunMissedCalls();
+    ASSERT_EQ(log.size(), size_t(YEvent::kMissedCallRoom));
+    EXPECT_EQ(log.front(), "a:0");
+    EXPECT_EQ(log.back(), "a:" + std::to_string(YEvent::kMissedCallRoom - 1));
 }
 }  // namespace event_test

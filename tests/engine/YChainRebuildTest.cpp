@@ -4,8 +4,10 @@
 #include "EngineTestSupport.h"
 
 #include "core/YException.h"
+#include "core/YLockWait.h"
 #include "engine/YPassThroughModule.h"
 #include "support/AllocationCounter.h"
+#include "support/LockWaitCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +31,12 @@ class TestModule : public YAudioPlugin
 public:
     TestModule(const YAudioPluginDescriptor& d, float gain, int32_t delay) : YAudioPlugin(d), m_Gain(gain), m_Delay(delay) {}
     int32_t GetLatency() override { return m_Delay; }
+    void Setup() override
+    {
+        ++m_Setups;
+        YAudioPlugin::Setup();
+    }
+    int Setups() const { return m_Setups; }
     void ProcessBasicPlugin(float** inputs, float** outputs, int32_t count) override
     {
         ++Blocks();
@@ -72,7 +80,10 @@ private:
     int32_t m_Delay;
     std::vector<std::vector<float>> m_Lines;
     int64_t m_Position[8] = {};
+    int m_Setups = 0;
 };
+
+int Setups(YAudioPluginModular::Processor& slot) { return dynamic_cast<TestModule&>(*slot.GetPlugin()).Setups(); }
 
 class ThrowingModule : public TestModule
 {
@@ -713,5 +724,64 @@ TEST(ChainStandIns, OnlyWatchedMetersAreMeasured)
         EXPECT_EQ(first.GetMeterPeak(0), 0.0f) << copied;
         EXPECT_EQ(second.GetMeterPeak(1), 0.0f) << copied;
     }
+}
+
+// A switch that changes the latency sets up only the module switched on: a module that keeps
+// running is not set up again (its buffers and tails go on), and the engine reports the new
+// latency at once.
+TEST_F(Chain, ALatencyChangingSwitchSetsUpOnlyTheModuleSwitchedOn)
+{
+    auto& running = Make({0, 0}, "Delay64");
+    auto& switched = Make({0, 1}, "Delay100");
+    switched.GetEnabled().SetNormalized(0.0);
+    engine.RebuildChainLocked();
+    ASSERT_EQ(engine.GetLatency(), 64);
+    Run(2, 128);
+    const int runningSetups = Setups(running), switchedSetups = Setups(switched);
+
+    switched.GetEnabled().SetNormalized(1.0);
+    EXPECT_EQ(engine.GetLatency(), 164);
+    EXPECT_EQ(engine.GetStoredLatency(), 164);
+    EXPECT_EQ(Setups(running), runningSetups);
+    EXPECT_EQ(Setups(switched), switchedSetups + 1);
+
+    switched.GetEnabled().SetNormalized(0.0);
+    EXPECT_EQ(engine.GetLatency(), 64);
+    EXPECT_EQ(engine.GetStoredLatency(), 64);
+    EXPECT_EQ(Setups(running), runningSetups);
+}
+
+// On the audio thread a switch neither allocates nor waits: the block goes on with the plan it
+// has, and the engine's worker rebuilds it and takes the new latency.
+TEST_F(Chain, ASwitchOnTheAudioThreadIsRebuiltByTheWorker)
+{
+    auto& a = Make({0, 0}, "Double");
+    auto& b = Make({0, 1}, "Delay64");
+    engine.RebuildChainLocked();
+    Run(2, 128);
+    ASSERT_EQ(engine.GetChainEntryCount(), 2);
+    ASSERT_EQ(engine.GetStoredLatency(), 64);
+    {
+        // As in a block: the audio thread holds the locks shared, so the worker's rebuild waits.
+        YLock processing(engine.GetProcessingLock(), true, YPluginObject::kShared);
+        YLock block(engine.GetBlockLock(), true, YPluginObject::kShared);
+        YRealTimeScope realTime;
+        AllocationCounter allocations;
+        LockWaitCounter waits;
+        b.GetEnabled().SetNormalized(0.0);
+        EXPECT_EQ(allocations.Count(), 0);
+        EXPECT_EQ(waits.Count(), 0);
+        EXPECT_TRUE(engine.IsSwitchPending());
+        EXPECT_EQ(engine.GetChainEntryCount(), 2);
+    }
+    engine.WaitForDeferredWork();
+    EXPECT_FALSE(engine.IsSwitchPending());
+    EXPECT_EQ(engine.GetChainEntryCount(), 1);
+    EXPECT_EQ(engine.GetLatency(), 0);
+    EXPECT_EQ(engine.GetStoredLatency(), 0);
+    const auto out = Run(2, 128);
+    for (int32_t c = 0; c < 2; ++c) ExpectDelayed(out[size_t(c)], c, 0, 2.0f);
+    EXPECT_TRUE(a.IsActiveInPlan());
+    EXPECT_FALSE(b.IsActiveInPlan());
 }
 }  // namespace chain_rebuild_test

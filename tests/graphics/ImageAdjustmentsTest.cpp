@@ -2,7 +2,10 @@
 // saturation, and the key text that names an adjusted variant.
 #include "GraphicsTestUtil.h"
 #include "TestText.h"
+#include "core/YVariant.h"
 #include "graphics/YImageAdjustments.h"
+#include "io/YDataTreeNode.h"
+#include "io/YStoreContext.h"
 
 #include <gtest/gtest.h>
 
@@ -91,5 +94,81 @@ TEST(ImageAdjustments, KeyText)
     a.colorizeBrightness = true;
     a.algorithm = YImageAdjustments::kLinearBrightness;
     EXPECT_EQ(Key(a), "800000FF011");
+}
+
+namespace
+{
+std::string AttributeText(YDataTreeNode& node, const char* key)
+{
+    return Utf8Of(U16(node.GetAttributeString(YHashedKey::FromLiteral(key), YString("(missing)"))));
+}
+int CountAttributes(const YDataTreeNode& node)
+{
+    int n = 0;
+    for (const YDataTreeAttribute* a = node.m_Attributes.m_First; a; a = a->m_Next) ++n;
+    return n;
+}
+void Store(YImageAdjustments& a, YDataTreeNode& node) { a.Serialize(YStoreContext{YStoreContext::kStore, &node}); }
+void Load(YImageAdjustments& a, YDataTreeNode& node) { a.Serialize(YStoreContext{0, &node}); }
+}  // namespace
+
+TEST(ImageAdjustments, StoredOnlyAwayFromDefaultsAndLoadedBack)
+{
+    YDataTreeNode empty{YString("image")};
+    YImageAdjustments defaults;
+    Store(defaults, empty);
+    EXPECT_EQ(CountAttributes(empty), 0);
+
+    YImageAdjustments a;
+    a.enabled = true;
+    a.color = YColor(255, 0, 0, 128);
+    a.brightness = 0.25;
+    a.contrast = 1.5;
+    a.saturation = -0.75;
+    a.hue = 0.125;
+    a.keepColorSaturation = true;
+    a.colorizeBrightness = true;
+    a.algorithm = YImageAdjustments::kBrightnessOnlySaturated;
+    YDataTreeNode node{YString("image")};
+    Store(a, node);
+    EXPECT_EQ(CountAttributes(node), 9);
+    EXPECT_EQ(AttributeText(node, "Colorize"), "FF000080");  // red, green, blue, alpha
+    EXPECT_EQ(AttributeText(node, "ColorizeAlgorithm"), "Brightness only saturated");
+
+    YImageAdjustments back;
+    back.hue = 0.9;  // overwritten
+    Load(back, node);
+    EXPECT_EQ(Key(back), Key(a));
+    EXPECT_EQ(back.color, a.color);
+    EXPECT_EQ(back.algorithm, a.algorithm);
+    EXPECT_NEAR(back.saturation, -0.75, 1e-10);
+
+    // Missing attributes load as defaults; attributes of default fields stay when storing.
+    Load(back, empty);
+    EXPECT_EQ(Key(back), Key(defaults));
+    EXPECT_FALSE(back.enabled);
+    Store(defaults, node);
+    EXPECT_EQ(CountAttributes(node), 9);
+}
+
+TEST(ImageAdjustments, AlgorithmNamesInAnyCase)
+{
+    struct Case
+    {
+        const char* text;
+        int32_t algorithm;
+    } cases[] = {{"linear BRIGHTNESS", 1}, {"Full brightness", 0}, {"brightness only saturated", 2}, {"Sharpen", 0}, {"", 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        YDataTreeNode node{YString("image")};
+        YVariant v;
+        v.SetText(YString::FromCString(c.text));
+        node.SetAttribute(YHashedKey::FromLiteral("ColorizeAlgorithm"), v);
+        YImageAdjustments a;
+        a.algorithm = 2;
+        Load(a, node);
+        EXPECT_EQ(a.algorithm, c.algorithm);
+    }
 }
 }  // namespace image_adjustments_test

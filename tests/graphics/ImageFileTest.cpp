@@ -373,6 +373,83 @@ TEST(ImageFiles, TgaEdgeForms)
     EXPECT_EQ(b.GetPixel(1, 0), 0xFF302010u);
 }
 
+TEST(ImageFiles, TgaClaimsBeyondTheFileAreRefusedBeforeAllocating)
+{
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        bool expand;
+        const char* message;  // null: decodes
+    } cases[] = {
+        // 8192 x 8192 is the pixel cap: a full-size bitmap for a few bytes would cost 256 MiB.
+        {"raw 32", TgaHeader(0, 2, 0, 0, 8192, 8192, 32, 0x20) + std::string(64, '\x11'), false, "TGA image file is corrupt."},
+        {"raw 24", TgaHeader(0, 2, 0, 0, 8192, 8192, 24, 0x20) + std::string(64, '\x11'), false,
+         "Could not read the required data from stream."},
+        {"run-length 16", TgaHeader(0, 10, 0, 0, 8192, 8192, 16, 0x20) + std::string(64, '\xFF'), false,
+         "Could not read the required data from stream."},
+        {"mapped raw", TgaHeader(1, 1, 1, 24, 8192, 8192, 8, 0x20) + "\x01\x02\x03" + std::string(64, '\0'), true,
+         "TGA image file is corrupt."},
+        {"mapped run-length", TgaHeader(1, 9, 1, 24, 8192, 8192, 8, 0x20) + "\x01\x02\x03" + std::string(64, '\xFF'),
+         false, "Could not read the required data from stream."},
+        // A depth that is not decoded still claims at least a byte a pixel.
+        {"depth 28", TgaHeader(0, 10, 0, 0, 7196, 7196, 28, 0x1C) + std::string(64, '\x1C'), false, "TGA image file is corrupt."},
+        // The least a run-length image can take: two runs of 128 for 256 pixels, 2 x (1 + 4) bytes.
+        {"run-length at its minimum", TgaHeader(0, 10, 0, 0, 16, 16, 32, 0x20) + "\xFF\x01\x02\x03\x04\xFF\x05\x06\x07\x08",
+         false, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        YBitmap b;
+        YMemoryStream stream;
+        stream.Attach(const_cast<char*>(c.bytes.data()), int64_t(c.bytes.size()));
+        if (c.message == nullptr)
+        {
+            b.LoadTGA(stream, c.expand);
+            EXPECT_EQ(b.GetPixel(15, 15), 0x08070605u);
+            continue;
+        }
+        std::string message = "(no exception)";
+        try
+        {
+            b.LoadTGA(stream, c.expand);
+        }
+        catch (const YException& e)
+        {
+            message = Utf8Of(U16(e.GetMessage()));
+        }
+        EXPECT_EQ(message, c.message);
+        EXPECT_TRUE(b.IsEmpty());  // nothing was allocated for the claim
+        EXPECT_EQ(b.GetPixels(), nullptr);
+    }
+}
+
+TEST(ImageFiles, YimgLosslessClaimsBeyondTheFileAreRefusedBeforeAllocating)
+{
+    // 8192 x 8192 pixels (256 MiB) cannot come out of a few hundred bytes of zlib data.
+    const std::string tiny = Compress(std::string(4096, '\0'));
+    YBitmap b;
+    std::string message = "(no exception)";
+    try
+    {
+        LoadFromBytes(b, YimgHeader(8192, 8192, 0, 0, int32_t(tiny.size()), 0) + tiny,
+                      [](YBitmap& x, YStream& s) { x.LoadYIMG(s); });
+    }
+    catch (const YException& e)
+    {
+        message = Message(e);
+    }
+    EXPECT_EQ(message, "Could not read the required data from stream.");
+    EXPECT_TRUE(b.IsEmpty());
+    // A large image that deflate packs near its best still loads: 2048 x 2048 zero pixels.
+    const std::string zeros = Compress(std::string(size_t(2048) * 2048 * 4, '\0'));
+    LoadFromBytes(b, YimgHeader(2048, 2048, 0, 0, int32_t(zeros.size()), 0) + zeros,
+                  [](YBitmap& x, YStream& s) { x.LoadYIMG(s); });
+    EXPECT_EQ(b.GetWidth(), 2048);
+    EXPECT_EQ(b.GetPixel(2047, 2047), 0u);
+}
+
 TEST(ImageFiles, YimgHeaderAndFrameDeltas)
 {
     YBitmap b;

@@ -9,6 +9,7 @@
 #include "plugin/YAudioPlugin.h"
 
 #include "core/YCriticalSection.h"
+#include "support/EventLockHolder.h"
 
 #include <algorithm>
 #include <atomic>
@@ -133,6 +134,10 @@ public:
         Block block(frames, points);
         for (int c = 0; c < 2; ++c) std::copy(input, input + frames, block.In(c).begin());
         adapter->process(block.data);
+        // A host's blocks come at the audio rate, and the instance's worker (a module switch's
+        // rebuild, a latency change) is done long before the next one: waiting for it here makes
+        // that so whatever the machine's load.
+        adapter->GetPlugin()->WaitForDeferredWork();
         return block.Out(0);
     }
 
@@ -158,38 +163,24 @@ public:
 };
 // Holds the instance's table lock, its block lock and the process-wide event lock on another
 // thread until released (and at least `least`, at most two seconds).
-class LockHolder
+class LockHolder : public LocksHeldElsewhere
 {
 public:
     LockHolder(YAudioPlugin& plugin, YCriticalSection& table, std::chrono::milliseconds least)
-        : m_Thread([this, &plugin, &table, least] {
-              table.Lock(true);
-              plugin.GetBlockLock()->Lock(true, YPluginObject::kExclusive, false);
-              YGlobalLock::Enter();
-              const auto start = std::chrono::steady_clock::now();
-              m_Held = true;
-              // Two seconds at most: an audio thread that waits for these locks then shows up
-              // in the wait count instead of hanging the test.
-              for (auto held = std::chrono::steady_clock::now() - start;
-                   (!m_Release || held < least) && held < std::chrono::seconds(2); held = std::chrono::steady_clock::now() - start)
-                  std::this_thread::sleep_for(std::chrono::milliseconds(1));
-              YGlobalLock::Leave();
-              plugin.GetBlockLock()->Unlock(YPluginObject::kExclusive);
-              table.Unlock();
-          })
+        : LocksHeldElsewhere(
+              [&plugin, &table] {
+                  table.Lock(true);
+                  plugin.GetBlockLock()->Lock(true, YPluginObject::kExclusive, false);
+                  YGlobalLock::Enter();
+              },
+              [&plugin, &table] {
+                  YGlobalLock::Leave();
+                  plugin.GetBlockLock()->Unlock(YPluginObject::kExclusive);
+                  table.Unlock();
+              },
+              least)
     {
-        while (!m_Held) std::this_thread::yield();
     }
-    ~LockHolder() { Release(); }
-    void Release()
-    {
-        m_Release = true;
-        if (m_Thread.joinable()) m_Thread.join();
-    }
-
-private:
-    std::atomic<bool> m_Held{false}, m_Release{false};
-    std::thread m_Thread;
 };
 
 // The event lock is entered only once the framework has started; the tests start it.

@@ -114,6 +114,7 @@ public:
     }
 
     // ---- YHostInstanceServices ----
+    YAudioPlugin& GetServedInstance() override { return *this; }
     YHostParameterTable& GetHostParameterTable() override { return m_Table; }
     std::atomic<int32_t>& GetHostAutomationMute() override { return HostAutomationMute(); }
     void StoreState(const YStoreContext& context) override

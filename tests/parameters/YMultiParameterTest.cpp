@@ -3,10 +3,13 @@
 #include "FakeMultiParameterHost.h"
 #include "ParameterFakes.h"
 #include "core/YException.h"
+#include "core/YLockWait.h"
+#include "core/YSRWLockGuard.h"
 #include "core/YMemoryStream.h"
 #include "core/YRandom48.h"
 #include "io/YDataTreeNode.h"
 #include "support/AllocationCounter.h"
+#include "support/LockWaitCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -635,4 +638,67 @@ TEST(YMultiParameterBlockWork, RandomizeWithVaryStaysWithinATenth)
     EXPECT_EQ(m.GetAutomationTarget(), 0.95);
 }
 }  // namespace
+
+// Host automation on the audio thread while the editor holds a lock the apply needs (the target
+// list, or a target's expression being swapped in): nothing waits, the value is owed, and the
+// first block work after the lock is free delivers it to every target.
+TEST(YMultiParameterBlockWork, AnApplySkippedOnABusyLockIsMadeUpByTheNextBlockWork)
+{
+    enum class Held
+    {
+        kTargetLock,
+        kExpressionLock,
+    };
+    for (const Held held : {Held::kTargetLock, Held::kExpressionLock})
+    {
+        const char* name = held == Held::kTargetLock ? "target lock" : "expression lock";
+        FakeMultiParameterHost host;
+        YMultiParameter& m = WithTargets(host, 2);
+        YMultiParameterTarget& t = *m.GetTarget(1);
+        t.SetExpressionText("x*0.5");
+        t.SetExpressionEnabled(true);
+        t.UpdateExpression();
+        m.m_Value.SetTargetNormalized(0.2);
+        ASSERT_NEAR(host.Value(1), 0.1, 1e-12) << name;
+
+        std::atomic<bool> taken{false}, release{false};
+        std::thread editor([&] {
+            if (held == Held::kTargetLock)
+            {
+                YLock lock(m.GetTargetLock());
+                taken = true;
+                while (!release) std::this_thread::yield();
+            }
+            else
+            {
+                YSRWLockGuard lock(t.GetLock());
+                taken = true;
+                while (!release) std::this_thread::yield();
+            }
+        });
+        while (!taken) std::this_thread::yield();
+        {
+            YRealTimeScope realTime;
+            LockWaitCounter waits;
+            AllocationCounter allocations;
+            m.m_Value.SetTargetNormalized(0.8);
+            m.AdvanceBlock(64);  // still busy: owed again
+            EXPECT_EQ(waits.Count(), 0) << name;
+            EXPECT_EQ(allocations.Count(), 0) << name;
+            EXPECT_NEAR(host.Value(1), 0.1, 1e-12) << name;
+            EXPECT_TRUE(m.IsApplyMissed()) << name;
+            EXPECT_TRUE(m.NeedsBlockWork()) << name;
+        }
+        release = true;
+        editor.join();
+        {
+            YRealTimeScope realTime;
+            m.AdvanceBlock(64);
+        }
+        EXPECT_EQ(host.Value(0), 0.8) << name;
+        EXPECT_NEAR(host.Value(1), 0.4, 1e-12) << name;
+        EXPECT_FALSE(m.IsApplyMissed()) << name;
+        EXPECT_FALSE(m.NeedsBlockWork()) << name;
+    }
+}
 }  // namespace multi_parameter_test

@@ -108,6 +108,8 @@ public:
     std::atomic<int32_t> mute{0};
     int32_t restoredCount = 0;
 
+    YAudioPlugin& GetServedInstance() override { return *this; }
+
     void RegisterParameters() override
     {
         GainPlugin::RegisterParameters();

@@ -222,9 +222,12 @@ TEST_F(PluginFixture, DeferredLatencyCheckReachesTheHost)
     Run(b);
     EXPECT_EQ(adapter.GetLatency(), 0);
     Run(b);
+    // The block that finds the quarter second past hands the re-check (new latency buffers, the
+    // report) to the instance's worker, and none is pending afterwards.
+    plugin->WaitForDeferredWork();
     EXPECT_EQ(adapter.GetLatency(), 256);
     EXPECT_EQ(plugin->GetStoredLatency(), 256);
-    EXPECT_EQ(plugin->GetLatencyCheckCountdown(), 0 - 4800 * 3 + 12000);
+    EXPECT_LT(plugin->GetLatencyCheckCountdown(), 0);
 }
 
 namespace

@@ -4,11 +4,14 @@
 // delay branch is ready before the first block.
 #include "ProductTestSupport.h"
 
+#include "core/YEvent.h"
 #include "engine/YAudioPluginModular.h"
 #include "hosts/VST3Driver.h"
 #include "support/AllocationCounter.h"
+#include "support/EventLockHolder.h"
 #include "support/LockWaitCounter.h"
 
+#include <array>
 #include <atomic>
 #include <cstring>
 #include <fstream>
@@ -132,6 +135,101 @@ TEST(ProductAutomation, BlocksNeitherWaitNorAllocateWhileOtherThreadsHoldTheLock
     for (auto& block : blocks) driver.adapter->process(block->data);
     EXPECT_EQ(waitCounter.Count(), 0);
     EXPECT_EQ(allocationCounter.Count(), 0);
+}
+
+// Macro controls that switch modules on and off ("Tune in ON" also changes the latency): the
+// blocks that carry the switches neither allocate nor wait; the instance's worker rebuilds the
+// plan, which then follows the switch, and the latency the host reads follows it too.
+TEST(ProductAutomation, ModuleSwitchesNeitherAllocateNorWaitOnTheAudioThread)
+{
+    struct Case
+    {
+        const char* name;
+        Steinberg::Vst::ParamID id;
+        const char* slot;
+    } cases[] = {{"Tune in ON", 3, "Velmora 1"}, {"Stereo Voice On", 14, "Brisvane 1"}, {"Delay ON", 18, "Modular 1"}};
+    // The macro controls glide (about 0.2 s for a full travel): a switch holds for 50 blocks.
+    constexpr int kBlocks = 200, kHold = 50;
+    const std::vector<float> voice = Voice(256);
+    for (const Case& c : cases)
+    {
+        Driver driver(CreatePluginInstance(EntryDescriptor()));
+        WarmUp(driver);
+        CustomPlugin& product = Product(driver);
+        YAudioPluginModular::Processor& slot = Slot(product, c.slot);
+        // Off, on, off, on, at offset 17 of the first block of each hold.
+        std::vector<std::unique_ptr<vst3_drive::Block>> blocks;
+        for (int b = 0; b < kBlocks; ++b)
+        {
+            std::vector<Point> points;
+            if (b % kHold == 0) points.push_back({c.id, 17, (b / kHold) % 2 ? 1.0 : 0.0});
+            blocks.push_back(std::make_unique<vst3_drive::Block>(256, points));
+            for (int ch = 0; ch < 2; ++ch) std::copy(voice.begin(), voice.end(), blocks.back()->In(ch).begin());
+        }
+        std::array<bool, kBlocks> enabled{};
+        {
+            LockWaitCounter waits;
+            AllocationCounter allocations;
+            for (int b = 0; b < kBlocks; ++b)
+            {
+                driver.adapter->process(blocks[size_t(b)]->data);
+                enabled[size_t(b)] = slot.GetEnabled().Get();
+                // A host's next block comes a block's time (5.3 ms) later, when the worker's
+                // rebuild (0.05 to 6 ms measured on a loaded machine) is done; waiting for it here,
+                // which neither waits for a lock nor allocates on this thread, keeps the test's
+                // blocks from outrunning it.
+                product.WaitForDeferredWork();
+            }
+            EXPECT_EQ(waits.Count(), 0) << c.name;
+            EXPECT_EQ(allocations.Count(), 0) << c.name;
+        }
+        int switches = 0;
+        for (int b = 1; b < kBlocks; ++b) switches += enabled[size_t(b)] != enabled[size_t(b - 1)];
+        EXPECT_GE(switches, 3) << c.name;
+        for (const double last : {1.0, 0.0})
+        {
+            if (last == 0.0) driver.Process(voice.data(), 256, {{c.id, 0, 0.0}});
+            for (int b = 0; b < kHold; ++b) driver.Process(voice.data(), 256);
+            EXPECT_EQ(slot.IsActiveInPlan(), last == 1.0) << c.name;
+            if (c.id == 3)
+            {
+                EXPECT_EQ(driver.adapter->getLatencySamples(), last == 1.0 ? 1024u : 0u) << c.name;
+            }
+        }
+    }
+}
+
+// A switch whose change event found the event lock busy (another thread of the host in an
+// event) is not lost: the skipped handler runs with the first block after the lock is free, and
+// the module then joins the plan.
+TEST(ProductAutomation, ASwitchWhoseEventFoundTheEventLockBusyIsMadeUp)
+{
+    EventLockStarted started;
+    Driver driver(CreatePluginInstance(EntryDescriptor()));
+    WarmUp(driver);
+    CustomPlugin& product = Product(driver);
+    YAudioPluginModular::Processor& slot = Slot(product, "Brisvane 1");
+    ASSERT_FALSE(slot.IsActiveInPlan());
+    const std::vector<float> voice = Voice(256);
+    std::vector<std::unique_ptr<vst3_drive::Block>> blocks;
+    for (int b = 0; b < 60; ++b)
+    {
+        std::vector<Point> points;
+        if (b == 0) points.push_back({14, 0, 1.0});  // "Stereo Voice On"
+        blocks.push_back(std::make_unique<vst3_drive::Block>(256, points));
+        for (int ch = 0; ch < 2; ++ch) std::copy(voice.begin(), voice.end(), blocks.back()->In(ch).begin());
+    }
+    EventLockHolder other;
+    for (auto& block : blocks) driver.adapter->process(block->data);
+    // The macro control reached the switch, but its change event was skipped.
+    EXPECT_TRUE(slot.GetEnabled().Get());
+    EXPECT_GT(YEvent::GetMissedCallCount(), 0);
+    product.WaitForDeferredWork();
+    EXPECT_FALSE(slot.IsActiveInPlan());
+    other.Release();
+    for (int b = 0; b < 2; ++b) driver.Process(voice.data(), 256);
+    EXPECT_TRUE(slot.IsActiveInPlan());
+    EXPECT_EQ(YEvent::GetMissedCallCount(), 0);
 }
 
 TEST(ProductAutomation, TheFeedbackBusIsReadyBeforeTheFirstBlock)

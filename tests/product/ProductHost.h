@@ -115,6 +115,8 @@ private:
         data.outputs = &outBus;
         data.inputParameterChanges = &changes;
         m_Adapter->process(data);
+        // As a host's audio rate would: the instance's worker is done before the next block.
+        m_Adapter->GetPlugin()->WaitForDeferredWork();
     }
 
     YAudioPluginVST3Adapter* m_Adapter = nullptr;

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 namespace product_presets_test
 {
@@ -239,5 +240,38 @@ TEST_F(ProductPresets, AnUnreadableSlotFallsBackToDefaultsAndTheRestStillRestore
     EXPECT_NEAR(Macro(*p, 5), 0.25, 1e-12);
     for (int32_t i = 0; i < 32; ++i)
         EXPECT_EQ(state.GetSlotValues(0)[i], p->GetMultiParameterAt(i).m_Value.Value().GetDefault()) << i;
+}
+
+// A preset saved by the product as main built it before the one route of host automation (macro
+// controls 4, 5, 6, 7, 9, 13 and 19 set by the host) loads into today's product as the same
+// automation gives it, and saving it again writes the same bytes.
+TEST_F(ProductPresets, APresetSavedByAnEarlierBuildLoadsUnchanged)
+{
+    std::ifstream file("tests/product/data/preset-saved-by-main.preset", std::ios::binary);
+    const std::string stored((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(stored.empty());
+    fs::create_directories(PresetRoot() + "/Old");
+    std::ofstream(PresetRoot() + "/Old/Main.preset", std::ios::binary) << stored;
+
+    auto loaded = MakeProduct();
+    StoredTree(*loaded);
+    loaded->GetCurrentPresetFolder(YString()) = YString("Old");
+    loaded->GetCurrentPresetName(YString()) = YString("Main");
+    loaded->LoadPreset(YString());
+    Settle(*loaded, 4096);
+
+    auto automated = MakeProduct();
+    StoredTree(*automated);
+    const std::pair<int32_t, double> values[] = {{4, 0.0}, {5, 0.8}, {6, 0.25}, {7, 0.75}, {9, 1.0}, {13, 1.0}, {19, 0.3}};
+    for (const auto& [number, value] : values) HostSets(*automated, number, value);
+    automated->GetCurrentPresetFolder(YString()) = YString("Old");
+    automated->GetCurrentPresetName(YString()) = YString("Main");
+    EXPECT_EQ(StoredTree(*loaded), StoredTree(*automated));
+    EXPECT_FALSE(Slot(*loaded, "Velmora 1").IsActiveInPlan());
+    EXPECT_NEAR(Corrector(*loaded).m_Depth.Value().Get(), 0.8, 1e-9);
+
+    loaded->SavePreset(YString("Old"), YString("Again"), YString());
+    std::ifstream again(PresetRoot() + "/Old/Again.preset", std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>()), stored);
 }
 }  // namespace product_presets_test

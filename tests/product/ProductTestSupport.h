@@ -75,6 +75,9 @@ inline std::vector<std::vector<float>> Run(CustomPlugin& p, const std::vector<fl
         float* ins[2] = {in[0].data(), in[1].data()};
         float* outs[2] = {o[0].data(), o[1].data()};
         p.ProcessAudio_Gate(ins, outs, int32_t(m), nullptr);
+        // As the audio rate would: a switch's rebuild on the instance's worker is done before the
+        // next block.
+        p.WaitForDeferredWork();
         for (int c = 0; c < 2; ++c) std::copy(o[c].begin(), o[c].end(), out[size_t(c)].begin() + long(at));
         at += m;
     }

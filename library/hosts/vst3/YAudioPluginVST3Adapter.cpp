@@ -93,6 +93,9 @@ public:
     }
     std::atomic<int32_t>& GetHostAutomationMute() override { return m_Plugin.HostAutomationMute(); }
 
+protected:
+    YAudioPlugin& GetServedInstance() override { return m_Plugin; }
+
 private:
     YAudioPlugin& m_Plugin;
     YHostParameterTable m_Table;
@@ -225,9 +228,10 @@ void YAudioPluginVST3Adapter::SetupAudioBuses()
     m_AudioOutputs.clear();
     for (int32_t i = 0; i < plugin.GetInputBusCount(); ++i)
         m_AudioInputs.push_back(
-            Bus{plugin.GetInputBusName(i), i == 1 ? kAux : kMain, kDefaultActive, m_InputArrangement, 0, true});
+            Bus{m_Services->GetBusNameForHost(true, i), i == 1 ? kAux : kMain, kDefaultActive, m_InputArrangement, 0, true});
     for (int32_t i = 0; i < plugin.GetOutputBusCount(); ++i)
-        m_AudioOutputs.push_back(Bus{plugin.GetOutputBusName(i), kMain, kDefaultActive, m_OutputArrangement, 0, true});
+        m_AudioOutputs.push_back(
+            Bus{m_Services->GetBusNameForHost(false, i), kMain, kDefaultActive, m_OutputArrangement, 0, true});
 }
 
 tresult YAudioPluginVST3Adapter::getControllerClassId(TUID) { return kNotImplemented; }
@@ -313,13 +317,13 @@ tresult YAudioPluginVST3Adapter::canProcessSampleSize(int32 symbolicSampleSize)
 uint32 YAudioPluginVST3Adapter::getLatencySamples()
 {
     YCatchConvention("YAudioPluginVST3Adapter::getLatencySamples",
-                     [&] { m_ReportedLatency = std::max(GetPlugin()->GetReportedLatency(), 0); });
+                     [&] { m_ReportedLatency = std::max(m_Services->GetLatencyForHost(), 0); });
     return uint32(m_ReportedLatency);
 }
 
 uint32 YAudioPluginVST3Adapter::getTailSamples()
 {
-    YCatchConvention("YAudioPluginVST3Adapter::getTailSamples", [&] { m_ReportedTail = GetPlugin()->GetTotalTailLength(); });
+    YCatchConvention("YAudioPluginVST3Adapter::getTailSamples", [&] { m_ReportedTail = m_Services->GetTailForHost(); });
     return m_ReportedTail < 0 ? kInfiniteTail : uint32(m_ReportedTail);
 }
 
@@ -374,21 +378,20 @@ tresult YAudioPluginVST3Adapter::setupProcessing(ProcessSetup& setup)
 void YAudioPluginVST3Adapter::Schedule(int32_t offset, uint8_t b0, uint8_t b1, uint8_t b2, uint8_t b3)
 {
     const uint8_t message[4] = {b0, b1, b2, b3};
-    GetPlugin()->ScheduleMIDIEvent(offset, message);
+    m_Services->ScheduleMIDIFromHost(offset, message);
 }
 
 void YAudioPluginVST3Adapter::ProcessParameterChange(ParamID id, int32_t sampleOffset, double value)
 {
     try
     {
-        YAudioPlugin& plugin = *GetPlugin();
         if (id == kProgramChangeId)
         {
             const int32_t program = std::clamp(int32_t(std::floor(value * 128.0)), 0, kProgramCount - 1);
-            plugin.ProcessProgramChange(0, GetTransport().m_MusicalPosition, 0, uint8_t(program));
+            m_Services->ProgramChangeFromHost(sampleOffset, program, GetTransport().m_MusicalPosition);
         }
         else if (id == kBypassId)
-            plugin.SetBypass(value > kBypassThreshold);
+            m_Services->SetBypassFromHost(value > kBypassThreshold);
         else if (id >= kMIDIControllerBase)
         {
             const int32_t r = int32_t((id - kMIDIControllerBase) % kMIDIControllersPerChannel);
@@ -407,7 +410,7 @@ void YAudioPluginVST3Adapter::ProcessParameterChange(ParamID id, int32_t sampleO
         else
         {
             if (m_Services->GetHostAutomationMute().load() > 0) return;
-            plugin.QueueHostAutomation(sampleOffset, int32_t(id), std::clamp(value, 0.0, 1.0));
+            GetPlugin()->QueueHostAutomation(sampleOffset, int32_t(id), std::clamp(value, 0.0, 1.0));
         }
     }
     catch (const YException&)
@@ -754,7 +757,7 @@ YString YAudioPluginVST3Adapter::RowTitle(int32_t row)
     if (row < table.GetHostParameterCount() && row < table.GetRowCount())
     {
         if (GetPlugin()->GetHostParameterTable() == &table)
-            title = GetPlugin()->GetHostParameterName(row, false);
+            title = m_Services->GetRowTitleForHost(row);
         else if (YParameterBase* p = table.GetParameter(row))
             title = p->GetName(false);
     }
@@ -784,6 +787,14 @@ double YAudioPluginVST3Adapter::RowDefault(int32_t row)
     return value;
 }
 
+int32_t YAudioPluginVST3Adapter::RowFlags(int32_t row)
+{
+    YHostParameterTable& table = m_Services->GetHostParameterTable();
+    YLock guard(table.GetLock());
+    const YParameterBase* p = table.GetParameter(row);
+    return p && !p->HasOption(YParameterBase::kOptionAutomatable) ? 0 : int32_t(ParameterInfo::kCanAutomate);
+}
+
 void YAudioPluginVST3Adapter::SetupParameters()
 {
     m_Parameters.clear();
@@ -795,7 +806,7 @@ void YAudioPluginVST3Adapter::SetupParameters()
         count = table.GetHostParameterCount();
     }
     for (int32_t i = 0; i < count; ++i)
-        AddParameter(ParamID(i), RowTitle(i), RowStepCount(i), RowDefault(i), ParameterInfo::kCanAutomate);
+        AddParameter(ParamID(i), RowTitle(i), RowStepCount(i), RowDefault(i), RowFlags(i));
     AddParameter(kBypassId, YString("Bypass"), 1, 0.0, ParameterInfo::kCanAutomate | ParameterInfo::kIsBypass);
     for (int32_t n = 0; n < kMIDIControllersPerChannel; ++n)
     {
@@ -836,7 +847,7 @@ ParamValue YAudioPluginVST3Adapter::getParamNormalized(ParamID id)
             for (const PendingValue& v : m_PendingValues)
                 if (v.m_Id == id) return v.m_Value;
         }
-        if (id == kBypassId) return GetPlugin()->IsBypassed() ? 1.0 : 0.0;
+        if (id == kBypassId) return m_Services->IsBypassedForHost() ? 1.0 : 0.0;
         YHostParameterTable& table = m_Services->GetHostParameterTable();
         if (!table.GetLock().Lock(false)) return 0.0;
         double value = 0.0;
@@ -858,7 +869,7 @@ void YAudioPluginVST3Adapter::TakeControllerValues()
     for (const PendingValue& v : m_PendingValues)
     {
         if (v.m_Id == kBypassId)
-            plugin.SetBypass(v.m_Value > 0.5);
+            m_Services->SetBypassFromHost(v.m_Value > 0.5);
         else if (v.m_Id < kMIDIControllerBase && !plugin.QueueHostAutomation(0, int32_t(v.m_Id), v.m_Value))
         {
             m_PendingValues[kept++] = v;
@@ -880,7 +891,7 @@ void YAudioPluginVST3Adapter::ApplyControllerValues()
     YAudioPlugin& plugin = *GetPlugin();
     for (const PendingValue& v : values)
         if (v.m_Id == kBypassId)
-            plugin.SetBypass(v.m_Value > 0.5);
+            m_Services->SetBypassFromHost(v.m_Value > 0.5);
         else if (v.m_Id < kMIDIControllerBase)
             plugin.SetParameterFromHost(0, int32_t(v.m_Id), v.m_Value);
 }

@@ -201,6 +201,9 @@ private:
     YString RowTitle(int32_t row);
     int32_t RowStepCount(int32_t row);
     double RowDefault(int32_t row);
+    // Automatable unless the row's parameter says it is not (the MIDI-learn rows): hosts show
+    // those but do not record automation for them.
+    int32_t RowFlags(int32_t row);
     void Schedule(int32_t offset, uint8_t b0, uint8_t b1, uint8_t b2, uint8_t b3);
     void CopyTransport(const Steinberg::Vst::ProcessContext* context);
     void ScheduleInputEvents(Steinberg::Vst::IEventList* events);

@@ -1,0 +1,43 @@
+// The per-target range parameters of a multiparameter: for each of its first eight targets, the
+// target link's "Value", "MaxValue" and "Range" parameters exposed as forwarding parameters of
+// their own, so that hosts can automate them. A range parameter looks its target up at every
+// call: after a load that shortens the target list it simply has none (neutral results), and it
+// reaches whatever link stands at its position later.
+#pragma once
+
+#include "parameters/YParameterForward.h"
+
+#include <cstdint>
+
+class YParameterController;
+
+class YParameterRangeForward : public YParameterForward
+{
+public:
+    enum Part : int32_t { kValue = 0, kMaxValue = 1, kRange = 2 };
+
+    YParameterRangeForward();
+
+    // The controller's target list is read under its target lock (the forwarding lock).
+    void Attach(YParameterController* controller, int32_t targetIndex, int32_t part);
+    // The link at the target index, and of it the parameter of the part; null without a
+    // controller, past the end of the target list or for an unknown part.
+    YParameterBase* GetForwardTarget() const override;
+
+    int32_t GetTargetIndex() const { return m_TargetIndex; }
+    int32_t GetPart() const { return m_Part; }
+
+private:
+    YParameterController* m_Controller = nullptr;
+    int32_t m_TargetIndex = 0;
+    int32_t m_Part = kValue;
+};
+
+// The three range parameters of one target, in the order Value, MaxValue, Range.
+struct YParameterRangeRecord
+{
+    static constexpr int32_t kRecordCount = 8;
+    static constexpr int32_t kPartCount = 3;
+
+    YParameterRangeForward m_Parts[kPartCount];
+};
