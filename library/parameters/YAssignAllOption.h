@@ -1,6 +1,6 @@
 // The process-wide option "ACM": when on, every generator and envelope keeps its on-demand
 // parameters (step values, harmonics, point parameters) whether or not it is marked assignable.
-// Off until the plug-in's global options set it.
+// Off until the plug-in configuration ("YPluginConfiguration.xml") has been read.
 #pragma once
 
 namespace YAssignAllOption
