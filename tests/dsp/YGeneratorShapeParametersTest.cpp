@@ -107,6 +107,12 @@ TEST(GeneratorShapeParameters, AnEnvelopePointTargetKeepsTheSet)
     Group g(options);
     YSettingsObject& points = *g.group.GetSet()->m_Envelope;
     ASSERT_EQ(points.GetParameterCount(), 128);
+    // Automating a point marks the generator for a new render.
+    g.generator.Changed = false;
+    g.generator.HarmonicsDirty = true;
+    points.GetParameter(1).SetTargetNormalized(0.5);
+    EXPECT_TRUE(g.generator.Changed);
+    EXPECT_FALSE(g.generator.HarmonicsDirty);
     g.group.CheckInUse(OneTarget(&points.GetParameter(2)));
     EXPECT_TRUE(g.generator.Assignable);
 }

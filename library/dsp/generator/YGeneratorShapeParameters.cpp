@@ -5,7 +5,6 @@
 #include "dsp/generator/YGeneratorShapes.h"
 #include "dsp/generator/YSignalGenerator.h"
 #include "parameters/YAssignAllOption.h"
-#include "parameters/YEnvelopePointParameters.h"
 
 #include <algorithm>
 #include <array>
@@ -28,13 +27,8 @@ void MarkGeneratorChanged(YSignalGenerator& generator, bool harmonics)
     if (lock.IsHeld()) generator.RaiseSettingsChanged();
 }
 
-YString JoinWithDash(const YString& left, const char* right)
-{
-    YString joined(left);
-    joined.Append(YString(" - "));
-    joined.Append(YString::FromCString(right));
-    return joined;
-}
+// The group name joined with a panel word.
+YString PanelName(const YString& group, const char* panel) { return JoinWithDash(group, YString::FromCString(panel)); }
 
 YString NumberedId(const char* prefix, int32_t number)
 {
@@ -166,10 +160,16 @@ void YGeneratorStepTypeParameter::ResetTarget()
 
 // ---- the set -------------------------------------------------------------------------------------
 
-YGeneratorParameterSet::YGeneratorParameterSet()
-    : m_Envelope(std::make_unique<YSettingsObject>()),
-      m_Transform(std::make_unique<YSettingsObject>()),
-      m_AmplitudeTransform(std::make_unique<YSettingsObject>())
+void YGeneratorSettingsObject::SetPointValueRealtime(int32_t index, double x)
+{
+    YSettingsObject::SetPointValueRealtime(index, x);
+    MarkGeneratorChanged(m_Generator, false);
+}
+
+YGeneratorParameterSet::YGeneratorParameterSet(YSignalGenerator& generator)
+    : m_Envelope(std::make_unique<YGeneratorSettingsObject>(generator)),
+      m_Transform(std::make_unique<YGeneratorSettingsObject>(generator)),
+      m_AmplitudeTransform(std::make_unique<YGeneratorSettingsObject>(generator))
 {
     for (YSettingsObject* object : {m_Envelope.get(), m_Transform.get(), m_AmplitudeTransform.get()})
     {
@@ -248,7 +248,7 @@ bool YGeneratorShapeParameters::UpdateParameterSet()
     }
     if (!m_Set)
     {
-        m_Set = std::make_unique<YGeneratorParameterSet>();
+        m_Set = std::make_unique<YGeneratorParameterSet>(*m_Generator);
         FillSet();
     }
     return true;
@@ -418,11 +418,11 @@ void YGeneratorShapeParameters::RegisterAutomation(YParameterAutomationList& plu
     plugin.AddAutomationParameter(set.m_CustomSample, m_Name);
     if (m_Options.m_StepSequencer)
     {
-        const YString panel = JoinWithDash(m_Name, "Step sequencer");
+        const YString panel = PanelName(m_Name, "Step sequencer");
         for (auto& p : set.m_StepValues) plugin.AddAutomationParameter(p, panel);
         for (auto& p : set.m_StepTypes) plugin.AddAutomationParameter(p, panel);
     }
-    const YString transformations = JoinWithDash(m_Name, "Transformations");
+    const YString transformations = PanelName(m_Name, "Transformations");
     for (YParameter* p : {static_cast<YParameter*>(&set.m_Phase), static_cast<YParameter*>(&set.m_Skew),
                           static_cast<YParameter*>(&set.m_FullSkew), static_cast<YParameter*>(&set.m_Halve),
                           static_cast<YParameter*>(&set.m_Invert)})
@@ -430,7 +430,7 @@ void YGeneratorShapeParameters::RegisterAutomation(YParameterAutomationList& plu
     if (GroupFlags & kListEnvelopePoints)
     {
         auto listEnvelope = [&](YSettingsObject& object, const char* panel) {
-            object.SetName(JoinWithDash(m_Name, panel));
+            object.SetName(PanelName(m_Name, panel));
             object.RegisterAutomation(plugin);
         };
         if (m_Options.m_CustomShape) listEnvelope(*set.m_Envelope, "Custom shape");
@@ -442,23 +442,23 @@ void YGeneratorShapeParameters::RegisterAutomation(YParameterAutomationList& plu
     }
     if (m_Options.m_ShapeHarmonics)
     {
-        const YString panel = JoinWithDash(m_Name, "Shape harmonics");
+        const YString panel = PanelName(m_Name, "Shape harmonics");
         for (int32_t k = 0; k < YGeneratorParameterSet::kShapeHarmonics; ++k)
         {
             plugin.AddAutomationParameter(set.m_ShapeHarmonicLevels[k], panel);
             plugin.AddAutomationParameter(set.m_ShapeHarmonicPhases[k], panel);
         }
     }
-    const YString post = JoinWithDash(m_Name, "Shape post-processing");
+    const YString post = PanelName(m_Name, "Shape post-processing");
     plugin.AddAutomationParameter(set.m_Scale, post);
     plugin.AddAutomationParameter(set.m_Offset, post);
     if (GroupFlags & kHarmonicsFamilies)
     {
-        const YString generatorPanel = JoinWithDash(m_Name, "Generator");
-        const YString postPanel = JoinWithDash(m_Name, "Post-processor");
+        const YString generatorPanel = PanelName(m_Name, "Generator");
+        const YString postPanel = PanelName(m_Name, "Post-processor");
         for (int32_t i = 0; i < YGeneratorParameterSet::kGeneratorValues; ++i)
             plugin.AddAutomationParameter(set.m_GeneratorValues[i], i < kGeneratorPanelSplit ? generatorPanel : postPanel);
-        const YString harmonicsPanel = JoinWithDash(m_Name, "Harmonics");
+        const YString harmonicsPanel = PanelName(m_Name, "Harmonics");
         for (size_t i = 0; i < set.m_HarmonicLevels.size(); ++i)
         {
             plugin.AddAutomationParameter(*set.m_HarmonicLevels[i], harmonicsPanel);

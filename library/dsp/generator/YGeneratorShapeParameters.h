@@ -17,6 +17,7 @@
 #pragma once
 
 #include "core/YString.h"
+#include "parameters/YEnvelopePointParameters.h"
 #include "parameters/YParameterDouble.h"
 #include "parameters/YParameterFloatPercent.h"
 #include "parameters/YParameterMenu.h"
@@ -27,9 +28,6 @@
 #include <vector>
 
 class YSignalGenerator;
-class YSettingsObject;
-class YParameterTargetQuery;
-class YParameterAutomationList;
 
 // The product options that decide the optional families of the set.
 struct YGeneratorAutomationOptions
@@ -116,6 +114,19 @@ private:
     YSignalGenerator* m_Generator = nullptr;
 };
 
+// Point parameters of one of the generator's envelopes: automation also marks the generator
+// changed, so that its owner renders the moved points.
+class YGeneratorSettingsObject final : public YSettingsObject
+{
+public:
+    explicit YGeneratorSettingsObject(YSignalGenerator& generator) : m_Generator(generator) {}
+    // Host audio or host main.
+    void SetPointValueRealtime(int32_t index, double x) override;
+
+private:
+    YSignalGenerator& m_Generator;
+};
+
 // The on-demand parameters (see the group). Members exist as a whole; which are bound and listed
 // follows the options.
 struct YGeneratorParameterSet
@@ -126,14 +137,14 @@ struct YGeneratorParameterSet
     static constexpr int32_t kHarmonics = 64;
     static constexpr int32_t kStepTypes = 37;
 
-    YGeneratorParameterSet();
+    explicit YGeneratorParameterSet(YSignalGenerator& generator);
     ~YGeneratorParameterSet();
 
     YGeneratorParameter m_StepValues[kSteps];
     YGeneratorStepTypeParameter m_StepTypes[kSteps];
     YGeneratorParameter m_Phase, m_Skew, m_FullSkew, m_Halve, m_CustomSample;
     YGeneratorSwitchParameter m_Invert;
-    std::unique_ptr<YSettingsObject> m_Envelope, m_Transform, m_AmplitudeTransform;
+    std::unique_ptr<YGeneratorSettingsObject> m_Envelope, m_Transform, m_AmplitudeTransform;
     YGeneratorParameter m_ShapeHarmonicLevels[kShapeHarmonics];
     YGeneratorParameter m_ShapeHarmonicPhases[kShapeHarmonics];
     YGeneratorParameter m_Scale, m_Offset;
