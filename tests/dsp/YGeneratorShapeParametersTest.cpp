@@ -265,6 +265,41 @@ TEST(GeneratorShapeParameters, OptionalFamiliesFollowTheProductOptions)
     EXPECT_EQ(list.rows.back(), "Mod 1 - Shape - Harmonics: Phase 64");
 }
 
+TEST(GeneratorShapeParameters, EditorChangesOfHarmonicsReachTheActiveRecord)
+{
+    struct Case
+    {
+        bool harmonicsFamily;
+        int32_t index;
+        bool copied;  // the active entry follows the pending one
+    };
+    // With the family, entries 0 ... 63 go through their parameter (which re-applies the pending
+    // value as its target) and 64 ... 255 are copied; without it every entry is copied; others
+    // change nothing.
+    for (const Case& c : {Case{true, 3, true}, Case{true, 64, true}, Case{true, 255, true}, Case{false, 3, true},
+                          Case{false, 256, false}, Case{false, -1, false}})
+    {
+        YGeneratorAutomationOptions options;
+        options.m_Harmonics = c.harmonicsFamily;
+        Group g(options);
+        const int32_t slot = c.index >= 0 && c.index < 256 ? c.index : 0;
+        g.generator.PendingHarmonics.Magnitudes[slot] = 0.625f;
+        g.generator.ActiveHarmonics.Magnitudes[slot] = 0.0f;
+        g.generator.Changed = false;
+        g.group.OnMagnitudeChanged(c.index);
+        EXPECT_EQ(g.generator.ActiveHarmonics.Magnitudes[slot], c.copied ? 0.625f : 0.0f) << c.index;
+        EXPECT_EQ(bool(g.generator.Changed), c.copied) << c.index;
+    }
+    // A step value edited in the editor reaches the active record through its parameter.
+    YGeneratorAutomationOptions steps;
+    steps.m_StepSequencer = true;
+    Group g(steps);
+    g.generator.PendingSettings.Item[5] = -0.5;
+    g.group.OnStepValueChanged(5);
+    EXPECT_DOUBLE_EQ(g.generator.ActiveSettings.Item[5], -0.5);
+    g.group.OnStepValueChanged(32);  // outside the family: nothing
+}
+
 TEST(GeneratorShapeParameters, AutomationAllocatesNothing)
 {
     Group g;

@@ -466,3 +466,57 @@ void YGeneratorShapeParameters::RegisterAutomation(YParameterAutomationList& plu
         }
     }
 }
+
+// ---- editor changes of indexed settings ----------------------------------------------------------
+
+namespace
+{
+void RefreshFromPending(YParameter& parameter) { parameter.SetChanged(true, false, true); }
+}  // namespace
+
+void YGeneratorShapeParameters::OnStepValueChanged(int32_t index)
+{
+    if (m_Set && m_Options.m_StepSequencer && index >= 0 && index < YGeneratorParameterSet::kSteps)
+        RefreshFromPending(m_Set->m_StepValues[index]);
+}
+
+void YGeneratorShapeParameters::OnStepTypeChanged(int32_t index)
+{
+    if (m_Set && m_Options.m_StepSequencer && index >= 0 && index < YGeneratorParameterSet::kSteps)
+        RefreshFromPending(m_Set->m_StepTypes[index]);
+}
+
+void YGeneratorShapeParameters::OnShapeHarmonicChanged(int32_t index)
+{
+    if (m_Set && m_Options.m_ShapeHarmonics && index >= 0 && index < YGeneratorParameterSet::kShapeHarmonics)
+        RefreshFromPending(m_Set->m_ShapeHarmonicLevels[index]);
+}
+
+void YGeneratorShapeParameters::OnShapeHarmonicPhaseChanged(int32_t index)
+{
+    if (m_Set && m_Options.m_ShapeHarmonics && index >= 0 && index < YGeneratorParameterSet::kShapeHarmonics)
+        RefreshFromPending(m_Set->m_ShapeHarmonicPhases[index]);
+}
+
+void YGeneratorShapeParameters::OnMagnitudeChanged(int32_t index) { OnHarmonicChanged(index, false); }
+void YGeneratorShapeParameters::OnHarmonicPhaseChanged(int32_t index) { OnHarmonicChanged(index, true); }
+
+void YGeneratorShapeParameters::OnHarmonicChanged(int32_t index, bool phases)
+{
+    if (!m_Generator || index < 0 || index >= YSignalGenerator::kHarmonicSlots) return;
+    if (m_Set)
+    {
+        auto& family = phases ? m_Set->m_HarmonicPhases : m_Set->m_HarmonicLevels;
+        if (size_t(index) < family.size())
+        {
+            RefreshFromPending(*family[size_t(index)]);
+            return;
+        }
+    }
+    YSignalGenerator& g = *m_Generator;
+    if (phases)
+        g.ActiveHarmonics.Phases[index] = g.PendingHarmonics.Phases[index];
+    else
+        g.ActiveHarmonics.Magnitudes[index] = g.PendingHarmonics.Magnitudes[index];
+    MarkGeneratorChanged(g, false);
+}

@@ -183,6 +183,18 @@ public:
     // Host main: lists every parameter under its panel name.
     virtual void RegisterAutomation(YParameterAutomationList& plugin);
 
+    // GUI thread: an editor changed entry `index` of an indexed generator setting; the parameter
+    // of that entry takes the pending value again (nothing while the set or the family is absent).
+    void OnStepValueChanged(int32_t index);
+    void OnStepTypeChanged(int32_t index);
+    void OnShapeHarmonicChanged(int32_t index);
+    void OnShapeHarmonicPhaseChanged(int32_t index);
+    // The same for a harmonic's level or phase; an entry without a parameter (64 ... 255, or any
+    // while the family is absent) is copied to the active record directly and the generator
+    // marked changed.
+    void OnMagnitudeChanged(int32_t index);
+    void OnHarmonicPhaseChanged(int32_t index);
+
     YGeneratorShapePositionParameter& Shape() { return m_Shape; }
     YGeneratorParameter& CustomMorph() { return m_CustomMorph; }
     YGeneratorParameter& StepSequencer() { return m_StepSequencer; }
@@ -209,6 +221,7 @@ private:
     void BindIndexed(YGeneratorParameter& parameter, const char* prefix, int32_t number, double min, double max,
                      const Binding& binding);
     void FillSet();
+    void OnHarmonicChanged(int32_t index, bool phases);
     void FillHarmonics(int32_t version);
     // The set's parameters in the order CheckInUse asks about them (envelope objects apart).
     void CollectSetParameters(std::vector<YParameter*>& out) const;
