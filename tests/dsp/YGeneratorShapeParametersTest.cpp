@@ -115,6 +115,16 @@ TEST(GeneratorShapeParameters, AnEnvelopePointTargetKeepsTheSet)
     EXPECT_FALSE(g.generator.HarmonicsDirty);
     g.group.CheckInUse(OneTarget(&points.GetParameter(2)));
     EXPECT_TRUE(g.generator.Assignable);
+
+    // Once the set is gone, the envelope's change event reaches nothing (the sanitizer build
+    // would see a use after free).
+    g.group.CheckInUse(OneTarget(nullptr));
+    ASSERT_TRUE(g.group.UpdateParameterSet());
+    ASSERT_EQ(g.group.GetSet(), nullptr);
+    YEventValue args;
+    args.m_Value = -1;
+    g.generator.Envelope.OnChange().ExecuteImmediately(args);
+    EXPECT_EQ(g.generator.Envelope.OnChange().GetHandlerCount(), 0);
 }
 
 TEST(GeneratorShapeParameters, ANewSetTakesTheCurrentSettingsAsDefaults)
