@@ -180,10 +180,13 @@ bool YSettingsObject::SetPointValue(int32_t index, double x)
     if (m_Parameters.empty() || index < 0) return false;
     YEnvelope& e = *m_Envelope;
     const int32_t point = index / kFieldCount;
-    YLock lock(e.GetOwnerLock(), true, kExclusive);
-    if (point >= e.GetPointCount()) return false;
-    ApplyToPoint(e.GetPoint(point), point, index, x);
-    if (!e.HasOption(YEnvelope::DeferPublish)) PublishAndBump();
+    {
+        YLock lock(e.GetOwnerLock(), true, kExclusive);
+        if (point >= e.GetPointCount()) return false;
+        ApplyToPoint(e.GetPoint(point), point, index, x);
+        if (!e.HasOption(YEnvelope::DeferPublish)) PublishAndBump();
+    }
+    // Queued after the owner lock is released, so that the event lock is never taken inside it.
     YEventQueue* queue = YParameterGUI::GetUpdateQueue();
     YEventLockScope events;
     if (queue && events.IsHeld() && e.OnChange().GetHandlerCount() > 0 && e.OnChange().GetPendingCount() == 0)

@@ -251,6 +251,23 @@ TEST_F(PointParameters, ValueChangesRepublishUnlessDeferred)
     EXPECT_EQ(envelope.GetChangeCounter(), before + 1);
 }
 
+TEST_F(PointParameters, AValueChangeQueuesOneChangeEventThatRefreshesThePoint)
+{
+    YEventQueue queue;
+    YParameterGUI::SetUpdateQueue(&queue);
+    const int32_t i = Index(2, YSettingsObject::kFieldY);
+    object.GetParameter(i).SetNormalized(0.8);
+    object.GetParameter(i).SetNormalized(0.7);
+    EXPECT_EQ(envelope.OnChange().GetPendingCount(), 1);
+    // Deferred: the copy still shows the old point until the event runs on the GUI thread,
+    // where the point's parameters take the stored values again.
+    EXPECT_DOUBLE_EQ(envelope.GetPublishedPoint(2).m_Y, 0.5);
+    queue.ExecutePending();
+    EXPECT_EQ(envelope.OnChange().GetPendingCount(), 0);
+    EXPECT_DOUBLE_EQ(envelope.GetPublishedPoint(2).m_Y, 0.7);
+    YParameterGUI::SetUpdateQueue(nullptr);
+}
+
 TEST_F(PointParameters, ParametersOfMissingPointsDoNothing)
 {
     // Four points: point 5's parameters exist but address nothing.
