@@ -83,12 +83,23 @@ endfunction()
 # CTest, run from the source root with SIRELO_SOURCE_DIR set. Paths a test needs (modules it loads,
 # files it reads) go in here as environment variables, never as compile definitions, so that the
 # objects do not depend on where the tree is and a clone anywhere hits the compiler cache.
+# With SIRELO_TEST_PER_CASE every test case is a CTest test of its own, in a process of its own (the
+# plain build: cases cannot lean on each other's state); without it the binary runs all its cases in
+# one process (the sanitized build, where starting a process costs more than most cases) and writes
+# their results to test-results/<name>.xml in the build folder.
 function(sirelo_add_test_binary name)
   cmake_parse_arguments(A "" "" "ENVIRONMENT" ${ARGN})
-  gtest_discover_tests(${name} WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} DISCOVERY_TIMEOUT 120)
+  set(environment "SIRELO_SOURCE_DIR=${PROJECT_SOURCE_DIR}" ${A_ENVIRONMENT})
+  if(NOT SIRELO_TEST_PER_CASE)
+    add_test(NAME ${name} COMMAND ${name} --gtest_output=xml:${PROJECT_BINARY_DIR}/test-results/${name}.xml
+             WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 1800)
+    return()
+  endif()
+  gtest_discover_tests(${name} WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} DISCOVERY_TIMEOUT 120
+                       PROPERTIES LABELS test_case)
   # gtest_discover_tests hands its PROPERTIES through a command line, which splits a list of
   # variables; a CTest include file that runs after the discovered tests sets them instead.
-  set(environment "SIRELO_SOURCE_DIR=${PROJECT_SOURCE_DIR}" ${A_ENVIRONMENT})
   set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake)
   file(GENERATE OUTPUT ${include_file} CONTENT
 "if(${name}_TESTS)

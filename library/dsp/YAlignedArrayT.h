@@ -47,6 +47,21 @@ public:
         m_Count = n;
     }
 
+    // Sets the count to n like SetCount, but keeps the storage while it holds n elements: a
+    // buffer that shrinks and grows back within the room it had never allocates (the audio-thread
+    // redesign of filters whose sizes alternate).
+    void SetCountKeepingStorage(int n)
+    {
+        if (n <= 0 || n > m_Capacity)
+        {
+            SetCount(n);
+            return;
+        }
+        if (n > m_Count)
+            std::memset(static_cast<void*>(m_Data.get() + m_Count), 0, size_t(n - m_Count) * sizeof(T));
+        m_Count = n;
+    }
+
     void Zero()
     {
         if (m_Count > 0)

@@ -84,6 +84,15 @@ bool YDelayBuffer::SetLength(int32_t n)
     return true;
 }
 
+void YDelayBuffer::Reserve(int32_t n)
+{
+    // A change of length first puts the ring in order, which needs room for the line and the
+    // samples before its position: twice the line.
+    const int32_t room = 2 * (n > 1 ? n : 1);
+    if (samples.GetCount() < room)
+        samples.SetCount(room);
+}
+
 void YDelayBuffer::Clear()
 {
     if (samples.GetCount() > 0)

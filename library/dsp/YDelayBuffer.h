@@ -18,6 +18,11 @@ public:
     // Delay of max(n, 1) samples; n <= 0 bypasses the line (the sample stays stored). Returns
     // false when the active length stays the same. Set-up only: growing allocates.
     bool SetLength(int32_t n);
+    // Makes room for lines of up to n samples, so that a later SetLength up to n (from any
+    // position of the ring) allocates nothing and may run on the audio thread. Set-up only.
+    void Reserve(int32_t n);
+    // The longest line SetLength can make without allocating.
+    int32_t GetReserved() const { return samples.GetCount() / 2; }
     // The source delayed by the length into the destination (which may be the source).
     void Process(const float* source, float* destination, int32_t count);
     void ProcessInPlace(float* buffer, int32_t count);

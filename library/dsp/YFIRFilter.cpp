@@ -115,9 +115,19 @@ YFIRFilter::YFIRFilter()
 
 YFIRFilter::~YFIRFilter() = default;
 
+YFFT& YFIRFilter::PlanFor(int32_t n)
+{
+    if (m_Plans[m_Plan].GetSize() != n)
+    {
+        m_Plan ^= 1;
+        m_Plans[m_Plan].SetSize(n);  // nothing when the kept plan has the size
+    }
+    return m_Plans[m_Plan];
+}
+
 void YFIRFilter::SetLength(int32_t len)
 {
-    kernel.SetCount(len);
+    kernel.SetCountKeepingStorage(len);
     if (effectiveLength > kernel.GetCount())
         effectiveLength = kernel.GetCount();
 }
@@ -155,7 +165,12 @@ void YFIRFilter::ApplyWindow(int32_t windowType)
     if (e <= 0)
         return;
     if (window.size != e || window.type != windowType)
-        window.Create(e, windowType, false);
+    {
+        // Room for the longest window this kernel can take, so that a later design whose
+        // effective length grows (a Hybrid point moved down) allocates nothing.
+        if (window.GetCapacity() < kernel.GetCount()) window.Create(kernel.GetCount(), windowType, false);
+        window.CreateKeepingStorage(e, windowType, false);
+    }
     ippsMul_32f_I(window.GetTable(), kernel.GetData() + (kernel.GetCount() - e) / 2, e);
 }
 
@@ -177,13 +192,11 @@ void YFIRFilter::PrepareSpectrum()
     if (n < 2)
         n = 2;
     fftSize = n;
-    spectrum.SetCount(n);
+    spectrum.SetCountKeepingStorage(n);
     spectrum.Zero();
     ippsCopy_32f(kernel.GetData(), spectrum.GetData(), len < n ? len : n);
-    fft.SetSize(n);
-    fft.Forward(spectrum.GetData());
-    if (work.GetCount() != n)
-        work.SetCount(n);
+    PlanFor(n).Forward(spectrum.GetData());
+    work.SetCountKeepingStorage(n);
 }
 
 void YFIRFilter::MultiplyByComplement(const YFIRFilter& other)
@@ -195,25 +208,25 @@ void YFIRFilter::MultiplyByComplement(const YFIRFilter& other)
     block[other.kernel.GetCount() / 2] += 1.0f;
     if (n > len)
         ippsZero_32f(block + len, n - len);
-    fft.Forward(block);
+    PlanFor(n).Forward(block);
     MultiplyPermSpectra(spectrum.GetData(), block, n);
 }
 
 void YFIRFilter::CopyFrom(const YFIRFilter& other)
 {
-    kernel.SetCount(other.kernel.GetCount());
+    kernel.SetCountKeepingStorage(other.kernel.GetCount());
     if (kernel.GetCount() > 0)
         ippsCopy_32f(other.kernel.GetData(), kernel.GetData(), kernel.GetCount());
     effectiveLength = other.effectiveLength;
     window.kaiserAttenuation = other.window.kaiserAttenuation;
     if (other.window.size > 0)
-        window.Create(other.window.size, other.window.type, false);
+        window.CreateKeepingStorage(other.window.size, other.window.type, false);
     fftSize = other.fftSize;
-    spectrum.SetCount(other.spectrum.GetCount());
+    spectrum.SetCountKeepingStorage(other.spectrum.GetCount());
     if (spectrum.GetCount() > 0)
         ippsCopy_32f(other.spectrum.GetData(), spectrum.GetData(), spectrum.GetCount());
-    fft.SetSize(fftSize);
-    work.SetCount(fftSize);
+    PlanFor(fftSize);
+    work.SetCountKeepingStorage(fftSize);
 }
 
 void YFIRFilter::Free()
@@ -221,7 +234,8 @@ void YFIRFilter::Free()
     kernel.Free();
     spectrum.Free();
     work.Free();
-    fft.Free();
+    m_Plans[0].Free();
+    m_Plans[1].Free();
     effectiveLength = 0;
     fftSize = 0;
 }
@@ -239,7 +253,7 @@ void YFIRFilter::Process(YFIRBandState& state, const float* source, float* desti
         state.output.PushValue(0.0f, h);
     }
     state.input.Push(source, frames);
-    fft.SetSize(n);
+    YFFT& fft = PlanFor(n);
     float* block = work.GetData();
     while (state.input.GetCount() >= h)
     {

@@ -3,9 +3,11 @@
 // operations (windowed-sinc low-pass, spectral inversion, windowing, complement products).
 // The oversampler's linear-phase mode and the FIR crossovers both run through it.
 //
-// Design and PrepareSpectrum belong to set-up: they size buffers and make the FFT plan and the
-// work block. Process runs on the audio thread and allocates nothing once its state was prepared
-// for the largest block (YFIRBandState::Prepare).
+// Design and PrepareSpectrum size buffers and make FFT plans and the work block. Their storage
+// only grows and the plans of the last two sizes are kept, so designing again at the lengths of
+// a previous design (new cutoffs, the audio-thread rebuild of a crossover) allocates nothing.
+// Process runs on the audio thread and allocates nothing once its state was prepared for the
+// largest block (YFIRBandState::Prepare).
 #pragma once
 
 #include "dsp/YDspStorage.h"
@@ -61,7 +63,8 @@ public:
     YFIRFilter(const YFIRFilter&) = delete;
     YFIRFilter& operator=(const YFIRFilter&) = delete;
 
-    // Kernel length: growing zeroes the new taps, shrinking keeps the first len taps.
+    // Kernel length: growing zeroes the new taps, shrinking keeps the first len taps (and the
+    // storage).
     void SetLength(int32_t len);
     // Windowed-sinc low-pass of len | 1 taps centred at len / 2; a positive transition width
     // (Hz) limits the filled taps to about 180 fs / (4.57 pi w); window: Kaiser on those taps.
@@ -98,8 +101,14 @@ private:
     YSignalWindow window;
     YAlignedBuffer spectrum;
     int32_t fftSize = 0;
-    YFFT fft;
+    // Plans of the last two sizes: a design alternates between the half-length low-pass and the
+    // full band kernel, so a redesign at the sizes of the previous one makes no new plan.
+    YFFT m_Plans[2];
+    int32_t m_Plan = 0;
     YAlignedBuffer work;  // one FFT block, made with the plan so the audio path never allocates
+
+    // The plan for n points: the current one, the other one kept, or a new one in the older slot.
+    YFFT& PlanFor(int32_t n);
 };
 
 // Multiplies two spectra in the FFT's permuted layout (DC and Nyquist real, then complex bins):

@@ -67,7 +67,11 @@ void YLinearPhaseCrossover::DesignFromAnalog(int32_t n, YCrossoverDesign& analog
         throw YException(YString("The analog crossover has a different band count."), YException::kInvalidArgument);
     bandCount = n;
     filters.Resize(n);
-    auto state = std::make_unique<YCrossoverState>();
+    // One zeroed filter memory serves every band's response; kept for the next design, so that
+    // designing again for the same band count allocates nothing.
+    if (!responseState) responseState = std::make_unique<YCrossoverState>();
+    YCrossoverState& state = *responseState;
+    state.SetBandCount(n);
     fft.SetSize(length);
     const int32_t half = length / 2;
     for (int32_t b = 0; b < n; ++b)
@@ -77,7 +81,8 @@ void YLinearPhaseCrossover::DesignFromAnalog(int32_t n, YCrossoverDesign& analog
         float* h = filter.GetKernel();
         ippsZero_32f(h, length);
         h[0] = 1.0f;
-        analog.ProcessBandResponse(*state, b, h, h, length);
+        state.Reset();
+        analog.ProcessBandResponse(state, b, h, h, length);
         fft.Forward(h);
         // Zero phase: every bin keeps its magnitude. DC and Nyquist are real already; their
         // magnitudes too, since an inverted band would otherwise keep a negative Nyquist term

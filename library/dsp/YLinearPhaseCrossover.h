@@ -18,8 +18,10 @@
 #include "dsp/YOwnedArrayT.h"
 
 #include <cstdint>
+#include <memory>
 
 class YCrossoverDesign;
+class YCrossoverState;
 
 using YFIRFilterArray = YOwnedArrayT<YFIRFilter>;
 using YFIRConvolverStateArray = YOwnedArrayT<YFIRConvolverState>;
@@ -55,4 +57,5 @@ private:
     int32_t bandCount = 0;
     YFIRFilterArray filters;
     YFFT fft;
+    std::unique_ptr<YCrossoverState> responseState;
 };

@@ -20,13 +20,24 @@ void YSignalWindow::Set(int32_t newSize, int32_t newType, bool complement)
         Create(newSize, newType, complement);
 }
 
+void YSignalWindow::CreateKeepingStorage(int32_t newSize, int32_t newType, bool complement)
+{
+    m_Table.SetCountKeepingStorage(newSize);
+    Fill(newSize, newType, complement);
+}
+
 void YSignalWindow::Create(int32_t newSize, int32_t newType, bool complement)
+{
+    m_Table.SetCount(newSize);
+    Fill(newSize, newType, complement);
+}
+
+void YSignalWindow::Fill(int32_t newSize, int32_t newType, bool complement)
 {
     sum = 0.0f;
     sumOfSquares = 0.0f;
     type = newType;
     size = newSize;
-    m_Table.SetCount(newSize);
     const int32_t n = newSize;
     if (n < 1)
         return;

@@ -36,6 +36,8 @@ public:
     // "Unknown signal window type." for a type outside 0..8, after the table has been sized and
     // type and size stored. Sizes below 1 leave the table empty with sum 0.
     void Create(int32_t newSize, int32_t newType, bool complement);
+    // The same, keeping the table's storage while it has room for the size (no allocation then).
+    void CreateKeepingStorage(int32_t newSize, int32_t newType, bool complement);
 
     // The weights, 32-byte aligned; capacity equals the count below 3, else the next power of two.
     float* GetTable() { return m_Table.GetData(); }
@@ -50,6 +52,8 @@ public:
     double kaiserAttenuation = 170.0;  // stop-band attenuation in dB of the Kaiser window
 
 private:
+    // The weights of a table already sized for newSize.
+    void Fill(int32_t newSize, int32_t newType, bool complement);
     YAlignedArrayT<float> m_Table;
 };
 

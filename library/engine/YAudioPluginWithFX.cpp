@@ -1,10 +1,12 @@
 #include "engine/YAudioPluginWithFX.h"
 
+#include "core/YException.h"
 #include "engine/YCustomPluginState.h"
 #include "io/YDataTreeNode.h"
 #include "parameters/YStoreAttributes.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -53,6 +55,10 @@ void YAudioPluginWithFX::Effect::Initialize(YAudioPluginWithFX& owner, const YSt
     m_Name = name;
     m_Plugin = std::move(plugin);
     owner.AttachInner(m_Plugin.get(), (owner.m_EffectFlags & kConnectInnerLatency) != 0);
+    // A new name of the hosted instance marks the slot; its latency changes make the owner
+    // check its own.
+    m_Plugin->GetNameChangedEvent().Connect(this, &Effect::OnHostedNameChanged);
+    m_Plugin->GetInstanceEvent(kEventLatencyChanged).Connect(this, &Effect::OnHostedLatencyChanged);
     // Registered by id only: the display text "~" keeps them out of the stored settings.
     for (int32_t m = 0; m < kMeterCount; ++m)
     {
@@ -71,8 +77,13 @@ void YAudioPluginWithFX::Effect::RegisterParameters(YAutomationList& list, const
     if (!m_Owner || !m_Owner->AreMetersEnabled()) return;
     for (Meter m : {kMeterIn, kMeterInDecibels, kMeterOut, kMeterOutDecibels})
         list.AddAutomationParameter(m_Meters[m], prefix);
-    // The gain-reduction and level-detector meters are published once the hosted instance can
-    // declare that it reports them; until then no module does.
+    if (m_Plugin && m_Plugin->HasGainReductionMeter()) list.AddAutomationParameter(m_Meters[kMeterGainReduction], prefix);
+    if (m_Plugin && m_Plugin->HasLevelDetectorMeter()) list.AddAutomationParameter(m_Meters[kMeterLevelDetector], prefix);
+}
+
+void YAudioPluginWithFX::Effect::OnHostedLatencyChanged(const YEventValue& args)
+{
+    if (m_Owner) m_Owner->OnLatencyChanged(args.m_Value != 0);
 }
 
 void YAudioPluginWithFX::Effect::OnRenamed(const YEventArgs&) { m_Renamed = 1; }
@@ -172,6 +183,48 @@ void YAudioPluginWithFX::CancelLatencyCheck()
     YAudioPlugin::CancelLatencyCheck();
     for (auto& effect : m_Effects)
         if (effect->GetPlugin()) effect->GetPlugin()->CancelLatencyCheck();
+}
+
+int32_t YAudioPluginWithFX::UpdateMaxBlockSize()
+{
+    int32_t limit = YAudioPlugin::UpdateMaxBlockSize();
+    YCatchConvention("YAudioPluginWithFX::UpdateMaxBlockSize", [&] {
+        int32_t least = limit;
+        for (auto& effect : m_Effects)
+            if (YAudioPlugin* plugin = effect->GetPlugin()) least = std::min(least, plugin->UpdateMaxBlockSize());
+        limit = std::max(least, 1);
+        SetEffectiveMaxBlockSize(limit);
+    });
+    return GetEffectiveMaxBlockSize();
+}
+
+YAudioPluginWithFX::Effect* YAudioPluginWithFX::FindEffect(const YAudioPlugin* hosted) const
+{
+    for (auto& effect : m_Effects)
+        if (effect->GetPlugin() == hosted) return effect.get();
+    return nullptr;
+}
+
+void YAudioPluginWithFX::ReportGainReduction(YAudioPlugin* reporter, float** channels, int32_t count, int32_t channelCount)
+{
+    Effect* effect = FindEffect(reporter);
+    if (!effect) return;
+    float least = 1.0f;
+    for (int32_t c = 0; channels && c < channelCount; ++c)
+        if (const float* x = channels[c])
+            for (int32_t i = 0; i < count; ++i) least = std::min(least, x[i]);
+    UpdateMeterReduction(*this, effect->GetMeter(Effect::kMeterGainReduction), least, count);
+}
+
+void YAudioPluginWithFX::ReportLevelDetector(YAudioPlugin* reporter, float** channels, int32_t count, int32_t channelCount)
+{
+    Effect* effect = FindEffect(reporter);
+    if (!effect) return;
+    float peak = 0.0f;
+    for (int32_t c = 0; channels && c < channelCount; ++c)
+        if (const float* x = channels[c])
+            for (int32_t i = 0; i < count; ++i) peak = std::max(peak, std::fabs(x[i]));
+    UpdateMeterLinear(*this, effect->GetMeter(Effect::kMeterLevelDetector), peak, count);
 }
 
 void YAudioPluginWithFX::CollectInstances(std::vector<YAudioPlugin*>& list)

@@ -65,6 +65,9 @@ public:
         virtual bool IsActive() const { return true; }
         // The hosted instance reported a new name.
         virtual void OnRenamed(const YEventArgs& args);
+        // The hosted instance's name-change and latency events.
+        void OnHostedNameChanged(const YEventValue& args) { OnRenamed(args); }
+        void OnHostedLatencyChanged(const YEventValue& args);
         // The effect part of the slot's settings, both directions: "Renamed", then the hosted
         // instance's own settings in the child "PluginSettings" (left out when they are empty).
         virtual void Store(const YStoreContext& context);
@@ -128,10 +131,21 @@ public:
     bool CanSleep() override;
     int32_t GetSleepTail() override;
     void CancelLatencyCheck() override;
+    // The block limit: the base's, lowered to the least that a hosted instance accepts (at
+    // least 1). A failure of a hosted instance leaves the base's limit.
+    int32_t UpdateMaxBlockSize() override;
+    // A hosted instance's gain signal: the smallest sample of its channels (1 without any) goes
+    // to its slot's "Meters - Gain reduction". Audio thread; no allocation.
+    void ReportGainReduction(YAudioPlugin* reporter, float** channels, int32_t count, int32_t channelCount) override;
+    // A hosted instance's level-detector signal: the largest magnitude of its channels (0 without
+    // samples) goes to its slot's "Meters - Level detector". Audio thread; no allocation.
+    void ReportLevelDetector(YAudioPlugin* reporter, float** channels, int32_t count, int32_t channelCount) override;
     // Appends this instance, then the hosted instance of every slot (one level).
     void CollectInstances(std::vector<YAudioPlugin*>& list);
     // Each slot's meters under its full name.
     void BuildEffectAutomation(YAutomationList& list);
+    // The slot that hosts the instance, or null.
+    Effect* FindEffect(const YAudioPlugin* hosted) const;
 
     // ---- the state object and the feature record --------------------------------------------
     YCustomPluginState* GetCustomState() const { return m_CustomState.get(); }

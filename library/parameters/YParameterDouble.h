@@ -64,6 +64,8 @@ public:
     void SetTarget(double value) { *m_Target = value, m_TargetChanged = 1; }
     void BindTarget(double* variable) { m_Target = variable ? variable : &m_TargetStorage; }
     double GetPrevious() const { return m_Previous; }
+    // Where the next block's ramp starts (the block helpers of the instances keep it here).
+    void SetPrevious(double value) { m_Previous = value; }
     bool IsTargetChanged() const { return m_TargetChanged != 0; }
     void ClearTargetChanged() { m_TargetChanged = 0; }
     uint8_t GetRampBits() const { return m_RampBits; }

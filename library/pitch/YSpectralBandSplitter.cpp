@@ -77,6 +77,22 @@ void YSpectralBandSplitter::Configure(YSpectralSplitterSettings& settings)
         ConfigureTrackers();
 }
 
+bool YSpectralBandSplitter::Retune(const YSpectralSplitterSettings& s)
+{
+    const YSpectralSplitterSettings& m = m_Settings;
+    if (s.mode != m.mode || s.channels != m.channels || std::max(s.channels, s.maxChannels) != m.maxChannels ||
+        s.fftSize != m.fftSize || std::max(s.bandCount, 1) != m.bandCount || s.sampleRate != m.sampleRate ||
+        s.overlap != m.overlap || s.maxBlockSize != m.maxBlockSize || s.transientTime != m.transientTime ||
+        s.release != m.release || s.thresholds.size() != m.thresholds.size())
+        return false;
+    std::copy(s.thresholds.begin(), s.thresholds.end(), m_Settings.thresholds.begin());
+    m_Settings.slope = s.slope;
+    m_Settings.tilt = s.tilt;
+    m_Settings.smoothing = s.smoothing;
+    m_Edges.Set(m_Settings.bandCount, m_Settings.thresholds.data(), m_Settings.slope);
+    return true;
+}
+
 void YSpectralBandSplitter::ConfigureTrackers()
 {
     const int N = GetFrameSize();

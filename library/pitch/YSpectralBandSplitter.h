@@ -93,6 +93,10 @@ public:
     // lays out one input and bandCount outputs, sizes every buffer and, in transient mode, the
     // per-bin trackers. Set-up.
     void Configure(YSpectralSplitterSettings& settings);
+    // Takes new thresholds, slope, tilt and smoothing when every other setting is the one in
+    // force: no buffer changes, so it may run on the audio thread. False (and nothing changed)
+    // when the settings need Configure.
+    bool Retune(const YSpectralSplitterSettings& settings);
     // Restarts the stream and clears every tracker. Set-up.
     void ResetAll();
     // Band `band` of the block into outputs[c] for c < channels. The call for band 0 runs the

@@ -244,6 +244,75 @@ public:
     void ProcessAudio_Prepare(float** inputs, int32_t count);
     void ProcessAudio_Finish(int32_t count);
 
+    // ---- reports of inner instances and the modulated entry (YAudioPluginModulated.cpp) ---------
+    // An inner instance hands its outer its gain signal (linear, 1 = no reduction) or its level
+    // detector's signal after a block; containers show them on meters. Audio thread; nothing by
+    // default.
+    virtual void ReportGainReduction(YAudioPlugin* /*reporter*/, float** /*channels*/, int32_t /*count*/,
+                                     int32_t /*channelCount*/) {}
+    virtual void ReportLevelDetector(YAudioPlugin* /*reporter*/, float** /*channels*/, int32_t /*count*/,
+                                     int32_t /*channelCount*/) {}
+    // Whether the instance reports to a gain-reduction or a level-detector meter.
+    virtual bool HasGainReductionMeter() const { return false; }
+    virtual bool HasLevelDetectorMeter() const { return false; }
+    // The second process entry, for modules whose parameters are modulated per sample: values
+    // holds their per-sample values; returns the frames written. Nothing by default.
+    virtual int32_t ProcessModulated(int32_t a, int32_t b, int32_t c, const double* values, float** outputs,
+                                     int32_t count, bool countUse);
+    // ProcessModulated under the instance's locks, as the modular engine calls it (audio thread).
+    // The processing lock is only tried: while the editor, a set-up or a state load holds it the
+    // outputs are silenced and 0 returned, without waiting. With countUse the modulated-call
+    // counter is raised while the call runs. A YException from the call gives 0.
+    int32_t ProcessModulatedLocked(int32_t a, int32_t b, int32_t c, const double* values, float** outputs,
+                                   int32_t count, bool countUse);
+    // Modulated calls under way (see ProcessModulatedLocked).
+    int32_t GetModulatedCallCount() const { return m_ModulatedCalls.load(); }
+    // Runs when the instance takes a new name (a module renamed by its user); the slot that
+    // hosts it marks itself renamed. Main thread.
+    YEventOfValue& GetNameChangedEvent() { return m_NameChangedEvent; }
+    void NotifyNameChanged()
+    {
+        YEventValue args;
+        args.m_Sender = this;
+        m_NameChangedEvent.ExecuteImmediately(args);
+    }
+
+    // ---- channel block helpers for modules (YAudioPluginChannelHelpers.cpp) ---------------------
+    // Audio thread. They work on the first GetChannelCountInUse() channels (2 for the stereo
+    // ones). A parameter that holds still is applied as a constant, one that moved as a linear
+    // per-sample ramp from its previous block value; identities touch no sample. The mix, balance
+    // and width helpers keep their previous block value in the parameter. No allocation: per-
+    // sample weights live in fixed stack chunks.
+    void CopyChannels(float** source, float** destination, int32_t count);
+    void ClearChannels(float** channels, int32_t count);
+    void ScaleChannels(float** channels, int32_t count, float factor);
+    void ApplyGain(YParameterDouble& gain, float** channels, int32_t count);
+    void ApplyGainTo(YParameterDouble& gain, float** inputs, float** outputs, int32_t count, bool add);
+    static void ApplyGainRampTo(float* output, const float* input, int32_t count, double start, double step, bool add);
+    // The gain's block ramp into (or added to) one channel.
+    static void ApplyParameterGainTo(YParameterDouble& gain, float* output, const float* input, int32_t count, bool add);
+    // ApplyGain with the ramp's ends raised to the exponent.
+    void ApplyGainPower(YParameterDouble& gain, float** channels, int32_t count, double exponent);
+    // Stereo balance b (-1..1): b >= 0: L' = (1 - b) L, R' = R + b L; b < 0: L' = L - b R, R' = (1 + b) R.
+    void ApplyBalanceTo(YParameterDouble& balance, float** inputs, float** outputs, int32_t count, bool add);
+    // ApplyBalanceTo with b = balance + offset (clamped) and the gain's block ramp as overall factor.
+    void ApplyGainAndBalanceTo(YParameterDouble& gain, YParameterDouble& balance, double offset, float** inputs,
+                               float** outputs, int32_t count, bool add);
+    // ApplyBalanceTo with both outputs x (1 + (l - 1) |b|), l = 10^((dB - 6) / 20) of the level.
+    void MixDryWetLevel(YParameterDouble& balance, YParameterDouble& level, float** inputs, float** outputs, int32_t count,
+                        bool add);
+    // dst = dst x min(2 - v, 1) + src x min(v, 1) for the mix v on 0..2; equal power scales both
+    // weights by 0.70710677 + |v - 1| (1 - 0.70710677).
+    void MixDryWetWide(YParameterDouble& mix, float** source, float** destination, int32_t count, bool equalPower);
+    // wet = wet x w + dry x (1 - w), or with equal power sin and cos of w pi / 2.
+    void MixDryWet(YParameterDouble& mix, float** dry, float** wet, int32_t count, bool equalPower);
+    // Width w = value + 1 on the first two channels: L' = g(1 + w) L + g(1 - w) R, likewise R;
+    // g = 0.5, or 0.5 / sqrt((1 + w^2) / 2) for equal power.
+    void ApplyStereoWidth(YParameterDouble& width, float** channels, int32_t count, bool equalPower);
+    // ApplyStereoWidth's law with factor 1 + w for the value w, then both channels x 10^(g / 20),
+    // g = 0.55 w^2 - 4.85 w for w >= 0 and -2.3 w below.
+    void ApplyModulatedWidth(YParameterDouble& width, float** channels, int32_t count);
+
     // The outgoing MIDI path: the offset is made absolute by the piece offset and handed to the
     // host interface.
     void SendMIDIEvent(int32_t sampleOffset, const uint8_t* bytes) override;
@@ -453,6 +522,9 @@ public:
     bool SetOffline(bool offline);
     void SetConfiguredMaxBlockSize(int32_t size) { m_ConfiguredMaxBlockSize = size; }
     int32_t GetEffectiveMaxBlockSize() const { return m_EffectiveMaxBlockSize; }
+    int32_t GetConfiguredMaxBlockSize() const { return m_ConfiguredMaxBlockSize; }
+    // Whether sleep on silence is in force (the result of UpdateSleepState).
+    bool IsSleepEnabled() const { return (m_SleepAndCeilingFlags & kSleepEnabled) != 0; }
     int32_t GetMaxPieceLength() const { return m_MaxPieceLength; }
     int32_t GetModulationPieceLength() const { return m_ModulationPieceLength; }
     int32_t GetPieceOffset() const { return m_PieceOffset; }
@@ -467,6 +539,9 @@ public:
 
 protected:
     bool IsFreshSetup() const override { return m_JustSetUp; }
+    // Containers lower the block limit to what their inner instances accept (UpdateMaxBlockSize
+    // overrides, after the base operation).
+    void SetEffectiveMaxBlockSize(int32_t size) { m_EffectiveMaxBlockSize = size < 1 ? 1 : size; }
     // Modulation sources that run ahead of the audio (audio-following LFOs, multiparameters, the
     // arpeggiator): whether one moves this block (pieces then stay within the modulation piece
     // length), and their work before each piece. The modulation classes override these.
@@ -697,4 +772,6 @@ private:
     std::atomic<uint8_t> m_EditorRequests{0};
 
     std::unique_ptr<YInstanceMIDIHook> m_MIDIHook;
+    std::atomic<int32_t> m_ModulatedCalls{0};
+    YEventOfValue m_NameChangedEvent;
 };

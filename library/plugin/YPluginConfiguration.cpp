@@ -4,6 +4,7 @@
 #include "io/YDataTreeNode.h"
 #include "io/YFile.h"
 #include "io/YFileStream.h"
+#include "parameters/YAssignAllOption.h"
 #include "plugin/YAudioPlugin.h"
 #include "runtime/YModule.h"
 
@@ -61,9 +62,15 @@ void YPluginConfiguration::Apply(const YDataTreeNode& root)
         const uint8_t value = entry ? uint8_t(entry->m_Value.AsInt()) : kSwitches[i].m_Default;
         g_Switches[i].store(value, std::memory_order_relaxed);
     }
+    // The parameter groups below the plug-in read "ACM" through their own switch.
+    YAssignAllOption::Set(Get(kACM) != 0);
 }
 
-void YPluginConfiguration::MarkUnread() { g_Switches[kACM].store(kUnread, std::memory_order_relaxed); }
+void YPluginConfiguration::MarkUnread()
+{
+    g_Switches[kACM].store(kUnread, std::memory_order_relaxed);
+    YAssignAllOption::Set(false);
+}
 
 // ---- the instance's operations ----
 

@@ -2,6 +2,7 @@
 #include "plugin/YAudioPlugin.h"
 #include "runtime/YModule.h"
 #include "plugin/YAudioPluginDescriptor.h"
+#include "parameters/YAssignAllOption.h"
 #include "plugin/YPluginConfiguration.h"
 #include "support/Oracle.h"
 #include "support/PathText.h"
@@ -64,6 +65,7 @@ TEST_F(PluginConfiguration, WithoutAFileTheSwitchesTakeTheirDefaultsAndNoFileIsM
 {
     ConstructFirstInstance();
     EXPECT_EQ(C::Get(C::kACM), 0);
+    EXPECT_FALSE(YAssignAllOption::IsOn());
     EXPECT_EQ(C::Get(C::kSurround), 0);
     EXPECT_EQ(C::Get(C::kAmbisonics), 0);
     EXPECT_EQ(C::Get(C::kConfirmationEnabled), 1);
@@ -81,6 +83,8 @@ TEST_F(PluginConfiguration, HandWrittenFileIsReadOnceWithLowBytes)
     ConstructFirstInstance();
     EXPECT_EQ(C::Get(C::kSurround), 1);
     EXPECT_EQ(C::Get(C::kACM), 1);
+    // The parameter groups see the same switch.
+    EXPECT_TRUE(YAssignAllOption::IsOn());
     EXPECT_EQ(C::Get(C::kConfirmationEnabled), 0);
     EXPECT_EQ(C::Get(C::kAmbisonics), 0);
     EXPECT_EQ(C::Get(C::kAllowStyleChangeToFit), 1);

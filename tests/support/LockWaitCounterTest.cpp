@@ -74,9 +74,16 @@ TEST(LockWaitCounter, EveryLockOfCoreReportsAWaitThatDidNotSucceedAtOnce)
          [&] { YSRWLockGuard g(&slim); }},
         {"event lock", {[] { YGlobalLock::Enter(); }, [] { YGlobalLock::Leave(); }}, [] { YGlobalLock g; }},
     };
-    // At least one: a reader/writer lock also reports when its own short guard was busy.
+    // At least one: a reader/writer lock also reports when its own short guard was busy. On a loaded
+    // machine this thread may reach its attempt only after the holder has let go, so a case that
+    // saw no wait is tried again with a longer hold; a lock that never reports fails every try.
     for (const Case& c : cases)
-        EXPECT_GE(WaitsWhileHeld(c.lock, c.wait), 1) << c.name;
+    {
+        int64_t waits = 0;
+        for (const int hold : {30, 150, 600, 2400})
+            if ((waits = WaitsWhileHeld(c.lock, c.wait, std::chrono::milliseconds(hold))) >= 1) break;
+        EXPECT_GE(waits, 1) << c.name;
+    }
     Win32::DeleteSRWLock(&slim);
 }
 
