@@ -360,7 +360,11 @@ void YControl::ComputeLayoutBorders()
 void YControl::AdjustMinimumSize(YPoint&) {}
 YPoint YControl::GetContentSize() { return {}; }
 void YControl::OnWindowResized(YPoint) {}
-void YControl::Invalidate() { ++invalidations; }
+void YControl::Invalidate()
+{
+    ++invalidations;
+    InvalidateRect(visibleRect);
+}
 void YControl::OnCollapsedChanged() {}
 
 int32_t YControl::ComputePlasticSize(bool, int32_t)
@@ -414,9 +418,11 @@ void YControl::ComputeSizes()
     bool noContentOwner = true;
 
     if (minimumClientSize.x != 0)
-        content.x = std::max({0, content.x, (style ? style->ScaleX(minimumClientSize.x) : minimumClientSize.x) - extent.x});
+        content.x = std::max({0, content.x,
+                              YLayoutSizeAdd(style ? style->ScaleX(minimumClientSize.x) : minimumClientSize.x, -int64_t(extent.x))});
     if (minimumClientSize.y != 0)
-        content.y = std::max({0, content.y, (style ? style->ScaleY(minimumClientSize.y) : minimumClientSize.y) - extent.y});
+        content.y = std::max({0, content.y,
+                              YLayoutSizeAdd(style ? style->ScaleY(minimumClientSize.y) : minimumClientSize.y, -int64_t(extent.y))});
 
     YControl* client = m_ClientControl;
     if (flags.useLayouts && client && client->flags.visible)
@@ -437,7 +443,8 @@ void YControl::ComputeSizes()
         {
             need = Max(content, client->minimumSize);
         }
-        content = {need.x + 2 * client->effectiveBorder.x, need.y + 2 * client->effectiveBorder.y};
+        content = {YLayoutSizeAdd(need.x, 2 * int64_t(client->effectiveBorder.x)),
+                   YLayoutSizeAdd(need.y, 2 * int64_t(client->effectiveBorder.y))};
         noContentOwner = false;
     }
 
@@ -451,7 +458,7 @@ void YControl::ComputeSizes()
         {
             if (!child->flags.visible || child->flags.managed || child->flags.overlayControl) continue;
             const YPoint shown = child->GetDisplayedSize();
-            content = Max(content, {child->position.x + shown.x, child->position.y + shown.y});
+            content = Max(content, {YLayoutSizeAdd(child->position.x, shown.x), YLayoutSizeAdd(child->position.y, shown.y)});
             noContentOwner = false;
         }
     }
@@ -469,10 +476,10 @@ void YControl::ComputeSizes()
     }
     if (trimTrailingGaps)
     {
-        extent.x -= sums.trailingGapLeft + sums.trailingGapRight;
-        extent.y -= sums.trailingGapTop + sums.trailingGapBottom;
+        extent.x = YLayoutSizeAdd(extent.x, -int64_t(sums.trailingGapLeft), -int64_t(sums.trailingGapRight));
+        extent.y = YLayoutSizeAdd(extent.y, -int64_t(sums.trailingGapTop), -int64_t(sums.trailingGapBottom));
     }
-    extent = {extent.x + content.x, extent.y + content.y};
+    extent = {YLayoutSizeAdd(extent.x, content.x), YLayoutSizeAdd(extent.y, content.y)};
     if (style) extent = Max(extent, style->GetMinimumSize(this));
 
     YPoint result = style ? style->GetWholeSize(this, extent) : extent;

@@ -16,7 +16,10 @@
 #include "core/YEvent.h"
 #include "core/YString.h"
 #include "graphics/YGraphicsTypes.h"
+#include "gui/controls/YInputEvent.h"
 #include "gui/controls/YKeyEvent.h"
+#include "gui/controls/YPaintSurface.h"
+#include "gui/controls/YTaggedSlots.h"
 
 #include <atomic>
 #include <cstdint>
@@ -26,8 +29,11 @@
 
 class YBitmap;
 class YDataTreeNode;
+class YDrawer;
 class YFont;
 class YLayout;
+class YPaintSurface;
+class YCriticalSection;
 class YStyle;
 struct YGUIContext;
 struct YLayoutSizes;
@@ -343,7 +349,120 @@ public:
     // Counts Invalidate calls (the paint pass that consumes them comes with painting).
     int32_t invalidations = 0;
 
+    // ---- records other subsystems hang on the control (the window system's native window) ----
+    YTaggedSlots<16> extensionSlots;
+
+    // ---- painting and invalidation ----
+    // Controls never paint on demand: they mark rectangles dirty, the window collects what it
+    // must hand to the window system, and a paint walks the tree painting each control within
+    // its dirty part through the window's surface. Dirty state may be marked from any thread:
+    // every dirty and pending field below is guarded by the window lock (GetWindowLock).
+    static YCriticalSection& GetWindowLock();
+    // Marks rect (own coordinates, inclusive) for repainting. Any thread; never waits for a
+    // paint and allocates nothing.
+    void InvalidateRect(const YRect& rect);
+    // Merges rect into the dirty areas through the window's surface; false when empty, when the
+    // window repaints whole, or when it added nothing.
+    bool MarkDirty(const YRect& rect);
+    void MarkAllDirty();
+    // Hands the window's pending rectangle (or the whole window) to the window system.
+    void FlushInvalidRect();
+    // Flushes and has the window system paint the window at once.
+    void UpdateWindow();
+    // Lets the style paint the background; true when the content is to be painted over it.
+    virtual bool PaintBackground(YDrawer& drawer);
+    // Draws the control in its own coordinates (0, 0 at its top-left corner); nothing here.
+    virtual void Paint(YDrawer& drawer);
+    // Entry of the window system when the window must paint. Never throws.
+    void PerformPaintDispatch();
+    // Marks every control of the window for painting.
+    void InvalidateAll();
+    // Own coordinates, inclusive; empty is {0, 0, -1, -1}.
+    YRect dirtyRect{0, 0, -1, -1};
+    uint8_t dirty = 0;
+    YRect paintRect{0, 0, -1, -1};
+    uint8_t paintPending = 0;
+    bool paintedNow = false;
+    bool paintedBefore = false;
+    // Windows: what must still reach the window system (window pixels, exclusive right and
+    // bottom), whether the window repaints whole at every paint, and its surface.
+    YRect pendingInvalid{0, 0, -1, -1};
+    uint8_t invalidPending = 0;
+    bool fullRepaint = false;
+    std::unique_ptr<YPaintSurface> surface;
+    YPoint pendingWindowSize;
+    bool windowSizePending = false;
+
+    // ---- input (the window procedure hands events to the window control) ----
+    // Mouse events go down the capture chain or to the deepest input-taking child under the
+    // pointer, and come back up to each control on the way; key events follow the focus path.
+    // A press captures the chain down to the pressed control, so the release reaches it; a
+    // click is queued only when that release lands inside it. Returns non-zero when handled.
+    int32_t DispatchEvent(YInputEvent& event);
+    // Delivers to this control alone (bookkeeping, OnInputEvent, bookkeeping); with forward an
+    // unhandled event goes on to the window's dispatch.
+    int32_t SendEvent(YInputEvent& event, bool forward);
+    // The first sub-control that is visible, not mouse-transparent and whose visible rectangle
+    // at its place holds the point (window coordinates); with inputOnly it must also be
+    // effectively enabled and take input.
+    YControl* FindChildAt(YPoint point, bool inputOnly);
+    // The deepest such control from here down (this control when none).
+    YControl* FindControlAt(YPoint point, bool inputOnly = false);
+    bool IsEffectivelyEnabled() const;
+    // Positive displayed size, and the control and its ancestors visible.
+    bool IsShownWithSize() const;
+    // Focuses the next (previous) control of the tab ring that can take the focus.
+    void FocusNext();
+    void FocusPrevious();
+    // The window's capture chain leads down to this control; the window captures the mouse.
+    void SetCapturePath();
+    YControl* GetCaptureChild() const { return m_CaptureChain; }
+    // One control's handling of an event; 0: not handled. Here: Tab moves the focus.
+    virtual int32_t OnInputEvent(YInputEvent& event);
+    // A hook of the window (drags, moves) that sees every event first; 0 lets it pass.
+    virtual int32_t HandleWindowEvent(YControl* child, YInputEvent& event);
+    // Sees a copy of every mouse event that reaches the control; a handler that sets the copy's
+    // type to YInputEvent::kStopped consumes it.
+    YEventT<YInputEventArgs> inputEvent;
+    // Queued on the GUI event queue, never run inside dispatch.
+    YEventT<YClickArgs> leftClickSignal, rightClickSignal, middleClickSignal;
+    YEventT<YClickArgs> leftDoubleClickSignal, rightDoubleClickSignal, middleDoubleClickSignal;
+    // Input flags.
+    bool acceptsInput = true;
+    bool mouseTransparent = false;
+    bool followsParent = false;
+    bool noCaptureOnPress = false;
+    bool leftPressed = false;
+    bool middlePressed = false;
+    bool rightPressed = false;
+    // Brings the window to the front with the keyboard focus (through the window system).
+    virtual void ActivateWindow();
+    // Whether the window takes input now (false while another window runs a modal loop).
+    virtual bool IsInputAllowed();
+    // Dropped files (absolute paths in drop order); true when taken.
+    virtual bool OnDropFiles(const std::vector<YString>& paths);
+    // The user asked to close the window (the system's close button or menu).
+    virtual void RequestClose();
+    virtual void OnCaptureLost() {}
+    virtual void MouseLeave() {}
+    // The window's display scale changed from old to now.
+    virtual void Rescale(double old, double now);
+    // Asks for a window size that the next GUI tick applies (any thread).
+    void RequestWindowSize(YPoint newSize);
+    // Applies a window size asked for since the last GUI tick: the window takes it and hands
+    // its rectangle to the window system.
+    virtual void ApplyPendingWindowSize();
+
 private:
+    void PrepareDirtyRegions(const YRect* parentRect);
+    void PreProcessEvent(YInputEvent& event);
+    void PostProcessEvent(YInputEvent& event);
+    int32_t DispatchMouseEvent(YInputEvent& event);
+    // The child on the way to the window's focus control, or null.
+    YControl* FocusPathChild() const;
+    void FocusAlongRing(bool forward);
+    YControl* m_CaptureChain = nullptr;
+    void PaintTree();
     void RemoveFromParentList();
     void UnlinkTabRing();
     void UnlinkSubtreeFromTabRing();

@@ -47,7 +47,7 @@ int32_t MeasureWidth(const YControl& c, YLayoutMeasure measure)
     else if (c.flags.plastic) w = c.minimumSize.x;
     else if (c.IsCollapsed()) w = std::max({c.minimumSize.x, c.size.x, c.collapsedSize.x});
     else w = std::max(c.minimumSize.x, c.size.x);
-    return w + 2 * c.effectiveBorder.x;
+    return YLayoutSizeAdd(w, 2 * int64_t(c.effectiveBorder.x));
 }
 
 int32_t MeasureHeight(const YControl& c, YLayoutMeasure measure)
@@ -62,7 +62,7 @@ int32_t MeasureHeight(const YControl& c, YLayoutMeasure measure)
     }
     else if (c.flags.plastic) h = collapsed ? 0 : c.minimumSize.y;
     else h = std::max(collapsed ? 0 : c.minimumSize.y, collapsed ? c.collapsedSize.y : c.size.y);
-    return h + 2 * c.effectiveBorder.y;
+    return YLayoutSizeAdd(h, 2 * int64_t(c.effectiveBorder.y));
 }
 
 int32_t PlasticExtent(YControl& control, bool fromHeight, int32_t outerGiven)
@@ -202,18 +202,19 @@ LineSums SumLine(const std::vector<YControl*>& controls, bool vertical, int32_t 
             const int32_t border = vertical ? c->effectiveBorder.x : c->effectiveBorder.y;
             const int32_t along = PlasticExtent(*c, !vertical, across - 2 * border);
             (vertical ? c->size.y : c->size.x) = along;
-            (ratio != 0 ? s.weightedPlastic : s.plainPlastic) += along;
-            s.weights += ratio;
+            int32_t& plastic = ratio != 0 ? s.weightedPlastic : s.plainPlastic;
+            plastic = YLayoutSizeAdd(plastic, along);
+            s.weights = YLayoutSizeAdd(s.weights, ratio);
         }
         else if (ratio == 0 || (vertical && c->IsCollapsed()))
         {
-            s.fixed += vertical ? MeasureHeight(*c, measure) : MeasureWidth(*c, measure);
+            s.fixed = YLayoutSizeAdd(s.fixed, vertical ? MeasureHeight(*c, measure) : MeasureWidth(*c, measure));
         }
         else
         {
-            s.weights += ratio;
+            s.weights = YLayoutSizeAdd(s.weights, ratio);
         }
-        s.fixed += gap + c->space;
+        s.fixed = YLayoutSizeAdd(s.fixed, gap, c->space);
         ++s.count;
     }
     return s;
@@ -254,36 +255,36 @@ void FillLine(const std::vector<YControl*>& controls, bool vertical, bool revers
         int32_t extent;
         if (!vertical && HasAspect(*c) && c->minimumSize.x > 0 && c->minimumSize.y > 0)
         {
-            int32_t later = 0;
+            int64_t later = 0;
             for (int32_t j = index + 1; j < n; ++j) later += controls[size_t(j)]->minimumSize.x;
             const int64_t g = free - later;
             extent = int32_t(std::min(g * c->minimumSize.y,
                                       int64_t(c->minimumSize.x) * (rect.Height() - 2 * c->effectiveBorder.y)) /
                              c->minimumSize.y);
-            free -= extent;
+            free = YLayoutSizeAdd(free, -int64_t(extent));
             weights -= ratio;
         }
         else if (ratio == 0 || (vertical && c->IsCollapsed()))
         {
             if (vertical)
-                extent = 2 * c->effectiveBorder.y + (c->IsCollapsed() ? c->collapsedSize.y : c->size.y);
+                extent = YLayoutSizeAdd(2 * int64_t(c->effectiveBorder.y), c->IsCollapsed() ? c->collapsedSize.y : c->size.y);
             else
-                extent = 2 * c->effectiveBorder.x +
-                         (c->IsCollapsed() ? std::max(c->size.x, c->collapsedSize.x) : c->size.x);
+                extent = YLayoutSizeAdd(2 * int64_t(c->effectiveBorder.x),
+                                        c->IsCollapsed() ? std::max(c->size.x, c->collapsedSize.x) : c->size.x);
         }
         else
         {
             extent = weights > 0 ? int32_t(int64_t(free) * ratio / weights) : 0;
             const int32_t limit = Limit(*c, vertical);
             if (limit != YControl::kUnlimited) extent = std::min(extent, vertical ? ScaleY(style, limit) : ScaleX(style, limit));
-            free -= extent;
+            free = YLayoutSizeAdd(free, -int64_t(extent));
             weights -= ratio;
         }
-        const int32_t first = reverse ? pos - extent + 1 : pos;
-        const int32_t last = reverse ? pos : pos + extent - 1;
+        const int32_t first = reverse ? YLayoutSizeAdd(pos, -int64_t(extent), 1) : pos;
+        const int32_t last = reverse ? pos : YLayoutSizeAdd(pos, extent, -1);
         c->PlaceInRectangle(vertical ? YRect{rect.left, first, rect.right, last} : YRect{first, rect.top, last, rect.bottom});
-        const int32_t step = extent + gap + c->space;
-        pos += reverse ? -step : step;
+        const int32_t step = YLayoutSizeAdd(extent, gap, c->space);
+        pos = YLayoutSizeAdd(pos, reverse ? -int64_t(step) : int64_t(step));
     }
 }
 
@@ -302,7 +303,7 @@ int32_t LineExtra(const std::vector<YControl*>& controls, bool vertical, int32_t
             extra = int32_t(std::max<int64_t>(extra, need));
         }
     }
-    return std::max(0, extra + reservedTotal - gap);
+    return std::max(0, YLayoutSizeAdd(extra, reservedTotal, -int64_t(gap)));
 }
 
 // The largest measured width (height) over the visible controls; -1 when none is visible.
@@ -390,9 +391,9 @@ void YSideLayout::ComputeSize(YControl&, YLayoutSizes& sizes, YLayoutMeasure mea
     if (strip < 1) return;
     if (sideways)
     {
-        const int32_t e = LineExtra(m_Controls, true, s.plainPlastic + s.fixed, s.weights, gap, measure);
-        sizes.consumedWidth += strip + gap;
-        sizes.neededWidth -= strip + gap;
+        const int32_t e = LineExtra(m_Controls, true, YLayoutSizeAdd(s.plainPlastic, s.fixed), s.weights, gap, measure);
+        sizes.consumedWidth = YLayoutSizeAdd(sizes.consumedWidth, strip, gap);
+        sizes.neededWidth = YLayoutSizeAdd(sizes.neededWidth, -int64_t(strip), -int64_t(gap));
         const int32_t trailing = std::max(0, std::min(-sizes.neededWidth, gap));
         (m_Side == kLeft ? sizes.trailingGapLeft : sizes.trailingGapRight) = trailing;
         sizes.trailingGapTop = sizes.trailingGapBottom = 0;
@@ -401,15 +402,15 @@ void YSideLayout::ComputeSize(YControl&, YLayoutSizes& sizes, YLayoutMeasure mea
     }
     else
     {
-        const int32_t e = s.plainPlastic + s.fixed;
+        const int32_t e = YLayoutSizeAdd(s.plainPlastic, s.fixed);
         const int32_t g = LineExtra(m_Controls, false, 0, s.weights, 0, measure);
-        sizes.consumedHeight += strip + gap;
-        sizes.neededHeight -= strip + gap;
+        sizes.consumedHeight = YLayoutSizeAdd(sizes.consumedHeight, strip, gap);
+        sizes.neededHeight = YLayoutSizeAdd(sizes.neededHeight, -int64_t(strip), -int64_t(gap));
         sizes.trailingGapLeft = sizes.trailingGapRight = 0;
         const int32_t trailing = std::max(0, std::min(-sizes.neededHeight, gap));
         (m_Side == kTop ? sizes.trailingGapTop : sizes.trailingGapBottom) = trailing;
         sizes.neededHeight = std::max(0, sizes.neededHeight);
-        sizes.neededWidth = std::max({0, sizes.neededWidth, g + e - gap});
+        sizes.neededWidth = std::max({0, sizes.neededWidth, YLayoutSizeAdd(g, e, -int64_t(gap))});
     }
 }
 
@@ -443,7 +444,9 @@ YRect YStackLayout::Arrange(YControl&, YRect rect)
     const bool vertical = IsVertical();
     const int32_t gap = GetGap();
     const LineSums s = SumLine(m_Controls, vertical, vertical ? rect.Width() : rect.Height(), gap, YLayoutMeasure::kPlacement);
-    if (s.count > 0) FillLine(m_Controls, vertical, reverse, rect, s.fixed + s.plainPlastic, s.weights, gap, GetControlsStyle());
+    if (s.count > 0)
+        FillLine(m_Controls, vertical, reverse, rect, YLayoutSizeAdd(s.fixed, s.plainPlastic), s.weights, gap,
+                 GetControlsStyle());
     return kEmptyRect;
 }
 
@@ -456,20 +459,20 @@ void YStackLayout::ComputeSize(YControl&, YLayoutSizes& sizes, YLayoutMeasure me
     {
         const int32_t gap = GetGap();
         const LineSums s = SumLine(m_Controls, vertical, across, gap, measure);
-        const int32_t e = s.weightedPlastic + s.fixed + s.plainPlastic;
+        const int32_t e = YLayoutSizeAdd(s.weightedPlastic, s.fixed, s.plainPlastic);
         if (vertical)
         {
             const int32_t extra = LineExtra(m_Controls, true, e, s.weights, gap, measure);
-            sizes.consumedWidth += gap + across;
-            sizes.neededWidth = std::max(0, sizes.neededWidth - gap - across);
+            sizes.consumedWidth = YLayoutSizeAdd(sizes.consumedWidth, gap, across);
+            sizes.neededWidth = std::max(0, YLayoutSizeAdd(sizes.neededWidth, -int64_t(gap), -int64_t(across)));
             sizes.neededHeight = std::max(sizes.neededHeight, extra);
         }
         else
         {
             const int32_t g = LineExtra(m_Controls, false, 0, s.weights, 0, measure);
-            sizes.consumedHeight += gap + across;
-            sizes.neededHeight = std::max(0, sizes.neededHeight - gap - across);
-            sizes.neededWidth = std::max({0, sizes.neededWidth, g + e - gap});
+            sizes.consumedHeight = YLayoutSizeAdd(sizes.consumedHeight, gap, across);
+            sizes.neededHeight = std::max(0, YLayoutSizeAdd(sizes.neededHeight, -int64_t(gap), -int64_t(across)));
+            sizes.neededWidth = std::max({0, sizes.neededWidth, YLayoutSizeAdd(g, e, -int64_t(gap))});
         }
     }
     sizes.trailingGapLeft = sizes.trailingGapTop = sizes.trailingGapRight = sizes.trailingGapBottom = 0;
@@ -538,13 +541,13 @@ void YOccupyBorderLayout::ComputeSize(YControl& container, YLayoutSizes& sizes, 
 {
     YStyle* style = container.GetStyle();
     const int32_t g = GetGap();
-    const int32_t wx = ScaleX(style, m_Left + m_Right);
-    const int32_t hy = ScaleY(style, m_Top + m_Bottom);
-    sizes.consumedHeight += hy + g;
-    sizes.neededHeight = std::max(0, sizes.neededHeight - hy - g);
+    const int32_t wx = ScaleX(style, YLayoutSizeAdd(m_Left, m_Right));
+    const int32_t hy = ScaleY(style, YLayoutSizeAdd(m_Top, m_Bottom));
+    sizes.consumedHeight = YLayoutSizeAdd(sizes.consumedHeight, hy, g);
+    sizes.neededHeight = std::max(0, YLayoutSizeAdd(sizes.neededHeight, -int64_t(hy), -int64_t(g)));
     sizes.neededWidth = std::max(sizes.neededWidth, wx);
-    sizes.consumedWidth += wx + g;
-    sizes.neededWidth = std::max(0, sizes.neededWidth - wx - g);
+    sizes.consumedWidth = YLayoutSizeAdd(sizes.consumedWidth, wx, g);
+    sizes.neededWidth = std::max(0, YLayoutSizeAdd(sizes.neededWidth, -int64_t(wx), -int64_t(g)));
     sizes.neededHeight = std::max(sizes.neededHeight, hy);
     sizes.trailingGapLeft = sizes.trailingGapTop = sizes.trailingGapRight = sizes.trailingGapBottom = 0;
 }

@@ -9,7 +9,9 @@
 
 #include "graphics/YGraphicsTypes.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 class YControl;
@@ -17,6 +19,14 @@ class YDataTreeNode;
 class YStyle;
 
 // The shared record of the size pass (all zero when a container starts).
+// Sizes from a description may be anything in the int32 range: the size passes form their sums
+// in 64 bits and hold them at the int32 limits instead of wrapping round.
+inline int32_t YLayoutSizeAdd(int64_t a, int64_t b, int64_t c = 0)
+{
+    const int64_t sum = a + b + c;
+    return int32_t(std::clamp<int64_t>(sum, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
 struct YLayoutSizes
 {
     int32_t consumedWidth = 0;

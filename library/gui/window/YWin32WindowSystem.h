@@ -2,65 +2,172 @@
 // shows, paints and destroys native windows. Exactly one exists per process; the GUI-system
 // object (YWindows) makes it on first use, owns it and initialises it with itself.
 //
-// So far the object itself: its identity, the owner and the GUI thread that Initialize fixes.
-// Its window operations arrive with the native windows.
+// Every realised window is a native window of the one class this object registers; its record
+// (YNativeWindow) hangs in the window control's slot table. The window procedure (YWindowProc)
+// turns the class's messages into the controls' events and paints through the window's drawer.
+//
+// Threads: the thread that runs Initialize is the GUI thread; windows are made, painted and get
+// their messages there. ShowWindowNormal, HideWindow and InvalidateWindowRect may be called from
+// any thread (the first two post to the GUI thread when called elsewhere). Operations that call
+// the system hold an entry guard (YWindowsCallGuard), under which the window procedure refuses
+// messages arriving on other threads.
 #pragma once
 
+#include "core/YString.h"
 #include "graphics/YGraphicsTypes.h"
+#include "platform/win32/Win32Handles.h"
 
 #include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 class YBitmap;
 class YControl;
+class YCriticalSection;
+class YDrawer;
 class YWindows;
 
 class YWin32WindowSystem
 {
 public:
+    // Capability bits: the system reports the pointer leaving a window; windows move and
+    // resize directly while dragged.
+    static constexpr int32_t kCapabilities = 3;
+    // Private messages of the window procedure.
+    static constexpr uint32_t kMessageShow = 0x0402;  // WM_USER + 2
+    static constexpr uint32_t kMessageHide = 0x0403;  // WM_USER + 3
+    // Button events this long after a window was hidden are swallowed.
+    static constexpr uint64_t kSuppressAfterHideMs = 100;
+
     YWin32WindowSystem();
     virtual ~YWin32WindowSystem();
     YWin32WindowSystem(const YWin32WindowSystem&) = delete;
     YWin32WindowSystem& operator=(const YWin32WindowSystem&) = delete;
 
-    // Records the owner and makes the calling thread the GUI thread. May throw; the GUI-system
-    // object then deletes the window system.
+    // Records the owner, makes the calling thread the GUI thread, registers the window class
+    // and, with "HDPI" on, reads the process's DPI awareness and the primary screen's scale.
+    // May throw; the GUI-system object then deletes the window system.
     virtual void Initialize(YWindows* owner);
+    int32_t GetCapabilities() const { return kCapabilities; }
+    static YString GetDescription() { return YString("Win32 native window-system"); }
+    // Stores the two input switches (nothing else).
+    void SetInputEnabled(bool mouse, bool keyboard);
+    bool IsMouseInputOn() const { return m_MouseInput; }
+    bool IsKeyboardInputOn() const { return m_KeyboardInput; }
+
+    // ---- native windows ----
+    // Makes the window's record and its hidden native window: a topmost pop-up that accepts
+    // dropped files (a tool window unless applicationWindow), at position, or at 0, 0 for a
+    // child window (one to be embedded at once), which also gets the 200 ms scale timer when
+    // the process is DPI aware. A failure shows a warning and leaves the record without a
+    // handle. GUI thread.
+    virtual void CreateNativeWindow(YControl* window, const YString& caption, bool applicationWindow, YPoint position,
+                                    YPoint size, bool childWindow);
+    // Destroys the native window and the record; nothing when the control has none.
+    virtual void DestroyWindow(YControl* window);
+    // Embeds the window in a foreign window (child style), or with null makes it a pop-up again.
+    virtual void SetNativeParent(YControl* window, Win32::HWND parent);
+    Win32::HWND GetNativeHandle(const YControl* window) const;
+
+    // ---- state ----
     // Whether the window control's native window is shown; false for a control without one.
     virtual bool IsWindowShown(YControl* window);
     // The framework window in the foreground, or null.
     virtual YControl* GetForegroundControl();
-
-    // ---- placement of native windows (the size and layout passes call these) ----
-    // The work area (inclusive) of the monitor holding the window; the primary one for null.
-    // Until native windows exist: a 1920 x 1080 screen.
-    virtual YRect GetMonitorWorkArea(YControl* window);
-    // The window's scale factor (dots per inch / 96, at least 1). Until native windows exist: 1.
-    virtual double GetScaleFactor(YControl* window);
-    // Moves the native window to a screen position.
-    virtual void MoveWindow(YControl* window, YPoint position);
-    // Sets the native window's rectangle (inclusive, screen coordinates).
-    virtual void SetWindowRect(YControl* window, const YRect& rect);
-
-    // ---- windows the control base shows, closes and captures ----
-    // Until native windows exist these do nothing (RenderWindow leaves the bitmap alone).
-    virtual void SetWindowTitle(YControl* window);
+    // Shows the window; from another thread than the GUI thread it posts the show message.
+    virtual void ShowWindowNormal(YControl* window);
+    // Hides the window and opens the input suppression interval. From another thread than the
+    // GUI thread it posts the hide message instead of touching the system.
     virtual void HideWindow(YControl* window);
     virtual void ActivateWindow(YControl* window);
-    virtual void DestroyWindow(YControl* window);
+    // Covers the work area of the window's screen, remembering the bounds; RestoreWindow gives
+    // them back (or restores a minimized window).
+    virtual void MaximizeWindow(YControl* window);
+    virtual void RestoreWindow(YControl* window);
+    virtual void MinimizeWindow(YControl* window);
+    bool IsWindowMaximized(YControl* window);
+    bool IsWindowMinimized(YControl* window);
+
+    // ---- placement of native windows (the size and layout passes call these) ----
+    // The work area (inclusive) of the screen nearest the window; the primary one without a
+    // native window.
+    virtual YRect GetMonitorWorkArea(YControl* window);
+    // The work area of the screen nearest the point, or the primary one for null.
+    YRect GetWorkAreaAt(const YPoint* point);
+    // The window's scale factor (dots per inch / 96).
+    virtual double GetScaleFactor(YControl* window);
+    // Re-reads the window's display scale and tells the control when it changed.
+    void UpdateWindowScale(YControl* window);
+    double GetSystemScale() const { return m_SystemScale; }
+    int32_t GetDpiAwareness() const { return m_DpiAwareness; }
+    // Moves the native window to a screen position.
+    virtual void MoveWindow(YControl* window, YPoint position);
+    // Sets the native window's rectangle (inclusive, screen coordinates); a child window only
+    // changes its size.
+    virtual void SetWindowRect(YControl* window, const YRect& rect);
+    // The native window's rectangle (inclusive); empty without one.
+    YRect GetWindowBounds(YControl* window);
+    virtual void SetWindowTitle(YControl* window);
+
+    // ---- painting ----
+    // Marks a rectangle (client pixels, exclusive right and bottom as the system takes them) of
+    // the control's window for painting, or the whole window for null. Any thread.
+    void InvalidateWindowRect(YControl* control, const YRect* rect);
+    // Runs a pending paint of the control's window now.
+    void UpdateWindowNow(YControl* control);
+    // The drawer the window paints with, its clip set to the whole surface; null without a record.
+    YDrawer* GetWindowDrawer(YControl* window);
+    // Paints the window now and copies its picture (alpha 255) into bitmap.
+    virtual void RenderWindow(YControl* window, YBitmap& bitmap);
+    // Held from BeginPaint to EndPaint.
+    YCriticalSection& GetPaintLock() { return *m_PaintLock; }
+
+    // ---- loops and pointer ----
+    // Captures the mouse for the window, or releases the capture.
+    void SetMouseCapture(YControl* window, bool capture);
     // Ends the modal loop running for the window with a result.
     virtual void EndModalLoop(YControl* window, int32_t result);
     // Ends the GUI thread's message loop.
     virtual void QuitMessageLoop();
-    // Renders the window and copies it into bitmap.
-    virtual void RenderWindow(YControl* window, YBitmap& bitmap);
     // The busy pointer, shown from Begin to End (calls nest).
     virtual void BeginBusyPointer();
     virtual void EndBusyPointer();
+    // The button and modifier byte from the keys' asynchronous state.
+    uint8_t GetMouseButtons() const;
+    uint64_t GetModalLoopStart() const { return m_ModalLoopStart; }
+    void SetModalLoopStart(uint64_t ms) { m_ModalLoopStart = ms; }
 
     YWindows* GetOwner() const { return m_Owner; }
     uint32_t GetGUIThread() const { return m_GUIThread; }
+    const std::u16string& GetClassName() const { return m_ClassName; }
+
+    // The millisecond clock of the input rules; tests replace it (null: the system's).
+    static uint64_t Now();
+    static void SetClockForTests(uint64_t (*clock)());
 
 private:
+    friend class YWindowsCallGuard;
+    // Sets up the OpenGL drawer of a new window; false (with the warning shown once and the
+    // process switched to software drawing) when that fails.
+    bool SetUpOpenGL(YControl* window);
+
     YWindows* m_Owner = nullptr;
+    double m_SystemScale = 1.0;
     uint32_t m_GUIThread = 0;
+    bool m_MouseInput = true;
+    bool m_KeyboardInput = true;
+    int32_t m_LoopCounter = 0;
+    uint32_t m_LoopOwner = 0;
+    std::mutex m_CounterLock;
+    uint64_t m_ModalLoopStart = 0;
+    std::u16string m_ClassName;
+    int32_t m_DpiAwareness = 0;
+    std::unique_ptr<YCriticalSection> m_PaintLock;
 };
+
+// The process-wide re-entrant lock that the window procedure holds for every message and the
+// GUI timer tick for its work.
+YCriticalSection& GetGUIMessageLock();
+// The window procedure of the window system's class.
+Win32::LRESULT YWindowProc(Win32::HWND hwnd, Win32::UINT message, Win32::WPARAM wparam, Win32::LPARAM lparam);

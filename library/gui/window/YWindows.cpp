@@ -6,7 +6,11 @@
 #include "gui/window/YGlobalGUISettings.h"
 #include "gui/window/YStoreContext.h"
 #include "gui/window/YWin32WindowSystem.h"
+#include "gui/controls/YControl.h"
 #include "io/YDataTreeNode.h"
+#include "parameters/YParameter.h"
+#include "platform/ipp/IppCore.h"
+#include "runtime/YModule.h"
 
 namespace
 {
@@ -96,6 +100,31 @@ void YWindows::EnsureWindowSystem(YWin32WindowSystem* windowSystem)
         if (m_CreatedWindowSystem == chosen) m_CreatedWindowSystem = nullptr;
         m_WindowSystem.reset();
         throw;
+    }
+}
+
+void YWindows::OnTimer()
+{
+    // A warning box runs its own loop: event handlers wait until it is closed.
+    if (IsMessageBoxOpen()) return;
+    YLock lock(GetGUIMessageLock());
+    unsigned int mask = 0;
+    ippSetFlushToZero(1, &mask);
+    ippSetDenormAreZeros(1);
+    try
+    {
+        YTimer::OnTimer();
+        if (YEventQueue* queue = YParameterGUI::GetUpdateQueue()) queue->ExecutePending();
+        // The count is read at every step: windows realised by the handlers above are included.
+        for (size_t i = 0; i < m_Windows.size(); ++i) m_Windows[i]->ApplyPendingWindowSize();
+        for (size_t i = 0; i < m_Windows.size(); ++i) m_Windows[i]->FlushInvalidRect();
+    }
+    catch (const YException&)
+    {
+    }
+    catch (...)
+    {
+        YLogForeignException("YWindows::OnTimer");
     }
 }
 

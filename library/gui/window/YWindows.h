@@ -36,6 +36,12 @@ public:
     void EnsureWindowSystem(YWin32WindowSystem* windowSystem);
     YWin32WindowSystem* GetWindowSystem() const { return m_WindowSystem.get(); }
 
+    // One GUI tick (GUI thread; never throws): unless a warning box is open, under the GUI
+    // message lock, fires the tick event, runs the queued events, applies the window sizes the
+    // windows asked for (windows added meanwhile included) and hands their pending invalid
+    // rectangles to the window system.
+    void OnTimer() override;
+
     // True when some entry of the window list is a realised window that the window system
     // reports shown.
     bool AnyWindowVisible();
