@@ -2,6 +2,7 @@
 // chunk or a preset hands it over. Every input must give a tree or a YException; a block loaded
 // from a tree must then process a block of samples on both paths without reading outside its
 // rows or sources, and save the same text after a second load of what it saved.
+#include "FuzzStoreHelpers.h"
 #include "core/YException.h"
 #include "core/YMemoryStream.h"
 #include "io/YDataTreeNode.h"
@@ -45,29 +46,12 @@ public:
     DriftSettings m_Drift;
 };
 
-YString Saved(YParameterModulation& block)
-{
-    YDataTreeNode node(YString::FromCString("MOD"));
-    block.Store(YStoreContext{YStoreContext::kStore, &node});
-    YMemoryStream out;
-    node.SaveXML(out, false, true);
-    return YString::FromCString(reinterpret_cast<const char*>(out.GetData()), int32_t(out.GetSize()));
-}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    YMemoryStream stream;
-    stream.Attach(const_cast<uint8_t*>(data), int64_t(size));
     YDataTreeNode node;
-    try
-    {
-        node.Load(stream);
-    }
-    catch (const YException&)
-    {
-        return 0;
-    }
+    if (!fuzz_store::LoadTree(data, size, node)) return 0;
     Host host;
     YParameterPercent parameter;
     parameter.Register(nullptr, YString::FromCString("Cutoff"), YString(), YString());
@@ -89,13 +73,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     block.ApplyBlock(&voice, values, 16);
     block.Evaluate(&voice, 3);
 
-    const YString first = Saved(block);
+    const YString first = fuzz_store::SavedXML(block, "MOD");
     YDataTreeNode again(YString::FromCString("MOD"));
     block.Store(YStoreContext{YStoreContext::kStore, &again});
     YParameterPercent copy;
     copy.Register(nullptr, YString::FromCString("Cutoff"), YString(), YString());
     copy.EnableModulation(&host);
     copy.GetModulationBlock()->Store(YStoreContext{0, &again});
-    if (!(Saved(*copy.GetModulationBlock()) == first)) std::abort();
+    if (!(fuzz_store::SavedXML(*copy.GetModulationBlock(), "MOD") == first)) std::abort();
     return 0;
 }
