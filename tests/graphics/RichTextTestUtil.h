@@ -137,7 +137,8 @@ inline std::string TreeOf(const char* markup, bool singleLine = false)
     return Tree(document);
 }
 
-// A software drawer that also records what it was asked to draw.
+// A software drawer that also records what it was asked to draw (the calls a drawing operation
+// makes of the others inside the drawer are not recorded).
 class RecordingDrawer : public YDrawerToYBitmap
 {
 public:
@@ -151,23 +152,31 @@ public:
 
     void FillRectangle(YRect rect, YColor color, YBlendMode mode) override
     {
-        calls.push_back({"fill", rect, color, {}});
+        if (inside == 0) calls.push_back({"fill", rect, color, {}});
+        ++inside;
         YDrawerToYBitmap::FillRectangle(rect, color, mode);
+        --inside;
     }
     void Rectangle(YRect rect, YColor color, YBlendMode mode) override
     {
-        calls.push_back({"outline", rect, color, {}});
+        if (inside == 0) calls.push_back({"outline", rect, color, {}});
+        ++inside;
         YDrawerToYBitmap::Rectangle(rect, color, mode);
+        --inside;
     }
     void FillRectangleGradient(YRect rect, YColor first, YColor second, int32_t direction, YBlendMode mode) override
     {
-        calls.push_back({"gradient", rect, first, second});
+        if (inside == 0) calls.push_back({"gradient", rect, first, second});
+        ++inside;
         YDrawerToYBitmap::FillRectangleGradient(rect, first, second, direction, mode);
+        --inside;
     }
     void AlphaMask(YRect dest, const YAlphaMask* mask, YPoint maskTopLeft, YColor color, YBlendMode mode) override
     {
-        calls.push_back({"glyph", dest, color, {}});
+        if (inside == 0) calls.push_back({"glyph", dest, color, {}});
+        ++inside;
         YDrawerToYBitmap::AlphaMask(dest, mask, maskTopLeft, color, mode);
+        --inside;
     }
     std::vector<Call> Of(const std::string& what) const
     {
@@ -177,5 +186,6 @@ public:
         return out;
     }
     std::vector<Call> calls;
+    int inside = 0;
 };
 }  // namespace rich_text_test_util
