@@ -178,6 +178,14 @@ public:
         YDrawerToYBitmap::AlphaMask(dest, mask, maskTopLeft, color, mode);
         --inside;
     }
+    void AlignedTextOut(YFont* font, YRect rect, const YString& text, uint8_t alignment, YColor color,
+                        YBlendMode mode) override
+    {
+        if (inside == 0) calls.push_back({"text", rect, color, {}});
+        ++inside;
+        YDrawerToYBitmap::AlignedTextOut(font, rect, text, alignment, color, mode);
+        --inside;
+    }
     std::vector<Call> Of(const std::string& what) const
     {
         std::vector<Call> out;
