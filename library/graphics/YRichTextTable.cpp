@@ -12,16 +12,19 @@ constexpr int32_t kUnboundedWidth = 0x7FFFFFFF;
 
 int32_t Clamp32(int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
+// Padding plus border on one side, both scaled across (also used for vertical distances).
+int32_t ScaledInset(const YRichTextPaintContext& context, int32_t padding, int32_t border)
+{
+    return context.drawer->ScaleX(padding) + context.drawer->ScaleX(border);
+}
+
 // ceil(w x 100 / q) for q > 0.
 int64_t RowPartFor(int64_t w, int32_t q) { return (w * 100 + q - 1) / q; }
 }  // namespace
 
 // ---- cells -----------------------------------------------------------------------------------
 
-int32_t YRichTextCell::Inset(const YRichTextPaintContext& context) const
-{
-    return context.drawer->ScaleX(padding) + context.drawer->ScaleX(border);
-}
+int32_t YRichTextCell::Inset(const YRichTextPaintContext& context) const { return ScaledInset(context, padding, border); }
 
 int32_t YRichTextCell::Layout(const YRichTextPaintContext& context, int32_t width, int32_t available)
 {
@@ -76,10 +79,7 @@ void YRichTextCell::Paint(const YRichTextPaintContext& context, YRect rect, bool
 
 // ---- rows ------------------------------------------------------------------------------------
 
-int32_t YRichTextRow::Inset(const YRichTextPaintContext& context) const
-{
-    return context.drawer->ScaleX(padding) + context.drawer->ScaleX(border);
-}
+int32_t YRichTextRow::Inset(const YRichTextPaintContext& context) const { return ScaledInset(context, padding, border); }
 
 int32_t YRichTextRow::FixedHeight(const YRichTextPaintContext& context) const
 {
