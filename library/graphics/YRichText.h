@@ -87,7 +87,6 @@ public:
     const std::vector<std::unique_ptr<YRichTextTagSet>>& GetTagSets() const { return m_TagSets; }
 
 private:
-    friend struct YRichTextTagReader;
     void ResetBuildState();
     void NewLine();
     void ApplyStyle();

@@ -44,7 +44,10 @@ TEST(YValueItemMenu, PositionsPickItemsAndTextsFindTheirPositions)
         double x;
         const char* text;
     };
-    const Case cases[] = {{0.0, "One"}, {0.375, "Two"}, {0.5, "Three"}, {1.0, "Four"}, {-3.0, "One"}, {7.0, "Four"}};
+    // count x - 0.5 rounds half to even: 0.25 gives 0.5 -> item 0, 0.5 gives 1.5 -> item 2,
+    // 0.75 gives 2.5 -> item 2.
+    const Case cases[] = {{0.0, "One"},   {0.25, "One"},  {0.375, "Two"}, {0.5, "Three"},
+                          {0.75, "Three"}, {1.0, "Four"}, {-3.0, "One"},  {7.0, "Four"}};
     for (const Case& c : cases)
     {
         EXPECT_EQ(Narrow(m.value.NormalizedToText(c.x)), c.text) << c.x;
