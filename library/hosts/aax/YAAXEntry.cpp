@@ -214,6 +214,11 @@ void YAAXDescribeEffect(YAAXEffectDescriptor* effect)
     effect->AddName(kProductName);
     effect->AddProcPtr(reinterpret_cast<void*>(&YAAXCreateEffectParameters), Aax::kProcPtrIDCreateEffectParameters);
     effect->AddProcPtr(reinterpret_cast<void*>(&YAAXCreateEffectGUI), Aax::kProcPtrIDCreateEffectGUI);
+    YAAXDescribeConfigurations(effect, information);
+}
+
+void YAAXDescribeConfigurations(YAAXEffectDescriptor* effect, const YAAXPluginInformation& information)
+{
     const int32_t lowest = information.m_MinimumChannelCount;
     const int32_t highest = information.m_MaximumChannelCount;
     auto offered = [&](int32_t n) { return lowest <= n && n <= highest; };

@@ -57,6 +57,8 @@ YAAX_EXPORT void YAAXProcessCallback(Aax::ProcessContext* const* first, const vo
 // ---- description procedures ---------------------------------------------------------------------------
 Aax::Result YAAXGetEffectDescriptions(YAAXCollection* collection);
 void YAAXDescribeEffect(YAAXEffectDescriptor* effect);
+// One component per configuration within the information's channel range.
+void YAAXDescribeConfigurations(YAAXEffectDescriptor* effect, const YAAXPluginInformation& information);
 void YAAXDescribeConfiguration(YAAXEffectDescriptor* effect, const YAAXPluginInformation& information,
                                int32_t inputChannels, int32_t outputChannels, int32_t number, bool ambisonic);
 Aax::IEffectParameters* YAAXCreateEffectParameters();
