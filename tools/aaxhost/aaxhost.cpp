@@ -3,8 +3,11 @@
 // procedure, initialisation with a host controller, parameters, a sine through the process
 // procedure, the chunks, unloading. Prints what it sees and checks it.
 //
-//   aaxhost <library.so | bundle.vst3> [--any-gain | --skip-audio]
+//   aaxhost <library.so | bundle.vst3> [--any-gain | --skip-audio] [--product]
 //
+// The test bundle's instance offers 1 to 8 channels, has three parameters ("Gain" first) and no
+// latency; --product checks only what holds for any instance (the configurations it offers, their
+// ids and stems, a name for parameter 0).
 // Exit status 0 when every check passes.
 #include "platform/aax/AaxInterfaces.h"
 
@@ -129,11 +132,12 @@ int main(int argc, char** argv)
         return 2;
     }
     std::string path = argv[1];
-    bool anyGain = false, skipAudio = false;
+    bool anyGain = false, skipAudio = false, product = false;
     for (int i = 2; i < argc; ++i)
     {
         anyGain = anyGain || std::string(argv[i]) == "--any-gain";
         skipAudio = skipAudio || std::string(argv[i]) == "--skip-audio";
+        product = product || std::string(argv[i]) == "--product";
     }
     if (path.size() > 5 && path.compare(path.size() - 5, 5, ".vst3") == 0)
     {
@@ -186,13 +190,14 @@ int main(int argc, char** argv)
                     {9, kStemFormatQuad, kStemFormatQuad},     {14, kStemFormat5_0, kStemFormat5_0},
                     {20, kStemFormat5_1, kStemFormat5_1},      {27, kStemFormat7_0_DTS, kStemFormat7_0_DTS},
                     {35, kStemFormat7_1_DTS, kStemFormat7_1_DTS}};
-    Check(effect->GetComponentCount() == 9, "nine configurations");
-    for (int32_t i = 0; i < effect->GetComponentCount() && i < 9; ++i)
+    const int32_t count = effect->GetComponentCount();
+    Check(product ? count >= 1 && count <= 9 : count == 9, product ? "at least one configuration" : "nine configurations");
+    for (int32_t i = 0; i < count; ++i)
     {
         const IComponentDescription* c = effect->GetComponent(i);
         const IComponentDescription* registered = nullptr;
         registerComponent(nullptr, uint32_t(i), &registered);
-        int32_t native = 0, suite = 0, in = 0, out = 0, manufacturer = 0, product = 0;
+        int32_t native = 0, suite = 0, in = 0, out = 0, manufacturer = 0, productId = 0;
         for (int32_t k = 0; k < c->GetPropertyCount(); ++k)
         {
             const PropertyValue* p = c->GetProperty(k);
@@ -201,21 +206,32 @@ int main(int argc, char** argv)
             if (p->id == kPropertyInputStemFormat) in = p->value;
             if (p->id == kPropertyOutputStemFormat) out = p->value;
             if (p->id == kPropertyManufacturerID) manufacturer = p->value;
-            if (p->id == kPropertyProductID) product = p->value;
+            if (p->id == kPropertyProductID) productId = p->value;
         }
-        std::printf("configuration %d: native 'Bkfd'+%u audiosuite 0x%08X stems 0x%08X -> 0x%08X fields %d\n", i,
-                    uint32_t(native) - FourCC('B', 'k', 'f', 'd'), uint32_t(suite), uint32_t(in), uint32_t(out),
-                    c->GetFieldCount());
-        const Expected& e = expected[i];
-        Check(registered == c && uint32_t(native) == FourCC('B', 'k', 'f', 'd') + e.number &&
-                  uint32_t(suite) == 0x2B173C11u + e.number && in == e.in && out == e.out &&
-                  uint32_t(manufacturer) == FourCC('B', 'k', 'f', 'd') && uint32_t(product) == FourCC('S', 'r', 'l', 'o') &&
-                  c->GetProcessProc() != nullptr,
+        const uint32_t number = uint32_t(native) - FourCC('B', 'k', 'f', 'd');
+        std::printf("configuration %d: native 'Bkfd'+%u audiosuite 0x%08X stems 0x%08X -> 0x%08X fields %d\n", i, number,
+                    uint32_t(suite), uint32_t(in), uint32_t(out), c->GetFieldCount());
+        const Expected* e = nullptr;
+        for (const Expected& candidate : expected)
+            if (candidate.number == number) e = &candidate;
+        // The test bundle's configurations come in the order of the table.
+        Check(e && (product || e == &expected[i]) && registered == c && uint32_t(suite) == 0x2B173C11u + number &&
+                  in == e->in && out == e->out && uint32_t(manufacturer) == FourCC('B', 'k', 'f', 'd') &&
+                  uint32_t(productId) == FourCC('S', 'r', 'l', 'o') && c->GetProcessProc() != nullptr,
               "configuration " + std::to_string(i) + ": ids and stems");
     }
     const IComponentDescription* rejected = nullptr;
-    Check(registerComponent(nullptr, 9, &rejected) != kACFOk && rejected == nullptr, "no tenth configuration");
-    const IComponentDescription* stereo = effect->GetComponent(2);
+    Check(registerComponent(nullptr, uint32_t(count), &rejected) != kACFOk && rejected == nullptr,
+          "no configuration past the last");
+    // The stereo configuration, number 2.
+    const IComponentDescription* stereo = nullptr;
+    for (int32_t i = 0; i < count; ++i)
+        for (int32_t k = 0; k < effect->GetComponent(i)->GetPropertyCount(); ++k)
+        {
+            const PropertyValue* p = effect->GetComponent(i)->GetProperty(k);
+            if (p->id == kPropertyPlugInIDNative && uint32_t(p->value) == FourCC('B', 'k', 'f', 'd') + 2)
+                stereo = effect->GetComponent(i);
+        }
     bool privateSeven = false;
     for (int32_t k = 0; stereo && k < stereo->GetFieldCount(); ++k)
         privateSeven = privateSeven || (stereo->GetField(k)->kind == FieldKind::kPrivateData && stereo->GetField(k)->index == 7);
@@ -230,7 +246,8 @@ int main(int argc, char** argv)
     Controller controller;
     Automation automation;
     automation.effect = e;
-    Check(e->Initialize(&controller, &automation) == kSuccess && controller.latency == 0, "initialised; latency 0 reported");
+    Check(e->Initialize(&controller, &automation) == kSuccess && (product ? controller.latency >= 0 : controller.latency == 0),
+          "initialised; its latency reported");
     Check(canUnload(nullptr) == kACFFalse, "the library stays while an effect is alive");
     uint64_t privateData = 0;
     e->ResetFieldData(7, &privateData, sizeof(privateData));
@@ -247,9 +264,12 @@ int main(int argc, char** argv)
                  {"0x", 32, ""},                      {"x", 32, ""}};
     for (const NameCase& c : names)
     {
+        // The product's parameters are its own: only the bypass and the refused ids are known.
+        if (product && (std::string(c.id) == "0" || std::string(c.id) == "17")) continue;
         const std::string got = NameOfLength(e, c.id, c.n);
         Check(got == c.name, std::string("name of \"") + c.id + "\" in " + std::to_string(c.n) + ": \"" + got + "\"");
     }
+    Check(!NameOfLength(e, "0", 32).empty(), "parameter 0 has a name");
     Text text;
     e->GetParameterStringFromValue("MasterBypassID", 0.3, &text, 8);
     Check(std::string(text.chars) == "Bypassed", "bypass 0.3 in 8 reads Bypassed");
@@ -284,10 +304,12 @@ int main(int argc, char** argv)
     saved.bytes.resize(kChunkHeaderSize + size);
     Check(size > 0 && e->GetChunk(talv, saved.Record()) == kSuccess && saved.Record()->fSize == int32_t(size),
           "'Talv' of " + std::to_string(size) + " bytes");
-    e->SetParameterNormalizedValue("0", 0.9);
-    double moved = 0.0;
+    double before = 0.0, moved = 0.0;
+    e->GetParameterNormalizedValue("0", &before);
+    const double target = before > 0.5 ? 0.1 : 0.9;
+    e->SetParameterNormalizedValue("0", target);
     e->GetParameterNormalizedValue("0", &moved);
-    Check(std::fabs(moved - 0.9) < 1e-6, "parameter 0 set to 0.9");
+    Check(product || std::fabs(moved - target) < 1e-6, "parameter 0 moved");
     Check(e->SetChunk(talv, saved.Record()) == kSuccess, "'Talv' restores");
     uint32_t againSize = 0;
     e->GetChunkSize(talv, &againSize);

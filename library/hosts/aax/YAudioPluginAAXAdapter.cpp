@@ -493,6 +493,22 @@ void YAudioPluginAAXAdapter::PostOutgoingMIDI(Aax::ProcessContext& context)
     m_MIDICount = 0;
 }
 
+void YAudioPluginAAXAdapter::ArrangeInputs(float* const* host, int32_t inputChannels, const int32_t* sideChain,
+                                           int32_t groups, int32_t stride, float** arranged)
+{
+    std::fill_n(arranged, groups * stride, nullptr);
+    if (!host) return;
+    const int32_t mainChannels = std::min(inputChannels, stride);
+    if (groups >= 1)
+        for (int32_t c = 0; c < mainChannels; ++c) arranged[c] = host[c];
+    // The host's array holds the main channels and then the one side-chain channel; an index
+    // outside it leaves the side-chain group null.
+    const int32_t hostLength = inputChannels + (sideChain ? 1 : 0);
+    if (groups >= 2 && sideChain && *sideChain >= 0 && *sideChain < hostLength)
+        for (int32_t c = 0; c < mainChannels && *sideChain + c < hostLength; ++c)
+            arranged[stride + c] = host[*sideChain + c];
+}
+
 void YAudioPluginAAXAdapter::Process(Aax::ProcessContext& context)
 {
     YCatchConvention("YAudioPluginAAXAdapter::Process", [&] {
@@ -506,18 +522,8 @@ void YAudioPluginAAXAdapter::Process(Aax::ProcessContext& context)
         const int32_t stride = plugin.GetChannelStride();
         if (stride <= 0 || groups * stride > kMaxChannelPointers) return;
         float* inputs[kMaxChannelPointers];
-        std::fill_n(inputs, groups * stride, nullptr);
-        auto* host = static_cast<float* const*>(context.fields[kFieldAudioInput]);
-        const auto* sideChain = static_cast<const int32_t*>(context.fields[kFieldSideChain]);
-        const int32_t mainChannels = std::min(m_InputChannels, stride);
-        if (groups >= 1 && host)
-            for (int32_t c = 0; c < mainChannels; ++c) inputs[c] = host[c];
-        // The host's input array holds the main channels and then the one side-chain channel; an
-        // index outside it leaves the side-chain group null.
-        const int32_t hostLength = m_InputChannels + (sideChain ? 1 : 0);
-        if (groups >= 2 && host && sideChain && *sideChain >= 0 && *sideChain < hostLength)
-            for (int32_t c = 0; c < mainChannels && *sideChain + c < hostLength; ++c)
-                inputs[stride + c] = host[*sideChain + c];
+        ArrangeInputs(static_cast<float* const*>(context.fields[kFieldAudioInput]), m_InputChannels,
+                      static_cast<const int32_t*>(context.fields[kFieldSideChain]), groups, stride, inputs);
         // The instance's output array is our own too: the interface fills missing channels in it.
         const int32_t outputBuses = plugin.GetOutputBusCount();
         auto* hostOutputs = static_cast<float* const*>(context.fields[kFieldAudioOutput]);

@@ -67,6 +67,11 @@ public:
     // while working (the MIDI queue's lock is held only to post or append).
     void Process(Aax::ProcessContext& context);
     void GetPlaybackInfo();
+    // Host audio thread. The instance's input groups (main, side chain; `stride` entries each) from
+    // the host's array of inputChannels main channels followed, when sideChain is given, by the
+    // side-chain channel that *sideChain indexes.
+    static void ArrangeInputs(float* const* host, int32_t inputChannels, const int32_t* sideChain, int32_t groups,
+                              int32_t stride, float** arranged);
 
     // ---- YAudioPluginInterface --------------------------------------------------------------------
     // Touches reach the host's view container only with a view bound; without one nothing happens.
