@@ -11,7 +11,7 @@
 // Exit status 0 when every check passes.
 #include "platform/aax/AaxInterfaces.h"
 
-#include <dlfcn.h>
+#include "../probesupport/ProbeSupport.h"
 
 #include <cmath>
 #include <cstdio>
@@ -21,16 +21,11 @@
 #include <vector>
 
 using namespace Aax;
+using probe::Check;
 
 namespace
 {
-int g_Failures = 0;
 
-void Check(bool ok, const std::string& what)
-{
-    std::printf("%s %s\n", ok ? "ok  " : "FAIL", what.c_str());
-    if (!ok) ++g_Failures;
-}
 
 std::string FourChars(uint32_t v)
 {
@@ -126,30 +121,12 @@ struct Chunk
 
 int main(int argc, char** argv)
 {
-    if (argc < 2)
-    {
-        std::fprintf(stderr, "usage: aaxhost <library.so | bundle.vst3> [--any-gain | --skip-audio]\n");
-        return 2;
-    }
-    std::string path = argv[1];
-    bool anyGain = false, skipAudio = false, product = false;
-    for (int i = 2; i < argc; ++i)
-    {
-        anyGain = anyGain || std::string(argv[i]) == "--any-gain";
-        skipAudio = skipAudio || std::string(argv[i]) == "--skip-audio";
-        product = product || std::string(argv[i]) == "--product";
-    }
-    if (path.size() > 5 && path.compare(path.size() - 5, 5, ".vst3") == 0)
-    {
-        std::string name = path.substr(path.find_last_of('/') + 1);
-        path += "/Contents/x86_64-linux/" + name.substr(0, name.size() - 5) + ".so";
-    }
-    void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!library)
-    {
-        std::fprintf(stderr, "cannot load %s: %s\n", path.c_str(), dlerror());
-        return 1;
-    }
+    probe::Options options;
+    if (!probe::ParseArguments(argc, argv, "aaxhost", options)) return 2;
+    const bool anyGain = options.anyGain, skipAudio = options.skipAudio;
+    const bool product = options.product;
+    void* library = probe::OpenLibrary(options.path);
+    if (!library) return 1;
     using Startup = Result (*)(void*);
     using Register = Result (*)(void*, const IEffectDescription**);
     using RegisterComponent = Result (*)(void*, uint32_t, const IComponentDescription**);
@@ -327,6 +304,5 @@ int main(int argc, char** argv)
     e->Release();
     Check(canUnload(nullptr) == kACFOk, "the library may unload once the effect is gone");
     Check(shutdown(nullptr) == kACFOk, "ACFShutdown");
-    std::printf("%d failures\n", g_Failures);
-    return g_Failures == 0 ? 0 : 1;
+    return probe::Finish();
 }

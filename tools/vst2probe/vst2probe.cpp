@@ -11,7 +11,7 @@
 // Exit status 0 when every check passes.
 #include "platform/vst2/Vst2Abi.h"
 
-#include <dlfcn.h>
+#include "../probesupport/ProbeSupport.h"
 
 #include <cmath>
 #include <cstdio>
@@ -20,17 +20,12 @@
 #include <vector>
 
 using namespace Vst2;
+using probe::Check;
 
 namespace
 {
-int g_Failures = 0;
 int32_t g_Version = 2400;
 
-void Check(bool ok, const std::string& what)
-{
-    std::printf("%s %s\n", ok ? "ok  " : "FAIL", what.c_str());
-    if (!ok) ++g_Failures;
-}
 
 intptr_t Host(AEffect*, int32_t opcode, int32_t, intptr_t, void* ptr, float)
 {
@@ -90,29 +85,11 @@ std::vector<double> SineGain(AEffect* e, int32_t inChannels, int32_t outChannels
 
 int main(int argc, char** argv)
 {
-    if (argc < 2)
-    {
-        std::fprintf(stderr, "usage: vst2probe <library.so | bundle.vst3> [--any-gain | --skip-audio]\n");
-        return 2;
-    }
-    std::string path = argv[1];
-    bool anyGain = false, skipAudio = false;
-    for (int i = 2; i < argc; ++i)
-    {
-        anyGain = anyGain || std::string(argv[i]) == "--any-gain";
-        skipAudio = skipAudio || std::string(argv[i]) == "--skip-audio";
-    }
-    if (path.size() > 5 && path.compare(path.size() - 5, 5, ".vst3") == 0)
-    {
-        std::string name = path.substr(path.find_last_of('/') + 1);
-        path += "/Contents/x86_64-linux/" + name.substr(0, name.size() - 5) + ".so";
-    }
-    void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!library)
-    {
-        std::fprintf(stderr, "cannot load %s: %s\n", path.c_str(), dlerror());
-        return 1;
-    }
+    probe::Options options;
+    if (!probe::ParseArguments(argc, argv, "vst2probe", options)) return 2;
+    const bool anyGain = options.anyGain, skipAudio = options.skipAudio;
+    void* library = probe::OpenLibrary(options.path);
+    if (!library) return 1;
     using Entry = AEffect* (*)(HostCallback);
     auto entry = reinterpret_cast<Entry>(dlsym(library, "VSTPluginMain"));
     Check(entry != nullptr, "VSTPluginMain is exported");
@@ -223,6 +200,5 @@ int main(int argc, char** argv)
 
     Call(e, effMainsChanged, 0, 0);
     Call(e, effClose);
-    std::printf("%d failures\n", g_Failures);
-    return g_Failures == 0 ? 0 : 1;
+    return probe::Finish();
 }
