@@ -3,6 +3,8 @@
 #include "core/YException.h"
 #include "hosts/vst2/YAudioPluginVSTAdapter.h"
 #include "hosts/vst2/YVST2Entry.h"
+#include "io/YDataTreeNode.h"
+#include "plugin/YPluginConfiguration.h"
 #include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
@@ -109,13 +111,14 @@ protected:
         if (adapter) Close();
         FakeHost::current = nullptr;
     }
-    void Open(int32_t inputBuses = 1, bool midi = false)
+    void Open(int32_t inputBuses = 1, bool midi = false, int32_t maximumChannels = 0)
     {
         YAudioPluginDescriptor d;
         d.m_Name = YString("Sirelo");
         auto instance = std::make_unique<RecordingInstance>(d);
         instance->SetBusCounts(inputBuses, 1);
         if (midi) instance->SetConfigurationByte(0, uint8_t(instance->GetConfigurationByte(0) | 0x06));
+        if (maximumChannels > 0) instance->SetMaximumChannelCount(maximumChannels);
         instance->SetOptionByte(1, uint8_t(instance->GetOptionByte(1) & ~YAudioPluginVSTAdapter::kOptionWideChannels));
         plugin = instance.get();
         adapter = new YAudioPluginVSTAdapter(&FakeHost::Callback, std::move(instance), FourCC('S', 'r', 'l', 'o'));
@@ -354,6 +357,32 @@ TEST_F(VSTAdapterTest, AMonoHostFeedsBothSlotsAndAnUnconnectedSideChainIsSilent)
     EXPECT_FLOAT_EQ(output[0][63], 0.125f);
     EXPECT_FLOAT_EQ(output[1][63], 0.125f);
     EXPECT_EQ(in[0], input[0].data()) << "the host's array is left as it was";
+}
+
+TEST_F(VSTAdapterTest, TheSurroundOptionOffersEveryChannelOfTheInstance)
+{
+    auto apply = [](bool on) {
+        YDataTreeNode root(YString("Configuration"));
+        YVariant value;
+        value.SetInt(on ? 1 : 0);
+        root.SetAttribute(YHashedKey::FromText(YString("Surround")), value);
+        YPluginConfiguration::Apply(root);
+    };
+    apply(true);
+    Open(1, false, 8);
+    apply(false);
+    EXPECT_EQ(adapter->GetChannelsPerBus(), 8);
+    EXPECT_EQ(effect->numInputs, 8);
+    VstPinProperties pin{};
+    ASSERT_EQ(Call(effGetOutputProperties, 7, 0, &pin), 1);
+    EXPECT_STREQ(pin.label, "Out 8");
+    EXPECT_EQ(pin.flags, kVstPinIsActive | kVstPinUseSpeaker);
+    EXPECT_EQ(pin.arrangementType, kSpeakerArr80Music);
+    Close();
+
+    Open(1, false, 8);  // the options off: two channels a bus whatever the instance offers
+    EXPECT_EQ(adapter->GetChannelsPerBus(), 2);
+    EXPECT_EQ(effect->numOutputs, 2);
 }
 
 TEST_F(VSTAdapterTest, ParametersFromTheHostAreClampedAndMutedEchoesIgnored)

@@ -202,7 +202,9 @@ Aax::Result YAudioPluginAAXAdapter::GetParameterName(const char* id, Aax::Text* 
         }
         YString text;
         const int32_t i = ParameterIndex(id);
-        if (ReadRow(i, [](YParameterBase&) {})) text = YHostText::Abbreviate(m_Services->GetRowTitleForHost(i), kHostNameChars);
+        YString title;
+        if (ReadRow(i, [&](YParameterBase&) { title = m_Services->GetRowTitleForHost(i); }))
+            text = YHostText::Abbreviate(title, kHostNameChars);
         CopyYString(text, name, Aax::Text::kRoom);
         return Aax::kSuccess;
     });
@@ -223,7 +225,9 @@ Aax::Result YAudioPluginAAXAdapter::GetParameterNameOfLength(const char* id, Aax
         }
         YString text;
         const int32_t i = ParameterIndex(id);
-        if (ReadRow(i, [](YParameterBase&) {})) text = YHostText::Abbreviate(m_Services->GetRowTitleForHost(i), length);
+        YString title;
+        if (ReadRow(i, [&](YParameterBase&) { title = m_Services->GetRowTitleForHost(i); }))
+            text = YHostText::Abbreviate(title, length);
         CopyYString(text, name, length);
         return Aax::kSuccess;
     });

@@ -487,9 +487,10 @@ void YAudioPluginVSTAdapter::getParameterName(int32_t index, char* text)
 {
     YString name;
     YCatchConvention("YAudioPluginVSTAdapter::getParameterName", [&] {
-        bool valid = false;
-        ReadRow(index, [&](YParameterBase&) { valid = true; });
-        if (valid) name = YHostText::Abbreviate(m_Services->GetRowTitleForHost(index), kParameterTextChars);
+        // The name is read from the table: under its lock.
+        YString title;
+        if (ReadRow(index, [&](YParameterBase&) { title = m_Services->GetRowTitleForHost(index); }))
+            name = YHostText::Abbreviate(title, kParameterTextChars);
     });
     YHostText::CopyNarrow(name, text, kParameterTextChars + 1);
 }
