@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string>
@@ -357,6 +358,39 @@ TEST_F(VSTAdapterTest, AMonoHostFeedsBothSlotsAndAnUnconnectedSideChainIsSilent)
     EXPECT_FLOAT_EQ(output[0][63], 0.125f);
     EXPECT_FLOAT_EQ(output[1][63], 0.125f);
     EXPECT_EQ(in[0], input[0].data()) << "the host's array is left as it was";
+}
+
+TEST_F(VSTAdapterTest, PinsAreNamedAfterTheirBuses)
+{
+    Open(3);
+    struct
+    {
+        int32_t index;
+        const char* label;
+    } cases[] = {{0, "In 1 ch 1"}, {1, "In 1 ch 2"}, {5, "In 3 ch 2"}};
+    for (const auto& c : cases)
+    {
+        VstPinProperties pin{};
+        ASSERT_EQ(Call(effGetInputProperties, c.index, 0, &pin), 1);
+        EXPECT_STREQ(pin.label, c.label);
+    }
+    VstPinProperties pin{};
+    EXPECT_EQ(Call(effGetInputProperties, 6, 0, &pin), 0);
+    ASSERT_EQ(Call(effGetOutputProperties, 1, 0, &pin), 1);
+    EXPECT_STREQ(pin.label, "Out 2");
+}
+
+TEST_F(VSTAdapterTest, AnOldHostSeesTwoInputsAndAnInstrumentWithoutInputsIsASynth)
+{
+    host.version = 99;
+    Open(0, true);
+    EXPECT_EQ(effect->numInputs, 2);
+    EXPECT_EQ(effect->flags & effFlagsIsSynth, effFlagsIsSynth);
+    EXPECT_EQ(Call(effGetPlugCategory), kPlugCategSynth);
+    host.opcodes.clear();
+    Call(effMainsChanged, 0, 1);
+    EXPECT_NE(std::find(host.opcodes.begin(), host.opcodes.end(), int32_t(audioMasterWantMidi)), host.opcodes.end())
+        << "a synth asks the host for MIDI when switched on";
 }
 
 TEST_F(VSTAdapterTest, TheSurroundOptionOffersEveryChannelOfTheInstance)
