@@ -3,6 +3,7 @@
 #include "hosts/aax/YAAXDescription.h"
 #include "hosts/aax/YAAXEntry.h"
 #include "hosts/aax/YAudioPluginAAXAdapter.h"
+#include "plugin/YParameterTouchEvent.h"
 #include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
@@ -97,6 +98,29 @@ public:
     Result PostMIDIPacket(MidiPacket* packet) override
     {
         if (posted.size() < posted.capacity()) posted.push_back(*packet);
+        return kSuccess;
+    }
+};
+
+class FakeContainer final : public IViewContainer
+{
+public:
+    uint32_t modifiers = 0x40;
+    std::vector<std::string> calls;
+    Result GetModifiers(uint32_t* m) override { *m = modifiers; return kSuccess; }
+    Result SetViewSize(float vertical, float horizontal) override
+    {
+        calls.push_back("size " + std::to_string(int(horizontal)) + "x" + std::to_string(int(vertical)));
+        return kSuccess;
+    }
+    Result HandleParameterMouseDown(const char* id, uint32_t m) override
+    {
+        calls.push_back(std::string("down ") + id + " " + std::to_string(m));
+        return kSuccess;
+    }
+    Result HandleParameterMouseUp(const char* id, uint32_t m) override
+    {
+        calls.push_back(std::string("up ") + id + " " + std::to_string(m));
         return kSuccess;
     }
 };
@@ -447,6 +471,43 @@ TEST_F(AAXAdapterTest, TheProcessCallbackAllocatesNothingWithMIDIInAndOut)
     EXPECT_EQ(counter.Count(), 0);
     EXPECT_EQ(out.posted.size(), 4u);
     EXPECT_FLOAT_EQ(output[0][63], 0.125f) << "the block ran at the gain of one half";
+}
+
+TEST_F(AAXAdapterTest, TouchesAndResizesReachTheViewContainerOnlyWithAViewAndAnEditor)
+{
+    Open();
+    FakeContainer container;
+    YParameterTouchEvent event;
+    adapter->TouchAutomation(1, event);
+    EXPECT_EQ(adapter->GetOpenGestureCount(), 0) << "without a view nothing happens at all";
+    adapter->SetViewContainer(&container);
+    adapter->TouchAutomation(1, event);
+    EXPECT_TRUE(container.calls.empty()) << "nor without an editor";
+    plugin->editor = true;
+    struct
+    {
+        int32_t kind;
+        const char* call;
+    } cases[] = {{0, "down 1 64"}, {1, "down 1 80"}, {2, "down 1 80"}, {3, "up 1 64"}, {4, "up 1 80"}, {5, "up 1 80"}};
+    for (const auto& c : cases)
+    {
+        container.calls.clear();
+        event.m_Kind = c.kind;
+        adapter->TouchAutomation(1, event);
+        ASSERT_EQ(container.calls.size(), 1u) << c.kind;
+        EXPECT_EQ(container.calls[0], c.call);
+    }
+    container.calls.clear();
+    event.m_Kind = 0;
+    adapter->TouchAutomation(3, event);
+    EXPECT_TRUE(container.calls.empty()) << "a row past the host's count";
+    EXPECT_EQ(adapter->ChangeEditorSize(900, 600), 0);
+    ASSERT_TRUE(adapter->TryTakeEditorSizeGuard());
+    EXPECT_EQ(adapter->ChangeEditorSize(700, 400), 0);
+    adapter->ReleaseEditorSizeGuard();
+    EXPECT_EQ(container.calls, (std::vector<std::string>{"size 900x600"}));
+    adapter->EndAllTouches();
+    adapter->SetViewContainer(nullptr);
 }
 
 TEST(AAXInputs, TheSideChainGroupTakesOnlyChannelsInsideTheHostsArray)

@@ -40,6 +40,8 @@ struct FakeHost
     std::vector<std::pair<int32_t, float>> automated;
     // Calls setParameter back from inside audioMasterAutomate, as some hosts do.
     bool echoAutomation = false;
+    bool agreeSize = true;
+    std::vector<std::pair<int32_t, intptr_t>> sizes;
 
     static FakeHost* current;
     static intptr_t Callback(AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt)
@@ -69,6 +71,9 @@ struct FakeHost
             }
             return 1;
         }
+        case audioMasterSizeWindow:
+            h.sizes.emplace_back(index, value);
+            return h.agreeSize ? 1 : 0;
         case audioMasterAutomate:
             h.automated.emplace_back(index, opt);
             if (h.echoAutomation && effect) effect->setParameter(effect, index, opt);
@@ -358,6 +363,24 @@ TEST_F(VSTAdapterTest, AMonoHostFeedsBothSlotsAndAnUnconnectedSideChainIsSilent)
     EXPECT_FLOAT_EQ(output[0][63], 0.125f);
     EXPECT_FLOAT_EQ(output[1][63], 0.125f);
     EXPECT_EQ(in[0], input[0].data()) << "the host's array is left as it was";
+}
+
+TEST_F(VSTAdapterTest, EditorResizesAskTheHostOnlyWhileAttached)
+{
+    Open();
+    EXPECT_EQ(adapter->ChangeEditorSize(900, 600), 0) << "no editor";
+    plugin->editor = true;
+    EXPECT_EQ(adapter->ChangeEditorSize(900, 600), 0) << "an editor not attached";
+    EXPECT_TRUE(host.sizes.empty());
+    plugin->GetOptions().m_EditorActive = 1;
+    EXPECT_EQ(adapter->ChangeEditorSize(900, 600), 1);
+    host.agreeSize = false;
+    EXPECT_EQ(adapter->ChangeEditorSize(800, 500), 0) << "a host that refuses: false, nothing else resized";
+    ASSERT_TRUE(adapter->TryTakeEditorSizeGuard());  // an attach under way
+    EXPECT_EQ(adapter->ChangeEditorSize(700, 400), 0);
+    adapter->ReleaseEditorSizeGuard();
+    EXPECT_EQ(host.sizes, (std::vector<std::pair<int32_t, intptr_t>>{{900, 600}, {800, 500}}));
+    plugin->GetOptions().m_EditorActive = 0;
 }
 
 TEST_F(VSTAdapterTest, PinsAreNamedAfterTheirBuses)

@@ -10,6 +10,7 @@
 #include "plugin/YHostParameterTable.h"
 #include "plugin/YHostStateChunk.h"
 #include "plugin/YMuteScope.h"
+#include "plugin/YParameterTouchEvent.h"
 
 #include <algorithm>
 #include <cmath>
@@ -33,6 +34,8 @@ constexpr int32_t kBypassSteps = 2;
 // The groups of input channels the instance gets: the main input and the side chain.
 constexpr int32_t kMaxInputGroups = 2;
 constexpr int32_t kQuartersPerWhole = 4;
+// The touch kind of a released middle button.
+constexpr int32_t kMiddleUp = 5;
 
 // The bypass's names by the room the host gives.
 struct LengthName
@@ -392,9 +395,44 @@ Aax::Result YAudioPluginAAXAdapter::SetChunk(Aax::TypeID id, const Aax::PlugInCh
 
 // ---- towards the host ---------------------------------------------------------------------------------------
 
-void YAudioPluginAAXAdapter::TouchAutomation(int32_t, YParameterTouchEvent&)
+void YAudioPluginAAXAdapter::TouchAutomation(int32_t parameter, YParameterTouchEvent& event)
 {
-    // The view's container carries the host's own handling of touches; it comes with the editor.
+    YCatchConvention("YAudioPluginAAXAdapter::TouchAutomation", [&] {
+        if (!m_ViewContainer || !GetPlugin()->HasEditor()) return;
+        int32_t count = 0;
+        {
+            YHostParameterTable& table = m_Services->GetHostParameterTable();
+            YLock guard(table.GetLock());
+            count = GetPlugin()->GetHostParameterCount();
+        }
+        if (parameter < 0 || parameter >= count) return;
+        uint32_t modifiers = 0;
+        m_ViewContainer->GetModifiers(&modifiers);
+        const std::string id = std::to_string(parameter);
+        const uint32_t secondary = modifiers | Aax::IViewContainer::kModifierSecondaryButton;
+        switch (event.m_Kind)
+        {
+        case YParameterTouchEvent::kLeftDown: m_ViewContainer->HandleParameterMouseDown(id.c_str(), modifiers); break;
+        case YParameterTouchEvent::kRightDown:
+        case YParameterTouchEvent::kMiddleDown: m_ViewContainer->HandleParameterMouseDown(id.c_str(), secondary); break;
+        case YParameterTouchEvent::kLeftUp: m_ViewContainer->HandleParameterMouseUp(id.c_str(), modifiers); break;
+        case YParameterTouchEvent::kRightUp:
+        case kMiddleUp: m_ViewContainer->HandleParameterMouseUp(id.c_str(), secondary); break;
+        default: break;
+        }
+        YAudioPluginInterface::TouchAutomation(parameter, event);
+    });
+}
+
+int32_t YAudioPluginAAXAdapter::ChangeEditorSize(int32_t width, int32_t height)
+{
+    if (!m_ViewContainer || !GetPlugin()->HasEditor()) return 0;
+    // A resize that the host's own resize causes does not go back to it.
+    if (!TryTakeEditorSizeGuard()) return 0;
+    YCatchConvention("YAudioPluginAAXAdapter::ChangeEditorSize",
+                     [&] { m_ViewContainer->SetViewSize(float(height), float(width)); });
+    ReleaseEditorSizeGuard();
+    return 0;
 }
 
 void YAudioPluginAAXAdapter::BeginEdit(int32_t parameter) { TouchParameter(std::to_string(parameter).c_str()); }

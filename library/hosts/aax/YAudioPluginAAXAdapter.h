@@ -74,8 +74,13 @@ public:
                               int32_t stride, float** arranged);
 
     // ---- YAudioPluginInterface --------------------------------------------------------------------
-    // Touches reach the host's view container only with a view bound; without one nothing happens.
+    // Editor thread. Touches of a host row's control reach the host's view container (presses and
+    // releases, a right or middle button marked) and then begin or end the gesture; without a
+    // bound view and an editor nothing happens at all.
     void TouchAutomation(int32_t parameter, YParameterTouchEvent& event) override;
+    // Editor thread. Asks the view container for the size (never waits: a resize under way
+    // refuses); always answers false, the host's resize reaching the editor by its own way.
+    int32_t ChangeEditorSize(int32_t width, int32_t height) override;
     void BeginEdit(int32_t parameter) override;
     void PerformEdit(int32_t parameter, double normalized) override;
     void EndEdit(int32_t parameter) override;

@@ -576,6 +576,19 @@ void YAudioPluginVSTAdapter::ReportLatency(int32_t latency)
     });
 }
 
+int32_t YAudioPluginVSTAdapter::ChangeEditorSize(int32_t width, int32_t height)
+{
+    YAudioPlugin* plugin = GetPlugin();
+    if (!plugin || !plugin->HasEditor() || !plugin->GetOptions().m_EditorActive) return 0;
+    // Never waits: an attach or another resize under way refuses this one.
+    if (!TryTakeEditorSizeGuard()) return 0;
+    bool agreed = false;
+    YCatchConvention("YAudioPluginVSTAdapter::ChangeEditorSize", [&] { agreed = sizeWindow(width, height); });
+    // A host that refuses keeps its windows: only our own window may change, which the editor does.
+    ReleaseEditorSizeGuard();
+    return agreed ? 1 : 0;
+}
+
 void YAudioPluginVSTAdapter::UpdateParameterNames()
 {
     YCatchConvention("YAudioPluginVSTAdapter::UpdateParameterNames", [&] { updateDisplay(); });

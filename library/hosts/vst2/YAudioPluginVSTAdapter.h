@@ -88,6 +88,9 @@ public:
     void ReportLatency(int32_t latency) override;
     void UpdateParameterNames() override;
     void NotifyPresetChanged() override;
+    // Editor thread. With the editor attached, asks the host to size its window (true when it
+    // agrees); a host that refuses leaves every window but ours alone (false).
+    int32_t ChangeEditorSize(int32_t width, int32_t height) override;
 
     // ---- what the tests and the probe read ---------------------------------------------------------
     int32_t GetChannelsPerBus() const { return m_ChannelsPerBus; }

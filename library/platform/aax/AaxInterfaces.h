@@ -65,8 +65,14 @@ protected:
 class IViewContainer
 {
 public:
+    // Modifier bits; kModifierSecondaryButton marks a right or middle button.
+    static constexpr uint32_t kModifierSecondaryButton = 16;
     virtual Result GetModifiers(uint32_t* modifiers) = 0;
     virtual Result SetViewSize(float vertical, float horizontal) = 0;
+    // A parameter's control was pressed or released: the host may take it (its own automation
+    // shortcuts).
+    virtual Result HandleParameterMouseDown(const char* id, uint32_t modifiers) = 0;
+    virtual Result HandleParameterMouseUp(const char* id, uint32_t modifiers) = 0;
 
 protected:
     ~IViewContainer() = default;
