@@ -126,11 +126,20 @@ public:
     void SetParameterFromHost(int32_t offset, int32_t row, double value);
     // Records a change as a pending, sample-accurate edit under the block lock (or applies it
     // at once at offset 0, without sample-accurate events, or while asleep).
+    // Host main and editor threads wait for the block lock. The host audio thread (a thread marked
+    // real-time) never waits and allocates nothing: it only tries the lock, and while another
+    // thread holds it, or earlier edits still wait, the edit waits in a fixed hand-off ring that
+    // the next block (or a save) records first, at the edit's offset in that block.
     void SetParameterEdited(int32_t offset, int32_t row, double value);
     // A MIDI-learn controller's value: 20 ms into a coming block while audio runs, else at once.
+    // Any thread; on the host audio thread (where audio runs by definition) it never waits, as
+    // SetParameterEdited.
     void SetParameterByController(int32_t row, double value);
-    // Drops the row's pending edit.
+    // Drops the row's pending edit. Host main and editor threads wait for the block lock; on the
+    // host audio thread a busy lock hands the cancel to the next block, like an edit.
     void CancelParameterEdit(int32_t row);
+    // Edits of the audio thread waiting for the block lock (tests and diagnostics).
+    YHostAutomationQueue& GetDeferredEdits() { return *m_DeferredEdits; }
     // A gesture of the editor on a row's control: begin, end or menu.
     void TouchAutomation(int32_t row, YParameterTouchEvent& event);
     // Editor gesture hooks: a gesture begins and ends on a row; the row's menu is asked for
@@ -283,6 +292,11 @@ protected:
 
 private:
     void ScheduleAutomationEvent(int32_t offset, int32_t row, double value);
+    // Under the block lock: the steps of SetParameterEdited (a NaN value cancels the row's edit).
+    void RecordParameterEdit(int32_t offset, int32_t row, double value);
+    // Under the block lock (the caller holds it, or it is tried): records the edits the audio
+    // thread handed off, in order. Never waits.
+    void RecordDeferredEdits();
     // Steps 2 to 5 of a host change, for a caller that holds the processing lock.
     void ApplyHostAutomation(int32_t offset, int32_t row, double value);
     void OnParametersClearedEvent(const YEventValue&);
@@ -344,6 +358,7 @@ protected:
 
     YParameterEditList m_ParameterEdits;
     std::unique_ptr<YHostAutomationQueue> m_HostAutomation;
+    std::unique_ptr<YHostAutomationQueue> m_DeferredEdits;
     bool m_FlushRamps = false;
     bool m_NewRamp = false;
     int32_t m_PendingSplitLength = 0;
