@@ -187,7 +187,14 @@ public:
     bool IsSetupDone() const { return (m_StatusFlags & kStatusSetupDone) != 0; }
     // A MIDI program change: the inner MIDI processors, then (with MIDI activity) instance event 8
     // with (channel << 8) | program for the event queue's thread.
+    // Any thread. On the host audio thread (a thread marked real-time) it neither waits nor
+    // allocates: the command goes into a fixed ring and the instance's worker queues the event
+    // (RequestCommandDelivery); without a worker it is queued at once, as on other threads, when
+    // the event lock is free at once.
     void ProcessProgramChange(int32_t sampleOffset, double time, int32_t channel, uint8_t program) override;
+    // Not on the host audio thread: queues instance event 8 for every command in the ring, in
+    // order (waits for the event lock; the event's record may allocate).
+    void DeliverQueuedCommands();
     void SetMIDIActivity(bool on) { m_MIDIActivity = on; }
     // The shared buffer store of the instance tree, made once.
     void CreateSharedSettings();
@@ -285,6 +292,9 @@ protected:
     void SetupBase();
     // Whether no block has run since the last set-up (host changes then apply at once).
     virtual bool IsFreshSetup() const { return false; }
+    // Host audio thread, never waits: asks a thread that may allocate to run DeliverQueuedCommands
+    // soon. False when none can (the caller then delivers the commands itself).
+    virtual bool RequestCommandDelivery() { return false; }
     // The undo history's position and entry count.
     virtual void GetUndoState(int32_t& position, int32_t& count) const;
     // Ramp bookkeeping shared by the interpolation steps: ends a ramp that reached its end.
@@ -359,6 +369,9 @@ protected:
     YParameterEditList m_ParameterEdits;
     std::unique_ptr<YHostAutomationQueue> m_HostAutomation;
     std::unique_ptr<YHostAutomationQueue> m_DeferredEdits;
+    // Program changes of the audio thread on their way to the event queue (row: channel, offset:
+    // program).
+    std::unique_ptr<YHostAutomationQueue> m_ProgramCommands;
     bool m_FlushRamps = false;
     bool m_NewRamp = false;
     int32_t m_PendingSplitLength = 0;

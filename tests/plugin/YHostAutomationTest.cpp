@@ -362,6 +362,28 @@ TEST_F(AutomationFixture, ControllerValuesOnTheAudioThreadNeverWait)
     EXPECT_EQ(Points(0).back(), (std::pair<int32_t, double>{200, 0.1}));
 }
 
+TEST_F(AutomationFixture, ProgramChangesWithAnEditorOpenAllocateNothingOnTheAudioThread)
+{
+    YEventQueue editorQueue;
+    YParameterGUI::SetUpdateQueue(&editorQueue);
+    plugin->SetMIDIActivity(true);
+    int64_t allocations = -1;
+    {
+        YRealTimeScope audio;
+        AllocationCounter counter;
+        plugin->ProcessProgramChange(0, 0.0, 3, 17);
+        plugin->ProcessProgramChange(5, 0.0, 3, 18);
+        plugin->ProcessProgramChange(9, 0.0, 0, 2);
+        allocations = counter.Count();
+    }
+    EXPECT_EQ(allocations, 0);
+    // The instance's worker queues the hooks for the editor's thread, in order.
+    plugin->WaitForDeferredWork();
+    editorQueue.ExecutePending();
+    EXPECT_EQ(plugin->commands, (std::vector<std::pair<int32_t, int32_t>>{{17, 3}, {18, 3}, {2, 0}}));
+    YParameterGUI::SetUpdateQueue(nullptr);
+}
+
 TEST_F(AutomationFixture, SteadyAutomationAllocatesNothing)
 {
     double v = 0.1;
