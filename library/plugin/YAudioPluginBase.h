@@ -115,8 +115,9 @@ public:
     // Host audio thread, at the start of every host call that may queue points: points queued
     // before it that are still waiting apply at the start of the next block, not at their offset.
     void BeginHostAutomationBlock();
-    // Applies the queued points. Called by the gate inside the instance's locks and by a host
-    // thread that holds the processing and block locks (before a save); never waits.
+    // Records the edits the audio thread handed off (SetParameterEdited), then applies the queued
+    // points. Called by the gate inside the instance's locks and by a host thread that holds the
+    // processing and block locks (before a save or a restore); never waits.
     void ApplyQueuedHostAutomation();
     bool HasQueuedHostAutomation() const;
     YHostAutomationQueue& GetHostAutomationQueue() { return *m_HostAutomation; }
