@@ -177,7 +177,10 @@ TEST(HostAutomationRoute, ThePointsLandAtTheSameSamplesWhateverTheBlockSize)
             const int32 nextRamp = std::max(end / size * size, at + 1);
             for (int32 i = from; i < std::min(end, nextRamp); ++i)
                 ASSERT_FLOAT_EQ(out[size_t(i)], value) << "block " << size << " sample " << i;
-            if (!startsBlock) EXPECT_NE(out[size_t(at - 1)], value) << "block " << size << " point " << k;
+            if (!startsBlock)
+            {
+                EXPECT_NE(out[size_t(at - 1)], value) << "block " << size << " point " << k;
+            }
         }
     }
 }

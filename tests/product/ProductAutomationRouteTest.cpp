@@ -137,7 +137,10 @@ TEST(ProductAutomation, AGlidingMacroWithASecondPointStaysWithinABlockOfTravel)
             worst = std::max(worst, difference);
             ASSERT_LE(difference, 2 * (size + kPiece) * travel + 1e-12) << "sample " << at + n;
             // Arrived within twice a block and a piece of the one-sample run, and there to stay.
-            if (at + n > arrival + 2 * (size + kPiece)) ASSERT_EQ(glide, 0.7) << "sample " << at + n;
+            if (at + n > arrival + 2 * (size + kPiece))
+            {
+                ASSERT_EQ(glide, 0.7) << "sample " << at + n;
+            }
         }
         if (size == 1)
         {
