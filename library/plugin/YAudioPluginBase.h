@@ -188,10 +188,10 @@ public:
     bool IsSetupDone() const { return (m_StatusFlags & kStatusSetupDone) != 0; }
     // A MIDI program change: the inner MIDI processors, then (with MIDI activity) instance event 8
     // with (channel << 8) | program for the event queue's thread.
-    // Any thread. On the host audio thread (a thread marked real-time) it neither waits nor
-    // allocates: the command goes into a fixed ring and the instance's worker queues the event
-    // (RequestCommandDelivery); without a worker it is queued at once, as on other threads, when
-    // the event lock is free at once.
+    // Any thread, one at a time (the host audio thread while blocks run). On the host audio
+    // thread (a thread marked real-time) it neither waits nor allocates: the command goes into a
+    // fixed ring and the instance's worker queues the event (RequestCommandDelivery); without a
+    // worker it is queued at once, as on other threads, when the event lock is free at once.
     void ProcessProgramChange(int32_t sampleOffset, double time, int32_t channel, uint8_t program) override;
     // Not on the host audio thread: queues instance event 8 for every command in the ring, in
     // order (waits for the event lock; the event's record may allocate).
