@@ -80,8 +80,10 @@ TEST(ProductAutomation, MacroPointsGiveTheSameOutputWhateverTheBlockSize)
     }
     // The macro controls glide (their speed) and hand each piece's value to the corrector, which
     // reads it when a piece starts: blocks of 64 and 1000 give the same output (measured: equal
-    // to the bit). One-sample blocks are one-sample pieces, so the corrector reads the gliding
-    // depth at other moments of its frames (measured: -62 dB).
+    // to the bit). With one-sample blocks the points at offsets 17 and 255 land as jumps instead
+    // of ramps from their blocks' starts, so the glides turn and arrive later, and the corrector's
+    // first frames read a depth that has not arrived yet (measured: -62 dB; the bound on the
+    // glide is shown below).
     double signal = 0.0;
     for (float x : outputs[0]) signal += double(x) * x;
     for (size_t k = 1; k < outputs.size(); ++k)
