@@ -260,6 +260,12 @@ public:
     // Audio thread: whether an apply skipped a busy lock (block, target, expression or dependents
     // lock, or another thread's apply) and waits to be made up by AdvanceBlock.
     bool IsApplyMissed() const { return m_ApplyMissed.load(std::memory_order_relaxed); }
+    // Audio thread, once per piece of n samples, never waits: moves a gliding value n samples'
+    // travel towards the automation target (which the instance has set to its value at the
+    // piece's end) and applies it at the piece's start. A glide therefore follows the host's
+    // block starts a little: a point inside a block ramps the target from the block's first
+    // sample, so the glide may turn up to a block plus a piece earlier than with one-sample
+    // blocks; the paths meet again once the glide arrives.
     void AdvanceBlock(int32_t n);
     void UpdateMeter();
     // The editor's randomize command.

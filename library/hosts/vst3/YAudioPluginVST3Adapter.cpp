@@ -1,6 +1,7 @@
 #include "hosts/vst3/YAudioPluginVST3Adapter.h"
 
 #include "core/YException.h"
+#include "core/YLockWait.h"
 #include "core/YMemoryStream.h"
 #include "core/YRounding.h"
 #include "io/YDataTreeNode.h"
@@ -453,6 +454,9 @@ void YAudioPluginVST3Adapter::ScheduleInputEvents(IEventList* events)
 tresult YAudioPluginVST3Adapter::process(ProcessData& data)
 {
     if (data.numSamples < 0) return kResultOk;
+    // The whole call is the audio thread's: what it hands the instance ahead of the block (program
+    // changes, bypass, controller values) neither waits nor allocates either.
+    YRealTimeScope realTime;
     YCatchConvention("YAudioPluginVST3Adapter::process", [&] {
         // A call without samples is a host's parameter flush: its changes are applied (at offset 0)
         // and nothing else is done.
