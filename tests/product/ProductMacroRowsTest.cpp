@@ -8,6 +8,7 @@
 
 #include "core/YMemoryStream.h"
 #include "hosts/vst3/YAudioPluginVST3Adapter.h"
+#include "parameters/YParameterRangeForward.h"
 #include "plugin/YHostParameterTable.h"
 #include "plugin/YHostStateChunk.h"
 
@@ -145,5 +146,38 @@ TEST(ProductMacroRows, AStateMainSavedLoadsAndSavesIdentically)
     auto r = MakeProduct();
     Edit(*r);
     EXPECT_EQ(SaveState(*r), bytes);
+}
+
+TEST(ProductMacroRows, RangeRowsReachTheTargetsAndTargetsPastTheRecordsKeepTheirRows)
+{
+    auto p = MakeProduct();
+    YMultiParameter* wide = nullptr;
+    for (int32_t i = 0; i < p->GetMultiParameterCountInUse() && !wide; ++i)
+        if (p->GetMultiParameterAt(i).GetTargetCount() > YParameterRangeRecord::kRecordCount)
+            wide = &p->GetMultiParameterAt(i);
+    ASSERT_NE(wide, nullptr);
+    ASSERT_TRUE(wide->HasRangeParameters());
+    const std::string group = "MultiParameters - " + Utf8(YString(wide->m_Value.GetId())) + " - ";
+    for (int32_t k = 0; k < wide->GetTargetCount(); ++k)
+    {
+        const std::string name = group + "Parameter " + std::to_string(k + 1);
+        YParameterBase* value = Row(*p, (name + " Value").c_str());
+        YParameterBase* range = Row(*p, (name + " Range").c_str());
+        ASSERT_NE(value, nullptr) << name;
+        YMultiParameterTarget& target = *wide->GetTarget(k);
+        if (k < YParameterRangeRecord::kRecordCount)
+        {
+            EXPECT_EQ(value, &wide->GetRangeRecord(k).m_Parts[YParameterRangeForward::kValue]) << name;
+            EXPECT_NE(range, nullptr) << name;
+        }
+        else
+        {
+            EXPECT_EQ(value, &target.GetBaseValue()) << name;
+            EXPECT_EQ(range, nullptr) << name;
+        }
+        EXPECT_EQ(value->GetNormalized(), target.GetBaseValue().GetNormalized()) << name;
+    }
+    for (const char* own : {"Speed", "Switch time", "Step count"})
+        EXPECT_NE(Row(*p, (group + own).c_str()), nullptr) << own;
 }
 }  // namespace product_macro_rows_test
