@@ -95,6 +95,7 @@ TEST(PresetBackup, EveryDatabaseGoesIntoOneArchiveAndComesBackIdentical)
     // Without a pool the same databases are written one after another.
     const std::string sequentialPath = out / "Sequential.presetbackup";
     EXPECT_EQ(YPresetBackup::Backup(P(source.Path()), P(sequentialPath), nullptr).m_FileCount, 3);
+    EXPECT_EQ(TrailerFlags(ReadBytes(sequentialPath)), 3u);
     TempFolder again;
     YPresetBackup::Restore(P(again.Path()), P(sequentialPath));
     for (const auto& [path, bytes] : databases) EXPECT_EQ(ReadBytes(again / path), bytes) << path;
