@@ -1,5 +1,6 @@
 #include "presets/YPresetBackup.h"
 
+#include "core/YException.h"
 #include "core/YFormat.h"
 #include "core/YHashedKey.h"
 #include "core/YVariant.h"
@@ -61,6 +62,13 @@ YPresetBackupResult YPresetBackup::Backup(const YString& root, const YString& ou
     YFileFilterList filter(YString("Preset files"), YString(kDatabaseExtension));
     YFile::GetFileList(false, true, root, root, true, result.m_Paths, &filter, nullptr);
 
+    // Creating the output empties it first: were it one of the databases, that database would be
+    // lost and stored empty.
+    const YString output = YFile::MakeAbsolutePath(outputPath);
+    for (int32_t i = 0; i < result.m_Paths.GetCount(); ++i)
+        if (YFile::MakeAbsolutePath(YFile::JoinPath(root, result.m_Paths[i])) == output)
+            throw YException(YFormat(YString("The backup cannot be written over the preset file it backs up ({0}).")).AddString(result.m_Paths[i]));
+
     std::unique_ptr<YDataTreeNode, TreeRelease> tree(YDataTreeNode::Create(YString(kIndexRootName)));
     for (int32_t i = 0; i < result.m_Paths.GetCount(); ++i)
     {
@@ -69,7 +77,7 @@ YPresetBackupResult YPresetBackup::Backup(const YString& root, const YString& ou
         tree->AddSubItem(YString("file"))->SetAttribute(BackupPathKey(), path);
     }
 
-    const YString folder = YFile::GetDirectory(YFile::MakeAbsolutePath(outputPath));
+    const YString folder = YFile::GetDirectory(output);
     if (!folder.IsEmpty()) YFile::CreatePath(folder);
     {
         YFileStream out(outputPath, YFileStream::kWrite | YFileStream::kCreate);

@@ -41,7 +41,8 @@ YString GetBackupRoot();
 
 // Writes every ".presets" file at any depth below root into the archive at outputPath (missing
 // folders made, an existing file replaced), compressing on the pool's workers (null: one after
-// another). Throws the file or archive error that stopped it; a partly written file then stays.
+// another). Throws the file or archive error that stopped it; a partly written file then stays. An
+// output path that names one of the databases is refused before anything is written.
 YPresetBackupResult Backup(const YString& root, const YString& outputPath, YWorkerPool* pool);
 
 // Puts every "file" entry of the archive at backupPath back below root (stored names ending in

@@ -184,4 +184,21 @@ TEST(PresetBackup, ADamagedBackupRestoresNothing)
     }
     EXPECT_TRUE(std::filesystem::is_empty(root.Path()));
 }
+
+TEST(PresetBackup, ABackupIsNeverWrittenOverADatabaseItBacksUp)
+{
+    TempFolder root;
+    const auto databases = MakeDatabases(root);
+    try
+    {
+        YPresetBackup::Backup(P(root.Path()), P(root / "Sirelo/Sirelo.presets"), nullptr);
+        ADD_FAILURE() << "wrote over a database";
+    }
+    catch (const YException& e)
+    {
+        EXPECT_EQ(MessageOf(e),
+                  "The backup cannot be written over the preset file it backs up (Sirelo/Sirelo.presets).");
+    }
+    EXPECT_EQ(ReadBytes(root / "Sirelo/Sirelo.presets"), databases.at("Sirelo/Sirelo.presets"));
+}
 }  // namespace YPresetBackupTest
