@@ -82,8 +82,7 @@ YPresetBackupResult YPresetBackup::Backup(const YString& root, const YString& ou
     {
         YFileStream out(outputPath, YFileStream::kWrite | YFileStream::kCreate);
         YLargeResourceFileOpener opener;
-        const int32_t flags = YLargeResourceLibrary::kBackupFlags | (pool ? 0 : YLargeResourceLibrary::kSequential);
-        YLargeResourceLibrary::Write(root, *tree, out, opener, flags, pool);
+        YLargeResourceLibrary::Write(root, *tree, out, opener, YLargeResourceLibrary::kBackupFlags, pool);
     }
     result.m_FileCount = result.m_Paths.GetCount();
     result.m_Report = YFormat(YString("Backup has been successful, processed {0} preset files:\n\n{1}"))
