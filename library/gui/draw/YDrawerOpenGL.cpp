@@ -261,6 +261,10 @@ void YDrawerOpenGL::EndPaint()
         DrawQuad(corners, texels);
         gl.BindTexture(GL_TEXTURE_2D, 0);
     }
+    // The framebuffer keeps this frame: invalidations until the next one must be recorded as
+    // dirty regions, which a window marked for a full repaint does not do (they would be lost
+    // when the next frame finds the framebuffer unchanged and paints only dirty controls).
+    if (m_Framebuffer && m_WindowControl) m_WindowControl->fullRepaint = false;
     // The inactive-window overlay waits for window activation and modal windows.
     gl.Flush();
     if (m_ShotTarget)
