@@ -21,6 +21,7 @@
 #include "platform/win32/Win32WglFunctions.h"
 #include "platform/win32/Win32WindowInternal.h"
 
+#include "graphics/FontTestUtil.h"
 #include "support/XvfbServer.h"
 
 #include <gtest/gtest.h>
@@ -742,5 +743,114 @@ TEST_F(OpenGLDrawerTest, LineToCollectsOneStripWithTheFirstCallsWidth)
         EXPECT_EQ(g_Draws[0].mode, GLenum(GL_LINE_STRIP));
         EXPECT_EQ(g_Draws[0].count, 3);
     });
+}
+
+// ---- one scene in the three GPU modes ----
+
+constexpr int kSceneWidth = 200, kSceneHeight = 120;
+
+struct SceneImages
+{
+    YBitmap picture, glass;
+    YFont font;
+};
+
+void PaintScene(YDrawer& d, SceneImages& images, bool openGL)
+{
+    d.FillRectangle({0, 0, kSceneWidth - 1, kSceneHeight - 1}, YColor::FromARGB(0xFF203040u), kBlendCopy);
+    d.FillRectangle({10, 10, 49, 39}, YColor::FromARGB(0xC0E04020u), kBlendAlphaBlend);
+    d.BitBlt({60, 10, 75, 21}, &images.picture, {0, 0}, 255, kBlendCopy);
+    d.BitBlt({40, 25, 79, 44}, &images.glass, {0, 0}, 255, kBlendAlphaBlend);
+    d.AlignedTextOut(&images.font, {10, 50, 150, 70}, YString("Sirelo 123"), 0, YColor(255, 255, 255),
+                     kBlendAlphaBlend);
+    d.Line({10, 90}, {100, 90}, {YColor(255, 255, 0), 1, kBlendAlphaBlend});
+    d.Line({10, 100}, {60, 115}, {YColor(255, 255, 0), 1, kBlendAlphaBlend});
+    d.Rectangle({120, 10, 180, 40}, YColor(0, 255, 255), kBlendAlphaBlend);
+    if (!openGL) return;  // the software drawer has no polylines and circles yet
+    YPointArray points;
+    points.Append({120, 60});
+    points.Append({150, 80});
+    points.Append({180, 60});
+    d.PolyLine(points, {YColor(255, 128, 0), 1, kBlendAlphaBlend}, {0, 0});
+    d.FillCircle({160, 100}, 12, YColor(0, 200, 100), kBlendAlphaBlend);
+}
+
+// Anti-aliased edges, where OpenGL's smoothed lines may differ from the software drawer's.
+constexpr YRect kAntiAliasedEdges[] = {
+    {9, 89, 101, 91},     // horizontal line
+    {9, 99, 61, 116},     // diagonal line
+    {119, 9, 181, 41},    // rectangle outline (the inside is compared: it is the fill)
+};
+// Drawn only by the OpenGL modes.
+constexpr YRect kOpenGLOnly[] = {{118, 58, 182, 82}, {146, 86, 174, 114}};
+
+bool Listed(const YRect* rects, size_t count, int x, int y, bool outlineOnly)
+{
+    for (size_t i = 0; i < count; ++i)
+    {
+        const YRect& r = rects[i];
+        if (!r.Contains(x, y)) continue;
+        const bool border = x <= r.left + 2 || x >= r.right - 2 || y <= r.top + 2 || y >= r.bottom - 2;
+        if (!outlineOnly || border || i < 2) return true;
+    }
+    return false;
+}
+
+TEST_F(OpenGLDrawerTest, OneSceneAgreesInAllThreeGpuModes)
+{
+    if (!HaveDejaVu()) GTEST_SKIP() << "fonts-dejavu-core is not installed";
+    FontLibraryUse fonts;
+    SceneImages images;
+    images.picture.SetSize(16, 12);
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 16; ++x)
+            images.picture.GetPixels()[y * 16 + x] = 0xFF000000u | uint32_t(x * 15) << 16 | uint32_t(y * 20) << 8;
+    FillBitmap(images.glass, 40, 20, 0x80FFFFFFu);
+    LoadDejaVu(images.font, "DejaVuSans.ttf", 12);
+
+    std::vector<uint32_t> shown[3];
+    for (int mode : {0, 1, 2})
+    {
+        OpenWindow(mode, kSceneWidth, kSceneHeight, [&, mode](YDrawer& d) { PaintScene(d, images, mode != 0); });
+        ASSERT_TRUE(g_Boxes.empty()) << "OpenGL set-up failed";
+        ASSERT_EQ(Drawer() != nullptr, mode != 0);
+        shown[mode] = ServerImage(kSceneWidth, kSceneHeight);
+        ASSERT_EQ(shown[mode].size(), size_t(kSceneWidth * kSceneHeight));
+        YBitmap png;
+        png.SetSize(kSceneWidth, kSceneHeight);
+        for (size_t i = 0; i < shown[mode].size(); ++i) png.GetPixels()[i] = 0xFF000000u | shown[mode][i];
+        png.SaveToPNGFile(YString::FromCString(("opengl-scene-mode" + std::to_string(mode) + ".png").c_str()));
+        CloseWindow();
+    }
+    // The text really is there, and the OpenGL-only shapes only in the OpenGL modes.
+    int ink = 0;
+    for (int x = 10; x < 150; ++x)
+        for (int y = 50; y < 70; ++y) ink += Rgb(shown[0][size_t(y * kSceneWidth + x)]) != 0x203040u;
+    EXPECT_GT(ink, 40);
+    EXPECT_EQ(shown[0][size_t(100 * kSceneWidth + 160)], 0x203040u);
+    EXPECT_LE(ChannelDistance(shown[1][size_t(100 * kSceneWidth + 160)], 0x00C864u), 2);
+
+    const size_t edges = std::size(kAntiAliasedEdges), only = std::size(kOpenGLOnly);
+    struct Pair
+    {
+        int a, b;
+        bool openGLOnlyCounts;
+    };
+    for (const Pair p : {Pair{0, 1, false}, Pair{0, 2, false}, Pair{1, 2, true}})
+    {
+        SCOPED_TRACE(testing::Message() << "modes " << p.a << " and " << p.b);
+        int wrong = 0, worst = 0, firstX = -1, firstY = -1;
+        for (int y = 0; y < kSceneHeight; ++y)
+            for (int x = 0; x < kSceneWidth; ++x)
+            {
+                if (Listed(kAntiAliasedEdges, edges, x, y, true)) continue;
+                if (!p.openGLOnlyCounts && Listed(kOpenGLOnly, only, x, y, false)) continue;
+                const int d = ChannelDistance(shown[p.a][size_t(y * kSceneWidth + x)],
+                                              shown[p.b][size_t(y * kSceneWidth + x)]);
+                worst = std::max(worst, d);
+                if (d > 2 && wrong++ == 0) firstX = x, firstY = y;
+            }
+        EXPECT_EQ(wrong, 0) << "largest difference " << worst << ", first at " << firstX << "," << firstY;
+    }
 }
 }  // namespace YDrawerOpenGLTest
