@@ -597,6 +597,111 @@ TEST_F(OpenGLDrawerTest, AnAlphaMaskOutsideTheClipMakesNoOpenGLCall)
     });
 }
 
+TEST_F(OpenGLDrawerTest, ASharpBitmapIsEnlargedWithoutSmoothingOnlyWhenBothSidesGrow)
+{
+    YBitmap pair;
+    pair.SetSize(2, 1);
+    pair.GetPixels()[0] = 0xFF000000u;
+    pair.GetPixels()[1] = 0xFFFFFFFFu;
+    pair.SetSharp(true);
+    OpenWindow(1, 40, 20, [&](YDrawer& d) {
+        d.FillRectangle({0, 0, 39, 19}, YColor(255, 0, 0), kBlendCopy);
+        d.StretchBlt({0, 0, 7, 1}, &pair, {0, 0, 1, 0}, 255, kBlendCopy);    // both sides grow
+        d.StretchBlt({0, 10, 7, 10}, &pair, {0, 0, 1, 0}, 255, kBlendCopy);  // only the width
+    });
+    const YBitmap shot = Shot();
+    for (int x = 0; x < 8; ++x) EXPECT_EQ(Rgb(shot.GetPixel(x, 1)), x < 4 ? 0u : 0xFFFFFFu) << "column " << x;
+    int between = 0;
+    for (int x = 0; x < 8; ++x)
+    {
+        const uint32_t p = Rgb(shot.GetPixel(x, 10));
+        between += p != 0 && p != 0xFFFFFFu;
+    }
+    EXPECT_GE(between, 2);
+}
+
+TEST_F(OpenGLDrawerTest, RepeatsAndOversizedBitmapsDrawThroughCachedSubTextures)
+{
+    OpenWindow(1, 40, 40, {});
+    YBitmap wide;
+    FillBitmap(wide, 32, 4, 0xFF00FF00u);
+    InFrame([&](YDrawerOpenGL&) {
+        YRect part{2, 1, 9, 3};
+        const YOpenGLTexture* whole = YOpenGLTexture::Get(wide, part, false);
+        ASSERT_NE(whole, nullptr);
+        EXPECT_EQ(part, (YRect{2, 1, 9, 3}));  // fits: the whole-bitmap texture, the rectangle unchanged
+        EXPECT_EQ(whole->GetImageWidth(), 32);
+        const YOpenGLTexture* repeated = YOpenGLTexture::Get(wide, part, true);
+        ASSERT_NE(repeated, nullptr);
+        EXPECT_NE(repeated, whole);
+        EXPECT_EQ(repeated->GetSourceRect(), (YRect{2, 1, 9, 3}));
+        EXPECT_EQ(YOpenGLTexture::Get(wide, part, true), repeated);  // made once
+        EXPECT_EQ(whole->GetSubTextureCount(), 1u);
+
+        YOpenGLShared::Get().maxTextureSize = 16;
+        YRect far{20, 0, 27, 3};
+        const YOpenGLTexture* sub = YOpenGLTexture::Get(wide, far, false);
+        ASSERT_NE(sub, nullptr);
+        EXPECT_EQ(far, (YRect{0, 0, 7, 3}));  // handed back as the whole sub-texture
+        EXPECT_EQ(sub->GetImageWidth(), 8);
+        EXPECT_EQ(whole->GetSubTextureCount(), 2u);
+        // A change drops the sub-textures with the next upload.
+        wide.MarkChanged();
+        YRect again{20, 0, 27, 3};
+        YOpenGLTexture::Get(wide, again, false);
+        EXPECT_EQ(whole->GetSubTextureCount(), 1u);
+    });
+}
+
+TEST_F(OpenGLDrawerTest, RotatedAndPieBlitsCoverTheirShare)
+{
+    YBitmap white;
+    FillBitmap(white, 20, 20, 0xFFFFFFFFu);
+    struct Case
+    {
+        double from, to;
+        int lit;  // pixels of the 20 x 20 destination that come out white (a quarter: the bottom-left square)
+        int tolerance;
+    };
+    const double pi = 3.14159265358979323846;
+    const Case cases[] = {{0, 2 * pi, 400, 0}, {0, pi / 2, 100, 12}, {1, 1, 0, 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.from << " .. " << c.to);
+        OpenWindow(1, 40, 40, [&](YDrawer& d) {
+            d.FillRectangle({0, 0, 39, 39}, YColor(0, 0, 0), kBlendCopy);
+            d.StretchBltArc({10, 10, 29, 29}, &white, {0, 0, 19, 19}, c.from, c.to, 255, kBlendCopy);
+        });
+        const YBitmap shot = Shot();
+        int lit = 0, outside = 0;
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 40; ++x)
+            {
+                const bool on = Rgb(shot.GetPixel(x, y)) != 0;
+                if (x >= 10 && x <= 29 && y >= 10 && y <= 29)
+                    lit += on;
+                else
+                    outside += on;
+            }
+        EXPECT_NEAR(lit, c.lit, c.tolerance);
+        EXPECT_EQ(outside, 0);
+        if (c.to - c.from > 1 && c.to < 2)
+        {
+            EXPECT_NE(Rgb(shot.GetPixel(11, 28)), 0u);  // near the bottom-left corner
+            EXPECT_EQ(Rgb(shot.GetPixel(28, 11)), 0u);  // the top-right stays dark
+        }
+        CloseWindow();
+    }
+    OpenWindow(1, 40, 40, [&](YDrawer& d) {
+        d.FillRectangle({0, 0, 39, 39}, YColor(0, 0, 0), kBlendCopy);
+        d.RotatedBlt({10, 10, 29, 29}, &white, {0, 0, 19, 19}, 0.0f, 255, kBlendCopy);
+    });
+    const YBitmap shot = Shot();
+    for (int y = 8; y <= 31; ++y)
+        for (int x = 8; x <= 31; ++x)
+            EXPECT_EQ(Rgb(shot.GetPixel(x, y)) != 0, x >= 10 && x <= 29 && y >= 10 && y <= 29) << x << "," << y;
+}
+
 // ---- shapes ----
 
 TEST_F(OpenGLDrawerTest, RoundShapesUseTheCachedMasksUpToRadius64AndTessellateBeyond)
