@@ -23,6 +23,7 @@
 
 #include "graphics/FontTestUtil.h"
 #include "support/XvfbServer.h"
+#include "MessagePump.h"
 
 #include <gtest/gtest.h>
 
@@ -61,20 +62,6 @@ public:
 std::vector<std::u16string> g_Boxes;
 void CollectBox(const char16_t* text, const char16_t*, uint32_t) { g_Boxes.emplace_back(text); }
 
-void Pump(int milliseconds)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    while (std::chrono::steady_clock::now() < end)
-    {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
-        {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-        WaitMessageTimeout(10);
-    }
-}
 
 // ---- recording the GL calls (forwarded to the real ones) ----
 
@@ -235,7 +222,7 @@ protected:
         context.windowSystem->CreateNativeWindow(window.get(), YString("Scene"), false, {40, 40}, window->size, false);
         context.windowSystem->ShowWindowNormal(window.get());
         handle = context.windowSystem->GetNativeHandle(window.get());
-        Pump(100);
+        PumpMessagesFor(100);
     }
     void CloseWindow()
     {
@@ -258,7 +245,7 @@ protected:
     // What the X server shows of the window.
     std::vector<uint32_t> ServerImage(int w, int h)
     {
-        Pump(200);
+        PumpMessagesFor(200);
         std::vector<uint32_t> pixels;
         Display* display = XOpenDisplay(nullptr);
         if (!display) return pixels;

@@ -138,6 +138,23 @@ private:
     void Draw(unsigned mode, const Vertex* vertices, int32_t count, const uint32_t* colors = nullptr);
     void ReadFrame(YBitmap& bitmap);
     void FillRoundRectangleMasked(YRect rect, int32_t r, YColor color, YBlendMode mode);
+    // The common road of the bitmap blits (their catch convention under label, a white tint of
+    // the alpha, the texture of part, which the cache may rewrite); paint draws with them.
+    template <class Paint>
+    void BlitBitmap(const char* label, const YBitmap* source, YRect part, uint8_t alpha, bool repeat, Paint&& paint);
+    // m_Vertices := the points plus offset.
+    template <class Points>
+    void LoadVertices(const Points& points, int32_t count, YPoint offset);
+    // One convex polygon through the points plus offset.
+    template <class Points>
+    void FillPointList(const Points& points, YColor color, YBlendMode mode, YPoint offset);
+    // The quad covering the pixels of a rectangle: its corners half a pixel outside the centres.
+    static void PixelQuad(const YRect& r, Vertex quad[4]);
+    // A colour as OpenGL reads it from a colour array: bytes red, green, blue, alpha.
+    static uint32_t ToRGBA(YColor c)
+    {
+        return uint32_t(c.m_Red) | uint32_t(c.m_Green) << 8 | uint32_t(c.m_Blue) << 16 | uint32_t(c.m_Alpha) << 24;
+    }
     void StripOfThickLine(const YPointF* points, int32_t count, YPoint offset, YPen pen);
 
     Win32::HWND m_Window = nullptr;

@@ -84,27 +84,33 @@ void YDrawerOpenGL::PaintGLTexture(YRect d, YRect s, const YOpenGLTexture* textu
     gl.BindTexture(GL_TEXTURE_2D, 0);
 }
 
+template <class Paint>
+void YDrawerOpenGL::BlitBitmap(const char* label, const YBitmap* source, YRect part, uint8_t alpha, bool repeat,
+                               Paint&& paint)
+{
+    YDrawingEntry(label, [&] {
+        if (!source) return;
+        SetColor(YColor(255, 255, 255, alpha));
+        const YOpenGLTexture* texture = YOpenGLTexture::Get(*source, part, repeat);
+        paint(texture, part);
+    });
+}
+
 void YDrawerOpenGL::PatBlt(YRect dest, const YBitmap* pattern, YRect part, uint8_t alpha, YBlendMode mode)
 {
-    YDrawingEntry("YDrawerOpenGL::PatBlt", [&] {
-        if (!pattern) return;
-        SetColor(YColor(255, 255, 255, alpha));
-        const YOpenGLTexture* texture = YOpenGLTexture::Get(*pattern, part, true);
+    BlitBitmap("YDrawerOpenGL::PatBlt", pattern, part, alpha, true, [&](const YOpenGLTexture* texture, const YRect&) {
         PaintGLTexture(dest, {0, 0, dest.Width() - 1, dest.Height() - 1}, texture, mode);
     });
 }
 
 void YDrawerOpenGL::BitBlt(YRect dest, const YBitmap* source, YPoint from, uint8_t alpha, YBlendMode mode)
 {
-    YDrawingEntry("YDrawerOpenGL::BitBlt", [&] {
-        if (!source) return;
-        dest.right = std::min(dest.right, dest.left + source->GetWidth() - from.x - 1);
-        dest.bottom = std::min(dest.bottom, dest.top + source->GetHeight() - from.y - 1);
-        YRect part{from.x, from.y, from.x + dest.right - dest.left, from.y + dest.bottom - dest.top};
-        SetColor(YColor(255, 255, 255, alpha));
-        const YOpenGLTexture* texture = YOpenGLTexture::Get(*source, part, false);
-        PaintGLTexture(dest, part, texture, mode);
-    });
+    if (!source) return;
+    dest.right = std::min(dest.right, dest.left + source->GetWidth() - from.x - 1);
+    dest.bottom = std::min(dest.bottom, dest.top + source->GetHeight() - from.y - 1);
+    const YRect part{from.x, from.y, from.x + dest.right - dest.left, from.y + dest.bottom - dest.top};
+    BlitBitmap("YDrawerOpenGL::BitBlt", source, part, alpha, false,
+               [&](const YOpenGLTexture* texture, const YRect& texels) { PaintGLTexture(dest, texels, texture, mode); });
 }
 
 void YDrawerOpenGL::AlphaMask(YRect dest, const YAlphaMask* mask, YPoint from, YColor color, YBlendMode mode)
@@ -124,42 +130,28 @@ void YDrawerOpenGL::AlphaMask(YRect dest, const YAlphaMask* mask, YPoint from, Y
 
 void YDrawerOpenGL::StretchBlt(YRect dest, const YBitmap* source, YRect part, uint8_t alpha, YBlendMode mode)
 {
-    YDrawingEntry("YDrawerOpenGL::StretchBlt", [&] {
-        if (!source) return;
-        SetColor(YColor(255, 255, 255, alpha));
-        const YOpenGLTexture* texture = YOpenGLTexture::Get(*source, part, false);
-        PaintGLTexture(dest, part, texture, mode);
-    });
+    BlitBitmap("YDrawerOpenGL::StretchBlt", source, part, alpha, false,
+               [&](const YOpenGLTexture* texture, const YRect& texels) { PaintGLTexture(dest, texels, texture, mode); });
 }
 
 void YDrawerOpenGL::StretchBltF(YRectF dest, const YBitmap* source, YRect part, uint8_t alpha, YBlendMode mode)
 {
-    YDrawingEntry("YDrawerOpenGL::StretchBlt", [&] {
-        if (!source) return;
-        SetColor(YColor(255, 255, 255, alpha));
-        const YOpenGLTexture* texture = YOpenGLTexture::Get(*source, part, false);
-        PaintGLTextureF(dest, part, texture, mode);
-    });
+    BlitBitmap("YDrawerOpenGL::StretchBlt", source, part, alpha, false,
+               [&](const YOpenGLTexture* texture, const YRect& texels) { PaintGLTextureF(dest, texels, texture, mode); });
 }
 
 void YDrawerOpenGL::StretchBltH(YRect dest, const YBitmap* source, YRect part, uint8_t alpha, YBlendMode mode)
 {
-    YDrawingEntry("YDrawerOpenGL::StretchBltH", [&] {
-        if (!source) return;
-        SetColor(YColor(255, 255, 255, alpha));
-        const int32_t sourceWidth = part.Width();
-        const YOpenGLTexture* texture = YOpenGLTexture::Get(*source, part, true);
+    const int32_t sourceWidth = part.Width();
+    BlitBitmap("YDrawerOpenGL::StretchBltH", source, part, alpha, true, [&](const YOpenGLTexture* texture, const YRect&) {
         PaintGLTexture(dest, {0, 0, sourceWidth - 1, dest.Height() - 1}, texture, mode);
     });
 }
 
 void YDrawerOpenGL::StretchBltV(YRect dest, const YBitmap* source, YRect part, uint8_t alpha, YBlendMode mode)
 {
-    YDrawingEntry("YDrawerOpenGL::StretchBltV", [&] {
-        if (!source) return;
-        SetColor(YColor(255, 255, 255, alpha));
-        const int32_t sourceHeight = part.Height();
-        const YOpenGLTexture* texture = YOpenGLTexture::Get(*source, part, true);
+    const int32_t sourceHeight = part.Height();
+    BlitBitmap("YDrawerOpenGL::StretchBltV", source, part, alpha, true, [&](const YOpenGLTexture* texture, const YRect&) {
         PaintGLTexture(dest, {0, 0, dest.Width() - 1, sourceHeight - 1}, texture, mode);
     });
 }
@@ -167,28 +159,26 @@ void YDrawerOpenGL::StretchBltV(YRect dest, const YBitmap* source, YRect part, u
 void YDrawerOpenGL::RotatedBlt(YRect dest, const YBitmap* source, YRect part, float angle, uint8_t alpha,
                                YBlendMode mode)
 {
-    YDrawingEntry("YDrawerOpenGL::RotatedBlt", [&] {
-        if (!source) return;
-        SetColor(YColor(255, 255, 255, alpha));
-        const YOpenGLTexture* texture = YOpenGLTexture::Get(*source, part, false);
-        if (!texture) return;
-        ApplyPendingClip();
-        SetBlendMode(mode);
-        const Win32::GlFunctions& gl = Win32::Gl();
-        gl.BindTexture(GL_TEXTURE_2D, texture->GetName());
-        ChooseFilter(texture, part.Width() < dest.Width() && part.Height() < dest.Height());
-        const double c = std::cos(angle), s = std::sin(angle);
-        const double cx = (dest.left + dest.right) / 2.0, cy = (dest.top + dest.bottom) / 2.0;
-        const double hw = dest.Width() / 2.0, hh = dest.Height() / 2.0;
-        auto turn = [&](double dx, double dy) {
-            return Vertex{float(cx + dx * c + dy * s), float(cy - dx * s + dy * c)};
-        };
-        const Vertex corners[4] = {turn(-hw, -hh), turn(hw, -hh), turn(hw, hh), turn(-hw, hh)};
-        const TexelRect t = TexelsOf(part, texture);
-        const Vertex texels[4] = {{t.left, t.top}, {t.right, t.top}, {t.right, t.bottom}, {t.left, t.bottom}};
-        DrawQuad(corners, texels);
-        gl.BindTexture(GL_TEXTURE_2D, 0);
-    });
+    BlitBitmap("YDrawerOpenGL::RotatedBlt", source, part, alpha, false,
+               [&](const YOpenGLTexture* texture, const YRect& texelRect) {
+                   if (!texture) return;
+                   ApplyPendingClip();
+                   SetBlendMode(mode);
+                   const Win32::GlFunctions& gl = Win32::Gl();
+                   gl.BindTexture(GL_TEXTURE_2D, texture->GetName());
+                   ChooseFilter(texture, texelRect.Width() < dest.Width() && texelRect.Height() < dest.Height());
+                   const double c = std::cos(angle), s = std::sin(angle);
+                   const double cx = (dest.left + dest.right) / 2.0, cy = (dest.top + dest.bottom) / 2.0;
+                   const double hw = dest.Width() / 2.0, hh = dest.Height() / 2.0;
+                   auto turn = [&](double dx, double dy) {
+                       return Vertex{float(cx + dx * c + dy * s), float(cy - dx * s + dy * c)};
+                   };
+                   const Vertex corners[4] = {turn(-hw, -hh), turn(hw, -hh), turn(hw, hh), turn(-hw, hh)};
+                   const TexelRect t = TexelsOf(texelRect, texture);
+                   const Vertex texels[4] = {{t.left, t.top}, {t.right, t.top}, {t.right, t.bottom}, {t.left, t.bottom}};
+                   DrawQuad(corners, texels);
+                   gl.BindTexture(GL_TEXTURE_2D, 0);
+               });
 }
 
 namespace
@@ -226,16 +216,14 @@ constexpr OctantEnd kOctantEnds[8] = {{0, 1, -0.5, 0.5}, {0, 0.5, -0.5, 0}, {0, 
 void YDrawerOpenGL::StretchBltArc(YRect dest, const YBitmap* source, YRect part, double angle1, double angle2,
                                   uint8_t alpha, YBlendMode mode)
 {
-    YDrawingEntry("YDrawerOpenGL::StretchBltArc", [&] {
-        if (!source) return;
-        SetColor(YColor(255, 255, 255, alpha));
-        const YOpenGLTexture* texture = YOpenGLTexture::Get(*source, part, false);
+    BlitBitmap("YDrawerOpenGL::StretchBltArc", source, part, alpha, false, [&](const YOpenGLTexture* texture,
+                                                                            const YRect& texelRect) {
         if (!texture) return;
         ApplyPendingClip();
         SetBlendMode(mode);
         const double lo = std::min(angle1, angle2), hi = std::max(angle1, angle2);
         if (hi - lo < 1e-10) return;
-        const TexelRect t = TexelsOf(part, texture);
+        const TexelRect t = TexelsOf(texelRect, texture);
         const double L = dest.left, T = dest.top, R = dest.right, B = dest.bottom;
         m_Vertices.clear();
         m_TexCoords.clear();
@@ -269,7 +257,7 @@ void YDrawerOpenGL::StretchBltArc(YRect dest, const YBitmap* source, YRect part,
         edgePoint(hi);
         const Win32::GlFunctions& gl = Win32::Gl();
         gl.BindTexture(GL_TEXTURE_2D, texture->GetName());
-        ChooseFilter(texture, part.Width() < dest.Width() && part.Height() < dest.Height());
+        ChooseFilter(texture, texelRect.Width() < dest.Width() && texelRect.Height() < dest.Height());
         gl.EnableClientState(GL_TEXTURE_COORD_ARRAY);
         gl.TexCoordPointer(2, GL_FLOAT, 0, m_TexCoords.data());
         Draw(GL_TRIANGLE_FAN, m_Vertices.data(), int32_t(m_Vertices.size()));

@@ -12,16 +12,21 @@
 
 namespace
 {
-uint32_t PolygonRGBA(YColor c)
-{
-    return uint32_t(c.m_Red) | uint32_t(c.m_Green) << 8 | uint32_t(c.m_Blue) << 16 | uint32_t(c.m_Alpha) << 24;
-}
-uint32_t Transparent(YColor c)
+// The fringe's outer colour: the pen's with alpha 0.
+YColor Faded(YColor c)
 {
     c.m_Alpha = 0;
-    return PolygonRGBA(c);
+    return c;
 }
 }  // namespace
+
+template <class Points>
+void YDrawerOpenGL::LoadVertices(const Points& points, int32_t count, YPoint offset)
+{
+    m_Vertices.resize(size_t(count));
+    for (int32_t i = 0; i < count; ++i)
+        m_Vertices[size_t(i)] = {float(points[i].x + offset.x), float(points[i].y + offset.y)};
+}
 
 void YDrawerOpenGL::PolyLine(const YPointArray& points, YPen pen, YPoint offset)
 {
@@ -32,9 +37,7 @@ void YDrawerOpenGL::PolyLine(const YPointArray& points, YPen pen, YPoint offset)
         SetColor(pen.color);
         SetBlendMode(pen.mode);
         Win32::Gl().LineWidth(float(pen.width));
-        m_Vertices.resize(size_t(n));
-        for (int32_t i = 0; i < n; ++i)
-            m_Vertices[size_t(i)] = {float(points[i].x + offset.x), float(points[i].y + offset.y)};
+        LoadVertices(points, n, offset);
         Draw(GL_LINE_STRIP, m_Vertices.data(), n);
     });
 }
@@ -78,7 +81,7 @@ void YDrawerOpenGL::StripOfThickLine(const YPointF* p, int32_t n, YPoint offset,
     const double d = w / 2 - 0.5;
     ComputeLineNormals(p, n, d);
     const double e = (w / 2 + 0.5) / d;
-    const uint32_t solid = PolygonRGBA(pen.color), faded = Transparent(pen.color);
+    const uint32_t solid = ToRGBA(pen.color), faded = ToRGBA(Faded(pen.color));
     m_Vertices.resize(size_t(2 * n));
     m_Colors.resize(size_t(2 * n));
     for (int side = 1; side >= -1; side -= 2)
@@ -119,41 +122,33 @@ void YDrawerOpenGL::PolyLineF(const YPointFArray& points, YPen pen, YPoint offse
         SetColor(pen.color);
         SetBlendMode(pen.mode);
         Win32::Gl().LineWidth(float(pen.width));
-        m_Vertices.resize(size_t(n));
-        for (int32_t i = 0; i < n; ++i)
-            m_Vertices[size_t(i)] = {float(points[i].x + offset.x), float(points[i].y + offset.y)};
+        LoadVertices(points, n, offset);
         Draw(GL_LINE_STRIP, m_Vertices.data(), n);
+    });
+}
+
+template <class Points>
+void YDrawerOpenGL::FillPointList(const Points& points, YColor color, YBlendMode mode, YPoint offset)
+{
+    YDrawingEntry("YDrawerOpenGL::FillPolygon", [&] {
+        const int32_t n = points.GetCount();
+        if (n < kMinPolygonPoints) return;
+        ApplyPendingClip();
+        SetColor(color);
+        SetBlendMode(mode);
+        LoadVertices(points, n, offset);
+        Draw(GL_POLYGON, m_Vertices.data(), n);
     });
 }
 
 void YDrawerOpenGL::FillPolygon(const YPointArray& points, YColor color, YBlendMode mode, YPoint offset)
 {
-    YDrawingEntry("YDrawerOpenGL::FillPolygon", [&] {
-        const int32_t n = points.GetCount();
-        if (n < kMinPolygonPoints) return;
-        ApplyPendingClip();
-        SetColor(color);
-        SetBlendMode(mode);
-        m_Vertices.resize(size_t(n));
-        for (int32_t i = 0; i < n; ++i)
-            m_Vertices[size_t(i)] = {float(points[i].x + offset.x), float(points[i].y + offset.y)};
-        Draw(GL_POLYGON, m_Vertices.data(), n);
-    });
+    FillPointList(points, color, mode, offset);
 }
 
 void YDrawerOpenGL::FillPolygonF(const YPointFArray& points, YColor color, YBlendMode mode, YPoint offset)
 {
-    YDrawingEntry("YDrawerOpenGL::FillPolygon", [&] {
-        const int32_t n = points.GetCount();
-        if (n < kMinPolygonPoints) return;
-        ApplyPendingClip();
-        SetColor(color);
-        SetBlendMode(mode);
-        m_Vertices.resize(size_t(n));
-        for (int32_t i = 0; i < n; ++i)
-            m_Vertices[size_t(i)] = {float(points[i].x + offset.x), float(points[i].y + offset.y)};
-        Draw(GL_POLYGON, m_Vertices.data(), n);
-    });
+    FillPointList(points, color, mode, offset);
 }
 
 void YDrawerOpenGL::PaintHorizontalPolyLine(const YPointFArray& points, YPen pen, YPoint offset)
@@ -202,7 +197,7 @@ void YDrawerOpenGL::PaintHorizontalPolyLine(const YPointFArray& points, YPen pen
             }
         }
         ComputeLineNormals(points.GetData(), n, 1.0);
-        const uint32_t solid = PolygonRGBA(pen.color), faded = Transparent(pen.color);
+        const uint32_t solid = ToRGBA(pen.color), faded = ToRGBA(Faded(pen.color));
         m_Vertices.resize(size_t(2 * n));
         m_Colors.resize(size_t(2 * n));
         for (int edge = 0; edge < 2; ++edge)

@@ -15,12 +15,6 @@ namespace
 {
 constexpr double kHalfPi = 1.5707963267948966;
 
-// Bytes red, green, blue, alpha in memory, as OpenGL reads a colour array.
-uint32_t RGBA(YColor c)
-{
-    return uint32_t(c.m_Red) | uint32_t(c.m_Green) << 8 | uint32_t(c.m_Blue) << 16 | uint32_t(c.m_Alpha) << 24;
-}
-
 YRect Normalised(YRect r)
 {
     if (r.right < r.left) std::swap(r.left, r.right);
@@ -87,7 +81,7 @@ void YDrawerOpenGL::LineToF(YPointF to, YPen pen)
             Win32::Gl().LineWidth(float(pen.width));
         }
         m_Strip.push_back({float(to.x), float(to.y)});
-        m_StripColors.push_back(RGBA(pen.color));
+        m_StripColors.push_back(ToRGBA(pen.color));
     });
 }
 
@@ -119,6 +113,14 @@ void YDrawerOpenGL::LineF(YPointF from, YPointF to, YPen pen)
 
 // ---- rectangles ----
 
+void YDrawerOpenGL::PixelQuad(const YRect& r, Vertex quad[4])
+{
+    quad[0] = {r.left - 0.5f, r.top - 0.5f};
+    quad[1] = {r.right + 0.5f, r.top - 0.5f};
+    quad[2] = {r.right + 0.5f, r.bottom + 0.5f};
+    quad[3] = {r.left - 0.5f, r.bottom + 0.5f};
+}
+
 void YDrawerOpenGL::Rectangle(YRect rect, YColor color, YBlendMode mode)
 {
     YDrawingEntry("YDrawerOpenGL::Rectangle", [&] {
@@ -141,11 +143,8 @@ void YDrawerOpenGL::FillRectangle(YRect rect, YColor color, YBlendMode mode)
         ApplyPendingClip();
         SetColor(color);
         SetBlendMode(mode);
-        const YRect r = Normalised(rect);
-        const Vertex quad[4] = {{r.left - 0.5f, r.top - 0.5f},
-                                {r.right + 0.5f, r.top - 0.5f},
-                                {r.right + 0.5f, r.bottom + 0.5f},
-                                {r.left - 0.5f, r.bottom + 0.5f}};
+        Vertex quad[4];
+        PixelQuad(Normalised(rect), quad);
         DrawQuad(quad, nullptr);
     });
 }
@@ -156,11 +155,9 @@ void YDrawerOpenGL::FillRectangleGradient(YRect r, YColor first, YColor second, 
         if (r.right < r.left || r.bottom < r.top) return;
         ApplyPendingClip();
         SetBlendMode(mode);
-        const Vertex quad[4] = {{r.left - 0.5f, r.top - 0.5f},
-                                {r.right + 0.5f, r.top - 0.5f},
-                                {r.right + 0.5f, r.bottom + 0.5f},
-                                {r.left - 0.5f, r.bottom + 0.5f}};
-        const uint32_t a = RGBA(first), b = RGBA(second);
+        Vertex quad[4];
+        PixelQuad(r, quad);
+        const uint32_t a = ToRGBA(first), b = ToRGBA(second);
         const uint32_t across[4] = {a, b, b, a}, down[4] = {a, a, b, b};
         Draw(GL_QUADS, quad, 4, direction == 1 ? across : down);
     });
@@ -341,7 +338,7 @@ void YDrawerOpenGL::FillCircle(YPoint centre, int32_t r, YColor color, YBlendMod
         // colour with alpha 0.
         YColor clear = color;
         clear.m_Alpha = 0;
-        const uint32_t solid = RGBA(color), faded = RGBA(clear);
+        const uint32_t solid = ToRGBA(color), faded = ToRGBA(clear);
         std::vector<Vertex> ring;
         ring.swap(m_TexCoords);  // reuse the scratch storage
         ring.clear();
