@@ -10,6 +10,7 @@
 #include "graphics/YBitmap.h"
 #include "graphics/YDrawerToYBitmap.h"
 #include "graphics/YGraphicsTypes.h"
+#include "gui/window/YWindowTouch.h"
 #include "platform/win32/Win32Handles.h"
 
 #include <cstdint>
@@ -38,6 +39,7 @@ public:
     // The window's OpenGL drawer when its context was set up; the window then paints with it.
     std::unique_ptr<YDrawerOpenGL> openGLDrawer;
     YPoint openGLFrameSize{0, 0};  // the size of the last OpenGL frame
+    YTouchState touch;
     Win32::HWND handle = nullptr;
     Win32::HWND nativeParent = nullptr;
     double scale = 1.0;

@@ -12,6 +12,7 @@
 #include "gui/draw/YDrawerOpenGL.h"
 #include "gui/window/YGlobalGUISettings.h"
 #include "gui/window/YNativeWindow.h"
+#include "gui/window/YWindowTouch.h"
 #include "gui/window/YWindows.h"
 #include "gui/window/YWindowsCallGuard.h"
 #include "io/YFile.h"
@@ -420,7 +421,8 @@ LRESULT HandleMessage(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, YCo
         result = MouseMessage(hwnd, message, wparam, lparam, window);
         return result;
     }
-    if (message >= kPointerUpdate && message <= kPointerUp) return 0;  // touch: never made into mouse messages
+    if (message >= kPointerUpdate && message <= kPointerUp)  // touch and pen: never made into mouse messages
+        return WndProcTouch(hwnd, message, wparam, lparam, window, InSuppressionInterval());
     return DefWindowProcW(hwnd, message, wparam, lparam);
 }
 }  // namespace
