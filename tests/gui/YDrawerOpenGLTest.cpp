@@ -31,7 +31,10 @@
 #include <X11/Xutil.h>
 
 #include <chrono>
+#include <cstring>
 #include <cstdio>
+#include <dlfcn.h>
+#include <link.h>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -154,6 +157,21 @@ int ChannelDistance(uint32_t a, uint32_t b)
     return d;
 }
 
+// Mesa unloads its driver when a display closes; the allocations the driver still holds then lose
+// their roots and the leak checker of the sanitized build reports them. Keeping every loaded
+// "*_dri.so" loaded leaves them reachable.
+void KeepGlDriversLoaded()
+{
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            const char* name = info->dlpi_name;
+            const size_t n = name ? std::strlen(name) : 0;
+            if (n > 7 && std::strcmp(name + n - 7, "_dri.so") == 0) dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
+
 std::string SourceDir()
 {
     const char* dir = std::getenv("SIRELO_SOURCE_DIR");
@@ -223,6 +241,7 @@ protected:
         context.windowSystem->ShowWindowNormal(window.get());
         handle = context.windowSystem->GetNativeHandle(window.get());
         PumpMessagesFor(100);
+        KeepGlDriversLoaded();
     }
     void CloseWindow()
     {

@@ -70,11 +70,9 @@ bool YDrawerOpenGL::CreateContext(Win32::HWND window)
     return YCatchConvention(
         "YDrawerOpenGL::CreateContext",
         [&] {
-            if (!shared.libraryLoaded)
-            {
-                if (!Win32::LoadLibraryW(u"opengl32.dll")) Fail("Error opening OpenGL library. ");
-                shared.libraryLoaded = true;
-            }
+            // Asked every time: the stand-in keeps the library loaded and answers at once, and
+            // a process whose display went away must not be told the library is there.
+            if (!Win32::LoadLibraryW(u"opengl32.dll")) Fail("Error opening OpenGL library. ");
             const Win32::PIXELFORMATDESCRIPTOR request = PixelFormatRequest();
             if (!shared.globalContext.load())
             {

@@ -20,7 +20,6 @@ struct YOpenGLShared
 {
     static YOpenGLShared& Get();
 
-    bool libraryLoaded = false;
     Win32::HWND setupWindow = nullptr;
     Win32::HDC setupDC = nullptr;
     int pixelFormat = 0;

@@ -54,7 +54,8 @@ GlFunctions ReplaceGlFunctions(const GlFunctions& table)
 
 bool LoadGlFunctions()
 {
-    if (g_Gl.DrawArrays) return true;
+    // Fetched again for every new context: the library the entries come from belongs to the
+    // window back-end, which a process may replace.
     GlFunctions t;
     const bool ok = Fetch(t.Viewport, "glViewport") && Fetch(t.Scissor, "glScissor") &&
                     Fetch(t.ClearColor, "glClearColor") && Fetch(t.Clear, "glClear") &&

@@ -69,8 +69,8 @@ struct GlFunctions
 
 // The table in use (entries null until LoadGlFunctions succeeded).
 const GlFunctions& Gl();
-// Fetches the OpenGL 1.1 entries from the loaded library; false (table unchanged) when one is
-// missing or the library is not loaded.
+// Fetches the OpenGL 1.1 entries from the loaded library (the framebuffer entries are cleared
+// until GlewInit); false (table unchanged) when one is missing or the library is not loaded.
 bool LoadGlFunctions();
 // Replaces the table (tests); returns the previous one.
 GlFunctions ReplaceGlFunctions(const GlFunctions& table);
