@@ -31,6 +31,7 @@
 #include <X11/Xutil.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <cstdio>
 #include <dlfcn.h>
@@ -80,6 +81,7 @@ std::vector<DrawCall> g_Draws;
 std::vector<GLuint> g_Deleted;
 int g_Uploads = 0;
 int g_OtherCalls = 0;
+std::vector<std::vector<int>> g_Scissors;
 
 void RecVertexPointer(GLint size, GLenum type, GLsizei stride, const void* p)
 {
@@ -111,6 +113,7 @@ void RecBindTexture(GLenum a, GLuint b)
 void RecScissor(GLint a, GLint b, GLsizei c, GLsizei d)
 {
     ++g_OtherCalls;
+    g_Scissors.push_back({a, b, c, d});
     g_Real.Scissor(a, b, c, d);
 }
 void RecBlendFunc(GLenum a, GLenum b)
@@ -131,6 +134,7 @@ struct Recording
         g_Real = Gl();
         g_Draws.clear();
         g_Deleted.clear();
+        g_Scissors.clear();
         g_Uploads = g_OtherCalls = 0;
         GlFunctions t = g_Real;
         t.VertexPointer = &RecVertexPointer;
@@ -708,6 +712,23 @@ TEST_F(OpenGLDrawerTest, RotatedAndPieBlitsCoverTheirShare)
             EXPECT_EQ(Rgb(shot.GetPixel(x, y)) != 0, x >= 10 && x <= 29 && y >= 10 && y <= 29) << x << "," << y;
 }
 
+TEST_F(OpenGLDrawerTest, TheScissorBoxFollowsAChangedClipAtTheNextPrimitiveOnly)
+{
+    OpenWindow(1, 40, 30, {});
+    InFrame([&](YDrawerOpenGL& d) {
+        Recording recording;
+        d.SetClipRect(d.GetClipRect());
+        d.FillRectangle({0, 0, 5, 5}, YColor(255, 255, 255), kBlendCopy);
+        EXPECT_TRUE(g_Scissors.empty());
+        d.SetClipRect({2, 3, 11, 7});
+        EXPECT_TRUE(g_Scissors.empty());
+        d.FillRectangle({0, 0, 5, 5}, YColor(255, 255, 255), kBlendCopy);
+        d.FillRectangle({0, 0, 5, 5}, YColor(255, 255, 255), kBlendCopy);
+        // OpenGL counts rows from the bottom: y = 30 - 1 - 7.
+        EXPECT_EQ(g_Scissors, (std::vector<std::vector<int>>{{2, 22, 10, 5}}));
+    });
+}
+
 // ---- shapes ----
 
 TEST_F(OpenGLDrawerTest, RoundShapesUseTheCachedMasksUpToRadius64AndTessellateBeyond)
@@ -743,6 +764,12 @@ TEST_F(OpenGLDrawerTest, RoundShapesUseTheCachedMasksUpToRadius64AndTessellateBe
         EXPECT_EQ(g_Draws[0].mode, GLenum(GL_LINE_LOOP));
         EXPECT_EQ(g_Draws[0].count, 44);
         EXPECT_EQ(g_Draws[1].count, 28);
+
+        g_Draws.clear();
+        d.FillTriangle({10, 10}, {10, 10}, {20, 15}, YColor(255, 255, 255), kBlendAlphaBlend);
+        ASSERT_EQ(g_Draws.size(), 1u);  // a zero-length edge adds no offset, the triangle still draws
+        EXPECT_EQ(g_Draws[0].mode, GLenum(GL_TRIANGLES));
+        for (float v : g_Draws[0].xy) EXPECT_TRUE(std::isfinite(v));
 
         g_Draws.clear();
         d.FillCircle({50, 50}, 3, YColor(255, 255, 255), kBlendAlphaBlend);
