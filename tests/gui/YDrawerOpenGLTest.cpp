@@ -729,6 +729,22 @@ TEST_F(OpenGLDrawerTest, TheScissorBoxFollowsAChangedClipAtTheNextPrimitiveOnly)
     });
 }
 
+TEST_F(OpenGLDrawerTest, AScaledFrameWithoutFramebufferScalesTheScissorBox)
+{
+    OpenWindow(2, 40, 30, {});
+    YDrawerOpenGL* d = Drawer();
+    d->BeginPaint({40, 30}, 2.0, 2.0);
+    EXPECT_EQ(d->GetWidth(), 80);
+    EXPECT_EQ(d->GetHeight(), 60);
+    {
+        Recording recording;
+        d->SetClipRect({2, 3, 11, 7});
+        d->FillRectangle({0, 0, 5, 5}, YColor(255, 255, 255), kBlendCopy);
+        EXPECT_EQ(g_Scissors, (std::vector<std::vector<int>>{{4, 60 - 1 - 14, 19, 9}}));
+    }
+    d->EndPaint();
+}
+
 // ---- shapes ----
 
 TEST_F(OpenGLDrawerTest, RoundShapesUseTheCachedMasksUpToRadius64AndTessellateBeyond)
