@@ -37,6 +37,7 @@
 #include <dlfcn.h>
 #include <link.h>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -180,6 +181,13 @@ std::string SourceDir()
 {
     const char* dir = std::getenv("SIRELO_SOURCE_DIR");
     return dir ? dir : ".";
+}
+
+// The pictures the tests keep for people to look at go next to the test program, never into the
+// folder the test happens to be started from (which may be the source tree).
+std::string ArtefactPath(const std::string& name)
+{
+    return std::filesystem::canonical("/proc/self/exe").parent_path().string() + "/" + name;
 }
 
 // ---- a realised window of one scene control ----
@@ -331,7 +339,7 @@ TEST_F(OpenGLDrawerTest, WindowsInModesOneAndTwoShowThePictureThePythonScriptCom
     if (access("/usr/bin/python3", X_OK) != 0) GTEST_SKIP() << "no /usr/bin/python3";
     const std::string raw = testing::TempDir() + "opengl_picture.raw";
     const std::string command =
-        "/usr/bin/python3 " + SourceDir() + "/tests/gui/opengl_picture.py " + raw + " opengl-picture-expected.png";
+        "/usr/bin/python3 " + SourceDir() + "/tests/gui/opengl_picture.py " + raw + " " + ArtefactPath("opengl-picture-expected.png");
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     std::ifstream in(raw, std::ios::binary);
     std::vector<unsigned char> expected((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -973,7 +981,7 @@ TEST_F(OpenGLDrawerTest, OneSceneAgreesInAllThreeGpuModes)
         YBitmap png;
         png.SetSize(kSceneWidth, kSceneHeight);
         for (size_t i = 0; i < shown[mode].size(); ++i) png.GetPixels()[i] = 0xFF000000u | shown[mode][i];
-        png.SaveToPNGFile(YString::FromCString(("opengl-scene-mode" + std::to_string(mode) + ".png").c_str()));
+        png.SaveToPNGFile(YString::FromCString(ArtefactPath("opengl-scene-mode" + std::to_string(mode) + ".png").c_str()));
         CloseWindow();
     }
     // The text really is there, and the OpenGL-only shapes only in the OpenGL modes.
