@@ -18,6 +18,7 @@
 
 #include "core/YString.h"
 #include "parameters/YEnvelopePointParameters.h"
+#include "parameters/YOwnedParameters.h"
 #include "parameters/YParameterDouble.h"
 #include "parameters/YParameterFloatPercent.h"
 #include "parameters/YParameterMenu.h"
@@ -69,6 +70,8 @@ public:
     YString GetValueText() const override;
     YString NormalizedToText(double x) const override;
     double TextToNormalized(const YString& text) const override { return YParameterDouble::TextToNormalized(text); }
+    // Onto the morph grid of 0.01, then into the range.
+    void Clamp() override { Value().Set(SnapShapeMorph(Value().Get(), Value().GetMin(), Value().GetMax())); }
 };
 
 // An on/off generator setting whose value is the generator's own bool.
