@@ -36,19 +36,7 @@ void RegisterRangeRecord(YParameterAutomationList& list, YParameterRangeRecord& 
 void YMultiParameter::CreateRangeParameters()
 {
     if (m_ParameterRanges) return;
-    m_ParameterRanges = std::make_unique<YParameterRangeRecord[]>(YParameterRangeRecord::kRecordCount);
-    static const char* const kPartNames[YParameterRangeRecord::kPartCount] = {" Value", " MaxValue", " Range"};
-    for (int32_t n = 0; n < YParameterRangeRecord::kRecordCount; ++n)
-        for (int32_t p = 0; p < YParameterRangeRecord::kPartCount; ++p)
-        {
-            YParameterRangeForward& part = m_ParameterRanges[n].m_Parts[p];
-            part.Attach(this, n, p);
-            YString id("Parameter ");
-            id.Append(YString::FromInteger(n + 1));
-            id.Append(YString::FromCString(kPartNames[p]));
-            part.Register(nullptr, id, id, YString());
-            part.SetOwnName(id);
-        }
+    m_ParameterRanges = YParameterRangeRecord::CreateRecords(this);
 }
 
 void YMultiParameter::RegisterParameters(YParameterAutomationList& list, const YMultiParameterRegistration& settings)

@@ -8,6 +8,7 @@
 #include "parameters/YParameterForward.h"
 
 #include <cstdint>
+#include <memory>
 
 class YParameterController;
 
@@ -40,4 +41,8 @@ struct YParameterRangeRecord
     static constexpr int32_t kPartCount = 3;
 
     YParameterRangeForward m_Parts[kPartCount];
+
+    // The eight records of a controller, attached and named "Parameter <n> Value", "... MaxValue"
+    // and "... Range" (n from 1), registered without owner.
+    static std::unique_ptr<YParameterRangeRecord[]> CreateRecords(YParameterController* controller);
 };

@@ -204,6 +204,9 @@ public:
     YGeneratorParameter& Smoothness() { return m_Smoothness; }
     YGeneratorParameterSet* GetSet() const { return m_Set.get(); }
     const YString& GetName() const { return m_Name; }
+    // The panel name RegisterAutomation lists under (an owner that publishes the group later
+    // than it binds it names it then).
+    void SetName(const YString& name) { m_Name = name; }
 
     int32_t ParameterVersion = 0;
     bool ExposeShapeParameters = false;
