@@ -5,12 +5,14 @@
 #include "io/YStoreContext.h"
 #include "midi/YInstanceModulators.h"
 #include "midi/YLFO.h"
+#include "midi/YModulatorDetector.h"
 #include "parameters/YAssignAllOption.h"
 #include "parameters/YParameterRangeForward.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -329,4 +331,61 @@ TEST(Modulators, TimingChangesRaiseOnlyTheirOwnFlag)
     EXPECT_TRUE(lfo.m_EnvelopeDirty);
 }
 }  // namespace
+
+namespace lfo_records_test
+{
+// Every record builds and is destroyed cleanly, and a failure anywhere in its construction
+// unwinds the members already built (the sanitized build reports any leak or double destruction).
+// Returns how many allocations the construction makes.
+template <class Make>
+int32_t FailEveryAllocationOnce(Make make, int32_t stride)
+{
+    int32_t total = 0;
+    {
+        AllocationCounter counter;
+        make();
+        total = int32_t(counter.Count());
+    }
+    for (int32_t k = 0; k < total; k += stride)
+    {
+        AllocationFailure failure(k);
+        try
+        {
+            make();
+        }
+        catch (const std::bad_alloc&)
+        {
+        }
+    }
+    return total;
+}
+
+TEST(ModulatorRecords, ConstructionFailuresUnwindTheBuiltMembers)
+{
+    midi_test::LearnInstance instance;
+    instance.SetBusCounts(2, 1);
+    YInstanceModulators& modulators = instance.midi.GetModulators();
+    EXPECT_GT(FailEveryAllocationOnce([&] { YLFO lfo(modulators); }, 1), 100);
+    EXPECT_GT(FailEveryAllocationOnce([] { YADSRParameters set; }, 1), 0);
+    FailEveryAllocationOnce([] { YSignedTripleParameters triple; }, 1);
+    EXPECT_GT(FailEveryAllocationOnce([] { YModulatorDetector detector; }, 1), 0);
+    FailEveryAllocationOnce([] { YLFOPitchParameters pitch; }, 1);
+    FailEveryAllocationOnce([] { YLFOFollowerParameters follower; }, 1);
+}
+
+TEST(ModulatorRecords, DetectorChannelsGrowAndShrinkKeepingTheFirstRecords)
+{
+    YModulatorDetector detector;
+    EXPECT_EQ(detector.GetChannelCount(), 0);
+    EXPECT_EQ(detector.m_SmoothingTime, 0.01);
+    EXPECT_EQ(detector.m_Averages[1].GetLength(), 1);
+    detector.SetChannelCount(3);
+    YModulatorChannelAnalysis* first = &detector.Channel(0);
+    detector.SetChannelCount(1);
+    EXPECT_EQ(detector.GetChannelCount(), 1);
+    EXPECT_EQ(&detector.Channel(0), first);
+    detector.SetChannelCount(0);
+    EXPECT_EQ(detector.GetChannelCount(), 0);
+}
+}  // namespace lfo_records_test
 }  // namespace lfo_test
