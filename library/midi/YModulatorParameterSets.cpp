@@ -2,22 +2,6 @@
 
 #include "pitch/YBlockFFT.h"
 
-namespace
-{
-constexpr double kLog10Of440 = 2.6434526764861874;
-constexpr double kLogFrequencyFine = 0.00075;
-constexpr double kLogFrequencyCoarse = 0.0075;
-
-void StartAt440(YParameterLogFrequency& p)
-{
-    YValueDouble& v = p.Value();
-    v.Set(kLog10Of440);
-    v.SetDefault(kLog10Of440);
-    v.m_Fine = kLogFrequencyFine;
-    v.m_Coarse = kLogFrequencyCoarse;
-    p.ResetTarget();
-}
-}  // namespace
 
 YModulatorBandpass::YModulatorBandpass()
     : m_Min(20.0, 20000.0, 20.0),
@@ -35,7 +19,7 @@ YLFOEnvelopeParameters::YLFOEnvelopeParameters() : m_ThresholdOn(-24.0, 24.0), m
 YLFOPitchParameters::YLFOPitchParameters() : m_FFTSize(0, 1)
 {
     for (YParameterLogFrequency* p : {&m_MinFrequency, &m_MaxFrequency, &m_MinRecognized, &m_MaxRecognized})
-        StartAt440(*p);
+        StartLogFrequencyAt440(*p);
     m_Stabilization.Value().Set(1.0);
     m_Stabilization.Value().SetDefault(1.0);
     m_Speed.Value().m_Origin = 0.5;

@@ -30,8 +30,8 @@ const ADSRMemberRow kADSRMemberRows[YADSRParameters::kCount] = {
     {"Release", "", true, 0.0, kStageTimeMax, false},
     {"Tremolo fade-in", "TremoloFadeIn", true, 0.0, kStageTimeMax, true},
     {"Sustain", "", false, 0.0, 0.0, false},
-    {"Hold level", "HoldLevel", false, 0.0, 0.0, true},
     {"Smoothing", "", false, 0.0, 0.0, false},
+    {"Hold level", "HoldLevel", false, 0.0, 0.0, true},
     {"Tremolo", "", false, 0.0, 0.0, true},
     {"Attack shape", "AttackShape", true, kShapeMin, kShapeMax, false},
     {"Decay shape", "DecayShape", true, kShapeMin, kShapeMax, false},
@@ -63,14 +63,19 @@ YADSRParameters::YADSRParameters()
     : m_Sustain(0.0, 1.0),
       m_HoldLevel(0.0, 1.0),
       m_Members{&m_Times[0], &m_Times[1], &m_Times[2], &m_Times[3], &m_Times[4], &m_Times[5],  &m_Sustain,
-                &m_HoldLevel, &m_Smoothing, &m_Tremolo, &m_Shapes[0], &m_Shapes[1], &m_Shapes[2], &m_TremoloRate}
+                &m_Smoothing, &m_HoldLevel, &m_Tremolo, &m_Shapes[0], &m_Shapes[1], &m_Shapes[2], &m_TremoloRate}
 {
-    YValueDouble& rate = m_TremoloRate.Value();
-    rate.Set(kLog10Of440);
-    rate.SetDefault(kLog10Of440);
-    rate.m_Fine = kLogFrequencyFine;
-    rate.m_Coarse = kLogFrequencyCoarse;
-    m_TremoloRate.ResetTarget();
+    StartLogFrequencyAt440(m_TremoloRate);
+}
+
+void StartLogFrequencyAt440(YParameterDouble& parameter)
+{
+    YValueDouble& v = parameter.Value();
+    v.Set(kLog10Of440);
+    v.SetDefault(kLog10Of440);
+    v.m_Fine = kLogFrequencyFine;
+    v.m_Coarse = kLogFrequencyCoarse;
+    parameter.ResetTarget();
 }
 
 YADSRParameters::~YADSRParameters() { DisconnectAll(); }

@@ -37,8 +37,8 @@ public:
         kRelease,
         kTremoloFadeIn,
         kSustain,
-        kHoldLevel,
         kSmoothing,
+        kHoldLevel,
         kTremolo,
         kAttackShape,
         kDecayShape,
@@ -81,6 +81,10 @@ private:
     YParameterPercentOwned m_Reserved[kReservedCount];
     std::array<YParameterDouble*, kCount> m_Members;
 };
+
+// The construction values of the log-frequency members of the modulator records: value and
+// default log10 of 440 Hz, steps 0.00075 and 0.0075 (target reset to the value).
+void StartLogFrequencyAt440(YParameterDouble& parameter);
 
 // Three signed members of a modulator: two integers 0..1 shown "{+0}" and a signed value -12..12
 // over storage of its own. The owner binds and registers them.

@@ -191,8 +191,26 @@ TEST(Modulators, EnvelopeParametersStartAtTheModulatorsTimes)
     EXPECT_DOUBLE_EQ(adsr.Member(YADSRParameters::kAttack).Value().GetDefault(), 0.02);
     EXPECT_DOUBLE_EQ(adsr.Member(YADSRParameters::kRelease).Value().GetDefault(), 0.2);
     EXPECT_EQ(Text(adsr.Member(YADSRParameters::kTremoloRate).GetValueText()), "6.000 Hz");
-    // Automation of a member reaches the envelope's active settings and marks it.
+    // Each member reads and writes the envelope's setting of its own name.
     YADSR& envelope = m.Lfo().m_Envelope.m_ADSR;
+    YADSRSettings& s = envelope.PendingSettings;
+    const struct
+    {
+        const char* name;
+        double* field;
+    } fields[] = {{"Delay", &s.Delay},         {"Attack", &s.Attack},
+                  {"Hold", &s.Hold},           {"Decay", &s.Decay},
+                  {"Release", &s.Release},     {"Tremolo fade-in", &s.TremoloFadeIn},
+                  {"Sustain", &s.Sustain},     {"Smoothing", &s.Smoothing},
+                  {"Hold level", &s.HoldLevel}, {"Tremolo", &s.Tremolo},
+                  {"Attack shape", &s.AttackShape}, {"Decay shape", &s.DecayShape},
+                  {"Release shape", &s.ReleaseShape}, {"Tremolo rate", &s.TremoloRate}};
+    for (int32_t k = 0; k < YADSRParameters::kCount; ++k)
+    {
+        EXPECT_EQ(Text(adsr.Member(k).GetName(false)), fields[k].name);
+        EXPECT_EQ(adsr.Member(k).Value().GetPointer(), fields[k].field) << fields[k].name;
+    }
+    // Automation of a member reaches the envelope's active settings and marks it.
     envelope.UpdatePending = false;
     adsr.Member(YADSRParameters::kDecay).SetTargetNormalized(1.0);
     EXPECT_DOUBLE_EQ(envelope.ActiveSettings.Decay, 10.0);

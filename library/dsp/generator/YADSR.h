@@ -19,6 +19,7 @@
 #include "core/YEvent.h"
 #include "dsp/generator/YADSRVoice.h"
 #include "envelope/YEnvelope.h"
+#include "parameters/YADSRParameters.h"
 #include "parameters/YSettingsOwner.h"
 
 #include <array>
@@ -32,6 +33,14 @@ class YModulationVoice;
 class YParameterDouble;
 class YSignalGenerator;
 struct YStoreContext;
+
+// The envelope's parameter set binds its member k to setting k.
+static_assert(YADSRSettings::kCount == YADSRParameters::kCount &&
+              int32_t(YADSRSettings::kTremoloFadeIn) == int32_t(YADSRParameters::kTremoloFadeIn) &&
+              int32_t(YADSRSettings::kSustain) == int32_t(YADSRParameters::kSustain) &&
+              int32_t(YADSRSettings::kSmoothing) == int32_t(YADSRParameters::kSmoothing) &&
+              int32_t(YADSRSettings::kHoldLevel) == int32_t(YADSRParameters::kHoldLevel) &&
+              int32_t(YADSRSettings::kTremoloRate) == int32_t(YADSRParameters::kTremoloRate));
 
 class YADSR final : public YSettingsOwner
 {
