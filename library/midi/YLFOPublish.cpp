@@ -33,11 +33,12 @@ public:
         p.SetTag(std::max({p.GetTag(), m_Base, n}));
         m_List.AddAutomationParameter(p, group);
     }
-    // Tag set to exactly `tag` (no larger one kept), bit 7 cleared.
-    void Exactly(YParameter& p, int32_t tag, const YString& group)
+    // Bit 7 cleared and the tag set directly: to exactly `tag`, or to at least it (a larger one
+    // stays) with keepLarger.
+    void Direct(YParameter& p, int32_t tag, bool keepLarger, const YString& group)
     {
         p.SetOption(kModulatorOptionBit7, false);
-        p.SetTag(tag);
+        p.SetTag(keepLarger ? std::max(p.GetTag(), tag) : tag);
         m_List.AddAutomationParameter(p, group);
     }
     int32_t Base() const { return m_Base; }
@@ -60,15 +61,18 @@ void YLFO::RegisterParameters(YParameterAutomationList& list)
     mod.Append(YString::FromInteger(m_Index + 1));
     const YString g = JoinWithDash(YString("Modulators"), mod);
     // 2.
-    publish.Exactly(m_Enabled, b, g);
+    publish.Direct(m_Enabled, b, false, g);
     // 3.
     if (m_RangeRecords)
         for (int32_t e = 0; e < YParameterRangeRecord::kRecordCount; ++e)
             for (int32_t i = 0; i < YParameterRangeRecord::kPartCount; ++i)
             {
-                int32_t tag = std::max(b, kLaterRangeTag);
-                if (e == 0) tag = i == YParameterRangeForward::kMaxValue ? std::max(b, kRangeMaxValueTag) : b;
-                publish.Exactly(m_RangeRecords[e].m_Parts[i], tag, g);
+                YParameterRangeForward& part = m_RangeRecords[e].m_Parts[i];
+                if (e > 0)
+                    publish.Direct(part, std::max(b, kLaterRangeTag), true, g);
+                else
+                    publish.Direct(part, i == YParameterRangeForward::kMaxValue ? std::max(b, kRangeMaxValueTag) : b,
+                                   false, g);
             }
     // 4.
     publish.AtLeast(m_Frequency, b, g);

@@ -1,6 +1,9 @@
 // A multiparameter's own parameters in the instance's automation list, with their host numbers.
 #include "parameters/YMultiParameter.h"
 #include "parameters/YParameterRangeForward.h"
+#include "parameters/YAssignAllOption.h"
+
+#include "core/YLockWait.h"
 
 #include <algorithm>
 
@@ -33,11 +36,26 @@ void RegisterRangeRecord(YParameterAutomationList& list, YParameterRangeRecord& 
 }
 }
 
-void YMultiParameter::CreateRangeParameters()
+bool YMultiParameter::CreateRangeParameters()
 {
-    if (m_ParameterRanges) return;
-    m_ParameterRanges = YParameterRangeRecord::CreateRecords(this);
+    if (!m_ParameterRangesEnabled && !YAssignAllOption::IsOn())
+    {
+        if (!m_ParameterRanges) return false;
+        // The list goes before its parameters: nothing reaches a half-destroyed record.
+        std::unique_ptr<YParameterRangeRecord[]> gone = std::move(m_ParameterRanges);
+        return true;
+    }
+    if (m_ParameterRanges) return false;
+    auto records = YParameterRangeRecord::CreateRecords(this);
+    // A host moving a target's value or range moves the target at once.
+    for (int32_t n = 0; n < YParameterRangeRecord::kRecordCount; ++n)
+        for (YParameterRangeForward& part : records[n].m_Parts)
+            part.m_ValueChangedEvent.Connect(this, &YMultiParameter::OnRangeChanged);
+    m_ParameterRanges = std::move(records);
+    return true;
 }
+
+void YMultiParameter::OnRangeChanged(const YEventValue&) { ApplyWith(false, false, !YRealTimeScope::IsCurrentThread()); }
 
 void YMultiParameter::RegisterParameters(YParameterAutomationList& list, const YMultiParameterRegistration& settings)
 {

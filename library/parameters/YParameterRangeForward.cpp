@@ -39,6 +39,11 @@ std::unique_ptr<YParameterRangeRecord[]> YParameterRangeRecord::CreateRecords(YP
             id.Append(YString::FromCString(kPartNames[p]));
             part.Register(nullptr, id, id, YString());
             part.SetOwnName(id);
+            if (n >= kFirstQuietRecord)
+            {
+                part.SetTag(kQuietRecordNumber);
+                part.SetOption(YParameterBase::kOptionAutomatable, false);
+            }
         }
     return records;
 }

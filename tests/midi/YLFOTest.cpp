@@ -292,6 +292,8 @@ TEST(Modulators, RangeRecordsComeOnceAndGoWithTheSwitch)
     EXPECT_EQ(list.rows[1].name, "Parameter 1 Value");
     EXPECT_EQ(list.rows[2].tag, 3);   // record 1 "MaxValue"
     EXPECT_EQ(list.rows[4].tag, 71);  // record 2 "Value"
+    EXPECT_EQ(list.rows[1 + 4 * 3].tag, 120000);  // record 5 keeps its larger tag
+    EXPECT_FALSE(records[4].m_Parts[0].HasOption(YParameterBase::kOptionAutomatable));
     lfo.m_ParameterRangesEnabled = false;
     YAssignAllOption::Set(false);
     EXPECT_TRUE(lfo.CreateRangeParameters());
