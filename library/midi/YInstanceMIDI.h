@@ -12,6 +12,7 @@
 // Made on the set-up thread (Attach), owned and destroyed by the instance.
 #pragma once
 
+#include "midi/YInstanceModulators.h"
 #include "midi/YMIDILearn.h"
 #include "plugin/YInstanceMIDIHook.h"
 #include "plugin/YPluginSettingsSections.h"
@@ -36,6 +37,8 @@ public:
     ~YInstanceMIDI() override;
 
     YMIDILearn& GetLearn() { return m_Learn; }
+    // The instance's modulators (none until the instance class sets them up with its count).
+    YInstanceModulators& GetModulators() { return m_Modulators; }
     // Null when the instance has none.
     YArp* GetArp() const { return m_Arp.get(); }
 
@@ -72,5 +75,7 @@ private:
 
     YAudioPlugin& m_Owner;
     YMIDILearn m_Learn;
+    // After the links it reaches its targets through; destroyed before them.
+    YInstanceModulators m_Modulators{m_Owner, m_Learn};
     std::unique_ptr<YArp> m_Arp;
 };

@@ -18,9 +18,6 @@ constexpr int32_t kValueMinimum = 0;
 constexpr int32_t kSettingsMinimum = 3;
 constexpr int32_t kSpecialWithSubObject = -1;
 constexpr int32_t kSpecialWithout = -2;
-// The range records from the fifth on carry this host number and are not automatable.
-constexpr int32_t kFirstQuietRecord = 4;
-constexpr int32_t kQuietRecordNumber = 120000;
 
 enum class Automatable { kLeave, kOff };
 
@@ -49,26 +46,11 @@ bool YMultiParameter::CreateRangeParameters()
         return true;
     }
     if (m_ParameterRanges) return false;
-    auto records = std::make_unique<YParameterRangeRecord[]>(YParameterRangeRecord::kRecordCount);
-    static const char* const kPartNames[YParameterRangeRecord::kPartCount] = {" Value", " MaxValue", " Range"};
+    auto records = YParameterRangeRecord::CreateRecords(this);
+    // A host moving a target's value or range moves the target at once.
     for (int32_t n = 0; n < YParameterRangeRecord::kRecordCount; ++n)
-        for (int32_t p = 0; p < YParameterRangeRecord::kPartCount; ++p)
-        {
-            YParameterRangeForward& part = records[n].m_Parts[p];
-            part.Attach(this, n, p);
-            YString id("Parameter ");
-            id.Append(YString::FromInteger(n + 1));
-            id.Append(YString::FromCString(kPartNames[p]));
-            part.Register(nullptr, id, id, YString());
-            part.SetOwnName(id);
-            if (n >= kFirstQuietRecord)
-            {
-                part.SetTag(kQuietRecordNumber);
-                part.SetOption(YParameterBase::kOptionAutomatable, false);
-            }
-            // A host moving a target's value or range moves the target at once.
+        for (YParameterRangeForward& part : records[n].m_Parts)
             part.m_ValueChangedEvent.Connect(this, &YMultiParameter::OnRangeChanged);
-        }
     m_ParameterRanges = std::move(records);
     return true;
 }

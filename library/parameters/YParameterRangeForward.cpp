@@ -24,3 +24,26 @@ YParameterBase* YParameterRangeForward::GetForwardTarget() const
     default: return nullptr;
     }
 }
+
+std::unique_ptr<YParameterRangeRecord[]> YParameterRangeRecord::CreateRecords(YParameterController* controller)
+{
+    auto records = std::make_unique<YParameterRangeRecord[]>(kRecordCount);
+    static const char* const kPartNames[kPartCount] = {" Value", " MaxValue", " Range"};
+    for (int32_t n = 0; n < kRecordCount; ++n)
+        for (int32_t p = 0; p < kPartCount; ++p)
+        {
+            YParameterRangeForward& part = records[n].m_Parts[p];
+            part.Attach(controller, n, p);
+            YString id("Parameter ");
+            id.Append(YString::FromInteger(n + 1));
+            id.Append(YString::FromCString(kPartNames[p]));
+            part.Register(nullptr, id, id, YString());
+            part.SetOwnName(id);
+            if (n >= kFirstQuietRecord)
+            {
+                part.SetTag(kQuietRecordNumber);
+                part.SetOption(YParameterBase::kOptionAutomatable, false);
+            }
+        }
+    return records;
+}

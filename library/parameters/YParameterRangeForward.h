@@ -8,6 +8,7 @@
 #include "parameters/YParameterForward.h"
 
 #include <cstdint>
+#include <memory>
 
 class YParameterController;
 
@@ -38,6 +39,14 @@ struct YParameterRangeRecord
 {
     static constexpr int32_t kRecordCount = 8;
     static constexpr int32_t kPartCount = 3;
+    // The records from the fifth on carry this host number and are not host-automatable.
+    static constexpr int32_t kFirstQuietRecord = 4;
+    static constexpr int32_t kQuietRecordNumber = 120000;
 
     YParameterRangeForward m_Parts[kPartCount];
+
+    // The eight records of a controller, attached and named "Parameter <n> Value", "... MaxValue"
+    // and "... Range" (n from 1), registered without owner; the quiet ones tagged and not
+    // automatable.
+    static std::unique_ptr<YParameterRangeRecord[]> CreateRecords(YParameterController* controller);
 };

@@ -86,4 +86,6 @@ YSimdKernelTable::VecWavetableOscillatorDoubleFunction VecWavetableOscillatorDou
 // with masked indices, the last 0 to 3 samples through the single-sample path (the position in
 // double precision, the guards as neighbours). out may be phase. Nothing for count <= 0.
 void WavetableReadCubic(const float* table, float* out, const float* phase, int32_t count);
+// The linear reader of the lookups, for the same callers (same contract as the cubic one).
+void WavetableReadLinear(const float* table, float* out, const float* phase, int32_t count);
 }  // namespace YSimdSse2

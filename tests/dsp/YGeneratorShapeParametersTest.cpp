@@ -319,4 +319,40 @@ TEST(GeneratorShapeParameters, AutomationAllocatesNothing)
     for (int k = 0; k < 100; ++k) phase.SetTargetNormalized(k / 100.0);
     EXPECT_EQ(counter.Count(), 0);
 }
+
+class SettingsListener : public YEventListener
+{
+public:
+    void On(const YEventArgs&) {}
+};
+
+TEST(GeneratorShapeParameters, TwoAutomationChangesQueueTheSettingsEventOnce)
+{
+    YEventQueue queue;
+    YSignalGenerator generator;
+    generator.SetEventQueue(&queue);
+    SettingsListener listener;
+    generator.OnSettingsChanged().Connect(&listener, &SettingsListener::On);
+    YGeneratorShapeParameters group;
+    group.Initialize(generator, YString("Shape"), {});
+    generator.Changed = false;
+    group.CustomMorph().SetTargetNormalized(0.2);
+    group.Smoothness().SetTargetNormalized(0.7);
+    EXPECT_TRUE(generator.Changed);
+    EXPECT_EQ(generator.OnSettingsChanged().GetPendingCount(), 1);
+}
+
+TEST(GeneratorShapeParameters, TheShapePositionSnapsToItsMorphGrid)
+{
+    YSignalGenerator generator;
+    YGeneratorShapeParameters group;
+    group.Initialize(generator, YString("Shape"), {});
+    const double cases[][2] = {{3.14159, 3.14}, {14.996, 15.0}, {-0.004, 0.0}};
+    for (const auto& c : cases)
+    {
+        group.Shape().Value().Set(c[0]);
+        group.Shape().Clamp();
+        EXPECT_NEAR(group.Shape().Value().Get(), c[1], 1e-12) << c[0];
+    }
+}
 }  // namespace generator_shape_parameters_test

@@ -19,6 +19,9 @@ namespace
 // Plain thread-locals: the replaced operator new must not allocate to reach its counters.
 thread_local int64_t t_allocations = 0;
 thread_local int t_active = 0;
+// The allocation failure of this thread: -1 none, otherwise the throwing allocations that still
+// succeed before one throws.
+thread_local int64_t t_failAfter = -1;
 
 void Note()
 {
@@ -41,6 +44,13 @@ void* Allocate(std::size_t size, std::size_t alignment)
 
 void* AllocateOrThrow(std::size_t size, std::size_t alignment)
 {
+    if (t_failAfter == 0)
+    {
+        t_failAfter = -1;
+        throw std::bad_alloc();
+    }
+    if (t_failAfter > 0)
+        --t_failAfter;
     void* p = Allocate(size, alignment);
     if (p == nullptr)
         throw std::bad_alloc();
@@ -61,6 +71,16 @@ AllocationCounter::~AllocationCounter()
 int64_t AllocationCounter::Count() const
 {
     return t_allocations - start_;
+}
+
+AllocationFailure::AllocationFailure(int64_t after)
+{
+    t_failAfter = after;
+}
+
+AllocationFailure::~AllocationFailure()
+{
+    t_failAfter = -1;
 }
 
 extern "C" {

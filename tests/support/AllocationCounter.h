@@ -29,3 +29,16 @@ public:
 private:
     int64_t start_;
 };
+
+// Makes one allocation through operator new of the calling thread fail while it is alive: after
+// `after` throwing allocations succeeded, the next throws std::bad_alloc (once). Constructors show
+// with it that a failure in any member's construction unwinds the members already built (the
+// sanitized build then reports any leak or double destruction).
+class AllocationFailure
+{
+public:
+    explicit AllocationFailure(int64_t after);
+    ~AllocationFailure();
+    AllocationFailure(const AllocationFailure&) = delete;
+    AllocationFailure& operator=(const AllocationFailure&) = delete;
+};

@@ -19,6 +19,8 @@
 #include "core/YEvent.h"
 #include "dsp/generator/YADSRVoice.h"
 #include "envelope/YEnvelope.h"
+#include "parameters/YADSRParameters.h"
+#include "parameters/YSettingsOwner.h"
 
 #include <array>
 #include <cstdint>
@@ -32,7 +34,15 @@ class YParameterDouble;
 class YSignalGenerator;
 struct YStoreContext;
 
-class YADSR
+// The envelope's parameter set binds its member k to setting k.
+static_assert(YADSRSettings::kCount == YADSRParameters::kCount &&
+              int32_t(YADSRSettings::kTremoloFadeIn) == int32_t(YADSRParameters::kTremoloFadeIn) &&
+              int32_t(YADSRSettings::kSustain) == int32_t(YADSRParameters::kSustain) &&
+              int32_t(YADSRSettings::kSmoothing) == int32_t(YADSRParameters::kSmoothing) &&
+              int32_t(YADSRSettings::kHoldLevel) == int32_t(YADSRParameters::kHoldLevel) &&
+              int32_t(YADSRSettings::kTremoloRate) == int32_t(YADSRParameters::kTremoloRate));
+
+class YADSR final : public YSettingsOwner
 {
 public:
     using Settings = YADSRSettings;
@@ -56,6 +66,7 @@ public:
     // Event k (0..13) is setting k's change event, 14 the parameter group's, 15 the change
     // event that NotifyChanged queues when the tempo moves.
     static constexpr int32_t kEventCount = 16;
+    static constexpr int32_t kParameterGroupEvent = 14;
     static constexpr int32_t kTempoChangedEvent = 15;
     // Levels (and the tremolo amount) at or below this count as none.
     static constexpr double kLevelEpsilon = 1e-5;
@@ -109,6 +120,15 @@ public:
     void SetParameterGroup(const std::array<YParameterDouble*, YADSRSettings::kCount>* parameters);
     void SetEventQueue(YEventQueue* queue) { m_EventQueue = queue; }
     YEventT<YEventArgs>& Event(int32_t k) { return m_Events[k]; }
+
+    // ---- the settings owner of the envelope's parameters: the value block is PendingSettings,
+    // the target block ActiveSettings, the settings-changed flag UpdatePending ----
+    double* SettingValue(int32_t k) override { return &PendingSettings.At(k); }
+    double* SettingTarget(int32_t k) override { return &ActiveSettings.At(k); }
+    YEventT<YEventArgs>* SettingEvent(int32_t k) override { return &m_Events[k]; }
+    YEventT<YEventArgs>& SettingsChangedEvent() override { return m_Events[kParameterGroupEvent]; }
+    void MarkSettingsChanged() override { UpdatePending = true; }
+    void CopyValuesToTargets() override { ActiveSettings = PendingSettings; }
 
     // The stage-time grid of a mode for one beat of b seconds (Off: T itself).
     static double SnapStageTime(double seconds, int32_t mode, double beat);

@@ -18,6 +18,7 @@
 
 #include "core/YString.h"
 #include "parameters/YEnvelopePointParameters.h"
+#include "parameters/YOwnedParameters.h"
 #include "parameters/YParameterDouble.h"
 #include "parameters/YParameterFloatPercent.h"
 #include "parameters/YParameterMenu.h"
@@ -69,6 +70,8 @@ public:
     YString GetValueText() const override;
     YString NormalizedToText(double x) const override;
     double TextToNormalized(const YString& text) const override { return YParameterDouble::TextToNormalized(text); }
+    // Onto the morph grid of 0.01, then into the range.
+    void Clamp() override { Value().Set(SnapShapeMorph(Value().Get(), Value().GetMin(), Value().GetMax())); }
 };
 
 // An on/off generator setting whose value is the generator's own bool.
@@ -201,6 +204,9 @@ public:
     YGeneratorParameter& Smoothness() { return m_Smoothness; }
     YGeneratorParameterSet* GetSet() const { return m_Set.get(); }
     const YString& GetName() const { return m_Name; }
+    // The panel name RegisterAutomation lists under (an owner that publishes the group later
+    // than it binds it names it then).
+    void SetName(const YString& name) { m_Name = name; }
 
     int32_t ParameterVersion = 0;
     bool ExposeShapeParameters = false;

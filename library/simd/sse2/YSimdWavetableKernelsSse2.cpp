@@ -165,6 +165,11 @@ void WavetableReadCubic(const float* table, float* out, const float* phase, int3
     }
 }
 
+void WavetableReadLinear(const float* table, float* out, const float* phase, int32_t count)
+{
+    LinearRead(table, out, phase, count);
+}
+
 void VecWavetableLookup(const float* const* table, float* dst, const float* phase, int32_t n)
 {
     LinearRead(*table, dst, phase, n);

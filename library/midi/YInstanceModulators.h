@@ -1,0 +1,69 @@
+// The modulators of one instance: an ordered list fixed by the instance class (0 for the product
+// itself, most processor modules 4), made at set-up and destroyed with the instance's MIDI layer.
+// Each modulator's note restart settings join the instance's MIDI processor children, so they hear
+// every note the instance receives.
+//
+// It answers the modulators' questions about their instance (its parameter links through the
+// instance's link face, its block lock, input kind and sample rate) and keeps the instance's
+// modulators-active flag: true while some modulator is enabled and has a target.
+//
+// Threads: Setup and RegisterParameters on the set-up thread; the active flag is written by the
+// enable handlers (host audio or GUI thread) and read by the per-block run on the audio thread.
+#pragma once
+
+#include "midi/YLFO.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class YAudioPlugin;
+class YParameterAutomationList;
+class YParameterLinkHost;
+
+class YInstanceModulators final : public YModulatorOwner
+{
+public:
+    YInstanceModulators(YAudioPlugin& owner, YParameterLinkHost& links);
+    ~YInstanceModulators();
+    YInstanceModulators(const YInstanceModulators&) = delete;
+    YInstanceModulators& operator=(const YInstanceModulators&) = delete;
+
+    // Makes count modulators (replacing earlier ones), each with its owner, index, MIDI child entry
+    // and bound parameter sets.
+    void Setup(int32_t count, const YGeneratorAutomationOptions& options = {});
+    int32_t GetCount() const { return int32_t(m_Modulators.size()); }
+    YLFO& Get(int32_t index) { return *m_Modulators[size_t(index)]; }
+    bool AreModulatorsActive() const { return m_Active.load(std::memory_order_relaxed); }
+
+    // Publishes every modulator in list order; the rows they add are not host-automatable.
+    void RegisterParameters(YParameterAutomationList& list);
+
+    // ---- YModulatorOwner -------------------------------------------------------------------------
+    int32_t GetInputKind() const override;
+    void UpdateModulatorsActive() override;
+    int32_t GetParameterCount() const override;
+    YParameterBase* GetParameter(int32_t row) override;
+    int32_t FindParameter(const YString& name, YString* update) override;
+    int32_t GetMultiParameterCount() const override;
+    YMultiParameter* GetMultiParameter(int32_t number) override;
+    YLockable& GetBlockLock() override;
+    double GetSampleRate() const override;
+    bool IsSteppedContinuous() const override { return false; }
+    bool GetSameRowDefault() const override { return false; }
+    int32_t GetParameterSnapshotCounter() const override { return 0; }
+    void SetMultiParametersNeedBlockWork(bool) override {}
+    void GetXYPadWeights(double, double, double, double* weights, int32_t n) override;
+    void ClearReplacementLog() override;
+    void WriteReplacementLog() override;
+
+private:
+    void Clear();
+
+    YAudioPlugin& m_Owner;
+    YParameterLinkHost& m_Links;
+    std::vector<std::unique_ptr<YLFO>> m_Modulators;
+    std::atomic<bool> m_Active{false};
+    YCriticalSection m_FallbackLock;  // for an instance without a block lock
+};

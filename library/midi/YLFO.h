@@ -1,0 +1,163 @@
+// A modulator of an instance: one object that holds the settings of all five kinds (oscillator
+// shape, level follower, triggered envelope, randomizer, pitch follower), of which Mode is in
+// force; switching the kind keeps the others' settings. It drives a list of targets (parameter
+// links of its instance) as a parameter controller does, and it is a MIDI processor (its note
+// restart settings) that the instance hands every note.
+//
+// Its parameters are registered without an owner (Reset gives their ids, ranges, defaults and
+// help texts) and published to the instance's automation list by RegisterParameters; the
+// modulator's own store saves them.
+//
+// Left to the processing that follows: the per-block run and the kinds' analysis cores (the
+// follower core and the pitch tracker are made there), and the settings store. The editor-side
+// members (meter displays, feeds, graph objects) come with the editor.
+//
+// Threads: construction, Initialize, Reset and RegisterParameters on the host main thread while the
+// instance builds its parameters. OnEnabledChanged runs on the thread that changes "Enabled" (host
+// automation on the audio thread, the editor on the GUI thread); it takes the target lock, waiting,
+// and allocates nothing. ProcessNote on the host audio thread under the instance's MIDI lock.
+#pragma once
+
+#include "dsp/generator/YGeneratorShapeParameters.h"
+#include "dsp/generator/YSignalGenerator.h"
+#include "midi/YMIDITrigger.h"
+#include "midi/YModulatorParameterSets.h"
+#include "parameters/YMultiParameter.h"
+#include "parameters/YParameterPhase.h"
+#include "parameters/YParameterSwitch.h"
+#include "parameters/YTempoSync.h"
+
+#include <cstdint>
+#include <memory>
+
+class YDataTreeNode;
+class YLockable;
+class YParameterAutomationList;
+struct YStoreContext;
+struct YParameterRangeRecord;
+
+// The kind in force.
+enum class YLFOMode : int32_t
+{
+    Shape = 0,
+    Follower = 1,
+    Envelope = 2,
+    Randomizer = 3,
+    Pitch = 4,
+};
+
+// What a modulator needs of its instance beyond the parameter links.
+class YModulatorOwner : public YMultiParameterHost
+{
+public:
+    // 0 no audio input, 1 a main input, 2 a main input and a side-chain.
+    virtual int32_t GetInputKind() const = 0;
+    // Recomputes whether some modulator is enabled and has a target (the instance's
+    // modulators-active flag).
+    virtual void UpdateModulatorsActive() = 0;
+    // The instance's parameter-replacement log around a target load: cleared before, written
+    // after.
+    virtual void ClearReplacementLog() {}
+    virtual void WriteReplacementLog() {}
+
+protected:
+    ~YModulatorOwner() = default;
+};
+
+// The analysis core that the follower, envelope and pitch kinds run (made by their set-up).
+class YModulatorCore
+{
+public:
+    virtual ~YModulatorCore() = default;
+};
+
+class YLFO final : public YParameterController, public YMIDITrigger
+{
+public:
+    static constexpr int32_t kPitchDetectionModeTag = 160500;
+
+    explicit YLFO(YModulatorOwner& owner);
+    ~YLFO() override;
+
+    YModulatorOwner& GetModulatorOwner() const { return m_ModulatorOwner; }
+
+    // Binds the shape and envelope parameter sets to the generator and the envelope.
+    void Initialize(const YGeneratorAutomationOptions& options);
+    // Every parameter's id, help text, range and default, and the options' reset values; every
+    // target removed.
+    void Reset();
+    // Lists the parameters for host automation under "Modulators - Mod <index + 1>" and its
+    // kind groups, each with its version tag.
+    void RegisterParameters(YParameterAutomationList& list);
+
+    // ---- range parameters of the first eight targets ------------------------------------------
+    // Creates the records while ParameterRangesEnabled or the process-wide "ACM" option is on,
+    // deletes them otherwise; true when something changed.
+    bool CreateRangeParameters();
+    YParameterRangeRecord* GetRangeRecords() const { return m_RangeRecords.get(); }
+
+    // ---- presets of the target list ----------------------------------------------------------
+    // Loads the targets from a preset node under the instance's block lock. Never throws: a
+    // failure is logged and the answer is still true.
+    bool LoadPreset(YDataTreeNode& preset);
+    // The target list alone as "Parameter" sub-items (each link with its value backup), in list
+    // order; loading replaces the whole list under the target lock.
+    void StoreLinks(const YStoreContext& context);
+
+    // ---- MIDI ----------------------------------------------------------------------------------
+    // A note passed the restart settings: while enabled, the phase restarts at their Phase.
+    void Trigger() override;
+
+    // ---- "Enabled" -------------------------------------------------------------------------------
+    // The handler of the switch's value-changed event: the owner's active flag, then (with
+    // RestoreWhenDisabled) the targets' values saved when switched on and put back when off.
+    void OnEnabledChanged(const YEventValue& args);
+    bool IsEnabledOn() const { return m_Enabled.Get(); }
+
+    // Mode that runs: an instance without audio input runs the follower and pitch kinds as the
+    // shape.
+    YLFOMode GetEffectiveMode() const;
+
+    YParameterSwitch m_Enabled;
+    bool m_PreviousEnabled = false;
+    YSignalGenerator m_Generator;
+    YGeneratorShapeParameters m_ShapeParameters;
+    YParameterFrequency m_Frequency;
+    YParameterSwitch m_SideChain;
+    int32_t m_FeedbackChannel = 0;  // 1-based into the instance's feedback channels; 0 off
+    YLFOMode m_Mode = YLFOMode::Shape;
+    YLFOFollowerParameters m_Follower;
+    YLFOEnvelopeParameters m_Envelope;
+    YLFORandomParameters m_Random;
+    YLFOPitchParameters m_Pitch;
+    YParameterPercent m_PitchModulation;
+    YParameterPercent m_TransientModulation;
+    int32_t m_TransientMode = 0;
+    std::unique_ptr<YModulatorCore> m_FollowerCore;
+    bool m_RestoreWhenDisabled = false;
+    double m_Phase = 1.0;
+    double m_FollowerLevel = 0.0;
+    double m_EnvelopeOutput = 0.0;
+    int32_t m_PhaseSyncGroup = 0;
+    YTempoSync m_TempoSync;
+    double m_PhaseIncrement = 0.0;
+    YParameterSwitch m_MIDIReset;
+    bool m_PreviousMIDIReset = false;
+    bool m_ArpReset = false;
+    int32_t m_Index = 0;
+    int32_t m_VersionBase = 0;
+    bool m_FollowerDirty = false;
+    bool m_EnvelopeDirty = false;
+
+private:
+    void OnFollowerTimingChanged(const YEventValue&) { m_FollowerDirty = true; }
+    void OnEnvelopeTimingChanged(const YEventValue&) { m_EnvelopeDirty = true; }
+    void ResetFollower(int32_t inputKind);
+    void ResetEnvelope(int32_t inputKind);
+    void ResetRandomizer();
+    void ResetPitch();
+    YLockable& GetBlockLock();
+
+    YModulatorOwner& m_ModulatorOwner;
+    std::unique_ptr<YParameterRangeRecord[]> m_RangeRecords;
+};

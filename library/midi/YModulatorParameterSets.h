@@ -1,0 +1,124 @@
+// The parameters and options of each kind of a modulator (YLFO.h), one record per kind: the level
+// follower, the triggered envelope, the randomizer and the pitch follower. Construction gives every
+// member its class and construction values (ranges 0..1, value and default 0, steps 0.00025 and
+// 0.0025, unless stated); the modulator's Reset gives ids, help texts, final ranges and defaults.
+//
+// The editor-side members of the follower and envelope records (their meter display, its level
+// feeds and the graph objects that show the levels and thresholds) come with the editor; their
+// place is marked in each record.
+//
+// Threads: built and reset on the host main thread with the modulator; their values are read by
+// the modulator's per-block run on the host audio thread.
+#pragma once
+
+#include "dsp/generator/YADSR.h"
+#include "dsp/generator/YADSRVoice.h"
+#include "parameters/YADSRParameters.h"
+#include "parameters/YParameterDouble.h"
+#include "parameters/YParameterMenu.h"
+#include "parameters/YParameterPhase.h"
+#include "parameters/YParameterSwitch.h"
+#include "pitch/YPitchQuantizer.h"
+
+#include <cstdint>
+#include <memory>
+
+class YPitchTracker;
+
+// A band-pass of two log-scale frequencies showing "Off" at their limits, and its quality factor.
+struct YModulatorBandpass
+{
+    YModulatorBandpass();
+    YParameterFrequencyMinTextLog m_Min;
+    YParameterFrequencyMaxTextLog m_Max;
+    YParameterDouble m_Q;
+};
+
+// The window on the oscillator shape that a follower or envelope level is projected through.
+struct YModulatorWindow
+{
+    YParameterPhase m_Phase;
+    YParameterPhase m_IntervalSize;
+};
+
+struct YLFOFollowerParameters
+{
+    YLFOFollowerParameters();
+
+    YParameterPercent m_LFOModulation;
+    YParameterTime m_Attack, m_Release, m_Hold, m_RMSLength, m_Delay;
+    int32_t m_ReleaseTimeMode = 0;
+    bool m_Project = false;
+    YModulatorWindow m_Window;
+    bool m_Maximize = false;
+    int32_t m_FollowerMode = 0;
+    YParameterDoubleRamped m_LevelMin, m_LevelMax;
+    YParameterLinearGainRamped m_Threshold;
+    YModulatorBandpass m_Bandpass;
+    // Editor side: the meter display with its three feeds and the "Level Min" / "Level Max" graph
+    // objects.
+};
+
+struct YLFOEnvelopeParameters
+{
+    YLFOEnvelopeParameters();
+
+    YParameterPercent m_LFOModulation;
+    YADSR m_ADSR;
+    YADSRParameters m_ADSRParameters;
+    YADSRVoice m_Voice;
+    bool m_Project = false;
+    YModulatorWindow m_Window;
+    int32_t m_TriggerSource = 0;
+    int32_t m_ActionOn = 0;
+    int32_t m_ActionOff = 0;
+    YParameterSwitch m_Trigger;
+    bool m_PreviousTrigger = false;
+    int32_t m_MIDIChannel = 0;
+    int32_t m_MIDINoteMin = 0;
+    int32_t m_MIDINoteMax = 127;
+    YParameterDoubleRamped m_ThresholdOn, m_ThresholdOff;
+    YParameterTime m_DetectorAttack, m_DetectorRelease, m_DetectorHold, m_RMSLength;
+    int32_t m_DetectorReleaseMode = 0;
+    YModulatorBandpass m_Bandpass;
+    // Editor side: the meter display with its feeds and the "On" / "Off" graph objects.
+};
+
+struct YLFORandomParameters
+{
+    YParameterPercent m_LFOModulation;
+    YParameterPercent m_Speed;
+    YParameterPercent m_Smoothness;
+    int32_t m_Mode = 0;
+    bool m_EachTargetDifferent = false;
+    bool m_SyncToLFO = false;
+    bool m_Project = false;
+    YModulatorWindow m_Window;
+    double m_Clock = 0.0;  // beats
+    bool m_TrueRandom = false;
+    double m_LastStep = 0.0;
+    uint32_t m_Seeds[4] = {};
+    double m_Held = 0.0;
+};
+
+struct YLFOPitchParameters
+{
+    YLFOPitchParameters();
+    ~YLFOPitchParameters();
+
+    YParameterPercent m_LFOModulation;
+    YParameterLogFrequency m_MinFrequency, m_MaxFrequency, m_MinRecognized, m_MaxRecognized;
+    YParameterMenu m_DetectionMode;
+    YParameterTime m_Stabilization;
+    YParameterPercent m_Speed;
+    YParameterLinearGainRamped m_Threshold;
+    YParameterPercent m_DetectionAccuracy;
+    YParameterPowerOfTwo m_FFTSize;
+    bool m_AutoTuneEnable = false;
+    YParameterPercent m_AutoTuneSpeed, m_AutoTuneDepth;
+    YSignedTripleParameters m_Shift;  // octaves, semitones, cents
+    // Made by the pitch kind's set-up when it first runs.
+    std::unique_ptr<YPitchTracker> m_Tracker;
+    YPitchQuantizer m_Quantizer;
+    double m_LastOutput = 0.0;
+};
