@@ -62,10 +62,15 @@ endfunction()
 # The test binaries' settings, shared by every test binary and the test-support library (they all
 # reuse one precompiled header, so all must compile with the same flags; -Winvalid-pch reports a
 # binary that cannot use it).
+# The test programs' own code compiles without optimisation: the library code a test checks keeps
+# the build's level (-O2, or -O1 under the sanitizers), the tests themselves only drive it and
+# spend their time in that code. Optimising the tests cost most of their compile time (under the
+# sanitizers -O1 made it about 2.6 times that of -O0, -O2 in the plain build about twice).
+set(SIRELO_TEST_OPTIMIZE -O0 CACHE STRING "Optimisation level of the test programs' own code")
 function(sirelo_test_compile_options name)
   # Line tables are enough for a failing test's or a sanitizer's stack; full debug information
   # doubled the test files' compile time.
-  target_compile_options(${name} PRIVATE -g1)
+  target_compile_options(${name} PRIVATE -g1 ${SIRELO_TEST_OPTIMIZE})
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     # Through the precompiled header GCC 12 no longer treats the standard library's inlined string
     # copies as system code and reports its known false bounds and overflow warnings on string concatenation.
