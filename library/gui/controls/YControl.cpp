@@ -8,6 +8,7 @@
 #include "gui/controls/YGUIContext.h"
 #include "gui/controls/YLayout.h"
 #include "gui/window/YWin32WindowSystem.h"
+#include "gui/window/YWindows.h"
 #include "io/YDataTreeNode.h"
 #include "parameters/YParameter.h"
 
@@ -82,14 +83,28 @@ YControl::~YControl()
     m_ClientControl = nullptr;
     m_SubControls.clear();
     if (m_Parent && m_Parent->m_ClientControl == this) m_Parent->m_ClientControl = nullptr;
+    if (m_Parent && m_Parent->m_HoverChild == this) m_Parent->m_HoverChild = nullptr;
+    if (m_Parent && m_Parent->m_CaptureChain == this) m_Parent->m_CaptureChain = nullptr;
     UnlinkTabRing();
     if (m_Window && m_Window != this && m_Window->m_FocusControl == this) m_Window->m_FocusControl = nullptr;
     SetOwnerWindow(nullptr);
     for (YControl* owned : m_OwnedWindows) owned->m_OwnerWindow = nullptr;
+    RemoveFromWindowLists();
+}
+
+void YControl::RemoveFromWindowLists()
+{
     if (m_Context)
     {
         auto& list = m_Context->windows;
         list.erase(std::remove(list.begin(), list.end(), this), list.end());
+        if (m_Context->inputOwner == this) m_Context->inputOwner = nullptr;
+    }
+    if (YWindows* windows = YWindows::Get())
+    {
+        auto& list = windows->GetWindowList();
+        list.erase(std::remove(list.begin(), list.end(), this), list.end());
+        if (windows->m_DragSource == this) windows->m_DragSource = nullptr;
     }
 }
 
@@ -147,6 +162,8 @@ void YControl::SetParent(YControl* newParent)
     if (newParent == m_Parent) return;
     if (m_OwnerLayout) m_OwnerLayout->RemoveControl(*this);
     if (m_Parent && m_Parent->m_ClientControl == this) m_Parent->m_ClientControl = nullptr;
+    if (m_Parent && m_Parent->m_HoverChild == this) m_Parent->m_HoverChild = nullptr;
+    if (m_Parent && m_Parent->m_CaptureChain == this) m_Parent->m_CaptureChain = nullptr;
     flags.rectanglesValid = false;
     // The old window must not keep its focus or tab links inside the subtree that leaves.
     if (m_Window != this && m_Window->m_FocusControl && Contains(m_Window->m_FocusControl)) m_Window->m_FocusControl = nullptr;
@@ -715,6 +732,11 @@ void YControl::RelayoutWindow()
             }
         }
         flags.windowRealised = true;
+        if (flags.autoSaveState && !flags.stateLoaded)
+        {
+            flags.stateLoaded = true;
+            LoadStateFile();
+        }
         if (flags.moveToScreenCenter)
         {
             if (!(flags.stateLoaded && flags.positionRestored))
@@ -831,7 +853,6 @@ bool YControl::Contains(const YControl* other) const
 
 bool YControl::CanFocus() const { return flags.enabled && flags.tabStop && IsShownInWindow(); }
 
-void YControl::SetFocus() { m_Window->m_FocusControl = this == m_Window ? nullptr : this; }
 
 void YControl::MoveFocusFrom(YControl* leaving)
 {
@@ -950,11 +971,6 @@ bool YControl::IsNativeWindowVisible() const
     return m_Context->windowSystem->IsWindowShown(const_cast<YControl*>(this));
 }
 
-void YControl::HideWindow()
-{
-    flags.visible = false;
-    if (flags.hasNativeWindow && m_Context && m_Context->windowSystem) m_Context->windowSystem->HideWindow(this);
-}
 
 void YControl::OnClose()
 {
@@ -1007,11 +1023,7 @@ void YControl::Unregister()
 {
     if (!flags.hasNativeWindow) return;
     flags.hasNativeWindow = false;
-    if (m_Context)
-    {
-        auto& list = m_Context->windows;
-        list.erase(std::remove(list.begin(), list.end(), this), list.end());
-    }
+    RemoveFromWindowLists();
     SetOwnerWindow(nullptr);
     if (m_Context && m_Context->windowSystem) m_Context->windowSystem->DestroyWindow(this);
 }
