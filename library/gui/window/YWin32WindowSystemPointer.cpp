@@ -208,6 +208,16 @@ void YWin32WindowSystem::RunModalLoop(YControl* window)
 {
     m_ModalLoopStart = Now();
     MSG msg;
+    // An end message left by an earlier loop of this window (one ended by its result) would end
+    // this loop at once.
+    if (HWND handle = HandleOfWindow(window))
+        while (PeekMessageW(&msg, handle, kEndModalLoopMessage, kEndModalLoopMessage, PM_REMOVE))
+            if (msg.message == WM_QUIT)
+            {
+                // A quit request passes every filter: it is left for the loop.
+                PostQuitMessage(int(msg.wParam));
+                break;
+            }
     for (;;)
     {
         if (GetMessageW(&msg, nullptr, 0, 0) == 0)
