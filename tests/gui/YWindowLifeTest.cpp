@@ -10,6 +10,7 @@
 #include "gui/window/YNativeWindow.h"
 #include "gui/window/YWin32WindowSystem.h"
 #include "gui/window/YWindows.h"
+#include "gui/window/YWindowsModule.h"
 
 #include "core/YException.h"
 #include "core/YHashedKey.h"
@@ -28,6 +29,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -798,5 +801,172 @@ TEST_F(WindowLifeTest, AWindowNameCannotLeadTheStateFileOutOfItsFolder)
     EXPECT_EQ(path.find("/../"), std::string::npos) << path;
     EXPECT_EQ(w->SaveStateFile(), 0);
     EXPECT_TRUE(YFile::Exists(w->GetStateFilePath()));
+}
+}  // namespace YWindowLifeTest
+
+// ---- styles ----
+
+namespace YWindowLifeTest
+{
+namespace
+{
+std::vector<std::string> g_Applied;
+
+// A style whose settings are its name, its size factor and the default-colours switch; a
+// window's minimum size grows with the factor (the plain style "Duvu" is small).
+class SettingsStyle : public TestStyle
+{
+public:
+    std::string name = "Textured";
+    double resize = 1.0;
+    bool defaultColors = false;
+    int initialized = 0;
+
+    double GetZoom() const override { return resize; }
+    YPoint GetMinimumSize(const YControl* control) override
+    {
+        if (!control || !control->IsWindow()) return {0, 0};
+        const int32_t base = name == "Duvu" ? 500 : 50000;
+        return {int32_t(std::lround(base * resize)), int32_t(std::lround(400 * resize))};
+    }
+    void LoadSettings(const YDataTreeNode& node) override
+    {
+        auto& n = const_cast<YDataTreeNode&>(node);
+        if (n.HasAttribute(YHashedKey::FromLiteral("Style")))
+        {
+            YString text;
+            n.GetAttribute(YHashedKey::FromLiteral("Style")).ToString(text);
+            name = Bytes(text);
+        }
+        if (n.HasAttribute(YHashedKey::FromLiteral("Resize"))) resize = n.GetAttribute(YHashedKey::FromLiteral("Resize")).AsDouble();
+        defaultColors = n.HasAttribute(YHashedKey::FromLiteral("SetDefaultColors")) &&
+                        n.GetAttribute(YHashedKey::FromLiteral("SetDefaultColors")).AsInt64() == 1;
+        char text[64];
+        std::snprintf(text, sizeof text, "%s %.2f%s", name.c_str(), resize, defaultColors ? " default colours" : "");
+        g_Applied.push_back(text);
+    }
+    void StoreSettings(YDataTreeNode& node) override
+    {
+        YVariant v;
+        v.SetText(YString::FromCString(name.c_str()));
+        node.SetAttribute(YHashedKey::FromLiteral("Style"), v);
+        v.SetDouble(resize);
+        node.SetAttribute(YHashedKey::FromLiteral("Resize"), v);
+    }
+    bool MatchesSettings(const YDataTreeNode& node) override
+    {
+        auto& n = const_cast<YDataTreeNode&>(node);
+        YString text;
+        n.GetAttribute(YHashedKey::FromLiteral("Style")).ToString(text);
+        return Bytes(text) == name;
+    }
+    std::unique_ptr<YStyle> Clone() override { return std::make_unique<SettingsStyle>(); }
+    void Initialize(YWindowsModule* module) override
+    {
+        m_Module = module;
+        ++initialized;
+    }
+};
+
+std::unique_ptr<YStyle> MakeSettingsStyle() { return std::make_unique<SettingsStyle>(); }
+
+std::unique_ptr<YDataTreeNode> StyleSettings(const char* name, double resize)
+{
+    auto node = std::make_unique<YDataTreeNode>(YString("StyleConfiguration"));
+    YVariant v;
+    v.SetText(YString::FromCString(name));
+    node->SetAttribute(YHashedKey::FromLiteral("Style"), v);
+    v.SetDouble(resize);
+    node->SetAttribute(YHashedKey::FromLiteral("Resize"), v);
+    return node;
+}
+
+class StyleTest : public WindowLifeTest
+{
+protected:
+    void SetUp() override
+    {
+        WindowLifeTest::SetUp();
+        previousFactory = YWindows::SetStyleFactory(&MakeSettingsStyle);
+        g_Applied.clear();
+    }
+    void TearDown() override
+    {
+        YWindows::SetStyleFactory(previousFactory);
+        WindowLifeTest::TearDown();
+    }
+    YWindows::StyleFactory previousFactory = nullptr;
+};
+}  // namespace
+
+TEST_F(StyleTest, MatchingSettingsShareOneStyleUntilItIsMadeUnique)
+{
+    auto settings = StyleSettings("Textured", 1.0);
+    YStyle* first = guiSystem->FindOrCreateStyle(nullptr, *settings);
+    YStyle* second = guiSystem->FindOrCreateStyle(nullptr, *settings);
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(first->GetReferenceCount(), 2);
+    EXPECT_EQ(guiSystem->GetStyles().size(), 1u);
+
+    YStyle* own = guiSystem->MakeStyleUnique(second);
+    ASSERT_NE(own, first);
+    EXPECT_EQ(own->GetReferenceCount(), 1);
+    EXPECT_EQ(first->GetReferenceCount(), 1);
+    EXPECT_EQ(static_cast<SettingsStyle*>(own)->name, "Textured");
+    EXPECT_EQ(guiSystem->GetStyles().size(), 2u);
+    // An unshared style stays itself.
+    EXPECT_EQ(guiSystem->MakeStyleUnique(own), own);
+
+    auto other = StyleSettings("Other", 1.0);
+    YStyle* third = guiSystem->FindOrCreateStyle(nullptr, *other);
+    EXPECT_NE(third, first);
+    for (YStyle* s : {first, own, third}) guiSystem->ReleaseStyle(s);
+    EXPECT_TRUE(guiSystem->GetStyles().empty());
+}
+
+TEST_F(StyleTest, AWindowTooLargeShrinksTheStyleStepByStepThenTakesThePlainStyle)
+{
+    guiSystem->m_RefCount = 1;  // the module below must not take the GUI system down with it
+    struct Case
+    {
+        double factor;
+        std::vector<std::string> tried;
+    };
+    const Case cases[] = {{2.0,
+                           {"Textured 1.80", "Textured 1.60", "Textured 1.40", "Textured 1.20", "Textured 1.00",
+                            "Duvu 1.00 default colours"}},
+                          {0.05, {"Duvu 0.05 default colours"}}};
+    for (const Case& c : cases)
+    {
+        YWindowsModule module;
+        auto settings = StyleSettings("Textured", c.factor);
+        YStyle* style = guiSystem->FindOrCreateStyle(&module, *settings);
+        module.SetStyle(style);
+        Probe* w = NewWindow("Big");
+        w->SetStyle(style);
+        g_Applied.clear();
+        EXPECT_TRUE(module.EnsureWindowFitsTheScreen(w, false, 0, 50)) << c.factor;
+        EXPECT_EQ(g_Applied, c.tried) << c.factor;
+        guiSystem->ReleaseStyle(module.GetStyle());
+        module.SetStyle(nullptr);
+        windows.clear();
+    }
+}
+
+TEST_F(StyleTest, AWindowThatFitsLeavesTheStyleAlone)
+{
+    guiSystem->m_RefCount = 1;
+    YWindowsModule module;
+    auto settings = StyleSettings("Duvu", 1.0);
+    YStyle* style = guiSystem->FindOrCreateStyle(&module, *settings);
+    module.SetStyle(style);
+    Probe* w = NewWindow("Small");
+    w->SetStyle(style);
+    g_Applied.clear();
+    EXPECT_TRUE(module.EnsureWindowFitsTheScreen(w, true, 0, 50));
+    EXPECT_TRUE(g_Applied.empty());
+    EXPECT_FALSE(YFile::Exists(module.GetStyleSettingsPath(true)));
+    guiSystem->ReleaseStyle(style);
+    module.SetStyle(nullptr);
 }
 }  // namespace YWindowLifeTest

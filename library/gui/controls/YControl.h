@@ -222,6 +222,12 @@ public:
     YStyle* GetStyle() const;
     // Sets the window's style and re-sizes it; nothing when the window already uses it.
     void SetStyle(YStyle* style);
+    // The style is about to change: the window forgets its input chains and the sizes it
+    // derived from the style.
+    void DetachStyle();
+    // The style changed: a laid-out window is laid out again whole, a visible control
+    // invalidated and re-placed, anything else only re-sized.
+    void RefreshStyle();
     uint32_t GetColorizeColour() const;
     // The style's font for fontIndex, and its colour number n, in the control's draw state.
     YFont* GetFont() const;

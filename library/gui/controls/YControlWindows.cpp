@@ -499,3 +499,29 @@ void YControl::RepaintNow()
     FlushInvalidRect();
     SystemOf(*this)->UpdateWindowNow(this);
 }
+
+// ---- style changes ----
+
+void YControl::DetachStyle()
+{
+    if (IsWindow()) ResetInputState();
+    flags.sizesComputed = false;
+}
+
+void YControl::RefreshStyle()
+{
+    flags.sizesComputed = false;
+    if (IsWindow() && flags.windowRealised)
+    {
+        RelayoutWindow();
+    }
+    else if (flags.visible && flags.windowRealised)
+    {
+        Invalidate();
+        UpdatePlacement();
+    }
+    else
+    {
+        ComputeSizes();
+    }
+}
