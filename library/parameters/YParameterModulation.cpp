@@ -1,7 +1,7 @@
 #include "parameters/YParameterModulation.h"
 
 #include "core/YFormat.h"
-#include "core/YScratchPool.h"
+#include "core/YScratchFloats.h"
 #include "envelope/YEnvelope.h"
 #include "envelope/YEnvelopeEvaluator.h"
 #include "parameters/YModulator.h"
@@ -37,10 +37,6 @@ class YModulationAmountValue : public YValueDouble
 public:
     YModulationAmountValue() { m_Default = 1.0, *m_Value = 1.0; }
 };
-
-// Scratch blocks of the block process: on the stack up to kStackFloats, from the scratch pool
-// above that.
-constexpr int32_t kStackFloats = 1024;
 
 // Row combination with a source block: v += f(s, v) a.
 void CombineBlock(int32_t op, float* v, const float* s, int32_t n, float a)
@@ -88,31 +84,6 @@ double CombineValue(int32_t op, double o, double b, double a)
     }
 }
 
-// A float block of n that lives on the stack when small enough.
-class ScratchFloats
-{
-public:
-    float* Get(int32_t n)
-    {
-        if (!m_Data)
-        {
-            if (n <= kStackFloats)
-                m_Data = m_Stack;
-            else
-            {
-                m_Pool = YScratchPool::Acquire(int32_t(size_t(n) * sizeof(float)));
-                m_Data = m_Pool->GetData<float>();
-            }
-        }
-        return m_Data;
-    }
-    ~ScratchFloats() { YScratchPool::Release(m_Pool); }
-
-private:
-    alignas(32) float m_Stack[kStackFloats];
-    float* m_Data = nullptr;
-    YScratchBlock* m_Pool = nullptr;
-};
 }  // namespace
 
 // ---- YModulationDepthParameter --------------------------------------------------------------
@@ -515,7 +486,7 @@ void YParameterModulation::ProcessBlock(YModulationVoice* voice, float* out, uin
     }
     if (rows)
     {
-        ScratchFloats rowScratch, sourceScratch;
+        YScratchFloats rowScratch, sourceScratch;
         float* scratchRow = m_RowCount > 1 ? rowScratch.Get(n) : nullptr;
         bool needsSource = false;
         for (int32_t r = 0; r < m_RowCount; ++r)
@@ -572,7 +543,7 @@ void YParameterModulation::ApplyBlockT(YModulationVoice* voice, T* values, int32
 {
     if (n <= 0 || !m_Enabled) return;
     if (m_RowCount == 0 && !IsActive()) return;
-    ScratchFloats scratch;
+    YScratchFloats scratch;
     float* m = scratch.Get(n);
     ProcessBlock(voice, m, uint32_t(n));
     for (int32_t i = 0; i < n; ++i) values[i] = T(Finish(ToDomain(double(values[i]), double(m[i]))));

@@ -498,6 +498,10 @@ void YAudioPlugin::Setup_Locked()
         // 14. Block sizes and the base part; the path's block state.
         UpdateMaxBlockSize();
         UpdateModulationBlockSize(0);
+        // The voice the block helpers render modulated parameters for: room for every source's
+        // block at the largest piece (the oversampled block when it is longer).
+        m_ModulationHost->GetVoice().Prepare(m_ModulationHost->GetModulatorList()->GetCount(),
+                                             std::max(m_ConfiguredMaxBlockSize, 1) * std::max(m_OversamplingFactor, 1), 0);
         SetupBase();
         m_PreviousMusicalPosition = -1.0;
         m_CurrentBlockLength = 0;

@@ -309,9 +309,40 @@ public:
     // Width w = value + 1 on the first two channels: L' = g(1 + w) L + g(1 - w) R, likewise R;
     // g = 0.5, or 0.5 / sqrt((1 + w^2) / 2) for equal power.
     void ApplyStereoWidth(YParameterDouble& width, float** channels, int32_t count, bool equalPower);
+
+    // ---- the same for modulated parameters (YAudioPluginChannelHelpersModulated.cpp) ----------
+    // Audio thread, under the block lock. A parameter whose modulation is switched on and active
+    // gets one value per sample, rendered through the instance's modulation voice from its
+    // previous block value to its target; any other is applied as its target. Either way the
+    // target becomes the previous block value. Scratch blocks stay on the stack up to 1024
+    // samples and come from the scratch pool above that: no allocation once the pool is warm.
+    //
+    // Gain in decibels times factor, into the outputs (in place when they are the inputs).
+    void ApplyModulatedGain(YParameterDouble& gain, float** inputs, float** outputs, int32_t count, double factor);
+    // Gain as a linear volume whose square is applied, written or added into the outputs.
+    void ApplyModulatedGainTo(YParameterDouble& gain, float** inputs, float** outputs, int32_t count, bool add);
+    // ApplyGainAndBalanceTo's law with the squared volume and the balance per sample; fewer than
+    // two channels: ApplyModulatedGainTo.
+    void ApplyModulatedGainAndBalanceTo(YParameterDouble& gain, YParameterDouble& balance, float** inputs,
+                                        float** outputs, int32_t count, bool add);
+    // MixDryWetLevel's law with the balance and the level (dB, 6 = unity) per sample; fewer than
+    // two channels copy or add.
+    void MixModulatedDryWet(YParameterDouble& balance, YParameterDouble& level, float** inputs, float** outputs,
+                            int32_t count, bool add);
+    // MixDryWet with the mix per sample.
+    void ApplyModulatedStereo(YParameterDouble& mix, float** dry, float** wet, int32_t count, bool equalPower);
     // ApplyStereoWidth's law with factor 1 + w for the value w, then both channels x 10^(g / 20),
-    // g = 0.55 w^2 - 4.85 w for w >= 0 and -2.3 w below.
+    // g = 0.55 w^2 - 4.85 w for w >= 0 and -2.3 w below. A per-sample width changes once per
+    // modulation piece (GetModulationPieceLength), with the value at the piece's first sample.
     void ApplyModulatedWidth(YParameterDouble& width, float** channels, int32_t count);
+    // The parameter's values for the block in value units: a ramp from the previous block value
+    // to the target in the curve's normalized domain (a constant when the step is below 1e-10),
+    // plus the modulation when it is on, through the curve into min..max.
+    void GetModulatedValue(YParameterDouble& parameter, double* buffer, int32_t count);
+    // The normalized target with the modulation at the block's first sample added in the
+    // modulation's domain (hertz for log-frequency parameters), wrapped or limited to 0..1;
+    // without modulation the normalized target.
+    double GetModulatedParameterValue(YParameterDouble& parameter);
 
     // The outgoing MIDI path: the offset is made absolute by the piece offset and handed to the
     // host interface.

@@ -4,15 +4,16 @@
 #include "parameters/YParameterDouble.h"
 #include "plugin/YAudioPlugin.h"
 #include "platform/ipp/IppSignal.h"
+#include "plugin/YChannelHelperLaws.h"
+#include "simd/YSimdMixKernels.h"
+#include "simd/YSimdStereoKernels.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace
 {
-constexpr double kUnchanged = 1e-10;
-constexpr double kHalfPi = 1.5707963267948966;
-constexpr double kDecibelsToNepers = 0.11512925464970228;
+using namespace YChannelLaw;
 
 // Rule of the mix, balance and width helpers: the block runs from the previous block's value to
 // the current one when they differ (the current one becomes the previous), else holds it.
@@ -38,12 +39,14 @@ BlockRamp TakeRamp(YParameterDouble& parameter, int32_t count)
     return r;
 }
 
-// g(1 + w) and g(1 - w) of the width law.
-void WidthFactors(double w, bool equalPower, double& same, double& other)
+// A balance ramp limited to -1..1 at both ends (offset added first).
+BlockRamp ClampedBalance(const BlockRamp& r, double offset, int32_t count)
 {
-    const double g = equalPower ? 0.5 / std::sqrt((1.0 + w * w) / 2.0) : 0.5;
-    same = g * (1.0 + w);
-    other = g * (1.0 - w);
+    BlockRamp b = r;
+    b.start = std::clamp(r.start + offset, -1.0, 1.0);
+    if (r.ramping)
+        b.step = (std::clamp(r.start + r.step * count + offset, -1.0, 1.0) - b.start) / count;
+    return b;
 }
 }  // namespace
 
@@ -107,35 +110,39 @@ void YAudioPlugin::ApplyGain(YParameterDouble& gain, float** channels, int32_t c
 void YAudioPlugin::ApplyBalanceTo(YParameterDouble& balance, float** inputs, float** outputs, int32_t count, bool add)
 {
     if (GetChannelCountInUse() < 2 || !inputs[0] || !inputs[1] || !outputs[0] || !outputs[1]) return;
-    BlockRamp r = TakeRamp(balance, count);
-    r.start = std::clamp(r.start, -1.0, 1.0);
-    if (r.ramping)
-    {
-        // The ramp never passes either end.
-        const double end = std::clamp(r.start + r.step * count, -1.0, 1.0);
-        r.step = (end - r.start) / count;
-    }
+    const BlockRamp r = ClampedBalance(TakeRamp(balance, count), 0.0, count);
     if (!r.ramping && std::fabs(r.start) < kUnchanged)
     {
         for (int32_t c = 0; c < 2; ++c) ApplyGainRampTo(outputs[c], inputs[c], count, 1.0, 0.0, add);
         return;
     }
-    float* outL = outputs[0];
-    float* outR = outputs[1];
-    const float* inL = inputs[0];
-    const float* inR = inputs[1];
-    for (int32_t i = 0; i < count; ++i)
-    {
-        const double b = r.start + i * r.step;
-        const double l = inL[i], x = inR[i];
-        double yl, yr;
-        if (b >= 0.0)
-            yl = (1.0 - b) * l, yr = x + b * l;
-        else
-            yl = l - b * x, yr = (1.0 + b) * x;
-        outL[i] = add ? outL[i] + float(yl) : float(yl);
-        outR[i] = add ? outR[i] + float(yr) : float(yr);
-    }
+    YSimdKernelTable::VecStereoPanRamped(outputs[0], outputs[1], inputs[0], inputs[1], count, 1.0f, 0.0f,
+                                         float(r.start), float(r.step), add, nullptr);
+}
+
+void YChannelLaw::MixByValues(float** dry, float** wet, int32_t channels, int32_t offset, int32_t n, float* mix,
+                              float* dryWeights, bool equalPower)
+{
+    if (equalPower)
+        for (int32_t i = 0; i < n; ++i)
+        {
+            const double angle = double(mix[i]) * kHalfPi;
+            dryWeights[i] = float(std::cos(angle));
+            mix[i] = float(std::sin(angle));
+        }
+    else
+        YSimdKernelTable::VecSubtractFromConstant(dryWeights, mix, n, 1.0f);
+    for (int32_t k = 0; k < channels; ++k)
+        if (dry[k] && wet[k]) YSimdKernelTable::VecMixByBuffers(wet[k] + offset, dry[k] + offset, n, mix, dryWeights);
+}
+
+void YChannelLaw::MixConstant(float** dry, float** wet, int32_t channels, int32_t count, double mix, bool equalPower)
+{
+    if (std::fabs(mix - 1.0) < kUnchanged) return;  // the wet buffers already hold the result
+    const double a = equalPower ? std::sin(mix * kHalfPi) : mix;
+    const double b = equalPower ? std::cos(mix * kHalfPi) : 1.0 - mix;
+    for (int32_t k = 0; k < channels; ++k)
+        if (dry[k] && wet[k]) YSimdKernelTable::VecMixScaled(wet[k], dry[k], count, float(a), float(b));
 }
 
 void YAudioPlugin::MixDryWet(YParameterDouble& mix, float** dry, float** wet, int32_t count, bool equalPower)
@@ -144,30 +151,17 @@ void YAudioPlugin::MixDryWet(YParameterDouble& mix, float** dry, float** wet, in
     const int32_t channels = GetChannelCountInUse();
     if (!r.ramping)
     {
-        const double c = r.start;
-        if (std::fabs(c - 1.0) < kUnchanged) return;
-        const double a = equalPower ? std::sin(c * kHalfPi) : c;
-        const double b = equalPower ? std::cos(c * kHalfPi) : 1.0 - c;
-        for (int32_t k = 0; k < channels; ++k)
-            if (dry[k] && wet[k])
-                for (int32_t i = 0; i < count; ++i) wet[k][i] = float(wet[k][i] * a + dry[k][i] * b);
+        MixConstant(dry, wet, channels, count, r.start, equalPower);
         return;
     }
-    // Per-sample weights in chunks on the stack.
+    // The per-sample weights in stack chunks.
     constexpr int32_t kChunk = 256;
-    float w[kChunk], v[kChunk];
+    alignas(16) float w[kChunk], v[kChunk];
     for (int32_t done = 0; done < count; done += kChunk)
     {
         const int32_t n = std::min(kChunk, count - done);
-        for (int32_t i = 0; i < n; ++i)
-        {
-            const double x = r.start + (done + i) * r.step;
-            w[i] = float(equalPower ? std::sin(x * kHalfPi) : x);
-            v[i] = float(equalPower ? std::cos(x * kHalfPi) : 1.0 - x);
-        }
-        for (int32_t k = 0; k < channels; ++k)
-            if (dry[k] && wet[k])
-                for (int32_t i = 0; i < n; ++i) wet[k][done + i] = wet[k][done + i] * w[i] + dry[k][done + i] * v[i];
+        YSimdKernelTable::VecFillRamp(w, n, r.start + done * r.step, r.step);
+        MixByValues(dry, wet, channels, done, n, w, v, equalPower);
     }
 }
 
@@ -178,33 +172,10 @@ void YAudioPlugin::ApplyStereoWidth(YParameterDouble& width, float** channels, i
     if (!r.ramping && std::fabs(r.start) < kUnchanged) return;
     float* l = channels[0];
     float* x = channels[1];
-    for (int32_t i = 0; i < count; ++i)
-    {
-        double same, other;
-        WidthFactors(r.start + i * r.step + 1.0, equalPower, same, other);
-        const double a = l[i], b = x[i];
-        l[i] = float(same * a + other * b);
-        x[i] = float(same * b + other * a);
-    }
-}
-
-void YAudioPlugin::ApplyModulatedWidth(YParameterDouble& width, float** channels, int32_t count)
-{
-    if (GetChannelCountInUse() < 2 || !channels[0] || !channels[1]) return;
-    const double w = width.GetTarget();
-    if (std::fabs(w) < kUnchanged) return;
-    double same, other;
-    WidthFactors(1.0 + w, false, same, other);
-    const double g = w >= 0.0 ? 0.55 * w * w - 4.85 * w : -2.3 * w;
-    const double level = std::exp(g * kDecibelsToNepers);
-    float* l = channels[0];
-    float* x = channels[1];
-    for (int32_t i = 0; i < count; ++i)
-    {
-        const double a = l[i], b = x[i];
-        l[i] = float((same * a + other * b) * level);
-        x[i] = float((same * b + other * a) * level);
-    }
+    if (r.ramping)
+        YSimdKernelTable::VecStereoWidthRamped(l, x, l, x, count, r.start + 1.0, r.step, equalPower);
+    else
+        YSimdKernelTable::VecStereoWidth(l, x, l, x, count, float(r.start + 1.0), equalPower);
 }
 
 void YAudioPlugin::ApplyParameterGainTo(YParameterDouble& gain, float* output, const float* input, int32_t count, bool add)
@@ -233,29 +204,16 @@ void YAudioPlugin::ApplyGainAndBalanceTo(YParameterDouble& gain, YParameterDoubl
         ApplyGainTo(gain, inputs, outputs, count, add);
         return;
     }
-    BlockRamp b = TakeRamp(balance, count);
-    const double b0 = std::clamp(b.start + offset, -1.0, 1.0);
-    const double b1 = std::clamp(b.start + b.step * count + offset, -1.0, 1.0);
-    if (!b.ramping && std::fabs(b0) < kUnchanged)
+    const BlockRamp b = ClampedBalance(TakeRamp(balance, count), offset, count);
+    if (!b.ramping && std::fabs(b.start) < kUnchanged)
     {
         ApplyGainTo(gain, inputs, outputs, count, add);
         return;
     }
     double g0 = 1.0, gStep = 0.0;
     gain.GetGainRamp(count, &g0, &gStep, 1.0);
-    const double bStep = (b1 - b0) / std::max(count, 1);
-    for (int32_t i = 0; i < count; ++i)
-    {
-        const double bal = b0 + i * bStep, g = g0 + i * gStep;
-        const double l = inputs[0][i], r = inputs[1][i];
-        double yl, yr;
-        if (bal >= 0.0)
-            yl = (1.0 - bal) * l, yr = r + bal * l;
-        else
-            yl = l - bal * r, yr = (1.0 + bal) * r;
-        outputs[0][i] = add ? outputs[0][i] + float(g * yl) : float(g * yl);
-        outputs[1][i] = add ? outputs[1][i] + float(g * yr) : float(g * yr);
-    }
+    YSimdKernelTable::VecStereoPanRamped(outputs[0], outputs[1], inputs[0], inputs[1], count, float(g0), float(gStep),
+                                         float(b.start), float(b.step), add, nullptr);
 }
 
 void YAudioPlugin::MixDryWetLevel(YParameterDouble& balance, YParameterDouble& level, float** inputs, float** outputs,
@@ -267,22 +225,10 @@ void YAudioPlugin::MixDryWetLevel(YParameterDouble& balance, YParameterDouble& l
         ApplyBalanceTo(balance, inputs, outputs, count, add);
         return;
     }
-    if (GetChannelCountInUse() < 2) return;
-    BlockRamp r = TakeRamp(balance, count);
-    r.start = std::clamp(r.start, -1.0, 1.0);
-    for (int32_t i = 0; i < count; ++i)
-    {
-        const double bal = std::clamp(r.start + i * r.step, -1.0, 1.0);
-        const double fold = 1.0 + (l - 1.0) * std::fabs(bal);
-        const double x = inputs[0][i], y = inputs[1][i];
-        double yl, yr;
-        if (bal >= 0.0)
-            yl = (1.0 - bal) * x, yr = y + bal * x;
-        else
-            yl = x - bal * y, yr = (1.0 + bal) * y;
-        outputs[0][i] = add ? outputs[0][i] + float(fold * yl) : float(fold * yl);
-        outputs[1][i] = add ? outputs[1][i] + float(fold * yr) : float(fold * yr);
-    }
+    if (GetChannelCountInUse() < 2 || !inputs[0] || !inputs[1] || !outputs[0] || !outputs[1]) return;
+    const BlockRamp r = ClampedBalance(TakeRamp(balance, count), 0.0, count);
+    YSimdKernelTable::VecStereoPanLawRamped(outputs[0], outputs[1], inputs[0], inputs[1], count, 1.0f, 0.0f,
+                                            float(r.start), float(r.step), float(l), 0.0f, add, nullptr);
 }
 
 void YAudioPlugin::MixDryWetWide(YParameterDouble& mix, float** source, float** destination, int32_t count, bool equalPower)

@@ -9,6 +9,7 @@
 #include "plugin/YAudioPluginInterface.h"
 #include "plugin/YInstanceMIDIHook.h"
 #include "plugin/YPluginClock.h"
+#include "plugin/YPluginModulationHost.h"
 #include "plugin/YPluginOversampler.h"
 #include "simd/YSimdArithmeticKernels.h"
 #include "simd/YSimdBlockMeasures.h"
@@ -647,6 +648,7 @@ void YAudioPlugin::ProcessEventSplit(float** blockInputs, float** blockOutputs, 
     {
         if (!m_MIDIQueueOff) DispatchDueMIDIEvents(count, false);
         InterpolationProcess(count, count);
+        m_ModulationHost->GetVoice().StartBlock();
         ProcessAudio(c > 0 ? inputs : nullptr, outputs, count);
     }
     else
@@ -666,6 +668,8 @@ void YAudioPlugin::ProcessEventSplit(float** blockInputs, float** blockOutputs, 
             if (length < 2) length = 1;
             if (!m_MIDIQueueOff) length = std::min(DispatchDueMIDIEvents(length, true), remaining);
             next = InterpolationProcess(length, maximumPiece);
+            // Every piece renders its modulation sources afresh.
+            m_ModulationHost->GetVoice().StartBlock();
             ProcessAudio(pieceInputs, pieceOutputs, length);
             remaining -= length;
             if (remaining <= 0) break;

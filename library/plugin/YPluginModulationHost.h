@@ -22,8 +22,12 @@ public:
     // Host audio thread, every block: the drift settings of the instance's environment record
     // (the switch is off for every instance of this system) at the rate the instance processes.
     DriftSettings GetDriftSettings() const override;
+    // The instance's own voice: the one the block helpers evaluate modulated parameters for
+    // (host audio thread, while the instance's block lock is held).
+    YModulationVoice& GetVoice() { return m_Voice; }
 
 private:
     const YAudioPlugin& m_Owner;
     YModulatorList m_Modulators;
+    YModulationVoice m_Voice;
 };
