@@ -970,3 +970,76 @@ TEST_F(StyleTest, AWindowThatFitsLeavesTheStyleAlone)
     module.SetStyle(nullptr);
 }
 }  // namespace YWindowLifeTest
+
+// ---- coordinates near the ends of the range ----
+
+namespace YWindowLifeTest
+{
+TEST_F(WindowLifeTest, RectanglesNearTheEndsOfTheCoordinateRangeSaturateInsteadOfWrapping)
+{
+    Probe* w = ShownWindow("Main", {400, 300});
+    w->clientRect = {1000, 1000, 399, 299};
+    auto* far = YControl::Create<Probe>(w, YString("Far"));
+    far->position = {2147483000, -2147483000};
+    far->size = {50000, 50000};
+    far->UpdateRectangles();
+    EXPECT_EQ(far->absolutePosition.x, INT32_MAX);
+    EXPECT_EQ(far->absolutePosition.y, -2147482000);
+    EXPECT_TRUE(far->visibleRect.IsEmpty());
+    EXPECT_EQ(w->FindChildAt({2147483600, 10}, true), nullptr);
+
+    // A window pushed to the system near the end of the range keeps a rectangle that ends there.
+    context.allowOffscreen = true;
+    w->position = {2147483000, 0};
+    w->size = {5000, 300};
+    w->PushWindowRect();
+    EXPECT_EQ(w->size.x, INT32_MAX - 2147483000);
+    const YRect bounds = system->GetWindowBounds(w);
+    EXPECT_EQ(bounds.left, 2147483000);
+    EXPECT_EQ(bounds.right, INT32_MAX - 1);
+}
+}  // namespace YWindowLifeTest
+
+namespace YWindowLifeTest
+{
+TEST_F(WindowLifeTest, AFramelessPopupEndsWithCancelWhenItLosesTheActivation)
+{
+    Probe* owner = NewWindow("Owner");
+    owner->Show();
+    auto* popup = new YEditorWindow(desktop.get(), owner, YString("Menu"));
+    windows.emplace_back(popup);
+    EXPECT_EQ(popup->GetOwnerWindow(), owner);
+    EXPECT_EQ(popup->controlType, 23);
+    EXPECT_EQ(popup->GetCaptionType(), 0);
+    popup->SetFixedSize({80, 40});
+    popup->ShowModalAsync();
+    YInputEvent lost;
+    lost.window = popup;
+    lost.type = YInputEvent::kFocus;
+    lost.focusGained = false;
+    popup->DispatchEvent(lost);
+    EXPECT_EQ(popup->modalResult, 2);
+    EXPECT_FALSE(system->IsWindowShown(popup));
+}
+
+TEST_F(WindowLifeTest, MovingThePointerDropsWaitingMovesAndIsRefusedDuringTouch)
+{
+    Probe* w = NewWindow("Main");
+    w->Show();
+    HWND h = Handle(w);
+    PostMessageW(h, WM_MOUSEMOVE, 0, 0);
+    EXPECT_TRUE(system->SetCursorWindowPos(w, {30, 40}));
+    EXPECT_EQ(CountQueued(WM_MOUSEMOVE), 0);
+    const YPoint at = system->GetCursorWindowPos(w);
+    EXPECT_EQ(at.x, 30);
+    EXPECT_EQ(at.y, 40);
+    // Where the pointer already is nothing moves and nothing is dropped.
+    PostMessageW(h, WM_MOUSEMOVE, 0, 0);
+    EXPECT_TRUE(system->SetCursorWindowPos(w, {30, 40}));
+    EXPECT_EQ(CountQueued(WM_MOUSEMOVE), 1);
+    system->SetPointerMovesAllowed(false);
+    EXPECT_FALSE(system->SetCursorWindowPos(w, {50, 50}));
+    EXPECT_EQ(w->SetCursorPosition({50, 50}, {7, 7}, false).x, 7);
+    system->SetPointerMovesAllowed(true);
+}
+}  // namespace YWindowLifeTest

@@ -37,6 +37,7 @@ class YLayout;
 class YPaintSurface;
 class YCriticalSection;
 class YStyle;
+class YWin32WindowSystem;
 struct YGUIContext;
 struct YLayoutSizes;
 
@@ -179,6 +180,11 @@ public:
     const std::vector<std::unique_ptr<YControl>>& GetSubControls() const { return m_SubControls; }
     const YString& GetName() const { return m_Name; }
     YGUIContext* GetContext() const { return m_Context; }
+    // The context's window system (null: none), the control's window (itself for a window), and
+    // whether this window has a native window of a window system.
+    YWin32WindowSystem* GetWindowSystem() const;
+    YControl* GetWindowOrSelf() const { return m_Window ? m_Window : const_cast<YControl*>(this); }
+    bool HasSystemWindow() const { return flags.hasNativeWindow && GetWindowSystem(); }
     // Moves the control under another parent (null: it becomes its own window).
     void SetParent(YControl* newParent);
     // Number of sub-controls, recursively.
@@ -607,6 +613,9 @@ private:
     void Repaint();
     void RepaintOnPress();
     void NotifyHidden();
+    void ChangeMaximized(bool maximize);
+    // A resize drag's size (and position) applied to the window, or asked of the host window.
+    void ApplyDragSize(YPoint wanted);
     // Restores the window's maximized state, or its position and size, from a state node.
     void LoadWindowPlacement(YDataTreeNode& node);
     YControl* m_CaptureChain = nullptr;
@@ -662,4 +671,13 @@ public:
     // Queues the change event {0, this control, 0} on the GUI event queue (nothing when it has
     // no handler).
     void OnCollapsedChanged() override;
+};
+
+// The frameless pop-up window: made hidden under the desktop object, owned by a control's window,
+// it is activated by the pointer and ends with the cancel result when it loses the activation
+// (unless it owns a running modal window).
+class YEditorWindow : public YControl
+{
+public:
+    YEditorWindow(YControl* desktop, YControl* owner, const YString& name);
 };

@@ -17,12 +17,9 @@ constexpr int32_t kLiveResizeCapability = 2;
 // The distance from the press point to the window's right and bottom edges while resizing.
 YPoint g_ResizeAnchor;
 
-YWin32WindowSystem* DragSystemOf(const YControl& c) { return c.GetContext() ? c.GetContext()->windowSystem : nullptr; }
-YControl* DragWindowOf(const YControl& c) { return c.GetWindow() ? c.GetWindow() : const_cast<YControl*>(&c); }
-bool DragNative(const YControl& w) { return w.flags.hasNativeWindow && DragSystemOf(w); }
 YPoint DragOrigin(const YControl& c) { return c.IsWindow() ? YPoint{0, 0} : c.absolutePosition; }
 
-bool Maximized(YControl& w) { return DragNative(w) && DragSystemOf(w)->IsWindowMaximized(&w); }
+bool Maximized(YControl& w) { return w.HasSystemWindow() && w.GetWindowSystem()->IsWindowMaximized(&w); }
 
 // One axis of a resize drag: the new start and extent for a pointer at p (relative to the
 // window) when the start edge (startEdge) or the end edge (endEdge) follows it.
@@ -116,7 +113,7 @@ void YControl::OnDragDropFinished(YControl*, const YString&, YPoint, bool) {}
 bool YControl::OnDropFiles(const std::vector<YString>& paths)
 {
     if (!IsInputAllowed()) return false;
-    YControl* window = DragWindowOf(*this);
+    YControl* window = GetWindowOrSelf();
     YControl* c = window->FindControlAt(GetWindowCursorPos(), true);
     while (c != window && !c->flags.acceptFiles) c = c->m_Parent;
     return c->AcceptFiles(paths);
@@ -185,7 +182,7 @@ int32_t YControl::OnWindowMouseDown(YInputEvent& event)
 void YControl::StartMove(YPoint point)
 {
     if (Maximized(*this)) return;
-    if (YWin32WindowSystem* system = DragSystemOf(*this); system && flags.hasNativeWindow)
+    if (YWin32WindowSystem* system = GetWindowSystem(); system && flags.hasNativeWindow)
     {
         const YRect bounds = system->GetWindowBounds(this);
         if (bounds.right >= bounds.left) position = {bounds.left, bounds.top};
@@ -205,7 +202,7 @@ void YControl::StartMoveResize(YPoint point, uint8_t edges)
     g_ResizeAnchor = {edges & (kEdgeLeft | kEdgeRight) ? shown.x - point.x : 0,
                       edges & (kEdgeTop | kEdgeBottom) ? shown.y - point.y : 0};
     if (Maximized(*this)) return;
-    YWin32WindowSystem* system = DragSystemOf(*this);
+    YWin32WindowSystem* system = GetWindowSystem();
     if (system && flags.hasNativeWindow)
     {
         const YRect bounds = system->GetWindowBounds(this);
@@ -233,7 +230,7 @@ void YControl::ComputeDragRect(YPoint point)
 
 bool YControl::MoveResizeStep(YPoint point)
 {
-    YWin32WindowSystem* system = DragSystemOf(*this);
+    YWin32WindowSystem* system = GetWindowSystem();
     if (flags.moving)
     {
         if (system && flags.hasNativeWindow)
@@ -255,20 +252,25 @@ bool YControl::MoveResizeStep(YPoint point)
         if (flags.hasNativeWindow) system->DrawMoveFrame(this, dragPosition.x, dragPosition.y, dragSize.x, dragSize.y);
         return true;
     }
+    ApplyDragSize(wanted);
+    return true;
+}
+
+void YControl::ApplyDragSize(YPoint wanted)
+{
     if (flags.embedded)
     {
-        SetSize(wanted);
-        return true;
+        SetSize(wanted);  // the host window is asked
+        return;
     }
     position = dragPosition;
     SetSizeAtLeastMinimum(wanted);
     PushWindowRect();
-    return true;
 }
 
 bool YControl::EndMoveResize(YPoint point)
 {
-    YWin32WindowSystem* system = DragSystemOf(*this);
+    YWin32WindowSystem* system = GetWindowSystem();
     if (flags.moving)
     {
         flags.moving = false;
@@ -282,18 +284,9 @@ bool YControl::EndMoveResize(YPoint point)
         system->DrawMoveFrame(this, dragPosition.x, dragPosition.y, dragSize.x, dragSize.y);
     ComputeDragRect(point);
     const YPoint wanted = ConstrainWindowSize(dragSize);
-    if (flags.embedded)
-    {
-        SetSize(wanted);
-    }
-    else
-    {
-        position = dragPosition;
-        SetSizeAtLeastMinimum(wanted);
-        PushWindowRect();
-    }
+    ApplyDragSize(wanted);
     Invalidate();
-    if (flags.windowRealised && DragNative(*this))
+    if (flags.windowRealised && HasSystemWindow())
     {
         FlushInvalidRect();
         system->UpdateWindowNow(this);

@@ -36,17 +36,9 @@ YPoint Relative(const YControl& c, YPoint p)
 
 bool RectHolds(const YRect& r, YPoint at, YPoint p)
 {
-    return p.x >= r.left + at.x && p.x <= r.right + at.x && p.y >= r.top + at.y && p.y <= r.bottom + at.y;
+    const int64_t x = int64_t(p.x) - at.x, y = int64_t(p.y) - at.y;
+    return x >= r.left && x <= r.right && y >= r.top && y <= r.bottom;
 }
-
-YWin32WindowSystem* InputSystemOf(const YControl& c)
-{
-    return c.GetContext() ? c.GetContext()->windowSystem : nullptr;
-}
-
-YControl* WindowOf(const YControl& c) { return c.GetWindow() ? c.GetWindow() : const_cast<YControl*>(&c); }
-
-bool HasNative(const YControl& window) { return window.flags.hasNativeWindow && InputSystemOf(window); }
 
 // Runs the input hook with a copy of the event; true when a handler consumed it.
 bool HookConsumes(YControl& c, const YInputEvent& event)
@@ -229,8 +221,8 @@ void YControl::SetCapturePath()
         parent->m_CaptureChain = c;
         parent->m_HoverChild = c;
     }
-    YControl* window = WindowOf(*this);
-    if (HasNative(*window)) InputSystemOf(*window)->SetMouseCapture(window, true);
+    YControl* window = GetWindowOrSelf();
+    if (window->HasSystemWindow()) window->GetWindowSystem()->SetMouseCapture(window, true);
 }
 
 void YControl::ClearCaptureAbove()
@@ -240,8 +232,8 @@ void YControl::ClearCaptureAbove()
 
 void YControl::ReleaseNativeCapture()
 {
-    YControl* window = WindowOf(*this);
-    if (HasNative(*window)) InputSystemOf(*window)->SetMouseCapture(window, false);
+    YControl* window = GetWindowOrSelf();
+    if (window->HasSystemWindow()) window->GetWindowSystem()->SetMouseCapture(window, false);
 }
 
 // ---- per-control handling ----
@@ -287,7 +279,7 @@ int32_t YControl::HandleWindowEvent(YControl*, YInputEvent& event)
 
 int32_t YControl::OnInputEvent(YInputEvent& event)
 {
-    YControl* window = WindowOf(*this);
+    YControl* window = GetWindowOrSelf();
     switch (event.type)
     {
     case YInputEvent::kRightRelease:
@@ -391,7 +383,7 @@ void YControl::PreProcessEvent(YInputEvent& event)
         }
         else
         {
-            if (YControl* focus = WindowOf(*this)->m_FocusControl)
+            if (YControl* focus = GetWindowOrSelf()->m_FocusControl)
             {
                 YInputEvent lost;
                 lost.window = this;
@@ -531,7 +523,7 @@ int32_t YControl::DispatchEvent(YInputEvent& event)
         if (const int32_t taken = AskStyleInputHook(event)) return taken;
         YControl* path = FocusPathChild();
         if (const int32_t taken = HandleWindowEvent(path, event)) return taken;
-        const int32_t result = path && WindowOf(*this)->m_FocusControl ? path->DispatchEvent(event) : SendEvent(event, false);
+        const int32_t result = path && GetWindowOrSelf()->m_FocusControl ? path->DispatchEvent(event) : SendEvent(event, false);
         return DispatchTail(event, result);
     }
     if (const int32_t taken = AskStyleInputHook(event)) return taken;
@@ -557,7 +549,7 @@ int32_t YControl::DispatchTail(YInputEvent& event, int32_t result)
     if (result == 0 && !flags.lendsMinimum)
     {
         if (event.type == YInputEvent::kRightPress || event.type == YInputEvent::kMiddlePress) return 1;
-        if (event.type == YInputEvent::kLeftPress && WindowOf(*this)->flags.styleDragArea) return 1;
+        if (event.type == YInputEvent::kLeftPress && GetWindowOrSelf()->flags.styleDragArea) return 1;
     }
     return result;
 }
@@ -567,8 +559,8 @@ int32_t YControl::DispatchEventFrom(YControl* target, YInputEvent& event)
     if (!target) return 0;
     if (event.type >= 0 && event.type < kFirstKeyType)
     {
-        const YControl* mine = WindowOf(*this);
-        const YControl* theirs = WindowOf(*target);
+        const YControl* mine = GetWindowOrSelf();
+        const YControl* theirs = target->GetWindowOrSelf();
         event.position.x += absolutePosition.x + mine->position.x - target->absolutePosition.x - theirs->position.x;
         event.position.y += absolutePosition.y + mine->position.y - target->absolutePosition.y - theirs->position.y;
     }
@@ -586,7 +578,7 @@ void YControl::UpdateHover(YPoint point, YControl* child)
         m_HoverChild = child;
         if (old) old->MouseLeave();
     }
-    YWin32WindowSystem* system = InputSystemOf(*this);
+    YWin32WindowSystem* system = GetWindowSystem();
     if (system && (system->GetCapabilities() & 1))
     {
         if (!flags.hovered) MouseEnter();
@@ -604,17 +596,17 @@ void YControl::MouseEnter()
     flags.hovered = true;
     if (m_Parent && !IsWindow()) m_Parent->m_HoverChild = this;
     YInputEvent event;
-    event.window = WindowOf(*this);
+    event.window = GetWindowOrSelf();
     event.type = YInputEvent::kEnter;
     event.position = GetWindowCursorPos();
     event.buttons = GetMouseButtons();
     DispatchEvent(event);
-    if (IsWindow() && HasNative(*this)) InputSystemOf(*this)->TrackMouseLeave(this, true);
+    if (IsWindow() && HasSystemWindow()) GetWindowSystem()->TrackMouseLeave(this, true);
 }
 
 void YControl::MouseLeave()
 {
-    if (IsWindow() && HasNative(*this)) InputSystemOf(*this)->TrackMouseLeave(this, false);
+    if (IsWindow() && HasSystemWindow()) GetWindowSystem()->TrackMouseLeave(this, false);
     if (YControl* child = m_HoverChild)
     {
         m_HoverChild = nullptr;
@@ -624,7 +616,7 @@ void YControl::MouseLeave()
     m_CaptureChain = nullptr;
     if (m_Parent && !IsWindow() && m_Parent->m_HoverChild == this) m_Parent->m_HoverChild = nullptr;
     YInputEvent event;
-    event.window = WindowOf(*this);
+    event.window = GetWindowOrSelf();
     event.type = YInputEvent::kLeave;
     event.position = GetWindowCursorPos();
     DispatchEvent(event);
@@ -644,7 +636,7 @@ void YControl::OnCaptureLost()
     }
     m_HoverChild = nullptr;
     YInputEvent event;
-    event.window = WindowOf(*this);
+    event.window = GetWindowOrSelf();
     event.type = YInputEvent::kLeave;
     event.position = GetWindowCursorPos();
     DispatchEvent(event);
@@ -663,30 +655,30 @@ void YControl::ResetInputState()
 
 uint8_t YControl::GetMouseButtons() const
 {
-    const YControl* window = WindowOf(*this);
-    return HasNative(*window) ? InputSystemOf(*window)->GetMouseButtons() : 0;
+    const YControl* window = GetWindowOrSelf();
+    return window->HasSystemWindow() ? window->GetWindowSystem()->GetMouseButtons() : 0;
 }
 
 YPoint YControl::GetWindowCursorPos() const
 {
-    YControl* window = WindowOf(*this);
-    return HasNative(*window) ? InputSystemOf(*window)->GetCursorWindowPos(window) : YPoint{0, 0};
+    YControl* window = GetWindowOrSelf();
+    return window->HasSystemWindow() ? window->GetWindowSystem()->GetCursorWindowPos(window) : YPoint{0, 0};
 }
 
 YPoint YControl::GetCursorScreenPos() const
 {
-    const YControl* window = WindowOf(*this);
-    return HasNative(*window) ? InputSystemOf(*window)->GetCursorScreenPos() : YPoint{0, 0};
+    const YControl* window = GetWindowOrSelf();
+    return window->HasSystemWindow() ? window->GetWindowSystem()->GetCursorScreenPos() : YPoint{0, 0};
 }
 
 YPoint YControl::GetCursorPosInControl() const { return Relative(*this, GetWindowCursorPos()); }
 
 YPoint YControl::SetCursorPosition(YPoint point, YPoint fallback, bool forbid)
 {
-    YControl* window = WindowOf(*this);
-    if (forbid || (m_Context && m_Context->forbidPointerWarp) || !HasNative(*window)) return fallback;
+    YControl* window = GetWindowOrSelf();
+    if (forbid || (m_Context && m_Context->forbidPointerWarp) || !window->HasSystemWindow()) return fallback;
     const YPoint o = InputOrigin(*this);
-    if (!InputSystemOf(*window)->SetCursorWindowPos(window, {point.x + o.x, point.y + o.y})) return fallback;
+    if (!window->GetWindowSystem()->SetCursorWindowPos(window, {point.x + o.x, point.y + o.y})) return fallback;
     return point;
 }
 
@@ -705,9 +697,9 @@ int32_t YControl::GetCursor(YPoint point, YCursorImage*&)
 
 void YControl::SetCursorForPoint(YPoint point)
 {
-    YControl* window = WindowOf(*this);
-    if (!HasNative(*window)) return;
-    YWin32WindowSystem* system = InputSystemOf(*window);
+    YControl* window = GetWindowOrSelf();
+    if (!window->HasSystemWindow()) return;
+    YWin32WindowSystem* system = window->GetWindowSystem();
     YWindows* windows = YWindows::Get();
     YCursorImage* image = nullptr;
     YControl* asked = this;
@@ -742,13 +734,13 @@ void YControl::SetCursorForPoint(YPoint point)
 
 void YControl::UpdateCursor()
 {
-    YControl* window = WindowOf(*this);
+    YControl* window = GetWindowOrSelf();
     if (window != this)
     {
         window->UpdateCursor();
         return;
     }
-    if (!HasNative(*this)) return;
+    if (!HasSystemWindow()) return;
     const YPoint p = GetWindowCursorPos();
     if (RectHolds(visibleRect, {0, 0}, p))
     {
@@ -760,6 +752,6 @@ void YControl::UpdateCursor()
         YCursorImage* image = nullptr;
         const int32_t shape = EdgeShape(resizeEdges);
         if (YStyle* style = GetStyle()) image = style->GetCursorImage(shape, this, GetDrawState());
-        InputSystemOf(*this)->SetCursorShape(this, image, shape);
+        GetWindowSystem()->SetCursorShape(this, image, shape);
     }
 }

@@ -26,7 +26,6 @@ const YHashedKey kMaximizedKey = YHashedKey::FromLiteral("maximized");
 // Stored positions and sizes beyond this are not a window's: the file is damaged or hostile.
 constexpr int64_t kLargestStoredCoordinate = 1000000;
 
-YWin32WindowSystem* StateSystemOf(const YControl& c) { return c.GetContext() ? c.GetContext()->windowSystem : nullptr; }
 
 double StyleScale(const YControl& c)
 {
@@ -168,7 +167,7 @@ void YControl::LoadState(YDataTreeNode& node)
 
 void YControl::LoadWindowPlacement(YDataTreeNode& node)
 {
-    YWin32WindowSystem* system = StateSystemOf(*this);
+    YWin32WindowSystem* system = GetWindowSystem();
     if ((optionFlags & kOptionRestoreMaximized) && !IsCollapsed() && flags.resizableX && flags.resizableY &&
         node.HasAttribute(kMaximizedKey) && node.GetAttribute(kMaximizedKey).AsInt64() != 0)
     {

@@ -19,9 +19,6 @@ constexpr int32_t kTypeEmpty = 0;
 constexpr int32_t kTypeNoBackground = 1;
 constexpr int32_t kTypeMenu = 23;
 
-YWin32WindowSystem* SystemOf(const YControl& c) { return c.GetContext() ? c.GetContext()->windowSystem : nullptr; }
-YControl* WindowOfControl(const YControl& c) { return c.GetWindow() ? c.GetWindow() : const_cast<YControl*>(&c); }
-bool Native(const YControl& w) { return w.flags.hasNativeWindow && SystemOf(w); }
 
 // Start of a run of length extent moved inside [low, high]: back by what passes high, then at
 // least low. 64-bit sums: positions near the ends of the 32-bit range stay exact.
@@ -93,8 +90,8 @@ void YControl::InitWindow(YControl* owner, const YString& caption, bool applicat
 {
     if (owner)
     {
-        YControl* ownerWindow = WindowOfControl(*owner);
-        if (Native(*ownerWindow) && !ownerWindow->flags.isDesktop && ownerWindow->GetStyle())
+        YControl* ownerWindow = owner->GetWindowOrSelf();
+        if (ownerWindow->HasSystemWindow() && !ownerWindow->flags.isDesktop && ownerWindow->GetStyle())
             SetStyle(ownerWindow->GetStyle());
     }
     if (!IsWindow()) SetParent(nullptr);
@@ -113,7 +110,7 @@ void YControl::InitWindow(YControl* owner, const YString& caption, bool applicat
         size = {ScaledUp(styleSize.x, zoom), ScaledUp(styleSize.y, zoom)};
     }
     m_Caption = caption;
-    YWin32WindowSystem* system = SystemOf(*this);
+    YWin32WindowSystem* system = GetWindowSystem();
     if (system)
     {
         size = {std::max(size.x, kSmallestWindow), std::max(size.y, kSmallestWindow)};
@@ -135,7 +132,7 @@ void YControl::InitWindow(YControl* owner, const YString& caption, bool applicat
 bool YControl::RealiseEditorWindow(bool applicationWindow, bool noActivateWindow)
 {
     if (flags.hasNativeWindow) return false;
-    YWin32WindowSystem* system = SystemOf(*this);
+    YWin32WindowSystem* system = GetWindowSystem();
     if (!system) return false;
     flags.movableByDrag = true;
     if (flags.cacheResizeDirections) flags.resizableX = flags.resizableY = true;
@@ -153,7 +150,7 @@ bool YControl::RealiseEditorWindow(bool applicationWindow, bool noActivateWindow
 
 void YControl::SetOwner(YControl* owner)
 {
-    YControl* ownerWindow = owner ? WindowOfControl(*owner) : nullptr;
+    YControl* ownerWindow = owner ? owner->GetWindowOrSelf() : nullptr;
     if (ownerWindow && ownerWindow->flags.isDesktop) ownerWindow = nullptr;
     if (ownerWindow == m_OwnerWindow) return;
     if (m_OwnerWindow)
@@ -169,19 +166,19 @@ void YControl::SetOwner(YControl* owner)
 
 void YControl::SetParentWindow(Win32::HWND parent)
 {
-    if (!Native(*this)) return;
-    SystemOf(*this)->SetNativeParent(this, parent);
+    if (!HasSystemWindow()) return;
+    GetWindowSystem()->SetNativeParent(this, parent);
     flags.embedded = parent != nullptr;
 }
 
 void YControl::SetWindowPosition(YPoint screen)
 {
-    YWin32WindowSystem* system = SystemOf(*this);
+    YWin32WindowSystem* system = GetWindowSystem();
     if (!system) return;
     const YRect area = system->GetWorkAreaAt(&screen);
     const YPoint shown = GetDisplayedSize();
     const YPoint at{FitStart(screen.x, shown.x, area.left, area.right), FitStart(screen.y, shown.y, area.top, area.bottom)};
-    if (Native(*this)) system->MoveWindow(this, at);
+    if (HasSystemWindow()) system->MoveWindow(this, at);
     position = at;
 }
 
@@ -189,8 +186,8 @@ void YControl::SetWindowPosition(YPoint screen)
 
 void YControl::Show()
 {
-    if (!Native(*this)) return;
-    YWin32WindowSystem* system = SystemOf(*this);
+    if (!HasSystemWindow()) return;
+    YWin32WindowSystem* system = GetWindowSystem();
     flags.shownWithOwner = true;
     flags.visible = true;
     {
@@ -219,7 +216,7 @@ void YControl::Show()
 
 void YControl::HideWindow()
 {
-    if (!Native(*this)) return;
+    if (!HasSystemWindow()) return;
     flags.modalRunning = false;
     if (IsWindow() && flags.autoSaveState && !(flags.saveOnlyWhenAccepted && modalResult >= kModalCancelled))
         SaveStateFile();
@@ -228,14 +225,14 @@ void YControl::HideWindow()
         if (w->flags.visible) w->HideWindow();
     ClearCaptureAbove();
     ReleaseNativeCapture();
-    SystemOf(*this)->HideWindow(this);
+    GetWindowSystem()->HideWindow(this);
     flags.visible = false;
     NotifyHidden();
 }
 
 void YControl::NotifyHidden()
 {
-    YControl* window = WindowOfControl(*this);
+    YControl* window = GetWindowOrSelf();
     if (window->surface) window->surface->ControlHidden(this);
     YInputEvent event;
     event.window = window;
@@ -247,9 +244,9 @@ void YControl::NotifyHidden()
 
 void YControl::ActivateWindow()
 {
-    YControl* window = WindowOfControl(*this);
-    if (!Native(*window)) return;
-    YWin32WindowSystem* system = SystemOf(*window);
+    YControl* window = GetWindowOrSelf();
+    if (!window->HasSystemWindow()) return;
+    YWin32WindowSystem* system = window->GetWindowSystem();
     if (YControl* owner = m_OwnerWindow)
     {
         YInputEvent event;
@@ -296,7 +293,7 @@ YControl* YControl::FindRunningModalWindow()
 
 bool YControl::IsInputAllowed()
 {
-    YControl* window = WindowOfControl(*this);
+    YControl* window = GetWindowOrSelf();
     if (m_Context && m_Context->inputOwner) return m_Context->inputOwner == window;
     YControl* modal = DeepestRunningModal(ModalAncestor(window));
     return !modal || modal == window;
@@ -313,7 +310,7 @@ bool YControl::IsFreeTopLevel() const
 
 int32_t YControl::ShowModal()
 {
-    if (!Native(*this)) return kModalCancelled;
+    if (!HasSystemWindow()) return kModalCancelled;
     InputOwnerScope scope{m_Context, m_Context ? m_Context->inputOwner : nullptr};
     if (m_Context) m_Context->inputOwner = nullptr;
     flags.modalRunning = true;
@@ -323,7 +320,7 @@ int32_t YControl::ShowModal()
     flags.cancelOnDeactivate = false;
     Show();
     flags.cancelOnDeactivate = cancelOnDeactivate;
-    SystemOf(*this)->RunModalLoop(this);
+    GetWindowSystem()->RunModalLoop(this);
     flags.shownWithOwner = false;
     flags.modalRunning = false;
     HideWindow();
@@ -348,10 +345,10 @@ void YControl::ShowModalAsync()
 
 void YControl::EndModal(int32_t result)
 {
-    if (!Native(*this)) return;
+    if (!HasSystemWindow()) return;
     if (flags.modalRunning && !flags.asyncModal)
     {
-        SystemOf(*this)->EndModalLoop(this, result);
+        GetWindowSystem()->EndModalLoop(this, result);
         return;
     }
     modalResult = result;
@@ -416,17 +413,17 @@ void YControl::PlacePopupNear(YControl* anchor, bool below)
     flags.saveWindowPos = false;
     ComputeSizes();
     flags.sizesComputed = true;
-    YWin32WindowSystem* system = SystemOf(*this);
+    YWin32WindowSystem* system = GetWindowSystem();
     if (!system || !anchor) return;
-    YControl* anchorWindow = WindowOfControl(*anchor);
+    YControl* anchorWindow = anchor->GetWindowOrSelf();
     YPoint origin{0, 0};
-    if (Native(*anchorWindow))
+    if (anchorWindow->HasSystemWindow())
     {
         const YPoint screen = system->GetCursorScreenPos();
         const YPoint inWindow = system->GetCursorWindowPos(anchorWindow);
         origin = {screen.x - inWindow.x, screen.y - inWindow.y};
     }
-    const YRect area = Native(*anchorWindow) ? system->GetMonitorWorkArea(anchorWindow) : system->GetWorkAreaAt(nullptr);
+    const YRect area = anchorWindow->HasSystemWindow() ? system->GetMonitorWorkArea(anchorWindow) : system->GetWorkAreaAt(nullptr);
     const YPoint shown = GetDisplayedSize();
     const YPoint anchorShown = anchor->GetDisplayedSize();
     const YPoint anchorAt = anchor->IsWindow() ? YPoint{0, 0} : anchor->absolutePosition;
@@ -440,30 +437,26 @@ void YControl::PlacePopupNear(YControl* anchor, bool below)
 int32_t YControl::PlaceAtCursor()
 {
     ComputeSizes();
-    YWin32WindowSystem* system = SystemOf(*this);
-    const YPoint at = system && Native(*this) ? system->GetCursorScreenPos() : YPoint{0, 0};
+    YWin32WindowSystem* system = GetWindowSystem();
+    const YPoint at = system && HasSystemWindow() ? system->GetCursorScreenPos() : YPoint{0, 0};
     SetWindowPosition(at);
     return ShowModal();
 }
 
 // ---- caption commands ----
 
-void YControl::Maximize()
-{
-    if (!Native(*this) || !(flags.resizableX || flags.resizableY)) return;
-    YWin32WindowSystem* system = SystemOf(*this);
-    system->SetMouseCapture(this, false);
-    system->MaximizeWindow(this);
-    resizeEdges = 0;
-    flags.moving = false;
-}
+void YControl::Maximize() { ChangeMaximized(true); }
+void YControl::RestoreWindow() { ChangeMaximized(false); }
 
-void YControl::RestoreWindow()
+void YControl::ChangeMaximized(bool maximize)
 {
-    if (!Native(*this) || !(flags.resizableX || flags.resizableY)) return;
-    YWin32WindowSystem* system = SystemOf(*this);
+    if (!HasSystemWindow() || !(flags.resizableX || flags.resizableY)) return;
+    YWin32WindowSystem* system = GetWindowSystem();
     system->SetMouseCapture(this, false);
-    system->RestoreWindow(this);
+    if (maximize)
+        system->MaximizeWindow(this);
+    else
+        system->RestoreWindow(this);
     resizeEdges = 0;
     flags.moving = false;
 }
@@ -476,16 +469,16 @@ void YControl::ToggleMaximize()
         Maximize();
 }
 
-bool YControl::IsMaximized() const { return Native(*this) && SystemOf(*this)->IsWindowMaximized(const_cast<YControl*>(this)); }
+bool YControl::IsMaximized() const { return HasSystemWindow() && GetWindowSystem()->IsWindowMaximized(const_cast<YControl*>(this)); }
 
 void YControl::Minimize()
 {
     if (!IsFreeTopLevel()) return;
     for (YControl* c = this; c; c = c->flags.modalRunning ? c->m_OwnerWindow : nullptr)
     {
-        if (!Native(*c)) continue;
-        SystemOf(*c)->SetMouseCapture(c, false);
-        SystemOf(*c)->MinimizeWindow(c);
+        if (!c->HasSystemWindow()) continue;
+        c->GetWindowSystem()->SetMouseCapture(c, false);
+        c->GetWindowSystem()->MinimizeWindow(c);
     }
     resizeEdges = 0;
     flags.moving = false;
@@ -495,9 +488,9 @@ void YControl::RepaintNow()
 {
     if (!flags.windowRealised) return;
     Invalidate();
-    if (!Native(*this)) return;
+    if (!HasSystemWindow()) return;
     FlushInvalidRect();
-    SystemOf(*this)->UpdateWindowNow(this);
+    GetWindowSystem()->UpdateWindowNow(this);
 }
 
 // ---- style changes ----
@@ -524,4 +517,19 @@ void YControl::RefreshStyle()
     {
         ComputeSizes();
     }
+}
+
+// ---- the frameless pop-up ----
+
+YEditorWindow::YEditorWindow(YControl* desktop, YControl* owner, const YString& name) : YControl(desktop, name)
+{
+    YControl* ownerWindow = owner && !owner->flags.isDesktop ? owner->GetWindowOrSelf() : nullptr;
+    InitWindow(ownerWindow, YString(), true, {0, 0}, {1, 1}, false);
+    flags.activateOnHover = true;
+    flags.cancelOnDeactivate = true;
+    flags.moveToScreenCenter = false;
+    flags.autoSaveState = false;
+    flags.styleDragArea = false;
+    SetCaptionType(0);
+    controlType = kTypeMenu;
 }
