@@ -1043,3 +1043,32 @@ TEST_F(WindowLifeTest, MovingThePointerDropsWaitingMovesAndIsRefusedDuringTouch)
     system->SetPointerMovesAllowed(true);
 }
 }  // namespace YWindowLifeTest
+
+namespace YWindowLifeTest
+{
+namespace
+{
+// A style that takes every left press itself.
+class PressTakingStyle : public TestStyle
+{
+public:
+    int32_t HandleInput(YControl*, YInputEvent& event) override { return event.type == YInputEvent::kLeftPress ? 7 : 0; }
+};
+}  // namespace
+
+TEST_F(WindowLifeTest, TheStylesInputHookSeesEventsBeforeTheControls)
+{
+    PressTakingStyle taking;
+    context.defaultStyle = &taking;
+    Probe* w = ShownWindow("Main");
+    Probe* c = NewChild(w, "C", {10, 10}, {40, 20});
+    YInputEvent press = Event(w, YInputEvent::kLeftPress, {20, 15});
+    EXPECT_EQ(w->DispatchEvent(press), 7);
+    EXPECT_TRUE(c->seen.empty());
+    EXPECT_FALSE(c->leftPressed);
+    YInputEvent right = Event(w, YInputEvent::kRightPress, {20, 15});
+    w->DispatchEvent(right);
+    EXPECT_TRUE(c->Seen(YInputEvent::kRightPress));
+    context.defaultStyle = &style;
+}
+}  // namespace YWindowLifeTest
