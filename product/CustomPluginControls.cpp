@@ -6,6 +6,7 @@
 #include "engine/YQuintorPlugin.h"
 #include "midi/YInstanceMIDI.h"
 #include "parameters/YParameter.h"
+#include "parameters/YParameterRangeForward.h"
 #include "plugin/YAudioPlugin.h"
 
 #include <algorithm>
@@ -24,6 +25,47 @@ public:
 
 private:
     YHostParameterTable& m_Table;
+};
+
+// The macro controls' own rows, as each registers them: the values (empty group) go to the
+// table at once, host-visible for the public macros; every grouped row waits until all values
+// are in, so that the values stand first and the rows keep the order stored references and
+// hosts have always seen.
+class MacroRows final : public YParameterAutomationList
+{
+public:
+    MacroRows(YHostParameterTable& table, int32_t publicCount) : m_Table(table), m_PublicCount(publicCount) {}
+    void Begin(const YMultiParameter& macro) { m_Public = macro.m_Index < m_PublicCount; }
+    void AddAutomationParameter(YParameter& parameter, const YString& group) override
+    {
+        if (group.IsEmpty())
+            m_Table.AddAutomationParameter(&parameter, group, YString(parameter.GetId()), m_Public);
+        else
+            AddGrouped(parameter, group, YString(parameter.GetId()));
+    }
+    void AddGrouped(YParameterBase& parameter, const YString& group, const YString& id)
+    {
+        m_Grouped.push_back({&parameter, group, id});
+    }
+    // The grouped rows, in the order they came.
+    void Flush()
+    {
+        for (const Grouped& row : m_Grouped)
+            m_Table.AddAutomationParameter(row.m_Parameter, row.m_Group, row.m_Id, false);
+        m_Grouped.clear();
+    }
+
+private:
+    struct Grouped
+    {
+        YParameterBase* m_Parameter;
+        YString m_Group;
+        YString m_Id;
+    };
+    YHostParameterTable& m_Table;
+    int32_t m_PublicCount;
+    bool m_Public = false;
+    std::vector<Grouped> m_Grouped;
 };
 
 // The name a parameter is addressed by inside its module: its display name, else its id.
@@ -99,16 +141,20 @@ void CustomPluginControls::BuildTable(YAudioPluginModular& chain, int32_t public
     m_Table.Clear();
     m_Table.Rebuild(
         [&](YHostParameterTable& table) {
-            for (const auto& mp : m_MultiParameters)
-                table.AddAutomationParameter(&mp->m_Value, YString(), YString(mp->m_Value.GetId()),
-                                             mp->m_Index < publicCount);
+            // Every macro shows its target ranges and its speed settings to stored references
+            // (never to hosts); targets past the range records keep rows of their own.
+            YMultiParameterRegistration settings;
+            settings.m_FurtherParameters = true;
+            MacroRows rows(table, publicCount);
             for (const auto& mp : m_MultiParameters)
             {
-                const YString prefix = YHostParameterTable::JoinWithDash(YString("MultiParameters"),
-                                                                          YString(mp->m_Value.GetId()));
-                table.AddAutomationParameter(&mp->m_Enabled, prefix, YString("Enabled"), false);
-                table.AddAutomationParameter(&mp->m_Visible, prefix, YString("Visible"), false);
-                for (int32_t k = 0; k < mp->GetTargetCount(); ++k)
+                mp->CreateRangeParameters();
+                rows.Begin(*mp);
+                mp->RegisterParameters(rows, settings);
+                const YString group = YHostParameterTable::JoinWithDash(YString("MultiParameters"),
+                                                                         YString(mp->m_Value.GetId()));
+                for (int32_t k = mp->HasRangeParameters() ? YParameterRangeRecord::kRecordCount : 0;
+                     k < mp->GetTargetCount(); ++k)
                 {
                     YMultiParameterTarget& target = *mp->GetTarget(k);
                     YString name("Parameter ");
@@ -116,10 +162,11 @@ void CustomPluginControls::BuildTable(YAudioPluginModular& chain, int32_t public
                     YString value = name, high = name;
                     value.Append(YString(" Value"));
                     high.Append(YString(" MaxValue"));
-                    table.AddAutomationParameter(&target.GetBaseValue(), prefix, value, false);
-                    table.AddAutomationParameter(&target.GetHighValue(), prefix, high, false);
+                    rows.AddGrouped(target.GetBaseValue(), group, value);
+                    rows.AddGrouped(target.GetHighValue(), group, high);
                 }
             }
+            rows.Flush();
             // The arpeggiator's rows follow the instance's own controls (none when it has none).
             if (auto* midi = dynamic_cast<YInstanceMIDI*>(chain.GetMIDIHook()))
             {

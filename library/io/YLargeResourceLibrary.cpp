@@ -438,5 +438,7 @@ void YLargeResourceLibrary::WriteDefinition(const YDataTreeNode& tree, YStream& 
     Digest(form, digest);
     output.Write(digest, kDigestSize);
     WriteUInt64(output, uint64_t(block->GetSize()));
-    WriteUInt32(output, uint32_t(flags));
+    // How the writer worked is no part of the archive: a backup compressed one file after
+    // another carries the same flags as one compressed on the workers.
+    WriteUInt32(output, uint32_t(flags & ~kSequential));
 }

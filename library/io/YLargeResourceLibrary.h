@@ -8,8 +8,8 @@
 // the definition says where a file lies: with worker-pool compression the blocks lie in the order
 // the workers finished.
 //
-// The preset backup writes every preset file into one archive with kCompressFiles |
-// kCompressDefinition and reads it back through OpenResource.
+// The preset backup (presets/YPresetBackup.h) writes every preset database into one archive with
+// kCompressFiles | kCompressDefinition and reads it back through OpenResource.
 #pragma once
 
 #include "io/YDataTreeNode.h"

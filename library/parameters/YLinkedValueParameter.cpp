@@ -1,4 +1,5 @@
 #include "parameters/YLinkedValueParameter.h"
+#include "parameters/YLinkedValue.h"
 #include "parameters/YReentryFlag.h"
 
 #include "core/YValueText.h"
@@ -8,7 +9,7 @@
 #include <memory>
 
 YLinkedValueParameter::YLinkedValueParameter(double min, double max, double defaultValue, double* target)
-    : m_Target(target)
+    : YParameterDouble(std::make_unique<YLinkedValue>()), m_Target(target)
 {
     Value().SetRange(min, max);
     Value().SetDefault(defaultValue);
@@ -18,6 +19,8 @@ YLinkedValueParameter::YLinkedValueParameter(double min, double max, double defa
 }
 
 YLinkedValueParameter::~YLinkedValueParameter() = default;
+
+YLinkedValue& YLinkedValueParameter::GetLinkedValue() { return static_cast<YLinkedValue&>(Value()); }
 
 void YLinkedValueParameter::WriteTarget()
 {

@@ -15,12 +15,17 @@
 #include <atomic>
 #include <cstdint>
 
+class YLinkedValue;
+
 class YLinkedValueParameter : public YParameterDouble
 {
 public:
     // A plain value min..max with the default; target may be null (nothing is kept then).
     YLinkedValueParameter(double min, double max, double defaultValue, double* target);
     ~YLinkedValueParameter() override;
+
+    // The value object: its block conversions go to the value it is linked to, if any.
+    YLinkedValue& GetLinkedValue();
 
     void SetTargetVariable(double* target) { m_Target = target; }
     double* GetTargetVariable() const { return m_Target; }

@@ -1,6 +1,7 @@
 #include "parameters/YMultiParameter.h"
 #include "parameters/YParameterRangeForward.h"
 #include "parameters/YValueModeExpressions.h"
+#include "parameters/YReentryFlag.h"
 
 #include "core/YRandom48.h"
 #include "core/YRounding.h"
@@ -42,28 +43,6 @@ private:
     bool m_Held;
 };
 
-// The guard of one Apply: 0 to 1 on entry, 1 to 0 on exit, by compare-and-exchange.
-class ApplyGuard
-{
-public:
-    explicit ApplyGuard(std::atomic<int32_t>& guard) : m_Guard(guard)
-    {
-        int32_t expected = 0;
-        m_Entered = m_Guard.compare_exchange_strong(expected, 1);
-    }
-    ~ApplyGuard()
-    {
-        int32_t expected = 1;
-        if (m_Entered) m_Guard.compare_exchange_strong(expected, 0);
-    }
-    ApplyGuard(const ApplyGuard&) = delete;
-    ApplyGuard& operator=(const ApplyGuard&) = delete;
-    bool Entered() const { return m_Entered; }
-
-private:
-    std::atomic<int32_t>& m_Guard;
-    bool m_Entered;
-};
 }  // namespace
 
 // ---- target ----
@@ -517,7 +496,7 @@ double YMultiParameter::MapThroughFirstTarget(double x)
 bool YMultiParameter::ApplyWith(bool notify, bool force, bool wait)
 {
     if (m_Suspended) return false;
-    ApplyGuard guard(m_ApplyGuard);
+    YReentryFlag guard(m_ApplyGuard);
     // Another thread's apply is under way: on the audio thread this one is made up later, so
     // that the value that thread read is not the last one delivered.
     if (!guard.Entered())

@@ -234,9 +234,12 @@ public:
     // StepCount and the range parameters of targets 1 to 7 (all not automatable). Each gets its
     // host number as its tag; a larger tag a parameter already holds stays.
     void RegisterParameters(YParameterAutomationList& list, const YMultiParameterRegistration& settings);
-    // Makes the eight per-target range records (once) and names their parameters
-    // "Parameter <n> Value", "... MaxValue", "... Range".
-    void CreateRangeParameters();
+    // With ParameterRangesEnabled or the process-wide "ACM" option: makes the eight per-target
+    // range records (once), names their parameters "Parameter <n> Value", "... MaxValue",
+    // "... Range" (records 5 to 8: host number 120000, not automatable) and lets a change of any
+    // of them apply the multiparameter. Otherwise drops records that exist. True when it made or
+    // dropped them.
+    bool CreateRangeParameters();
     bool HasRangeParameters() const { return m_ParameterRanges != nullptr; }
     YParameterRangeRecord& GetRangeRecord(int32_t n);
 
@@ -260,6 +263,12 @@ public:
     // Audio thread: whether an apply skipped a busy lock (block, target, expression or dependents
     // lock, or another thread's apply) and waits to be made up by AdvanceBlock.
     bool IsApplyMissed() const { return m_ApplyMissed.load(std::memory_order_relaxed); }
+    // Audio thread, once per piece of n samples, never waits: moves a gliding value n samples'
+    // travel towards the automation target (which the instance has set to its value at the
+    // piece's end) and applies it at the piece's start. A glide therefore follows the host's
+    // block starts a little: a point inside a block ramps the target from the block's first
+    // sample, so the glide may turn up to a block plus a piece earlier than with one-sample
+    // blocks; the paths meet again once the glide arrives.
     void AdvanceBlock(int32_t n);
     void UpdateMeter();
     // The editor's randomize command.
@@ -330,6 +339,7 @@ private:
     // Handlers of the own parameters' value-changed events.
     void OnValueChanged(const YEventValue& args);
     void OnBlockWorkSettingChanged(const YEventValue& args);
+    void OnRangeChanged(const YEventValue& args);
 
     // Value-mode text helpers (YMultiParameterText.cpp).
     YString BankName(int32_t bank) const;

@@ -1,6 +1,9 @@
 // A multiparameter's own parameters in the instance's automation list, with their host numbers.
 #include "parameters/YMultiParameter.h"
 #include "parameters/YParameterRangeForward.h"
+#include "parameters/YAssignAllOption.h"
+
+#include "core/YLockWait.h"
 
 #include <algorithm>
 
@@ -15,6 +18,9 @@ constexpr int32_t kValueMinimum = 0;
 constexpr int32_t kSettingsMinimum = 3;
 constexpr int32_t kSpecialWithSubObject = -1;
 constexpr int32_t kSpecialWithout = -2;
+// The range records from the fifth on carry this host number and are not automatable.
+constexpr int32_t kFirstQuietRecord = 4;
+constexpr int32_t kQuietRecordNumber = 120000;
 
 enum class Automatable { kLeave, kOff };
 
@@ -33,23 +39,41 @@ void RegisterRangeRecord(YParameterAutomationList& list, YParameterRangeRecord& 
 }
 }
 
-void YMultiParameter::CreateRangeParameters()
+bool YMultiParameter::CreateRangeParameters()
 {
-    if (m_ParameterRanges) return;
-    m_ParameterRanges = std::make_unique<YParameterRangeRecord[]>(YParameterRangeRecord::kRecordCount);
+    if (!m_ParameterRangesEnabled && !YAssignAllOption::IsOn())
+    {
+        if (!m_ParameterRanges) return false;
+        // The list goes before its parameters: nothing reaches a half-destroyed record.
+        std::unique_ptr<YParameterRangeRecord[]> gone = std::move(m_ParameterRanges);
+        return true;
+    }
+    if (m_ParameterRanges) return false;
+    auto records = std::make_unique<YParameterRangeRecord[]>(YParameterRangeRecord::kRecordCount);
     static const char* const kPartNames[YParameterRangeRecord::kPartCount] = {" Value", " MaxValue", " Range"};
     for (int32_t n = 0; n < YParameterRangeRecord::kRecordCount; ++n)
         for (int32_t p = 0; p < YParameterRangeRecord::kPartCount; ++p)
         {
-            YParameterRangeForward& part = m_ParameterRanges[n].m_Parts[p];
+            YParameterRangeForward& part = records[n].m_Parts[p];
             part.Attach(this, n, p);
             YString id("Parameter ");
             id.Append(YString::FromInteger(n + 1));
             id.Append(YString::FromCString(kPartNames[p]));
             part.Register(nullptr, id, id, YString());
             part.SetOwnName(id);
+            if (n >= kFirstQuietRecord)
+            {
+                part.SetTag(kQuietRecordNumber);
+                part.SetOption(YParameterBase::kOptionAutomatable, false);
+            }
+            // A host moving a target's value or range moves the target at once.
+            part.m_ValueChangedEvent.Connect(this, &YMultiParameter::OnRangeChanged);
         }
+    m_ParameterRanges = std::move(records);
+    return true;
 }
+
+void YMultiParameter::OnRangeChanged(const YEventValue&) { ApplyWith(false, false, !YRealTimeScope::IsCurrentThread()); }
 
 void YMultiParameter::RegisterParameters(YParameterAutomationList& list, const YMultiParameterRegistration& settings)
 {

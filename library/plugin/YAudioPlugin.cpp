@@ -675,6 +675,12 @@ void YAudioPlugin::StopDeferredWorker() { m_Worker.reset(); }
 void YAudioPlugin::RunDeferredWork(uint32_t bits)
 {
     if (bits & kDeferredLatencyUpdate) YCatchConvention("YAudioPlugin::RunDeferredWork", [&] { ApplyLatencyChange(); });
+    if (bits & kDeferredCommands)
+        YCatchConvention("YAudioPlugin::RunDeferredWork", [&] {
+            std::vector<YAudioPlugin*> instances;
+            CollectInstances(instances);
+            for (YAudioPlugin* instance : instances) instance->DeliverQueuedCommands();
+        });
 }
 
 void YAudioPlugin::ApplyLatencyChange()

@@ -212,6 +212,7 @@ public:
     // worker thread (YInstanceWorker) for it with one of these bits.
     static constexpr uint32_t kDeferredChainRebuild = 0x01;  // a module was switched on or off
     static constexpr uint32_t kDeferredLatencyUpdate = 0x02; // the latency changed
+    static constexpr uint32_t kDeferredCommands = 0x04;      // program changes for the editor's queue
     // Any thread (on the host's audio thread it neither waits nor allocates): hands the work to
     // the outermost instance's worker. False when that instance has no worker (before its first
     // set-up, offline, or after Uninitialize): the caller then does the work itself.
@@ -224,6 +225,9 @@ public:
     // Not on the host's audio thread: takes a changed latency at once (the readiness check, new
     // latency buffers under the instance's locks, which it waits for, and the report to the host).
     void ApplyLatencyChange();
+    // Host audio thread: the worker queues the program changes of this instance (and of every
+    // instance inside the outermost) for the editor's thread.
+    bool RequestCommandDelivery() override { return RequestDeferredWork(kDeferredCommands); }
 
     // ---- the audio road -----------------------------------------------------------------------
     // The block entry of any instance; returns the frame count, 0 when the block was skipped.

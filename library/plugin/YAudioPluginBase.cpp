@@ -13,11 +13,17 @@ namespace
 {
 // Ramp records made at construction; more are made only when a block needs them.
 constexpr int32_t kReservedRamps = 16;
+// Edits the audio thread can hand to the next block while another thread holds the block lock.
+constexpr uint32_t kDeferredEditRoom = 256;
+// Program changes the audio thread can hand to the worker before it has queued them.
+constexpr uint32_t kProgramCommandRoom = 64;
 }  // namespace
 
 YAudioPluginBase::YAudioPluginBase(const YAudioPluginDescriptor& descriptor)
     : YPluginObject(descriptor), m_MIDIQueue(std::make_unique<YScheduledMIDIEvent[]>(kMIDIQueueLimit)),
-      m_UndoHistory(std::make_unique<YUndoHistory>()), m_HostAutomation(std::make_unique<YHostAutomationQueue>())
+      m_UndoHistory(std::make_unique<YUndoHistory>()), m_HostAutomation(std::make_unique<YHostAutomationQueue>()),
+      m_DeferredEdits(std::make_unique<YHostAutomationQueue>(kDeferredEditRoom)),
+      m_ProgramCommands(std::make_unique<YHostAutomationQueue>(kProgramCommandRoom))
 {
     m_LastBlockTime = YPluginClock::Milliseconds();
     m_Busy = 1;

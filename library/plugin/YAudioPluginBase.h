@@ -115,8 +115,9 @@ public:
     // Host audio thread, at the start of every host call that may queue points: points queued
     // before it that are still waiting apply at the start of the next block, not at their offset.
     void BeginHostAutomationBlock();
-    // Applies the queued points. Called by the gate inside the instance's locks and by a host
-    // thread that holds the processing and block locks (before a save); never waits.
+    // Records the edits the audio thread handed off (SetParameterEdited), then applies the queued
+    // points. Called by the gate inside the instance's locks and by a host thread that holds the
+    // processing and block locks (before a save or a restore); never waits.
     void ApplyQueuedHostAutomation();
     bool HasQueuedHostAutomation() const;
     YHostAutomationQueue& GetHostAutomationQueue() { return *m_HostAutomation; }
@@ -126,11 +127,20 @@ public:
     void SetParameterFromHost(int32_t offset, int32_t row, double value);
     // Records a change as a pending, sample-accurate edit under the block lock (or applies it
     // at once at offset 0, without sample-accurate events, or while asleep).
+    // Host main and editor threads wait for the block lock. The host audio thread (a thread marked
+    // real-time) never waits and allocates nothing: it only tries the lock, and while another
+    // thread holds it, or earlier edits still wait, the edit waits in a fixed hand-off ring that
+    // the next block (or a save) records first, at the edit's offset in that block.
     void SetParameterEdited(int32_t offset, int32_t row, double value);
     // A MIDI-learn controller's value: 20 ms into a coming block while audio runs, else at once.
+    // Any thread; on the host audio thread (where audio runs by definition) it never waits, as
+    // SetParameterEdited.
     void SetParameterByController(int32_t row, double value);
-    // Drops the row's pending edit.
+    // Drops the row's pending edit. Host main and editor threads wait for the block lock; on the
+    // host audio thread a busy lock hands the cancel to the next block, like an edit.
     void CancelParameterEdit(int32_t row);
+    // Edits of the audio thread waiting for the block lock (tests and diagnostics).
+    YHostAutomationQueue& GetDeferredEdits() { return *m_DeferredEdits; }
     // A gesture of the editor on a row's control: begin, end or menu.
     void TouchAutomation(int32_t row, YParameterTouchEvent& event);
     // Editor gesture hooks: a gesture begins and ends on a row; the row's menu is asked for
@@ -178,7 +188,14 @@ public:
     bool IsSetupDone() const { return (m_StatusFlags & kStatusSetupDone) != 0; }
     // A MIDI program change: the inner MIDI processors, then (with MIDI activity) instance event 8
     // with (channel << 8) | program for the event queue's thread.
+    // Any thread, one at a time (the host audio thread while blocks run). On the host audio
+    // thread (a thread marked real-time) it neither waits nor allocates: the command goes into a
+    // fixed ring and the instance's worker queues the event (RequestCommandDelivery); without a
+    // worker it is queued at once, as on other threads, when the event lock is free at once.
     void ProcessProgramChange(int32_t sampleOffset, double time, int32_t channel, uint8_t program) override;
+    // Not on the host audio thread: queues instance event 8 for every command in the ring, in
+    // order (waits for the event lock; the event's record may allocate).
+    void DeliverQueuedCommands();
     void SetMIDIActivity(bool on) { m_MIDIActivity = on; }
     // The shared buffer store of the instance tree, made once.
     void CreateSharedSettings();
@@ -276,6 +293,9 @@ protected:
     void SetupBase();
     // Whether no block has run since the last set-up (host changes then apply at once).
     virtual bool IsFreshSetup() const { return false; }
+    // Host audio thread, never waits: asks a thread that may allocate to run DeliverQueuedCommands
+    // soon. False when none can (the caller then delivers the commands itself).
+    virtual bool RequestCommandDelivery() { return false; }
     // The undo history's position and entry count.
     virtual void GetUndoState(int32_t& position, int32_t& count) const;
     // Ramp bookkeeping shared by the interpolation steps: ends a ramp that reached its end.
@@ -283,6 +303,11 @@ protected:
 
 private:
     void ScheduleAutomationEvent(int32_t offset, int32_t row, double value);
+    // Under the block lock: the steps of SetParameterEdited (a NaN value cancels the row's edit).
+    void RecordParameterEdit(int32_t offset, int32_t row, double value);
+    // Under the block lock (the caller holds it, or it is tried): records the edits the audio
+    // thread handed off, in order. Never waits.
+    void RecordDeferredEdits();
     // Steps 2 to 5 of a host change, for a caller that holds the processing lock.
     void ApplyHostAutomation(int32_t offset, int32_t row, double value);
     void OnParametersClearedEvent(const YEventValue&);
@@ -344,6 +369,10 @@ protected:
 
     YParameterEditList m_ParameterEdits;
     std::unique_ptr<YHostAutomationQueue> m_HostAutomation;
+    std::unique_ptr<YHostAutomationQueue> m_DeferredEdits;
+    // Program changes of the audio thread on their way to the event queue (row: channel, offset:
+    // program).
+    std::unique_ptr<YHostAutomationQueue> m_ProgramCommands;
     bool m_FlushRamps = false;
     bool m_NewRamp = false;
     int32_t m_PendingSplitLength = 0;

@@ -13,6 +13,7 @@
 
 #include <climits>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -69,10 +70,15 @@ bool YAudioPluginBase::QueueHostAutomation(int32_t offset, int32_t row, double v
 
 void YAudioPluginBase::BeginHostAutomationBlock() { m_HostAutomation->BeginBlock(); }
 
-bool YAudioPluginBase::HasQueuedHostAutomation() const { return !m_HostAutomation->IsEmpty(); }
+bool YAudioPluginBase::HasQueuedHostAutomation() const
+{
+    return !m_HostAutomation->IsEmpty() || !m_DeferredEdits->IsEmpty();
+}
 
 void YAudioPluginBase::ApplyQueuedHostAutomation()
 {
+    // Edits handed off earlier come before this block's points.
+    RecordDeferredEdits();
     if (m_HostAutomation->IsEmpty()) return;
     // The caller holds the processing lock. The editor holding the inline lock, or a rebuild
     // holding the table's, keeps the points for a later block.
@@ -128,17 +134,55 @@ void YAudioPluginBase::ApplyHostAutomation(int32_t offset, int32_t row, double v
 void YAudioPluginBase::SetParameterEdited(int32_t offset, int32_t row, double value)
 {
     YCatchConvention("YAudioPluginBase::SetParameterEdited", [&] {
-        YLock block(GetBlockLock(), true, kExclusive);
-        YHostParameterTable* table = m_HostParameterTable;
-        YParameterBase* parameter = table ? table->GetParameter(row) : nullptr;
-        if (!parameter) return;
-        if (offset < 1 || !m_SampleAccurateEvents || IsSleeping())
+        if (YRealTimeScope::IsCurrentThread())
         {
-            if (std::fabs(parameter->GetTargetNormalized() - value) >= kEditEpsilon) parameter->SetAutomationTarget(value);
+            // The audio thread only tries the block lock (it holds it already inside its block:
+            // the lock is recursive). Edits that wait keep their order: a later one waits too.
+            if (m_DeferredEdits->IsEmpty())
+            {
+                TriedLock block(GetBlockLock(), kExclusive);
+                if (block.IsHeld())
+                {
+                    RecordParameterEdit(offset, row, value);
+                    return;
+                }
+            }
+            m_DeferredEdits->Push(offset, row, value);
             return;
         }
-        YCatchConvention("ScheduleAutomationEvent", [&] { ScheduleAutomationEvent(offset, row, value); });
+        YLock block(GetBlockLock(), true, kExclusive);
+        RecordDeferredEdits();
+        RecordParameterEdit(offset, row, value);
     });
+}
+
+void YAudioPluginBase::RecordDeferredEdits()
+{
+    if (m_DeferredEdits->IsEmpty()) return;
+    TriedLock block(GetBlockLock(), kExclusive);
+    if (!block.IsHeld()) return;
+    m_DeferredEdits->Drain([&](const YHostAutomationQueue::Point& p, int32_t offset) {
+        YCatchConvention("YAudioPluginBase::SetParameterEdited", [&] { RecordParameterEdit(offset, p.m_Row, p.m_Value); });
+        return true;
+    });
+}
+
+void YAudioPluginBase::RecordParameterEdit(int32_t offset, int32_t row, double value)
+{
+    if (std::isnan(value))
+    {
+        if (YParameterEdit* edit = m_ParameterEdits.Find(row)) m_ParameterEdits.Recycle(edit);
+        return;
+    }
+    YHostParameterTable* table = m_HostParameterTable;
+    YParameterBase* parameter = table ? table->GetParameter(row) : nullptr;
+    if (!parameter) return;
+    if (offset < 1 || !m_SampleAccurateEvents || IsSleeping())
+    {
+        if (std::fabs(parameter->GetTargetNormalized() - value) >= kEditEpsilon) parameter->SetAutomationTarget(value);
+        return;
+    }
+    YCatchConvention("ScheduleAutomationEvent", [&] { ScheduleAutomationEvent(offset, row, value); });
 }
 
 void YAudioPluginBase::ScheduleAutomationEvent(int32_t offset, int32_t row, double value)
@@ -172,7 +216,8 @@ void YAudioPluginBase::SetParameterByController(int32_t row, double value)
     const uint64_t now = YPluginClock::Milliseconds();
     const uint64_t last = GetLastBlockTime();
     const uint64_t age = now >= last ? now - last : last - now;
-    if (age < kAudioRunningMilliseconds)
+    // On the audio thread audio runs, whatever the clock says.
+    if (age < kAudioRunningMilliseconds || YRealTimeScope::IsCurrentThread())
     {
         SetParameterEdited(m_TwentyMilliseconds, row, value);
         return;
@@ -185,8 +230,8 @@ void YAudioPluginBase::SetParameterByController(int32_t row, double value)
 
 void YAudioPluginBase::CancelParameterEdit(int32_t row)
 {
-    YLock block(GetBlockLock(), true, kExclusive);
-    if (YParameterEdit* edit = m_ParameterEdits.Find(row)) m_ParameterEdits.Recycle(edit);
+    // A cancel travels as an edit without a value, so that it keeps its place among the edits.
+    SetParameterEdited(0, row, std::numeric_limits<double>::quiet_NaN());
 }
 
 void YAudioPluginBase::TouchAutomation(int32_t row, YParameterTouchEvent& event)

@@ -5,6 +5,7 @@
 #include "core/YLockWait.h"
 #include "parameters/YParameterDouble.h"
 #include "plugin/YAudioPluginBase.h"
+#include "plugin/YHostAutomationQueue.h"
 #include "plugin/YHostParameterTable.h"
 #include "plugin/YSharedBufferStore.h"
 
@@ -78,15 +79,26 @@ void YAudioPluginBase::SetupGUI()
 void YAudioPluginBase::ProcessProgramChange(int32_t sampleOffset, double time, int32_t channel, uint8_t program)
 {
     YMIDIProcessor::ProcessProgramChange(sampleOffset, time, channel, program);
-    if (!m_MIDIActivity) return;
-    // The handler calls the program-change hook on the event queue's thread.
+    if (!m_MIDIActivity || !YParameterGUI::GetUpdateQueue()) return;
+    // The handler calls the program-change hook on the event queue's thread. Queueing it may
+    // allocate (the event's pending records, the queue's entries): the audio thread hands it on.
+    m_ProgramCommands->Push(program, channel, 0.0);
+    if (YRealTimeScope::IsCurrentThread() && RequestCommandDelivery()) return;
+    DeliverQueuedCommands();
+}
+
+void YAudioPluginBase::DeliverQueuedCommands()
+{
     YEventQueue* queue = YParameterGUI::GetUpdateQueue();
-    if (!queue) return;
-    YEventValue args;
-    args.m_Sender = this;
-    args.m_Value = (int64_t(channel) << 8) | program;
-    YEventLockScope lock;
-    if (lock.IsHeld()) m_Events[kEventCommand].ExecuteDelayed(queue, args);
+    m_ProgramCommands->Drain([&](const YHostAutomationQueue::Point& p, int32_t) {
+        if (!queue) return true;
+        YEventValue args;
+        args.m_Sender = this;
+        args.m_Value = (int64_t(p.m_Row) << 8) | p.m_Offset;
+        YEventLockScope lock;
+        if (lock.IsHeld()) m_Events[kEventCommand].ExecuteDelayed(queue, args);
+        return true;
+    });
 }
 
 void YAudioPluginBase::CreateSharedSettings()

@@ -1,18 +1,24 @@
 #include "plugin/YHostAutomationQueue.h"
 
-YHostAutomationQueue::YHostAutomationQueue() : m_Points(std::make_unique<Point[]>(kCapacity)) {}
+#include <algorithm>
+#include <bit>
+
+YHostAutomationQueue::YHostAutomationQueue(uint32_t capacity)
+    : m_Capacity(std::bit_ceil(std::clamp(capacity, 1u, 1u << 30))), m_Points(std::make_unique<Point[]>(m_Capacity))
+{
+}
 
 YHostAutomationQueue::~YHostAutomationQueue() = default;
 
 bool YHostAutomationQueue::Push(int32_t offset, int32_t row, double value)
 {
     const uint32_t tail = m_Tail.load(std::memory_order_relaxed);
-    if (tail - m_Head.load(std::memory_order_acquire) >= kCapacity)
+    if (tail - m_Head.load(std::memory_order_acquire) >= m_Capacity)
     {
         m_Refused.fetch_add(1, std::memory_order_relaxed);
         return false;
     }
-    m_Points[tail % kCapacity] = Point{offset, row, value, m_Block.load(std::memory_order_relaxed)};
+    m_Points[tail % m_Capacity] = Point{offset, row, value, m_Block.load(std::memory_order_relaxed)};
     m_Tail.store(tail + 1, std::memory_order_release);
     return true;
 }

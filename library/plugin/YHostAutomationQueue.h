@@ -1,8 +1,10 @@
 // The points of host automation between the host's call and the instance's block: a ring of fixed
 // size, made once with the instance, that the host adapter fills and the instance's gate empties.
+// The instance keeps a second, smaller ring for edits its audio thread could not record at once
+// (the block lock busy elsewhere), which the next block records first.
 //
-// Threads: Push and BeginBlock are called by the host adapter on the host's audio thread, one
-// call at a time (hosts never run two process calls of one instance at once). Drain is called by
+// Threads: Push and BeginBlock are called on the host's audio thread, one call at a time (hosts
+// never run two process calls of one instance at once). Drain is called by
 // whoever holds the instance's processing and block locks (the gate on the audio thread, a save on
 // the host's main thread); a second Drain that overlaps a running one returns at once. Nothing
 // here waits or allocates.
@@ -25,7 +27,9 @@ public:
     // Room for many blocks' worth of dense automation; a full ring refuses new points.
     static constexpr uint32_t kCapacity = 8192;
 
-    YHostAutomationQueue();
+    // Set-up: the ring with room for `capacity` points, rounded up to a power of two (so that the
+    // counters' wrap keeps the slots in order).
+    explicit YHostAutomationQueue(uint32_t capacity = kCapacity);
     ~YHostAutomationQueue();
     YHostAutomationQueue(const YHostAutomationQueue&) = delete;
     YHostAutomationQueue& operator=(const YHostAutomationQueue&) = delete;
@@ -43,8 +47,10 @@ public:
 
     bool IsEmpty() const { return m_Head.load(std::memory_order_acquire) == m_Tail.load(std::memory_order_acquire); }
     int64_t GetRefusedCount() const { return m_Refused.load(std::memory_order_relaxed); }
+    uint32_t GetCapacity() const { return m_Capacity; }
 
 private:
+    uint32_t m_Capacity;
     std::unique_ptr<Point[]> m_Points;
     std::atomic<uint32_t> m_Head{0};  // next to take (consumer)
     std::atomic<uint32_t> m_Tail{0};  // next to fill (producer)
@@ -63,7 +69,7 @@ void YHostAutomationQueue::Drain(Take&& take)
     const uint32_t tail = m_Tail.load(std::memory_order_acquire);
     while (head != tail)
     {
-        const Point& p = m_Points[head % kCapacity];
+        const Point& p = m_Points[head % m_Capacity];
         if (!take(p, p.m_Block == block ? p.m_Offset : 0)) break;
         ++head;
         m_Head.store(head, std::memory_order_release);

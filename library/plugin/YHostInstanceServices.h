@@ -47,8 +47,8 @@ public:
     // value the audio road polls at its next block; its change event only tries the event lock.
     virtual void SetBypassFromHost(bool bypass);
     // A program of the host's program list, chosen at the block's sample offset. Goes to the MIDI
-    // layer like a MIDI program change; with an editor open, its program hook is queued for the
-    // editor's thread when the event lock is free at once (the queue's record may allocate).
+    // layer like a MIDI program change; with an editor open, the instance's worker queues its
+    // program hook for the editor's thread (nothing is allocated on the audio thread).
     virtual void ProgramChangeFromHost(int32_t offset, int32_t program, double musicalPosition);
     // A MIDI message (four bytes) from the host's event list or controller parameters, at a sample
     // offset of the block: queued in the instance's fixed MIDI queue, played by the gate.

@@ -7,8 +7,11 @@ Allowed: the host entry points and the linker's own markers."""
 import subprocess
 import sys
 
-ENTRY_POINTS = {"VSTPluginMain", "main", "MAIN", "GetPluginFactory", "InitDll", "ExitDll", "ModuleEntry", "ModuleExit",
-                "YVST3DispatchCreateInstance"}
+ENTRY_POINTS = {"VSTPluginMain", "main", "MAIN", "YVST2DispatchCreateInstance", "GetPluginFactory", "InitDll", "ExitDll",
+                "ModuleEntry", "ModuleExit", "YVST3DispatchCreateInstance", "ACFRegisterPlugin", "ACFRegisterComponent",
+                "ACFGetClassFactory", "ACFCanUnloadNow", "ACFStartup", "ACFShutdown", "ACFGetSDKVersion",
+                "YAAXDispatchCreateInstance", "YAAXDispatchCreateGUI", "YAAXDispatchGetPluginInformation",
+                "YAAXProcessCallback"}
 LINKER_MARKERS = {"_init", "_fini", "_edata", "_end", "__bss_start"}
 
 out = subprocess.run(["nm", "-D", "--defined-only", sys.argv[1]], check=True, capture_output=True, text=True).stdout

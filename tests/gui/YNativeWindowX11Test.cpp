@@ -14,6 +14,7 @@
 #include "platform/win32/Win32WindowInternal.h"
 
 #include "support/XvfbServer.h"
+#include "MessagePump.h"
 
 #include <gtest/gtest.h>
 
@@ -88,20 +89,6 @@ struct Gui
     HWND handle = nullptr;
 };
 
-void Pump(int milliseconds)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    while (std::chrono::steady_clock::now() < end)
-    {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
-        {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-        WaitMessageTimeout(10);
-    }
-}
 }  // namespace
 
 TEST(NativeWindowX11, ServerShowsTheHeadlessFrameInSoftwareMode)
@@ -111,7 +98,7 @@ TEST(NativeWindowX11, ServerShowsTheHeadlessFrameInSoftwareMode)
         setenv("SIRELO_HEADLESS", "1", 1);
         ASSERT_TRUE(ResetBackend());
         Gui gui;
-        Pump(50);
+        PumpMessagesFor(50);
         int w = 0, h = 0;
         ASSERT_TRUE(Headless::GetFrame(gui.handle, expected, w, h));
         ASSERT_EQ(w, kWidth);
@@ -128,7 +115,7 @@ TEST(NativeWindowX11, ServerShowsTheHeadlessFrameInSoftwareMode)
     if (!PlatformHasDisplay()) GTEST_SKIP() << "the X server refused our connection";
     {
         Gui gui;
-        Pump(500);
+        PumpMessagesFor(500);
         Display* host = XOpenDisplay(nullptr);
         ASSERT_NE(host, nullptr);
         XImage* image = XGetImage(host, X11WindowFromHwnd(gui.handle), 0, 0, kWidth, kHeight, AllPlanes, ZPixmap);

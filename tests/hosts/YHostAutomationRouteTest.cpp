@@ -5,6 +5,7 @@
 #include "VST3TestInstance.h"
 
 #include "core/YCriticalSection.h"
+#include "parameters/YParameter.h"
 #include "parameters/YValue.h"
 #include "plugin/YAudioPluginInterface.h"
 #include "plugin/YHostAutomationQueue.h"
@@ -35,12 +36,14 @@ constexpr ParamID kGainRow = 0;  // "Gain" is the first host-visible row
 // The test instance with a gain that glides to its automation target across each piece, as the
 // framework's gain ramps do (the target is the value at the piece's end, so the gain reaches it
 // at the next piece's first sample): the output shows the sample at which a point lands. It can
-// also send a burst of MIDI to the host.
+// also send a burst of MIDI to the host, and notes the program changes that reach the editor.
 class TargetGain : public vst3_test::TestInstance
 {
 public:
     using TestInstance::TestInstance;
     int32_t burst = 0;
+    std::vector<int32_t> commands;  // programs whose hook ran on the editor's thread
+    void OnInstanceCommand(int32_t program, int32_t) override { commands.push_back(program); }
     void ProcessBasicPlugin(float** inputs, float** outputs, int32_t count) override
     {
         const double target = Gain().GetTarget();
@@ -177,7 +180,10 @@ TEST(HostAutomationRoute, ThePointsLandAtTheSameSamplesWhateverTheBlockSize)
             const int32 nextRamp = std::max(end / size * size, at + 1);
             for (int32 i = from; i < std::min(end, nextRamp); ++i)
                 ASSERT_FLOAT_EQ(out[size_t(i)], value) << "block " << size << " sample " << i;
-            if (!startsBlock) EXPECT_NE(out[size_t(at - 1)], value) << "block " << size << " point " << k;
+            if (!startsBlock)
+            {
+                EXPECT_NE(out[size_t(at - 1)], value) << "block " << size << " point " << k;
+            }
         }
     }
 }
@@ -236,6 +242,33 @@ TEST(HostAutomationRoute, AMIDIBurstToTheHostAllocatesNothing)
     }
     ASSERT_EQ(out.events.size(), 2000u);
     EXPECT_EQ(out.events[1999].noteOn.pitch, 1999 % 128);
+}
+
+TEST(HostAutomationRoute, AProgramChangeWithAnEditorOpenAllocatesNothing)
+{
+    EventLockStarted started;
+    YEventQueue editor;
+    YParameterGUI::SetUpdateQueue(&editor);
+    {
+        Driver driver(MakeInstance());
+        WarmUp(driver);
+        TargetGain& plugin = Instance(driver);
+        plugin.SetMIDIActivity(true);
+        // Programs 17 and 18 of the host's list, at two offsets of one block.
+        const ParamID program = YAudioPluginVST3Adapter::kProgramChangeId;
+        vst3_drive::Block block(256, {{program, 5, 17.5 / 128.0}, {program, 90, 18.5 / 128.0}});
+        {
+            AllocationCounter counter;
+            driver.adapter->process(block.data);
+            EXPECT_EQ(counter.Count(), 0);
+        }
+        EXPECT_EQ(plugin.programs, (std::vector<int32_t>{17, 18}));
+        // The instance's worker queues both for the editor's thread.
+        plugin.WaitForDeferredWork();
+        editor.ExecutePending();
+        EXPECT_EQ(plugin.commands, (std::vector<int32_t>{17, 18}));
+    }
+    YParameterGUI::SetUpdateQueue(nullptr);
 }
 
 TEST(HostAutomationRoute, ChangesSentWhileTheHostSavesAllArriveAndTheNextSaveHoldsThem)

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -138,7 +139,8 @@ TEST(YLargeResourceLibrary, RoundTripsFilesForEveryFlagCombination)
 
         YLargeResourceLibrary mapped;
         mapped.Open(P(path));
-        EXPECT_EQ(mapped.GetFlags(), flags);
+        // The trailer holds what the archive is, not how the writer worked.
+        EXPECT_EQ(mapped.GetFlags(), flags & ~L::kSequential);
         EXPECT_EQ(ReadFiles(mapped), files.bytes);
 
         YMemoryStream in;
@@ -476,6 +478,32 @@ TEST(YLargeResourceLibrary, ExtractionPathStaysInsideTheTargetFolder)
             EXPECT_EQ(c.result, nullptr);
             EXPECT_EQ(Message(e), std::string("Resource library entry has an unsafe path (") + c.path + ").");
         }
+    }
+}
+
+// The fuzz target's seeds include whole archives (a preset backup's flags and stored files), so
+// that mutations start from an archive whose definition and files all read. With
+// SIRELO_WRITE_FUZZ_SEEDS=1 they are written afresh.
+TEST(YLargeResourceLibrary, TheFuzzSeedsHoldCompleteArchives)
+{
+    using L = YLargeResourceLibrary;
+    SourceFiles files;
+    files.Add("Sirelo/Sirelo.presets", "<SireloPresets><Preset Name=\"Bright\" Depth=\"0.8\"/></SireloPresets>");
+    files.Add("Halvern/Halvern.presets", "<HalvernPresets/>");
+    files.Add("Halvern/empty.presets", "");
+    const struct
+    {
+        const char* name;
+        int32_t flags;
+    } seeds[] = {{"backup-flags-3.bin", L::kBackupFlags | L::kSequential}, {"stored-flags-0.bin", 0}};
+    for (const auto& seed : seeds)
+    {
+        const std::string path = std::string("fuzz/seeds/large_resource_library_fuzz/") + seed.name;
+        if (std::getenv("SIRELO_WRITE_FUZZ_SEEDS")) WriteFileBytes(path, WriteArchive(files, seed.flags, nullptr));
+        YLargeResourceLibrary library;
+        library.Open(P(path));
+        EXPECT_EQ(library.GetFlags(), seed.flags & ~L::kSequential) << seed.name;
+        EXPECT_EQ(ReadFiles(library), files.bytes) << seed.name;
     }
 }
 }  // namespace YLargeResourceLibraryTest

@@ -1,6 +1,7 @@
 // A multiparameter's own parameters in the instance's automation list, with their host numbers.
 #include "FakeMultiParameterHost.h"
 #include "TestText.h"
+#include "parameters/YAssignAllOption.h"
 #include "parameters/YParameterRangeForward.h"
 
 #include <gtest/gtest.h>
@@ -120,11 +121,62 @@ TEST(MultiParameterRegistration, RangeRowsInOrderAndOnlyWithTheSwitch)
                                         "Step count"}));
     EXPECT_EQ(ids[9], "Parameter 2 Value");
     EXPECT_EQ(with.Find("Parameter 1 Value")->number, 3);
-    EXPECT_EQ(with.Find("Parameter 8 Range")->number, 71);
+    EXPECT_EQ(with.Find("Parameter 2 Range")->number, 71);
+    // Records 5 to 8 keep the number they were made with.
+    EXPECT_EQ(with.Find("Parameter 8 Range")->number, 120000);
     // A larger number the parameter already holds stays.
     m.m_Speed.SetTag(90000);
     RecordingList again;
     m.RegisterParameters(again, settings);
     EXPECT_EQ(again.Find("Speed")->number, 90000);
+}
+
+TEST(MultiParameterRegistration, RangeRecordsFollowTheSwitchAndTheOption)
+{
+    FakeMultiParameterHost host;
+    YMultiParameter& m = host.AddMultiParameter();
+    m.m_ParameterRangesEnabled = false;
+    EXPECT_FALSE(m.CreateRangeParameters());
+    EXPECT_FALSE(m.HasRangeParameters());
+    YAssignAllOption::Set(true);
+    EXPECT_TRUE(m.CreateRangeParameters());
+    YAssignAllOption::Set(false);
+    EXPECT_TRUE(m.HasRangeParameters());
+    // Off again: the records go, once.
+    EXPECT_TRUE(m.CreateRangeParameters());
+    EXPECT_FALSE(m.HasRangeParameters());
+    EXPECT_FALSE(m.CreateRangeParameters());
+
+    m.m_ParameterRangesEnabled = true;
+    EXPECT_TRUE(m.CreateRangeParameters());
+    EXPECT_FALSE(m.CreateRangeParameters());
+    for (int32_t n = 0; n < YParameterRangeRecord::kRecordCount; ++n)
+        for (const YParameterRangeForward& part : m.GetRangeRecord(n).m_Parts)
+        {
+            EXPECT_EQ(part.HasOption(YParameterBase::kOptionAutomatable), n < 4) << n;
+            EXPECT_EQ(part.GetTag(), n < 4 ? 0 : 120000) << n;
+        }
+    EXPECT_EQ(Utf8(YString(m.GetRangeRecord(7).m_Parts[2].GetId())), "Parameter 8 Range");
+}
+
+TEST(MultiParameterRegistration, AHostMovingARangeRowMovesTheTarget)
+{
+    FakeMultiParameterHost host;
+    YMultiParameter& m = host.AddMultiParameter();
+    YMultiParameterTarget* t = m.AddTarget();
+    t->SetTargetName("p0");
+    ASSERT_TRUE(t->ResolveTarget());
+    ASSERT_TRUE(m.CreateRangeParameters());
+    m.SetAutomationTarget(1.0);
+    ASSERT_TRUE(m.Apply(false, false));
+    EXPECT_DOUBLE_EQ(host.Target(0), 1.0);
+    // The editor halves the target's maximum: the value alone moves, nothing is applied.
+    YParameterRangeForward& maximum = m.GetRangeRecord(0).m_Parts[YParameterRangeForward::kMaxValue];
+    maximum.SetNormalized(0.5);
+    EXPECT_DOUBLE_EQ(t->GetHigh(), 0.5);
+    EXPECT_DOUBLE_EQ(host.Target(0), 1.0);
+    // Automation of the row applies the macro: at its top it now sends the target to the new maximum.
+    maximum.SetAutomationTarget(0.5);
+    EXPECT_DOUBLE_EQ(host.Target(0), 0.5);
 }
 }  // namespace YMultiParameterRegistrationTest

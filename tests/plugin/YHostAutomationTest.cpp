@@ -6,7 +6,11 @@
 #include "plugin/YHostParameterTable.h"
 #include "plugin/YParameterTouchEvent.h"
 #include "plugin/YPluginClock.h"
+#include "core/YLockWait.h"
+#include "plugin/YHostAutomationQueue.h"
 #include "support/AllocationCounter.h"
+#include "support/HeldElsewhere.h"
+#include "support/LockWaitCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -305,6 +309,79 @@ TEST_F(AutomationFixture, ControllerValues)
     plugin->CancelParameterEdit(0);
     plugin->CancelParameterEdit(0);
     EXPECT_EQ(plugin->GetParameterEdits().GetCount(), 0);
+}
+
+TEST_F(AutomationFixture, ControllerValuesOnTheAudioThreadNeverWait)
+{
+    g_Now = plugin->GetLastBlockTime() + 10;
+    // The block lock free: the edit is recorded at once, nothing waits in the hand-off.
+    {
+        YRealTimeScope audio;
+        plugin->SetParameterByController(0, 0.75);
+    }
+    EXPECT_EQ(Points(0).back(), (std::pair<int32_t, double>{960, 0.75}));
+    EXPECT_TRUE(plugin->GetDeferredEdits().IsEmpty());
+    plugin->CancelParameterEdit(0);
+
+    // Another thread holds the block lock: edits and a cancel wait, in order, for the next block.
+    // Even with the clock saying audio stopped long ago, the audio thread does not take the
+    // waiting road.
+    g_Now = plugin->GetLastBlockTime() + 5000;
+    int64_t waits = -1, allocations = -1;
+    {
+        HeldElsewhere editor(plugin->GetBlockLock());
+        YRealTimeScope audio;
+        LockWaitCounter waitCounter;
+        AllocationCounter allocationCounter;
+        plugin->SetParameterByController(0, 0.3);
+        plugin->CancelParameterEdit(0);
+        plugin->SetParameterByController(0, 0.6);
+        plugin->SetParameterByController(1, 1.0);
+        waits = waitCounter.Count();
+        allocations = allocationCounter.Count();
+    }
+    EXPECT_EQ(waits, 0);
+    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(plugin->GetParameterEdits().GetCount(), 0);
+    EXPECT_FALSE(plugin->GetDeferredEdits().IsEmpty());
+    // The next block records them at their offsets in it and plays them on.
+    g_Now = plugin->GetLastBlockTime();
+    RunBlock(64);
+    EXPECT_TRUE(plugin->GetDeferredEdits().IsEmpty());
+    EXPECT_EQ(Points(0).back(), (std::pair<int32_t, double>{960 - 64, 0.6}));
+    EXPECT_EQ(Points(1).back(), (std::pair<int32_t, double>{960 - 64, 1.0}));
+
+    // A main-thread edit after handed-off ones comes after them, not before.
+    {
+        HeldElsewhere editor(plugin->GetBlockLock());
+        YRealTimeScope audio;
+        plugin->SetParameterEdited(100, 0, 0.9);
+    }
+    plugin->SetParameterEdited(200, 0, 0.1);
+    EXPECT_TRUE(plugin->GetDeferredEdits().IsEmpty());
+    EXPECT_EQ(Points(0).back(), (std::pair<int32_t, double>{200, 0.1}));
+}
+
+TEST_F(AutomationFixture, ProgramChangesWithAnEditorOpenAllocateNothingOnTheAudioThread)
+{
+    YEventQueue editorQueue;
+    YParameterGUI::SetUpdateQueue(&editorQueue);
+    plugin->SetMIDIActivity(true);
+    int64_t allocations = -1;
+    {
+        YRealTimeScope audio;
+        AllocationCounter counter;
+        plugin->ProcessProgramChange(0, 0.0, 3, 17);
+        plugin->ProcessProgramChange(5, 0.0, 3, 18);
+        plugin->ProcessProgramChange(9, 0.0, 0, 2);
+        allocations = counter.Count();
+    }
+    EXPECT_EQ(allocations, 0);
+    // The instance's worker queues the hooks for the editor's thread, in order.
+    plugin->WaitForDeferredWork();
+    editorQueue.ExecutePending();
+    EXPECT_EQ(plugin->commands, (std::vector<std::pair<int32_t, int32_t>>{{17, 3}, {18, 3}, {2, 0}}));
+    YParameterGUI::SetUpdateQueue(nullptr);
 }
 
 TEST_F(AutomationFixture, SteadyAutomationAllocatesNothing)

@@ -11,6 +11,7 @@
 #include "support/EventLockHolder.h"
 #include "support/LockWaitCounter.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstring>
@@ -79,8 +80,10 @@ TEST(ProductAutomation, MacroPointsGiveTheSameOutputWhateverTheBlockSize)
     }
     // The macro controls glide (their speed) and hand each piece's value to the corrector, which
     // reads it when a piece starts: blocks of 64 and 1000 give the same output (measured: equal
-    // to the bit). One-sample blocks are one-sample pieces, so the corrector reads the gliding
-    // depth at other moments of its frames (measured: -62 dB).
+    // to the bit). With one-sample blocks the points at offsets 17 and 255 land as jumps instead
+    // of ramps from their blocks' starts, so the glides turn and arrive later, and the corrector's
+    // first frames read a depth that has not arrived yet (measured: -62 dB; the bound on the
+    // glide is shown below).
     double signal = 0.0;
     for (float x : outputs[0]) signal += double(x) * x;
     for (size_t k = 1; k < outputs.size(); ++k)
@@ -91,6 +94,63 @@ TEST(ProductAutomation, MacroPointsGiveTheSameOutputWhateverTheBlockSize)
         const double db = 10.0 * std::log10(std::max(error, 1e-30) / signal);
         RecordProperty("split_" + std::to_string(k) + "_difference_dB", std::to_string(db));
         EXPECT_LT(db, k == 1 ? -55.0 : -100.0) << "split " << k;
+    }
+}
+
+// A macro control that gets a second point while it glides: its glide depends on where the host's
+// blocks begin, by a bounded amount. A point inside a block ramps the macro's target from the
+// block's first sample (at a block's first sample it applies at once), so the glide may turn up to
+// a block earlier; and a piece hands on the glide's value at the piece's end, which a module reads
+// at the piece's start (up to one piece, 32 samples while a ramp runs). Over that span the two
+// glides may head in opposite directions, so at every block end the glide stays within twice
+// (block + piece) samples of travel of the one-sample run, and all runs agree to the bit once the
+// glides have arrived.
+TEST(ProductAutomation, AGlidingMacroWithASecondPointStaysWithinABlockOfTravel)
+{
+    const std::vector<Point> points = {{kIntensity, 256, 0.2}, {kIntensity, 768 + 255, 0.7}};
+    const std::vector<float> voice = Voice(6144);
+    constexpr int32_t kPiece = 32;
+    std::vector<double> reference;  // the one-sample run's glide after every sample
+    double travel = 0.0;            // the glide's travel per sample
+    int32_t arrival = 0;            // the sample at which the one-sample run's glide arrives
+    for (const int32_t size : {1, 2, 64, 256, 1000})
+    {
+        SCOPED_TRACE(size);
+        Driver driver(CreatePluginInstance(EntryDescriptor()));
+        WarmUp(driver);
+        YMultiParameter& intensity = Product(driver).GetMultiParameterAt(kIntensity);
+        travel = 1.0 / (intensity.GetSpeed() * 48000.0);
+        ASSERT_GT(travel, 0.0);
+        double worst = 0.0;
+        for (int32_t at = 0; at < int32_t(voice.size()); at += size)
+        {
+            const int32_t n = std::min<int32_t>(size, int32_t(voice.size()) - at);
+            std::vector<Point> inBlock;
+            for (const Point& p : points)
+                if (p.offset >= at && p.offset < at + n) inBlock.push_back(Point{p.id, p.offset - at, p.value});
+            driver.Process(voice.data() + at, n, inBlock);
+            const double glide = intensity.m_AppliedValue;
+            if (size == 1)
+            {
+                reference.push_back(glide);
+                continue;
+            }
+            const double difference = std::fabs(glide - reference[size_t(at + n - 1)]);
+            worst = std::max(worst, difference);
+            ASSERT_LE(difference, 2 * (size + kPiece) * travel + 1e-12) << "sample " << at + n;
+            // Arrived within twice a block and a piece of the one-sample run, and there to stay.
+            if (at + n > arrival + 2 * (size + kPiece))
+            {
+                ASSERT_EQ(glide, 0.7) << "sample " << at + n;
+            }
+        }
+        if (size == 1)
+        {
+            arrival = int32_t(std::find(reference.begin(), reference.end(), 0.7) - reference.begin()) + 1;
+            ASSERT_LT(arrival, int32_t(voice.size()) - 2 * (1000 + kPiece));
+        }
+        if (size > 1) RecordProperty("block_" + std::to_string(size) + "_worst_travel_samples", std::to_string(worst / travel));
+        EXPECT_EQ(intensity.m_AppliedValue, 0.7);
     }
 }
 

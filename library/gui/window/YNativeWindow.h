@@ -1,5 +1,5 @@
 // The window system's record of one realised window: its native handle, the software drawer
-// with the back buffer it draws into, the display scale and the maximize state. It hangs in the
+// with the back buffer it draws into (or its OpenGL drawer), the display scale and the maximize state. It hangs in the
 // window control's tagged slot table under the tag 'W3WD', which owns it.
 //
 // GUI thread only, except that the native handle may be read by the window operations that post
@@ -10,11 +10,14 @@
 #include "graphics/YBitmap.h"
 #include "graphics/YDrawerToYBitmap.h"
 #include "graphics/YGraphicsTypes.h"
+#include "gui/window/YWindowTouch.h"
 #include "platform/win32/Win32Handles.h"
 
 #include <cstdint>
+#include <memory>
 
 class YControl;
+class YDrawerOpenGL;
 
 class YNativeWindow : public YAttachedObject
 {
@@ -23,7 +26,7 @@ public:
     static constexpr uint32_t kTag = 0x44573357u;
     static constexpr int32_t kHomeSlot = 7;
 
-    YNativeWindow() : softwareDrawer(&backBuffer) {}
+    YNativeWindow();
     // A record that dies with its control (rather than through DestroyWindow) takes its native
     // window along, so that no message can reach the deleted control.
     ~YNativeWindow() override;
@@ -33,6 +36,10 @@ public:
 
     YBitmap backBuffer;
     YDrawerToYBitmap softwareDrawer;
+    // The window's OpenGL drawer when its context was set up; the window then paints with it.
+    std::unique_ptr<YDrawerOpenGL> openGLDrawer;
+    YPoint openGLFrameSize{0, 0};  // the size of the last OpenGL frame
+    YTouchState touch;
     Win32::HWND handle = nullptr;
     Win32::HWND nativeParent = nullptr;
     double scale = 1.0;

@@ -1,9 +1,12 @@
 #include "gui/window/YWin32WindowSystem.h"
 
+#include "gui/draw/YDrawerOpenGL.h"
+
 #include "core/YCriticalSection.h"
 #include "core/YException.h"
 #include "graphics/YBitmap.h"
 #include "gui/controls/YControl.h"
+#include "gui/draw/YDrawerOpenGL.h"
 #include "gui/window/YGlobalGUISettings.h"
 #include "gui/window/YNativeWindow.h"
 #include "gui/window/YWindowPaintSurface.h"
@@ -72,8 +75,11 @@ YNativeWindow* YNativeWindow::Find(const YControl* window)
     return static_cast<YNativeWindow*>(window->extensionSlots.Get(kTag, kHomeSlot));
 }
 
+YNativeWindow::YNativeWindow() : softwareDrawer(&backBuffer) {}
+
 YNativeWindow::~YNativeWindow()
 {
+    if (openGLDrawer) openGLDrawer->ReleaseContext();
     if (!handle) return;
     SetWindowLongPtrW(handle, GWLP_USERDATA, 0);
     Win32::DestroyWindow(handle);
@@ -182,17 +188,19 @@ void YWin32WindowSystem::CreateNativeWindow(YControl* window, const YString& cap
     SetUpOpenGL(window);
 }
 
-bool YWin32WindowSystem::SetUpOpenGL(YControl*)
+bool YWin32WindowSystem::SetUpOpenGL(YControl* window)
 {
-    YString error;
-    if (!Win32::LoadLibraryW(u"opengl32.dll"))
+    YNativeWindow* record = YNativeWindow::Find(window);
+    if (!record || !record->handle) return false;
+    auto drawer = std::make_unique<YDrawerOpenGL>();
+    if (drawer->CreateContext(record->handle))
     {
-        error = YString("Error opening OpenGL library. ");
-        error.Append(YString::FromCString(FormatMessageText(GetLastError()).c_str()));
+        drawer->Attach(window);
+        record->openGLDrawer = std::move(drawer);
+        return true;
     }
-    // With the library present the window still draws in software: the OpenGL drawer that would
-    // take it over is not part of this build yet, so there is nothing to warn about.
-    if (error.IsEmpty()) return false;
+    const YString error = drawer->GetErrorText();
+    drawer.reset();
     g_GPUAcceleration.store(0);
     YString text("Sorry, your system is out of GPU resources. The software will switch to CPU emulated mode. Please "
                  "consider buying a modern graphics card. If this occurs commonly, use software settings to disable "
@@ -206,6 +214,7 @@ void YWin32WindowSystem::DestroyWindow(YControl* window)
 {
     YNativeWindow* record = YNativeWindow::Find(window);
     if (!record) return;
+    if (record->openGLDrawer) record->openGLDrawer->ReleaseContext();
     if (HWND handle = record->handle)
     {
         // Messages still arriving go to the default procedure from now on.
@@ -479,7 +488,7 @@ YDrawer* YWin32WindowSystem::GetWindowDrawer(YControl* window)
 {
     YNativeWindow* record = YNativeWindow::Find(window);
     if (!record) return nullptr;
-    YDrawer& drawer = record->softwareDrawer;
+    YDrawer& drawer = record->openGLDrawer ? static_cast<YDrawer&>(*record->openGLDrawer) : record->softwareDrawer;
     drawer.SetClipRect({0, 0, drawer.GetWidth() - 1, drawer.GetHeight() - 1});
     return &drawer;
 }
@@ -488,6 +497,11 @@ void YWin32WindowSystem::RenderWindow(YControl* window, YBitmap& bitmap)
 {
     YNativeWindow* record = YNativeWindow::Find(window);
     if (!record || !record->handle) return;
+    if (record->openGLDrawer)
+    {
+        // The frame is read before the buffers swap, inside the paint it forces.
+        if (record->openGLDrawer->GetScreenShot(bitmap)) return;
+    }
     InvalidateWindowRect(window, nullptr);
     UpdateWindowNow(window);
     bitmap.CopyFrom(record->backBuffer);

@@ -9,8 +9,10 @@
 #include "graphics/YGdi.h"
 #include "gui/controls/YControl.h"
 #include "gui/controls/YInputEvent.h"
+#include "gui/draw/YDrawerOpenGL.h"
 #include "gui/window/YGlobalGUISettings.h"
 #include "gui/window/YNativeWindow.h"
+#include "gui/window/YWindowTouch.h"
 #include "gui/window/YWindows.h"
 #include "gui/window/YWindowsCallGuard.h"
 #include "io/YFile.h"
@@ -271,6 +273,19 @@ void PaintWindow(YControl* window, RECT update, HDC paintDC)
     if (update.right <= update.left && update.bottom <= update.top) return;
     const YPoint size = PaintSize(window);
     if (size.x <= 0 || size.y <= 0) return;
+    if (YDrawerOpenGL* gl = record->openGLDrawer.get())
+    {
+        // The drawer decides whether this frame repaints whole; a new size repaints everything.
+        gl->BeginPaint(size, 1.0, 1.0);
+        if (record->openGLFrameSize != size)
+        {
+            record->openGLFrameSize = size;
+            window->fullRepaint = true;
+        }
+        window->PerformPaintDispatch();
+        gl->EndPaint();
+        return;
+    }
     YDeviceContext target = YDeviceContext::Borrow(paintDC);
     YBitmap& buffer = record->backBuffer;
     if (buffer.GetWidth() != size.x || buffer.GetHeight() != size.y)
@@ -409,7 +424,8 @@ LRESULT HandleMessage(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, YCo
         result = MouseMessage(hwnd, message, wparam, lparam, window);
         return result;
     }
-    if (message >= kPointerUpdate && message <= kPointerUp) return 0;  // touch: never made into mouse messages
+    if (message >= kPointerUpdate && message <= kPointerUp)  // touch and pen: never made into mouse messages
+        return WndProcTouch(hwnd, message, wparam, lparam, window, InSuppressionInterval());
     return DefWindowProcW(hwnd, message, wparam, lparam);
 }
 }  // namespace

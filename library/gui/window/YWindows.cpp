@@ -7,6 +7,7 @@
 #include "gui/window/YStoreContext.h"
 #include "gui/window/YWin32WindowSystem.h"
 #include "gui/controls/YControl.h"
+#include "gui/draw/YDrawerOpenGL.h"
 #include "io/YDataTreeNode.h"
 #include "parameters/YParameter.h"
 #include "platform/ipp/IppCore.h"
@@ -52,6 +53,7 @@ YWindows::~YWindows()
 {
     m_WindowSystem.reset();
     m_CreatedWindowSystem = nullptr;
+    YDrawerOpenGL::Shutdown();
     if (g_Services.ShutdownOpenGL) g_Services.ShutdownOpenGL();
 }
 

@@ -1,6 +1,7 @@
 #include "hosts/vst3/YAudioPluginVST3Adapter.h"
 
 #include "core/YException.h"
+#include "core/YLockWait.h"
 #include "core/YMemoryStream.h"
 #include "core/YRounding.h"
 #include "io/YDataTreeNode.h"
@@ -13,6 +14,8 @@
 #include "plugin/YMuteScope.h"
 #include "plugin/YParameterMenuItem.h"
 #include "plugin/YParameterTouchEvent.h"
+#include "hosts/YFallbackHostServices.h"
+#include "hosts/YHostCall.h"
 #include "hosts/vst3/YPluginContextMenuTarget.h"
 
 #include <algorithm>
@@ -23,12 +26,11 @@
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
+using YHostCall::Guarded;
+using YHostCall::kMaxChannelPointers;
 
 namespace
 {
-// Host channel pointers of one block live on the call's stack: stride × buses of them at most.
-constexpr int32_t kMaxChannelPointers = 512;
-
 void CopyText(const YString& text, char16_t* destination, int32_t capacity)
 {
     const int32_t n = std::min(text.GetLength(), capacity - 1);
@@ -51,14 +53,6 @@ YString Concat(std::initializer_list<YString> parts)
     return text;
 }
 
-template <class Body, class Result>
-Result Guarded(const char* label, Result neutral, Body&& body)
-{
-    Result result = neutral;
-    YCatchConvention(label, [&] { result = body(); });
-    return result;
-}
-
 uint8_t To7Bit(double v) { return uint8_t(std::clamp(YRoundToInt32(v * 127.0), 0, 127)); }
 
 // Outgoing events and their data bytes have this much room, made once: a block's MIDI output never
@@ -77,30 +71,6 @@ struct Released
 };
 }  // namespace
 
-// The services of an instance that offers none of its own: no host parameters and a settings
-// tree with the bypass only.
-class YAudioPluginVST3Adapter::DefaultServices final : public YHostInstanceServices
-{
-public:
-    explicit DefaultServices(YAudioPlugin& plugin) : m_Plugin(plugin) {}
-    YHostParameterTable& GetHostParameterTable() override { return m_Table; }
-    // Until the instance stores its own settings, the built-in bypass travels with the state.
-    void StoreState(const YStoreContext& context) override
-    {
-        YStoreContext c = context;
-        c.m_Flags |= YStoreContext::kCurrentKeys;
-        m_Plugin.GetBypassParameter().Store(c, false);
-    }
-    std::atomic<int32_t>& GetHostAutomationMute() override { return m_Plugin.HostAutomationMute(); }
-
-protected:
-    YAudioPlugin& GetServedInstance() override { return m_Plugin; }
-
-private:
-    YAudioPlugin& m_Plugin;
-    YHostParameterTable m_Table;
-};
-
 YAudioPluginVST3Adapter::YAudioPluginVST3Adapter(std::unique_ptr<YAudioPlugin> plugin)
 {
     m_OutgoingEvents.reserve(kOutgoingRoom);
@@ -108,15 +78,7 @@ YAudioPluginVST3Adapter::YAudioPluginVST3Adapter(std::unique_ptr<YAudioPlugin> p
     m_HandedBytes.reserve(kOutgoingRoom);
     m_PendingValues.reserve(kPendingRoom);
     AttachPlugin(std::move(plugin), YString("VST3"));
-    m_Services = dynamic_cast<YHostInstanceServices*>(GetPlugin());
-    if (!m_Services)
-    {
-        m_DefaultServices = std::make_unique<DefaultServices>(*GetPlugin());
-        m_Services = m_DefaultServices.get();
-    }
-    // Names and automation of the instance read the table the host sees.
-    if (!GetPlugin()->GetHostParameterTable()) GetPlugin()->SetHostParameterTable(&m_Services->GetHostParameterTable());
-    GetPlugin()->StoreParameterNamesSignature();
+    m_Services = &YFallbackHostServices::Resolve(*GetPlugin(), m_DefaultServices);
 }
 
 YAudioPluginVST3Adapter::~YAudioPluginVST3Adapter()
@@ -492,6 +454,9 @@ void YAudioPluginVST3Adapter::ScheduleInputEvents(IEventList* events)
 tresult YAudioPluginVST3Adapter::process(ProcessData& data)
 {
     if (data.numSamples < 0) return kResultOk;
+    // The whole call is the audio thread's: what it hands the instance ahead of the block (program
+    // changes, bypass, controller values) neither waits nor allocates either.
+    YRealTimeScope realTime;
     YCatchConvention("YAudioPluginVST3Adapter::process", [&] {
         // A call without samples is a host's parameter flush: its changes are applied (at offset 0)
         // and nothing else is done.

@@ -19,6 +19,7 @@
 #include <unordered_map>
 #include <vector>
 
+class YFallbackHostServices;
 class YHostInstanceServices;
 
 class YAudioPluginVST3Adapter : public Steinberg::Vst::IComponent,
@@ -187,7 +188,6 @@ private:
         Steinberg::Vst::ParamID m_Id;
         double m_Value;
     };
-    class DefaultServices;
 
     ~YAudioPluginVST3Adapter() override;
 
@@ -218,7 +218,7 @@ private:
     void ChangeRunState(bool& flag, bool state, bool onlyIfChanged);
 
     std::atomic<Steinberg::uint32> m_RefCount{1};
-    std::unique_ptr<DefaultServices> m_DefaultServices;
+    std::unique_ptr<YFallbackHostServices> m_DefaultServices;
     YHostInstanceServices* m_Services = nullptr;
     bool m_Initialized = false;
 
