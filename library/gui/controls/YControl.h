@@ -614,6 +614,9 @@ private:
     void RepaintOnPress();
     void NotifyHidden();
     void ChangeMaximized(bool maximize);
+    void BeginModal(bool async);
+    // The size a resize drag gives for the pointer at point (the old outline erased).
+    YPoint NextDragSize(YPoint point, bool live);
     // A resize drag's size (and position) applied to the window, or asked of the host window.
     void ApplyDragSize(YPoint wanted);
     // Restores the window's maximized state, or its position and size, from a state node.

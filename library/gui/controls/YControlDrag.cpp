@@ -242,10 +242,7 @@ bool YControl::MoveResizeStep(YPoint point)
     }
     if (!resizeEdges) return false;
     const bool live = !system || (system->GetCapabilities() & kLiveResizeCapability);
-    if (!live && flags.hasNativeWindow)
-        system->DrawMoveFrame(this, dragPosition.x, dragPosition.y, dragSize.x, dragSize.y);
-    ComputeDragRect(point);
-    const YPoint wanted = ConstrainWindowSize(dragSize);
+    const YPoint wanted = NextDragSize(point, live);
     if (!live)
     {
         dragSize = wanted;
@@ -254,6 +251,16 @@ bool YControl::MoveResizeStep(YPoint point)
     }
     ApplyDragSize(wanted);
     return true;
+}
+
+YPoint YControl::NextDragSize(YPoint point, bool live)
+{
+    YWin32WindowSystem* system = GetWindowSystem();
+    // The outline drawn last is drawn again, which erases it.
+    if (!live && flags.hasNativeWindow && system)
+        system->DrawMoveFrame(this, dragPosition.x, dragPosition.y, dragSize.x, dragSize.y);
+    ComputeDragRect(point);
+    return ConstrainWindowSize(dragSize);
 }
 
 void YControl::ApplyDragSize(YPoint wanted)
@@ -280,10 +287,7 @@ bool YControl::EndMoveResize(YPoint point)
     }
     if (!resizeEdges) return false;
     const bool live = !system || (system->GetCapabilities() & kLiveResizeCapability);
-    if (!live && flags.hasNativeWindow)
-        system->DrawMoveFrame(this, dragPosition.x, dragPosition.y, dragSize.x, dragSize.y);
-    ComputeDragRect(point);
-    const YPoint wanted = ConstrainWindowSize(dragSize);
+    const YPoint wanted = NextDragSize(point, live);
     ApplyDragSize(wanted);
     Invalidate();
     if (flags.windowRealised && HasSystemWindow())

@@ -313,13 +313,7 @@ int32_t YControl::ShowModal()
     if (!HasSystemWindow()) return kModalCancelled;
     InputOwnerScope scope{m_Context, m_Context ? m_Context->inputOwner : nullptr};
     if (m_Context) m_Context->inputOwner = nullptr;
-    flags.modalRunning = true;
-    flags.asyncModal = false;
-    modalResult = 0;
-    const bool cancelOnDeactivate = flags.cancelOnDeactivate;
-    flags.cancelOnDeactivate = false;
-    Show();
-    flags.cancelOnDeactivate = cancelOnDeactivate;
+    BeginModal(false);
     GetWindowSystem()->RunModalLoop(this);
     flags.shownWithOwner = false;
     flags.modalRunning = false;
@@ -332,11 +326,14 @@ int32_t YControl::ShowModal()
     return modalResult;
 }
 
-void YControl::ShowModalAsync()
+void YControl::ShowModalAsync() { BeginModal(true); }
+
+void YControl::BeginModal(bool async)
 {
     flags.modalRunning = true;
-    flags.asyncModal = true;
+    flags.asyncModal = async;
     modalResult = 0;
+    // Showing activates the window: that must not count as losing the activation.
     const bool cancelOnDeactivate = flags.cancelOnDeactivate;
     flags.cancelOnDeactivate = false;
     Show();
