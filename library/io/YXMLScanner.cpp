@@ -135,7 +135,33 @@ YString YXMLScanner::Collapse(char16_t terminator, bool endIsError)
     }
 }
 
-YString YXMLScanner::ReadText(char16_t terminator) { return Collapse(terminator, false); }
+YString YXMLScanner::ReadText(char16_t terminator)
+{
+    return m_KeepBlanks ? ReadRaw(terminator) : Collapse(terminator, false);
+}
+
+YString YXMLScanner::ReadRaw(char16_t terminator)
+{
+    YString result;
+    for (;;)
+    {
+        if (IsLineUsed())
+        {
+            if (!NextLine()) return result;
+            continue;
+        }
+        const int32_t start = m_Position;
+        const int32_t found = m_Line.FindChar(terminator, start);
+        const int32_t end = found >= 0 ? found : m_Line.GetLength();
+        result.Append(m_Line.Mid(start, end - start));
+        m_Position = end;
+        if (found >= 0)
+        {
+            ++m_Position;
+            return result;
+        }
+    }
+}
 
 YString YXMLScanner::ReadUntil(char16_t terminator, bool collapse)
 {

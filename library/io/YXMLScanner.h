@@ -58,8 +58,9 @@ public:
     // The next delimiter, consumed; 0 when an ordinary character comes next (left unread) or
     // the input has ended (end flag set).
     char16_t ReadDelimiter();
-    // The text up to the terminator (consumed), blank runs collapsed to one blank; the end of the
-    // input ends it without error.
+    // The text up to the terminator (consumed), blank runs collapsed to one blank (kept exactly
+    // as written while m_KeepBlanks is set, lines joined directly); the end of the input ends it
+    // without error.
     YString ReadText(char16_t terminator);
     // Up to the terminator (consumed), collapsed as ReadText or raw (lines joined directly). The
     // end of the input after the read has started throws "Invalid file contents. No ending
@@ -77,11 +78,15 @@ public:
     YString m_Line;
     int32_t m_Position = 0;
     bool m_End = false;
+    // Markup whose text keeps its blanks (rich text) sets this before parsing.
+    bool m_KeepBlanks = false;
 
 private:
     bool IsLineUsed() const { return m_Position >= m_Line.GetLength(); }
     // Reads lines until one has a character to read; false (end flag set) at the end of input.
     bool NextLine();
     YString Collapse(char16_t terminator, bool endIsError);
+    // Up to the terminator (consumed) or the end of the input, exactly as written.
+    YString ReadRaw(char16_t terminator);
     [[noreturn]] void ThrowNoEnd();
 };

@@ -1,5 +1,6 @@
 #include "parameters/YValue.h"
 
+#include "graphics/YImageRef.h"
 #include "parameters/YValueRangeDefinition.h"
 #include "parameters/YIntegerSteps.h"
 #include "core/YFormat.h"
@@ -352,6 +353,21 @@ double YValueMenu::TextToNormalized(const YString& text) const
     const int32_t i = FindItem(text);
     return i < 0 ? 0.0 : NormalizedOf(i);
 }
+
+YImageRef YValue::GetTextLabel() const { return YImageRef(GetText(), YImageRef::kSingleLineCentred); }
+
+YImageRef YValue::NormalizedToLabel(double x) const
+{
+    return YImageRef(NormalizedToText(x), YImageRef::kSingleLineCentred);
+}
+
+YImageRef YValue::StepLabel(int32_t i) const
+{
+    const int32_t d = GetStepCount();
+    return NormalizedToLabel(d < 2 ? 0.0 : double(i) / double(d - 1));
+}
+
+YImageRef YValueMenu::StepLabel(int32_t i) const { return YImageRef(GetItemText(i), YImageRef::kSingleLineCentred); }
 
 bool YValueMenu::SetStep(int32_t i)
 {

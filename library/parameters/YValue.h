@@ -14,6 +14,7 @@
 #include <memory>
 
 class YDataTreeNode;
+class YImageRef;
 struct YStoreContext;
 
 // An object the owner attaches to a value (editor data); owned ones are deleted with the value.
@@ -94,6 +95,13 @@ public:
     virtual double GetOriginNormalized() const { return 0.0; }
     virtual int32_t GetStepCount() const = 0;
     virtual bool SetStep(int32_t i);
+
+    // Caption labels of the value (single-line, vertically centred captions; YImageRef.h):
+    // the current text, the text of a normalized position, and the label of step i (the
+    // position i / (steps - 1), 0 with fewer than two steps).
+    virtual YImageRef GetTextLabel() const;
+    virtual YImageRef NormalizedToLabel(double x) const;
+    virtual YImageRef StepLabel(int32_t i) const;
 
     // The storage name ("value" unless a definition's "id" replaced it).
     const YString4& GetName() const { return m_Name; }
@@ -200,6 +208,8 @@ public:
     double TextToNormalized(const YString& text) const override;
     int32_t GetStepCount() const override { return m_Count; }
     bool SetStep(int32_t i) override;
+    // The label of item i.
+    YImageRef StepLabel(int32_t i) const override;
 
     // The item index that a normalized position chooses: round(count x - 0.5), ties to even,
     // limited to the list.

@@ -1,0 +1,44 @@
+#include "graphics/YStandardNames.h"
+
+#include "core/YStaticNameTable.h"
+
+const char* const kStdIconNames[kStdIconCount] = {
+    "left", "right", "up", "down", "leftthin", "rightthin", "upthin", "downthin", "righttriangle", "lefttriangle",
+    "uptriangle", "downtriangle", "add", "delete", "duplicate", "report", "list", "eye", "rotate-left", "rotate-right",
+    "reorder", "sort", "sortdown", "minus", "mul", "div", "close", "maximize", "unmaximize", "minimize",
+    "help", "collapse", "collapseh", "fullscreen", "showpopup", "load", "save", "saveas", "download", "upload",
+    "export", "import", "directory", "directoryup", "drive", "ok", "cancel", "enable", "pencil", "selector",
+    "eraser", "hand", "aim", "arrow", "undo", "redo", "snaphorizontal", "snapvertical", "grid", "fadeout",
+    "fadein", "lock", "unlock", "clipboardcopy", "clipboardpaste", "play", "mute", "pause", "record", "start",
+    "stop", "repeat", "rewindleft", "rewindright", "nextsong", "prevsong", "input", "sidechain", "output", "invertphase",
+    "panic", "sound", "zoomin", "zoomout", "zoomdefault", "parallel", "serial", "swap", "feedback", "bullet1",
+    "bullet2", "bullet3", "checkboxoff", "checkboxon", "checkboxgrayed", "www", "mail", "message", "phone", "video",
+    "audio", "midi", "facebook", "twitter", "youtube", "thumbup", "thumbdown", "starfull", "starempty", "heartfull",
+    "heartempty", "presets", "randomize", "process", "settings", "menu", "reset", "meters", "metervu", "analyse",
+    "normalize", "search", "dragndrop", "keyboard", "tap", "eq", "graph", "clock", "layout", "morphing",
+    "network", "link", "bypass", "user", "signal", "pin", "bell", "stepsequencer"};
+
+const char* const kStyleMetricNames[kStyleMetricCount] = {
+    "XSpaceInYContent", "YSpaceInYContent", "XBorderInYContent", "YBorderInYContent", "DefLayoutSpace",
+    "DefGridLayoutSpace", "ScrollerLayoutSpace", "LabelSpace", "DefaultListBoxItemHeight", "ListBoxItemCheckBoxSize",
+    "DefaultTreeItemHeight", "TreeItemCheckBoxSize", "TabSetLeftSize", "TabSetRightSize", "TabSetOverlapSize",
+    "MenuBarLeftSize", "MenuBarRightSize", "MenuBarOverlapSize", "MaxStdIconSizeX", "MaxStdIconSizeY",
+    "MaxStdBitmapSizeX", "MaxStdBitmapSizeY", "HSplitterSize", "VSplitterSize", "WindowBorderSizeX",
+    "WindowBorderSizeY", "NoColor2ForTextAndShapes", "AutoColorInvertLimit", "AutoColorInvertPhysical",
+    "BarMeterLineSize", "BarMeterAlpha", "BarMeterBackgroundAlpha", "BarMeterColorize", "BarMeterMinLightness",
+    "SelectorGradient", "SelectorAlpha", "ValueButtonAlpha", "ValueButtonColorize", "GraphGridAlpha",
+    "GraphGridSmallAlpha", "GraphUnitsAlpha", "PointGraphAlpha", "PointGraphAxisAlpha", "UnitAlphaValueButton",
+    "UnitAlphaSwitcher", "UnitAlphaTracker", "UnitAlphaProgressBar", "UnitColorizeValueButton",
+    "UnitColorizeSwitcher", "UnitColorizeTracker"};
+
+int32_t FindStdIcon(const YString& name)
+{
+    static YStaticNameTable<kStdIconCount> s_Table(kStdIconNames);
+    return s_Table.Find(name);
+}
+
+int32_t FindStyleMetric(const YString& name)
+{
+    static YStaticNameTable<kStyleMetricCount> s_Table(kStyleMetricNames);
+    return s_Table.Find(name);
+}
