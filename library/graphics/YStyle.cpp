@@ -40,6 +40,9 @@ void YStyle::GetControlRects(const YControl* control, YPoint size, YRect& frame,
     client = {frameX, frameY, size.x - 1 - frameX, size.y - 1 - frameY};
 }
 void YStyle::BeforeSizing(YControl*) {}
+int32_t YStyle::HandleInput(YControl*, YInputEvent&) { return 0; }
+YCursorImage* YStyle::GetCursorImage(int32_t, const YControl*, uint8_t) { return nullptr; }
+bool YStyle::IsDragArea(const YControl*, YPoint) { return true; }
 
 YString YStyle::GetStylesFolder()
 {

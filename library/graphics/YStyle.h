@@ -20,6 +20,8 @@
 class YAlphaMask;
 class YBitmap;
 class YControl;
+struct YCursorImage;
+struct YInputEvent;
 class YDataTreeNode;
 class YDrawer;
 class YFont;
@@ -90,6 +92,14 @@ public:
     virtual void GetControlRects(const YControl* control, YPoint size, YRect& frame, YRect& client);
     // Told before a control is sized or placed. Default: nothing.
     virtual void BeforeSizing(YControl* control);
+
+    // ---- input hooks of the editor's windows ----
+    // Sees every event a window dispatches before the controls do; non-zero takes it. Default: 0.
+    virtual int32_t HandleInput(YControl* control, YInputEvent& event);
+    // The picture of a pointer shape for a control in a draw state, or null. Default: null.
+    virtual YCursorImage* GetCursorImage(int32_t shape, const YControl* control, uint8_t drawState);
+    // Whether a press at a point of a window (its own coordinates) starts a move. Default: true.
+    virtual bool IsDragArea(const YControl* window, YPoint point);
 
     // ---- standard pieces ----
     virtual YStylePainter* GetPainter(const YControl* window) = 0;

@@ -57,9 +57,11 @@ class RecordingWindow : public FillControl
 {
 public:
     using FillControl::FillControl;
+    // Pointer and key events only: hover, focus and activation events come and go with them.
     int32_t OnInputEvent(YInputEvent& event) override
     {
-        events.push_back(event);
+        if (YInputEvent::IsPointerType(event.type) || (event.type >= YInputEvent::kKeyDown && event.type <= YInputEvent::kCharacter))
+            events.push_back(event);
         return event.type == handledType ? 1 : 0;
     }
     bool OnDropFiles(const std::vector<YString>& paths) override
@@ -474,7 +476,7 @@ TEST_F(NativeWindowTest, MessagesUnderAnotherThreadsGuardGoToTheDefaultProcedure
     // On the guard's own thread messages are handled.
     {
         YWindowsCallGuard guard(system);
-        SendMessageW(h, WM_LBUTTONDOWN, MK_LBUTTON, PointParam(50, 30));
+        SendMessageW(h, WM_LBUTTONDOWN, MK_LBUTTON, PointParam(100, 60));
     }
     EXPECT_EQ(w->events.size(), 1u);
 }
@@ -535,6 +537,9 @@ TEST_F(NativeWindowTest, ClicksRightAfterAWindowWasHiddenAreSwallowed)
 {
     YWin32WindowSystem::SetClockForTests(&FakeNow);
     RecordingWindow* w = NewWindow();
+    // A press nobody takes counts as handled only in windows that start moves.
+    w->flags.styleDragArea = w->flags.movableByDrag = false;
+    w->flags.resizableX = w->flags.resizableY = false;
     RecordingWindow* popup = NewWindow({400, 400}, {50, 50});
     ShowAndPaint(popup);
     ShowAndPaint(w);
@@ -774,8 +779,13 @@ TEST_F(InvalidationTest, InvalidatingFromAnotherThreadNeitherAllocatesNorWaitsFo
     painter->absolutePosition = {0, 150};
     painter->size = {10, 10};
     painter->visibleRect = {0, 0, 9, 9};
-    painter->target = c;
     ShowAndPaint(w);
+    // Activation repainted the window: that is handed over first.
+    w->FlushInvalidRect();
+    Drain();
+    painter->target = c;
+    painter->InvalidateRect({0, 0, 9, 9});
+    w->UpdateWindow();
     EXPECT_TRUE(painter->finished);
     EXPECT_EQ(painter->allocations, 0);
     EXPECT_EQ(w->invalidPending, 1);

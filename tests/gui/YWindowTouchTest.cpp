@@ -41,9 +41,10 @@ class TouchControl : public YControl
 {
 public:
     using YControl::YControl;
+    // Pointer events only: hover, focus and activation events come and go with them.
     int32_t OnInputEvent(YInputEvent& event) override
     {
-        seen.push_back({event.type, event.position, event.synthetic});
+        if (YInputEvent::IsPointerType(event.type)) seen.push_back({event.type, event.position, event.synthetic});
         return event.type == unhandledType ? 0 : 1;
     }
     std::vector<Seen> seen;

@@ -8,6 +8,7 @@
 #include "gui/controls/YGUIContext.h"
 #include "gui/controls/YLayout.h"
 #include "gui/window/YWin32WindowSystem.h"
+#include "gui/window/YWindows.h"
 #include "io/YDataTreeNode.h"
 #include "parameters/YParameter.h"
 
@@ -23,19 +24,23 @@ YPoint Max(YPoint a, YPoint b) { return {std::max(a.x, b.x), std::max(a.y, b.y)}
 // containers.
 constexpr int32_t kLastContainerType = 6;
 
+// Coordinates are summed in 64 bits and kept within 32 bits: a control placed near the ends of
+// the range stays at the end rather than wrapping round to the other side.
+int32_t SaturatedCoordinate(int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+
 // One axis of a placement inside the cell [low, high] with a border: the start, and the extent
 // (in: the displayed extent; out: the cell minus the borders when the control fills the axis).
 int32_t PlaceAlongAxis(int32_t low, int32_t high, int32_t border, bool fill, bool atStart, bool atEnd, int32_t& extent)
 {
-    const int32_t cell = high - low + 1;
+    const int64_t cell = int64_t(high) - low + 1;
     if (fill)
     {
-        extent = cell - 2 * border;
-        return low + border;
+        extent = SaturatedCoordinate(cell - 2 * int64_t(border));
+        return SaturatedCoordinate(int64_t(low) + border);
     }
-    if (atStart) return low + border;
-    if (atEnd) return high + 1 - border - extent;
-    return low + (cell - extent) / 2;
+    if (atStart) return SaturatedCoordinate(int64_t(low) + border);
+    if (atEnd) return SaturatedCoordinate(int64_t(high) + 1 - border - extent);
+    return SaturatedCoordinate(low + (cell - extent) / 2);
 }
 
 // Control types that make a window kind: window, panel, control, display, editor, edit, menu.
@@ -82,14 +87,28 @@ YControl::~YControl()
     m_ClientControl = nullptr;
     m_SubControls.clear();
     if (m_Parent && m_Parent->m_ClientControl == this) m_Parent->m_ClientControl = nullptr;
+    if (m_Parent && m_Parent->m_HoverChild == this) m_Parent->m_HoverChild = nullptr;
+    if (m_Parent && m_Parent->m_CaptureChain == this) m_Parent->m_CaptureChain = nullptr;
     UnlinkTabRing();
     if (m_Window && m_Window != this && m_Window->m_FocusControl == this) m_Window->m_FocusControl = nullptr;
     SetOwnerWindow(nullptr);
     for (YControl* owned : m_OwnedWindows) owned->m_OwnerWindow = nullptr;
+    RemoveFromWindowLists();
+}
+
+void YControl::RemoveFromWindowLists()
+{
     if (m_Context)
     {
         auto& list = m_Context->windows;
         list.erase(std::remove(list.begin(), list.end(), this), list.end());
+        if (m_Context->inputOwner == this) m_Context->inputOwner = nullptr;
+    }
+    if (YWindows* windows = YWindows::Get())
+    {
+        auto& list = windows->GetWindowList();
+        list.erase(std::remove(list.begin(), list.end(), this), list.end());
+        if (windows->m_DragSource == this) windows->m_DragSource = nullptr;
     }
 }
 
@@ -119,6 +138,8 @@ void YControl::Clear()
     m_OwnerWindow = nullptr;
 }
 
+YWin32WindowSystem* YControl::GetWindowSystem() const { return m_Context ? m_Context->windowSystem : nullptr; }
+
 // ---- tree ----
 
 void YControl::RemoveFromParentList()
@@ -147,6 +168,8 @@ void YControl::SetParent(YControl* newParent)
     if (newParent == m_Parent) return;
     if (m_OwnerLayout) m_OwnerLayout->RemoveControl(*this);
     if (m_Parent && m_Parent->m_ClientControl == this) m_Parent->m_ClientControl = nullptr;
+    if (m_Parent && m_Parent->m_HoverChild == this) m_Parent->m_HoverChild = nullptr;
+    if (m_Parent && m_Parent->m_CaptureChain == this) m_Parent->m_CaptureChain = nullptr;
     flags.rectanglesValid = false;
     // The old window must not keep its focus or tab links inside the subtree that leaves.
     if (m_Window != this && m_Window->m_FocusControl && Contains(m_Window->m_FocusControl)) m_Window->m_FocusControl = nullptr;
@@ -598,12 +621,19 @@ void YControl::RecomputeAbsolutePosition()
         absolutePosition = {};
         return;
     }
-    YPoint offset = position;
+    int64_t x = position.x, y = position.y;
     if (!flags.managed && !flags.overlayControl)
-        offset = {offset.x + m_Parent->clientRect.left, offset.y + m_Parent->clientRect.top};
+    {
+        x += m_Parent->clientRect.left;
+        y += m_Parent->clientRect.top;
+    }
     if (!flags.overlayControl && !(flags.managed && flags.managedIgnoresScroll))
-        offset = {offset.x - m_Parent->scrollOffset.x, offset.y - m_Parent->scrollOffset.y};
-    absolutePosition = {m_Parent->absolutePosition.x + offset.x, m_Parent->absolutePosition.y + offset.y};
+    {
+        x -= m_Parent->scrollOffset.x;
+        y -= m_Parent->scrollOffset.y;
+    }
+    absolutePosition = {SaturatedCoordinate(m_Parent->absolutePosition.x + x),
+                        SaturatedCoordinate(m_Parent->absolutePosition.y + y)};
 }
 
 void YControl::UpdateClientArea()
@@ -635,14 +665,19 @@ void YControl::ComputeVisibleRect()
         return;
     }
     const YControl& p = *m_Parent;
-    YPoint offset{absolutePosition.x - p.absolutePosition.x, absolutePosition.y - p.absolutePosition.y};
-    YRect r{offset.x, offset.y, offset.x + shown.x - 1, offset.y + shown.y - 1};
-    auto clip = [&r](const YRect& c) {
-        r = {std::max(r.left, c.left), std::max(r.top, c.top), std::min(r.right, c.right), std::min(r.bottom, c.bottom)};
+    const int64_t ox = int64_t(absolutePosition.x) - p.absolutePosition.x;
+    const int64_t oy = int64_t(absolutePosition.y) - p.absolutePosition.y;
+    int64_t left = ox, top = oy, right = ox + shown.x - 1, bottom = oy + shown.y - 1;
+    auto clip = [&](const YRect& c) {
+        left = std::max<int64_t>(left, c.left);
+        top = std::max<int64_t>(top, c.top);
+        right = std::min<int64_t>(right, c.right);
+        bottom = std::min<int64_t>(bottom, c.bottom);
     };
     if (!flags.overlayControl) clip(flags.managed ? p.fullClientRect : p.clientRect);
     clip(p.visibleRect);
-    visibleRect = r.Offset(-offset.x, -offset.y);
+    visibleRect = {SaturatedCoordinate(left - ox), SaturatedCoordinate(top - oy), SaturatedCoordinate(right - ox),
+                   SaturatedCoordinate(bottom - oy)};
 }
 
 void YControl::UpdateRectangles()
@@ -666,8 +701,8 @@ void YControl::PlaceInRectangle(const YRect& cell)
         const int64_t aw = cw - 2 * bx, ah = ch - 2 * by;
         const int64_t v = std::min(aw * minimumSize.y, ah * minimumSize.x);
         size = {int32_t(v / minimumSize.y), int32_t(v / minimumSize.x)};
-        position = {std::max(cell.left + bx, (cell.left + cell.right) / 2 - (size.x + 1) / 2),
-                    std::max(cell.top + by, (cell.top + cell.bottom) / 2 - (size.y + 1) / 2)};
+        position = {SaturatedCoordinate(std::max(int64_t(cell.left) + bx, (int64_t(cell.left) + cell.right) / 2 - (size.x + 1) / 2)),
+                    SaturatedCoordinate(std::max(int64_t(cell.top) + by, (int64_t(cell.top) + cell.bottom) / 2 - (size.y + 1) / 2))};
     }
     else if (anyAspect || placement == kPlaceFill)
     {
@@ -715,6 +750,11 @@ void YControl::RelayoutWindow()
             }
         }
         flags.windowRealised = true;
+        if (flags.autoSaveState && !flags.stateLoaded)
+        {
+            flags.stateLoaded = true;
+            LoadStateFile();
+        }
         if (flags.moveToScreenCenter)
         {
             if (!(flags.stateLoaded && flags.positionRestored))
@@ -753,11 +793,11 @@ void YControl::PushWindowRect()
 
     YWin32WindowSystem* system = m_Context ? m_Context->windowSystem : nullptr;
     if (!flags.hasNativeWindow || !system) return;
-    YRect rect{position.x, position.y, position.x + size.x - 1, position.y + size.y - 1};
+    int64_t left = position.x, top = position.y, right = left + size.x - 1, bottom = top + size.y - 1;
     if (!m_Context->allowOffscreen)
     {
         const YRect monitor = system->GetMonitorWorkArea(this);
-        auto fit = [](int32_t& low, int32_t& high, int32_t monitorLow, int32_t monitorHigh) {
+        auto fit = [](int64_t& low, int64_t& high, int64_t monitorLow, int64_t monitorHigh) {
             if (high > monitorHigh)
             {
                 low -= high - monitorHigh;
@@ -770,20 +810,24 @@ void YControl::PushWindowRect()
             }
             high = std::min(high, monitorHigh);
         };
-        fit(rect.left, rect.right, monitor.left, monitor.right);
-        fit(rect.top, rect.bottom, monitor.top, monitor.bottom);
+        fit(left, right, monitor.left, monitor.right);
+        fit(top, bottom, monitor.top, monitor.bottom);
     }
-    int32_t w = rect.right - rect.left + 1, h = rect.bottom - rect.top + 1;
+    int64_t w = right - left + 1, h = bottom - top + 1;
     const int32_t step = m_Context->sizeStep;
     if (step >= 2)
     {
         w = (w + step - 1) / step * step;
         h = (h + step - 1) / step * step;
     }
-    rect.right = rect.left + w - 1;
-    rect.bottom = rect.top + h - 1;
+    YRect rect{SaturatedCoordinate(left), SaturatedCoordinate(top), 0, 0};
+    // The system takes the rectangle with an exclusive end, which must fit too.
+    w = std::min<int64_t>(w, int64_t(INT32_MAX) - rect.left);
+    h = std::min<int64_t>(h, int64_t(INT32_MAX) - rect.top);
+    rect.right = SaturatedCoordinate(rect.left + w - 1);
+    rect.bottom = SaturatedCoordinate(rect.top + h - 1);
     position = {rect.left, rect.top};
-    size = {w, h};
+    size = {SaturatedCoordinate(w), SaturatedCoordinate(h)};
     system->SetWindowRect(this, rect);
     OnWindowResized(size);
     if (size != before) Relayout();
@@ -831,7 +875,6 @@ bool YControl::Contains(const YControl* other) const
 
 bool YControl::CanFocus() const { return flags.enabled && flags.tabStop && IsShownInWindow(); }
 
-void YControl::SetFocus() { m_Window->m_FocusControl = this == m_Window ? nullptr : this; }
 
 void YControl::MoveFocusFrom(YControl* leaving)
 {
@@ -950,11 +993,6 @@ bool YControl::IsNativeWindowVisible() const
     return m_Context->windowSystem->IsWindowShown(const_cast<YControl*>(this));
 }
 
-void YControl::HideWindow()
-{
-    flags.visible = false;
-    if (flags.hasNativeWindow && m_Context && m_Context->windowSystem) m_Context->windowSystem->HideWindow(this);
-}
 
 void YControl::OnClose()
 {
@@ -1007,11 +1045,7 @@ void YControl::Unregister()
 {
     if (!flags.hasNativeWindow) return;
     flags.hasNativeWindow = false;
-    if (m_Context)
-    {
-        auto& list = m_Context->windows;
-        list.erase(std::remove(list.begin(), list.end(), this), list.end());
-    }
+    RemoveFromWindowLists();
     SetOwnerWindow(nullptr);
     if (m_Context && m_Context->windowSystem) m_Context->windowSystem->DestroyWindow(this);
 }

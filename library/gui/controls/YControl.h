@@ -20,6 +20,7 @@
 #include "gui/controls/YKeyEvent.h"
 #include "gui/controls/YPaintSurface.h"
 #include "gui/controls/YTaggedSlots.h"
+#include "platform/win32/Win32Handles.h"
 
 #include <atomic>
 #include <cstdint>
@@ -28,6 +29,7 @@
 #include <vector>
 
 class YBitmap;
+struct YCursorImage;
 class YDataTreeNode;
 class YDrawer;
 class YFont;
@@ -35,6 +37,7 @@ class YLayout;
 class YPaintSurface;
 class YCriticalSection;
 class YStyle;
+class YWin32WindowSystem;
 struct YGUIContext;
 struct YLayoutSizes;
 
@@ -147,6 +150,26 @@ public:
         bool modalRunning = false;
         bool asyncModal = false;
         bool shownWithOwner = false;
+        // Pointer, press and activation state of input dispatch.
+        bool hovered = false;
+        bool dragging = false;
+        bool partOfParent = false;
+        bool repaintOnPress = false;
+        bool pressable = false;
+        bool windowActive = false;
+        // F1 (and Ctrl+H) shows the help of the control under the pointer.
+        bool helpKeyEnabled = false;
+        // Windows: moving and resizing by dragging.
+        bool movableByDrag = true;
+        bool styleDragArea = true;
+        bool embedded = false;
+        bool moving = false;
+        // Windows: activation and closing.
+        bool noActivate = false;
+        bool activateOnHover = false;
+        bool childOfOwner = false;
+        bool saveOnlyWhenAccepted = false;
+        bool askBeforeClose = false;
     };
     Flags flags;
 
@@ -157,6 +180,11 @@ public:
     const std::vector<std::unique_ptr<YControl>>& GetSubControls() const { return m_SubControls; }
     const YString& GetName() const { return m_Name; }
     YGUIContext* GetContext() const { return m_Context; }
+    // The context's window system (null: none), the control's window (itself for a window), and
+    // whether this window has a native window of a window system.
+    YWin32WindowSystem* GetWindowSystem() const;
+    YControl* GetWindowOrSelf() const { return m_Window ? m_Window : const_cast<YControl*>(this); }
+    bool HasSystemWindow() const { return flags.hasNativeWindow && GetWindowSystem(); }
     // Moves the control under another parent (null: it becomes its own window).
     void SetParent(YControl* newParent);
     // Number of sub-controls, recursively.
@@ -200,6 +228,12 @@ public:
     YStyle* GetStyle() const;
     // Sets the window's style and re-sizes it; nothing when the window already uses it.
     void SetStyle(YStyle* style);
+    // The style is about to change: the window forgets its input chains and the sizes it
+    // derived from the style.
+    void DetachStyle();
+    // The style changed: a laid-out window is laid out again whole, a visible control
+    // invalidated and re-placed, anything else only re-sized.
+    void RefreshStyle();
     uint32_t GetColorizeColour() const;
     // The style's font for fontIndex, and its colour number n, in the control's draw state.
     YFont* GetFont() const;
@@ -301,6 +335,8 @@ public:
     // refused without a parent.
     virtual bool DragOver(YControl* source, const YString& text, YPoint position);
     virtual bool AcceptDrop(YControl* source, const YString& text, YPoint position);
+    // Asks the window's style (or the context's default style) first; non-zero takes the event.
+    int32_t AskStyleInputHook(YInputEvent& event);
     // The control's step value (24 after a reset; zooming controls scale it).
     virtual int32_t GetWindowMetric() const { return windowMetric; }
     // Hides the window (through the window system when it has a native window).
@@ -435,16 +471,124 @@ public:
     bool leftPressed = false;
     bool middlePressed = false;
     bool rightPressed = false;
-    // Brings the window to the front with the keyboard focus (through the window system).
+    // The event arrives from the window system (or a host adapter) for this window.
+    int32_t ProcessWindowEvent(YInputEvent& event) { return DispatchEvent(event); }
+    // Dispatches an event of this control at another window: pointer positions are converted
+    // through the screen.
+    int32_t DispatchEventFrom(YControl* target, YInputEvent& event);
+    // The first later sibling that passes FindChildAt's test at the point.
+    YControl* FindNextSiblingAt(YPoint point, bool inputOnly);
+    // A window's answer to a left press nobody took: starts a resize or a move.
+    virtual int32_t OnWindowMouseDown(YInputEvent& event);
+    // The pointer shape at a point (relative to the control), -1 for no opinion; may hand out
+    // its own image. Windows answer the resize shapes of their edges.
+    virtual int32_t GetCursor(YPoint point, YCursorImage*& image);
+    // Sets the pointer for a point relative to the control (drags, the forced shape, the
+    // controls' shapes; an inactive window shows the arrow).
+    void SetCursorForPoint(YPoint point);
+    // Sets the pointer for where it is now in the window.
+    void UpdateCursor();
+    // The hover chain follows the pointer: child is the control under it (null: found here).
+    void UpdateHover(YPoint point, YControl* child);
+    void UpdateHover(YPoint point) { UpdateHover(point, FindChildAt(point, true)); }
+    void MouseEnter();
+    virtual void MouseLeave();
+    // The window system lost the mouse capture.
+    virtual void OnCaptureLost();
+    // Leaves the hover chain and forgets the focus.
+    void ResetInputState();
+    YControl* GetHoverChild() const { return m_HoverChild; }
+    // The pointer's button and modifier byte (0 without a native window) and its position in the
+    // window, on the screen and relative to the control.
+    uint8_t GetMouseButtons() const;
+    YPoint GetWindowCursorPos() const;
+    YPoint GetCursorScreenPos() const;
+    YPoint GetCursorPosInControl() const;
+    // Moves the pointer to a point relative to the control; the fallback comes back when that is
+    // forbidden or not possible.
+    YPoint SetCursorPosition(YPoint point, YPoint fallback, bool forbid);
+    // Windows: the controls whose default action takes the presses and keys nobody took.
+    std::vector<YControl*> defaultButtons;
+    // Queued when a pressable control is pressed.
+    YEventT<YClickArgs> pressSignal;
+
+    // ---- windows: realising, showing, modal loops, pop-ups ----
+    // Turns the control into a hidden window with a native window. Size in style units.
+    void InitWindow(YControl* owner, const YString& caption, bool applicationWindow, YPoint at, YPoint styleSize,
+                    bool noActivateWindow);
+    // The editor's main window: false when it already has a native window.
+    bool RealiseEditorWindow(bool applicationWindow, bool noActivateWindow);
+    void SetOwner(YControl* owner);
+    // Embeds the window in a host's native window, or with null makes it a pop-up again.
+    void SetParentWindow(Win32::HWND parent);
+    void SetWindowPosition(YPoint screen);
+    void Show();
+    virtual int32_t ShowModal();
+    virtual void ShowModalAsync();
+    void EndModal(int32_t result);
+    virtual bool QueryClose();
+    YControl* FindRunningModalWindow();
+    bool IsFreeTopLevel() const;
+    void SetSizeAtLeastMinimum(YPoint size);
+    // Places a pop-up below (or over) an anchor control, inside the anchor's work area.
+    void PlacePopupNear(YControl* anchor, bool below);
+    // Places the pop-up at the pointer and runs it modally; returns its result.
+    int32_t PlaceAtCursor();
+    void Maximize();
+    void RestoreWindow();
+    void ToggleMaximize();
+    void Minimize();
+    bool IsMaximized() const;
+    void OnCloseButton();
+    void ToggleCollapsed();
+    // Repaints now (the window system captures the picture next).
+    void RepaintNow();
+    // Brings the window to the front with the keyboard focus (through the window system); a
+    // running modal window of its owner tree is activated instead.
     virtual void ActivateWindow();
     // Whether the window takes input now (false while another window runs a modal loop).
     virtual bool IsInputAllowed();
-    // Dropped files (absolute paths in drop order); true when taken.
+    // Dropped files (absolute paths in drop order): the deepest control under the pointer that
+    // accepts files takes them; true when taken.
     virtual bool OnDropFiles(const std::vector<YString>& paths);
+    // A control that accepts files answers whether it takes them (here: the parent's answer).
+    virtual bool AcceptFiles(const std::vector<YString>& paths);
     // The user asked to close the window (the system's close button or menu).
     virtual void RequestClose();
-    virtual void OnCaptureLost() {}
-    virtual void MouseLeave() {}
+
+    // ---- drag and drop, moving and resizing windows ----
+    // Starts dragging text from this control (the left button is down).
+    void StartDragDrop(const YString& text);
+    // Ends the drag at this control (the release's target).
+    void FinishDragDrop(YInputEvent& event);
+    // Told to the source when its drag ends.
+    virtual void OnDragDropFinished(YControl* target, const YString& text, YPoint point, bool accepted);
+    // Resize edge bits under a window point: 1 left, 2 right, 4 top, 8 bottom.
+    static constexpr uint8_t kEdgeLeft = 1, kEdgeRight = 2, kEdgeTop = 4, kEdgeBottom = 8;
+    uint8_t GetResizeEdgesAt(YPoint point);
+    bool CanResize(bool both) const;
+    virtual void StartMoveResize(YPoint point, uint8_t edges);
+    void StartMove(YPoint point);
+    bool MoveResizeStep(YPoint point);
+    bool EndMoveResize(YPoint point);
+    void ComputeDragRect(YPoint point);
+    uint8_t resizeEdges = 0;
+    // The window rectangle a resize drag would give (screen position and size); during a move
+    // the position holds the press point.
+    YPoint dragPosition;
+    YPoint dragSize;
+
+    // ---- state files ----
+    virtual bool SaveState(YDataTreeNode& node);
+    virtual void LoadState(YDataTreeNode& node);
+    virtual void ResetToDefaults();
+    // The state as a child node "state" of a preset or host-state node.
+    bool Store(YDataTreeNode& node);
+    bool Restore(YDataTreeNode& node);
+    // 0 on success, 1 when writing (reading) failed or there was no file.
+    int32_t SaveStateFile();
+    int32_t LoadStateFile();
+    YString GetStateFilePath() const;
     // The window's display scale changed from old to now.
     virtual void Rescale(double old, double now);
     // Asks for a window size that the next GUI tick applies (any thread).
@@ -461,9 +605,27 @@ private:
     // The child on the way to the window's focus control, or null.
     YControl* FocusPathChild() const;
     void FocusAlongRing(bool forward);
+    // The ring walk of the arrow keys: the first control that can take the focus.
+    void FocusNeighbour(bool forward);
+    void ClearCaptureAbove();
+    void ReleaseNativeCapture();
+    int32_t DispatchTail(YInputEvent& event, int32_t result);
+    void Repaint();
+    void RepaintOnPress();
+    void NotifyHidden();
+    void ChangeMaximized(bool maximize);
+    void BeginModal(bool async);
+    // The size a resize drag gives for the pointer at point (the old outline erased).
+    YPoint NextDragSize(YPoint point, bool live);
+    // A resize drag's size (and position) applied to the window, or asked of the host window.
+    void ApplyDragSize(YPoint wanted);
+    // Restores the window's maximized state, or its position and size, from a state node.
+    void LoadWindowPlacement(YDataTreeNode& node);
     YControl* m_CaptureChain = nullptr;
+    YControl* m_HoverChild = nullptr;
     void PaintTree();
     void RemoveFromParentList();
+    void RemoveFromWindowLists();
     void UnlinkTabRing();
     void UnlinkSubtreeFromTabRing();
     bool Contains(const YControl* other) const;
@@ -512,4 +674,13 @@ public:
     // Queues the change event {0, this control, 0} on the GUI event queue (nothing when it has
     // no handler).
     void OnCollapsedChanged() override;
+};
+
+// The frameless pop-up window: made hidden under the desktop object, owned by a control's window,
+// it is activated by the pointer and ends with the cancel result when it loses the activation
+// (unless it owns a running modal window).
+class YEditorWindow : public YControl
+{
+public:
+    YEditorWindow(YControl* desktop, YControl* owner, const YString& name);
 };

@@ -232,15 +232,4 @@ void YControl::InvalidateAll()
     for (const auto& child : m_SubControls)
         if (child->GetWindow() == m_Window) child->InvalidateAll();
 }
-
-
-
-void YControl::ActivateWindow()
-{
-    YControl* window = m_Window ? m_Window : this;
-    if (window->m_Context && window->m_Context->windowSystem) window->m_Context->windowSystem->ActivateWindow(window);
-}
-bool YControl::IsInputAllowed() { return true; }
-bool YControl::OnDropFiles(const std::vector<YString>&) { return false; }
-void YControl::RequestClose() { Close(); }
 void YControl::Rescale(double, double) {}

@@ -10,14 +10,18 @@
 #include <vector>
 
 class YControl;
+#include "core/YString.h"
 class YEventQueue;
 class YStyle;
+class YModule;
 class YWin32WindowSystem;
 
 struct YGUIContext
 {
     YWin32WindowSystem* windowSystem = nullptr;  // not owned; may be null (no native windows)
     YStyle* defaultStyle = nullptr;              // not owned
+    // The module whose user data folder holds the window-state files (null: the framework's).
+    const YModule* module = nullptr;
     // Window sizes are rounded up to multiples of this when it is 2 or more.
     int32_t sizeStep = 1;
     // Windows may reach past their monitor; when off they are moved and cut to fit.
@@ -32,4 +36,16 @@ struct YGUIContext
     YEventQueue* eventQueue = nullptr;
     // The windows that have native windows, in the order they got them.
     std::vector<YControl*> windows;
+    // While set, only this window takes input and may be activated.
+    YControl* inputOwner = nullptr;
+    // Windows that are no-activate windows take the keyboard focus when activated.
+    bool activateNoActivateWindows = false;
+    // Pointer warping is forbidden (a tablet, or the user's choice).
+    bool forbidPointerWarp = false;
+    // Help (a later part of the editor): shows a control's help, and runs the one-entry "Help"
+    // menu of a control, answering whether "Help" was chosen. Null: nothing happens.
+    void (*showHelp)(YControl* control) = nullptr;
+    bool (*runHelpMenu)(YControl* control) = nullptr;
+    // Asks the user a yes-or-no question; null answers yes.
+    bool (*askQuestion)(const YString& text) = nullptr;
 };

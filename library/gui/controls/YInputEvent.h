@@ -23,11 +23,16 @@ struct YInputEvent
     static constexpr int32_t kMiddleDoubleClick = 8;
     static constexpr int32_t kMove = 9;
     static constexpr int32_t kWheel = 10;
+    static constexpr int32_t kEnter = 11;
     static constexpr int32_t kLeave = 12;
     static constexpr int32_t kKeyDown = 13;
     static constexpr int32_t kKeyUp = 14;
     static constexpr int32_t kCharacter = 15;
+    static constexpr int32_t kFocusGained = 16;
+    static constexpr int32_t kFocusLost = 17;
     static constexpr int32_t kFocus = 18;
+    static constexpr int32_t kHidden = 19;
+    static constexpr int32_t kWindowEnded = 21;
     // A handler that sets the type to this stops the event.
     static constexpr int32_t kStopped = -1;
     // Bits of buttons.
@@ -50,8 +55,11 @@ struct YInputEvent
     int32_t keyCode = 0;
     char16_t character = 0;
     int32_t wheelDelta = 0;
+    // Type 18: activated or not, and the other window (the one gaining the activation). Type
+    // 21: the window that ended and its result.
     bool focusGained = false;
     YControl* otherWindow = nullptr;
+    int32_t result = 0;
     // 0 for mouse input; the pointer number + 1 for events made from touch or pen input: such a
     // press neither moves the focus nor captures the mouse.
     int32_t synthetic = 0;

@@ -70,6 +70,18 @@ bool YKeyEvent::Matches(const YKeyArgs& args) const
     return false;
 }
 
+bool YKeyEvent::MatchesAllBits(const YKeyArgs& args) const
+{
+    KeyEventLock lock;
+    for (const Binding& b : m_Bindings)
+    {
+        if (b.kind != args.m_Kind || b.keyCode != args.m_KeyCode) continue;
+        const uint8_t considered = b.maskMode != kExact ? b.mask : uint8_t(0xFF);
+        if ((args.m_Modifiers & considered) == b.mask) return true;
+    }
+    return false;
+}
+
 bool YKeyEvent::ExecuteDelayed(YEventQueue* queue, YKeyArgs& args)
 {
     KeyEventLock lock;

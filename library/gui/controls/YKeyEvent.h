@@ -74,6 +74,9 @@ public:
 
     // Whether some handler matches the record (the key-up test uses the same rule).
     bool Matches(const YKeyArgs& args) const;
+    // The same with every modifier bit of the record taking part: an exact handler then fails
+    // while a mouse button is held.
+    bool MatchesAllBits(const YKeyArgs& args) const;
     // Queues the record on queue when some handler matches it (modifiers masked to bits 3-7);
     // false, and nothing queued, otherwise. CancelPending drops every pending record and keeps
     // the handlers.

@@ -18,4 +18,6 @@ public:
     // Paints the control within clip (the control's coordinates). GUI thread.
     virtual void PaintControl(YControl& control, const YRect& clip) = 0;
     virtual void ControlRemoved(YControl*) {}
+    // The control was hidden: what it had to paint is dropped.
+    virtual void ControlHidden(YControl*) {}
 };

@@ -122,6 +122,7 @@ void YWin32WindowSystem::Initialize(YWindows* owner)
 {
     m_Owner = owner;
     m_GUIThread = GetCurrentThreadId();
+    m_SystemCursors = true;
 
     char hex[2 * sizeof(void*) + 1];
     std::snprintf(hex, sizeof hex, "%llX", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(this)));
@@ -520,10 +521,6 @@ void YWin32WindowSystem::SetMouseCapture(YControl* window, bool capture)
         ReleaseCapture();
 }
 
-void YWin32WindowSystem::EndModalLoop(YControl*, int32_t) {}
-void YWin32WindowSystem::QuitMessageLoop() {}
-void YWin32WindowSystem::BeginBusyPointer() {}
-void YWin32WindowSystem::EndBusyPointer() {}
 
 uint8_t YWin32WindowSystem::GetMouseButtons() const
 {

@@ -27,6 +27,8 @@ class YControl;
 class YCriticalSection;
 class YDrawer;
 class YWindows;
+class YSystemCursor;
+struct YCursorImage;
 
 class YWin32WindowSystem
 {
@@ -126,10 +128,42 @@ public:
     // ---- loops and pointer ----
     // Captures the mouse for the window, or releases the capture.
     void SetMouseCapture(YControl* window, bool capture);
-    // Ends the modal loop running for the window with a result.
+    // Dispatches what waits in the GUI thread's queue during long work: at most 1024 messages,
+    // and no more than 11 paint or timer messages in a row; nothing while the pending-message
+    // gate is closed (a restyle runs). Returns the number dispatched.
+    int32_t ProcessPendingMessages();
+    // Runs messages until the window's modal result is set, its end message arrives or the loop
+    // is told to quit (the quit request is posted again for the loop outside). The message taken
+    // on the turn that stops is not dispatched.
+    void RunModalLoop(YControl* window);
+    // Sets the window's modal result (the first one wins) and wakes its loop. Any thread.
     virtual void EndModalLoop(YControl* window, int32_t result);
-    // Ends the GUI thread's message loop.
+    // The plain loop, until the quit request.
+    void RunMessageLoop();
+    // Ends the GUI thread's message loop. Any thread that owns the loop's queue.
     virtual void QuitMessageLoop();
+    // Four nested inverted frames on the screen: drawing the same frame again erases it.
+    void DrawMoveFrame(YControl* window, int32_t x, int32_t y, int32_t width, int32_t height);
+    // Sets the pointer shape over the window: a standard cursor for shapes 0 to 15 (13 hides
+    // the pointer) while system cursors are on, else the image's picture, made into a system
+    // cursor on its first use and kept by the image.
+    virtual void SetCursorShape(YControl* window, YCursorImage* image, int32_t shape);
+    // Throws "Could not create system cursor." when the system refuses.
+    static std::unique_ptr<YSystemCursor> CreateSystemCursor(const YCursorImage& image);
+    YPoint GetCursorScreenPos();
+    // The pointer in the window's client area; (0, 0) without a native window.
+    YPoint GetCursorWindowPos(YControl* window);
+    // Moves the pointer to a client point of the window and drops the pointer moves waiting in
+    // the queue; false while pointer moves are forbidden.
+    bool SetCursorWindowPos(YControl* window, YPoint point);
+    // With start, asks for one pointer-left message when the pointer leaves the window.
+    void TrackMouseLeave(YControl* window, bool start);
+    void SetPointerMovesAllowed(bool allowed) { m_PointerMovesAllowed = allowed; }
+    bool GetSystemCursors() const { return m_SystemCursors; }
+    void SetSystemCursors(bool on) { m_SystemCursors = on; }
+    // The pending-message gate: closed while a restyle runs (calls nest).
+    void LowerPendingGate() { --m_PendingGate; }
+    void RaisePendingGate() { ++m_PendingGate; }
     // The busy pointer, shown from Begin to End (calls nest).
     virtual void BeginBusyPointer();
     virtual void EndBusyPointer();
@@ -161,6 +195,10 @@ private:
     uint32_t m_LoopOwner = 0;
     std::mutex m_CounterLock;
     uint64_t m_ModalLoopStart = 0;
+    int32_t m_PendingGate = 1;
+    bool m_SystemCursors = false;
+    bool m_PointerMovesAllowed = true;
+    int32_t m_BusyDepth = 0;
     std::u16string m_ClassName;
     int32_t m_DpiAwareness = 0;
     std::unique_ptr<YCriticalSection> m_PaintLock;

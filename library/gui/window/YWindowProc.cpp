@@ -370,7 +370,10 @@ LRESULT HandleMessage(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, YCo
         OnPaint(hwnd, window, system);
         return 0;
     case WM_CLOSE:
-        if (window->flags.modalRunning)
+        // A modal window asked to close ends with the cancel result.
+        if (window->flags.modalRunning && system)
+            system->EndModalLoop(window, YControl::kModalCancelled);
+        else if (window->flags.modalRunning)
             PostMessageW(hwnd, kEndModalMessage, 0, reinterpret_cast<LPARAM>(window));
         else
             window->RequestClose();

@@ -15,8 +15,10 @@
 
 class YControl;
 class YCriticalSection;
+class YDataTreeNode;
 class YStyle;
 class YWin32WindowSystem;
+class YWindowsModule;
 
 class YWindows : public YEventListener, public YTimer
 {
@@ -56,6 +58,26 @@ public:
 
     std::vector<YControl*>& GetWindowList() { return m_Windows; }
     std::vector<YStyle*>& GetStyles() { return m_Styles; }
+
+    // ---- the style registry (under the GUI-system lock; counts change atomically) ----
+    // Styles are made through the factory the style package registers (the textured style).
+    using StyleFactory = std::unique_ptr<YStyle> (*)();
+    static StyleFactory SetStyleFactory(StyleFactory factory);
+    // A new style from the factory; throws when none is registered.
+    static std::unique_ptr<YStyle> MakeStyle();
+    // One more holder: the count rises and the style is appended to the registry.
+    void AddStyle(YStyle* style);
+    // One holder less: at 0 the style leaves the registry and is deleted.
+    void ReleaseStyle(YStyle* style);
+    // The first registered style whose settings match (one more count), else a new one prepared
+    // for the module from the settings (count 1; released again when that throws).
+    YStyle* FindOrCreateStyle(YWindowsModule* module, const YDataTreeNode& settings);
+    // The style the caller holds from now on: the same when nobody else holds it, else a
+    // private copy with the same settings. Windows using it let go of what they derived.
+    YStyle* MakeStyleUnique(YStyle* style);
+    // Applies a changed style: windows using it are refreshed, the others re-laid out. GUI
+    // thread.
+    void UpdateStyle(YStyle* style);
     int32_t GetSizeGranularity() const { return m_SizeGranularity; }
 
     // The input suppression interval after a window was hidden (millisecond clock; 0: none).

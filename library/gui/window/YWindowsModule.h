@@ -4,6 +4,7 @@
 // the last one to go deletes it.
 #pragma once
 
+#include "core/YString.h"
 #include "runtime/YModule.h"
 
 #include <cstdint>
@@ -39,6 +40,24 @@ public:
     void SetStyleSettingsOrigin(int32_t origin) { m_StyleSettingsOrigin = origin; }
     YControl* GetModalWindow() const { return m_ModalWindow; }
     void SetModalWindow(YControl* window) { m_ModalWindow = window; }
+    // Gives the module a style: its own one made unique and reloaded, else one from the style
+    // settings file (with the passed settings over the shared file's until the product has its
+    // own file), else from the passed settings. Throws when no style can be made.
+    void CreateStyle(YDataTreeNode* settings);
+    // Reads the style settings file into tree; true when the shared file was read although the
+    // module keeps its own (which did not exist yet). Throws when the file cannot be read.
+    bool LoadStyleSettings(YDataTreeNode& tree);
+    // The style's settings in a tree named "StyleConfiguration", and that tree written to the
+    // module's (or the shared) style settings file.
+    void StoreStyleConfiguration(YDataTreeNode& tree);
+    void SaveStyleSettings();
+    YString GetStyleSettingsPath(bool perProduct) const;
+    // Shrinks the style (the "Resize" factor in steps of 0.2, then the plain style "Duvu" with
+    // default colours) until the window's minimum size plus the extra fits the primary work
+    // area; false when even that does not fit. GUI thread.
+    bool EnsureWindowFitsTheScreen(YControl* window, bool save, int32_t extraWidth, int32_t extraHeight);
+    // Installs the style registry's entries in the GUI services.
+    static void UseStyleRegistry();
     bool HasPerProductStyleSettings() const { return m_PerProductStyleSettings; }
     void SetPerProductStyleSettings(bool perProduct) { m_PerProductStyleSettings = perProduct; }
 

@@ -64,8 +64,8 @@ bool Contains(const RECT& r, POINT p) { return p.x >= r.left && p.y >= r.top && 
 
 int64_t DistanceSquared(const RECT& r, POINT p)
 {
-    const int64_t dx = p.x < r.left ? r.left - p.x : (p.x >= r.right ? p.x - r.right + 1 : 0);
-    const int64_t dy = p.y < r.top ? r.top - p.y : (p.y >= r.bottom ? p.y - r.bottom + 1 : 0);
+    const int64_t dx = p.x < r.left ? int64_t(r.left) - p.x : (p.x >= r.right ? int64_t(p.x) - r.right + 1 : 0);
+    const int64_t dy = p.y < r.top ? int64_t(r.top) - p.y : (p.y >= r.bottom ? int64_t(p.y) - r.bottom + 1 : 0);
     return dx * dx + dy * dy;
 }
 
@@ -347,7 +347,7 @@ HMONITOR MonitorFromWindow(HWND hwnd, DWORD flags)
     RECT r;
     if (!GetWindowRect(hwnd, &r)) return flags == MONITOR_DEFAULTTONULL ? nullptr : MonitorHandle(0);
     // The screen that holds most of the window: its centre's screen is close enough here.
-    return MonitorFromPoint(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}, flags);
+    return MonitorFromPoint(POINT{int((int64_t(r.left) + r.right) / 2), int((int64_t(r.top) + r.bottom) / 2)}, flags);
 }
 
 BOOL GetMonitorInfoW(HMONITOR monitor, MONITORINFO* info)

@@ -6,6 +6,7 @@
 #include "platform/win32/Win32Error.h"
 #include "platform/win32/Win32WindowInternal.h"
 #include "platform/x11/X11Connection.h"
+#include "platform/x11/X11DragDrop.h"
 #include "platform/x11/X11EventTranslator.h"
 #include "platform/x11/X11Selection.h"
 
@@ -86,6 +87,7 @@ public:
                                  "CLIPBOARD", "TARGETS", "INCR", "SIRELO_SELECTION"})
             m_Connection->Atom(name);
         m_Selection = std::make_unique<X11Selection>(*m_Connection);
+        m_DragDrop = std::make_unique<X11DragDrop>(*m_Connection);
         XSelectInput(m_Display, m_Connection->Root(), PropertyChangeMask);
         ReadScreens();
         m_CreateContext = reinterpret_cast<GlxCreateContext>(m_Connection->GlFunction("glXCreateContext"));
@@ -193,6 +195,7 @@ public:
             Registry().byXid[xid] = hwnd;
         }
         m_NativeParent[xid] = f.parentXid;
+        if (f.exStyle & WS_EX_ACCEPTFILES) m_DragDrop->Announce(xid);
         Retitle(hwnd);
         if (f.visible) Show(hwnd);
         XFlush(m_Display);
@@ -700,6 +703,7 @@ private:
     void Dispatch(const XEvent& event)
     {
         if (m_Selection->HandleEvent(event)) return;
+        if (m_DragDrop->HandleEvent(event)) return;
         if (event.type == MappingNotify)
         {
             XMappingEvent mapping = event.xmapping;
@@ -805,6 +809,7 @@ private:
     std::vector<std::function<void()>> m_Deferred;
     X11EventTranslator m_Translator;
     std::unique_ptr<X11Selection> m_Selection;
+    std::unique_ptr<X11DragDrop> m_DragDrop;
     GC m_Gc = nullptr;
     std::unordered_map<uint16_t, Cursor> m_FontCursors;
     Cursor m_Blank = 0;
