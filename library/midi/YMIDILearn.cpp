@@ -221,12 +221,32 @@ void YMIDILearn::ApplyValue(int32_t row, double v, bool scheduled)
     if (!target) return;
     if (scheduled)
     {
-        target->SetAutomationTarget(v);
+        // The instance glides to the value from 20 ms into a coming block; a target no host table
+        // holds has no such road and takes the value at once.
+        if (!ScheduleOnControllerRoad(*target, v)) target->SetAutomationTarget(v);
         target->SetNormalized(v);
     }
     else if (target->SetNormalized(v))
         target->SetAutomationTarget(v);
     ReportParameterValue(row, v);
+}
+
+bool YMIDILearn::ScheduleOnControllerRoad(YParameterBase& target, double v)
+{
+    for (YAudioPlugin* instance = &m_Owner; instance; instance = instance->GetOuter())
+    {
+        YHostParameterTable* table = instance->GetHostParameterTable();
+        if (!table) continue;
+        // Only tried: a table being rebuilt cannot be read, and the value is not held back for it.
+        YCriticalSection& lock = table->GetLock();
+        if (!lock.Lock(false)) return false;
+        const int32_t hostRow = table->FindAutomationRow(&target);
+        lock.Unlock();
+        if (hostRow < 0) continue;
+        instance->SetParameterByController(hostRow, v);
+        return true;
+    }
+    return false;
 }
 
 void YMIDILearn::ReportParameterValue(int32_t row, double v)

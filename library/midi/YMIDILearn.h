@@ -127,9 +127,16 @@ public:
 
 private:
     // Hands v to an assignment's target: directly (value, then the processing target when the
-    // value changed) or scheduled (processing target first, so the change is smoothed), then
-    // reports it to the host.
+    // value changed) or scheduled (a pending edit on the controller road, so the change is
+    // smoothed, then the value), then reports it to the host. Audio thread, under the MIDI lock:
+    // never waits for a lock another thread holds, allocates nothing.
     void ApplyValue(int32_t row, double v, bool scheduled);
+    // The controller road for a target: the nearest instance, from the owner outward, whose host
+    // table holds the parameter records v as a controller value of that row
+    // (SetParameterByController: on the audio thread only tried locks and a fixed hand-off ring
+    // that the next block drains). False when no table holds it or a table is being rebuilt
+    // (tried, never waited for). Audio thread; allocates nothing.
+    bool ScheduleOnControllerRoad(YParameterBase& target, double v);
     void ReportParameterValue(int32_t row, double v);
     void ApplyToMatching(int32_t source, int32_t channel, double value);
 
