@@ -94,12 +94,15 @@ TEST_F(ControllerRoadTest, WithTheBlockLockHeldElsewhereTheValueWaitsForTheNextB
     }
     EXPECT_EQ(cost.first, 0);
     EXPECT_EQ(cost.second, 0);
-    EXPECT_EQ(instance.host.reports.size(), 1u);
+    // The host hears of it once, on Level's host row (not its place in the parameter list).
+    const int32_t levelRow = table.FindAutomationRow(&instance.level);
+    ASSERT_NE(levelRow, instance.learn.FindParameterIndex(YString("Level")));
+    ASSERT_EQ(instance.host.reports.size(), 1u);
+    EXPECT_EQ(instance.host.reports[0], (std::pair<int32_t, double>{levelRow, 1.0}));
 
     // The next block records the edit on Level's host row (not Mix's) and glides 20 ms to it.
     RunBlock();
     EXPECT_TRUE(instance.GetDeferredEdits().IsEmpty());
-    const int32_t levelRow = table.FindAutomationRow(&instance.level);
     ASSERT_NE(instance.GetParameterEdits().Find(levelRow), nullptr);
     EXPECT_EQ(instance.GetParameterEdits().Find(table.FindAutomationRow(&instance.mix)), nullptr);
     const double early = instance.level.GetTargetNormalized();
