@@ -23,16 +23,8 @@ namespace YControlHelpTest
 using ControlFixture::Desktop;
 using ControlFixture::Text;
 
-const std::string kTagSets = "<tagset name=\"name\"><l1><cred></tagset>"
-                             "<tagset name=\"shortcut\"><p><cgreen></tagset>"
-                             "<tagset name=\"shortcutnop\"><cgreen></tagset>"
-                             "<tagset name=\"control\"><cgreen></tagset>"
-                             "<tagset name=\"value\"><cgreen></tagset>"
-                             "<tagset name=\"reference\"><cred><i></tagset>"
-                             "<tagset name=\"symbol\"><cgreen></tagset>"
-                             "<tagset name=\"example\"><i></tagset>"
-                             "<tagset name=\"range\"><cgreen></tagset>"
-                             "<tagset name=\"module\"><b><cred></tagset>";
+// The help tag sets head every page (their markup is checked with the rich text).
+const std::string kTagSets = kRichTextHelpTagSets;
 const std::string kHint = "<p/><p><i><cgreen>Move mouse cursor on a control and press F1 to get detailed info about "
                           "it. If the F1 key is captured by another application, try using Ctrl+F1 or Ctrl+H."
                           "</cgreen></i>";

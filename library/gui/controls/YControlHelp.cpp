@@ -15,17 +15,6 @@
 
 namespace
 {
-// The tag sets help texts use, defined at the head of every help document.
-constexpr char kHelpTagSets[] = "<tagset name=\"name\"><l1><cred></tagset>"
-                                     "<tagset name=\"shortcut\"><p><cgreen></tagset>"
-                                     "<tagset name=\"shortcutnop\"><cgreen></tagset>"
-                                     "<tagset name=\"control\"><cgreen></tagset>"
-                                     "<tagset name=\"value\"><cgreen></tagset>"
-                                     "<tagset name=\"reference\"><cred><i></tagset>"
-                                     "<tagset name=\"symbol\"><cgreen></tagset>"
-                                     "<tagset name=\"example\"><i></tagset>"
-                                     "<tagset name=\"range\"><cgreen></tagset>"
-                                     "<tagset name=\"module\"><b><cred></tagset>";
 constexpr char kInfoStart[] = "<p><s/>";
 constexpr char kEntryStart[] = "<p><s/><left>";
 constexpr char kHintStart[] = "<p/><p><i><cgreen>";
@@ -109,7 +98,7 @@ YString YControl::BuildHelpDocument(YControl* control)
     YString info;
     const bool hasInfo = ReadInfo(node, info);
     if (!hasInfo && parts.IsEmpty()) return document;
-    document.Append(YString(kHelpTagSets));
+    document.Append(YString::FromCString(kRichTextHelpTagSets));
     if (hasInfo)
     {
         document.Append(YString(kInfoStart));
