@@ -499,6 +499,12 @@ TEST_F(WindowLifeTest, F1AndCtrlHShowTheHelpOfTheControlUnderThePointerEvenWhenD
     overBare.keyCode = 112;
     w->DispatchEvent(overBare);  // no help anywhere: nothing shown
     (void)bare;
+    // A key some control or shortcut took is not the help key.
+    Shortcuts onF1;
+    w->keyShortcuts.Connect(&onF1, &Shortcuts::OnKey, 112, 0);
+    w->DispatchEvent(f1);
+    w->handled = YInputEvent::kKeyDown;
+    w->DispatchEvent(f1);
 
     ASSERT_EQ(box.owners.size(), 2u);
     EXPECT_EQ(box.owners[0], w);

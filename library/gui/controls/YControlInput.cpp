@@ -540,7 +540,7 @@ int32_t YControl::DispatchTail(YInputEvent& event, int32_t result)
             if ((result = button->OnWindowMouseDown(event)) != 0) break;
         if (result == 0) result = OnWindowMouseDown(event);
     }
-    if (IsWindow() && flags.helpKeyEnabled && event.type == YInputEvent::kKeyDown &&
+    if (result == 0 && IsWindow() && flags.helpKeyEnabled && event.type == YInputEvent::kKeyDown &&
         (event.keyCode == kKeyF1 || (event.keyCode == kKeyH && (event.buttons & YInputEvent::kModifierCtrl))))
     {
         ShowControlHelp(m_Context, FindControlAt(event.position, false));
