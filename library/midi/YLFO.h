@@ -167,6 +167,24 @@ public:
     void SetMode(YLFOMode mode);
     YFollowerCore* GetFollowerCore() const;
 
+    // ---- follower kind ----------------------------------------------------------------------------
+    // The block's value from the level the previous block left; then the detector runs over a
+    // samples and the new level is mapped through the level window.
+    double RunFollower(double s, float** src, int32_t a, int32_t channelCount);
+    // The level v mapped from LevelMin..LevelMax (at least 1 dB wide) to 0..1 by FollowerMode.
+    double MapFollowerLevel(double v) const;
+    // Runs the detector chain over a samples; leaves the last detected level in m_FollowerLevel and
+    // returns the last chunk of detected levels (null in signal mode or without samples).
+    const float* RunDetector(float** src, int32_t a, int32_t channelCount, bool signalMode, double bandPassMin,
+                             double bandPassMax, double bandPassQ, bool maximize);
+    // Blends the pitch detector and the transient detector into the power signal p in place; true
+    // when the transient path ran.
+    bool ApplyPitchAndTransient(float* p, int32_t n);
+    // The pitch value in 0..1 for the blend (the previous value while nothing is detected).
+    double DetectPitch(const float* p, int32_t n);
+    // Gives the core the detector settings of the kind in force.
+    void UpdateDetector();
+
     YParameterSwitch m_Enabled;
     bool m_PreviousEnabled = false;
     YSignalGenerator m_Generator;
@@ -213,6 +231,7 @@ private:
     // The kind's value for the block from the shape value s and a analysed samples of src; 0 for a
     // kind outside the list.
     double RunMode(double s, float** src, int32_t a, int32_t channelCount);
+    void SetupCore(YFollowerCore& core) const;
     // Writes l into every enabled target (perTarget: value i mod 64 of the list instead).
     void WriteTargets(double l, const double* perTarget);
 

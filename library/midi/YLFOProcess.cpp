@@ -35,7 +35,16 @@ void YLFO::PrepareAnalysis()
 {
     if (m_ModulatorOwner.GetInputKind() == 0 || !IsAnalysingMode(m_Mode)) return;
     if (!m_FollowerCore) m_FollowerCore = std::make_unique<YFollowerCore>();
-    m_FollowerCore->Setup(m_ModulatorOwner.GetSampleRate(), m_ModulatorOwner.GetAnalysedChannelCount());
+    SetupCore(*m_FollowerCore);
+    UpdateDetector();
+    m_FollowerDirty = false;
+}
+
+void YLFO::SetupCore(YFollowerCore& core) const
+{
+    const double hold = std::max(m_Follower.m_Hold.Value().Get(), m_Envelope.m_DetectorHold.Value().Get());
+    core.Setup(m_ModulatorOwner.GetSampleRate(), m_ModulatorOwner.GetAnalysedChannelCount(), hold,
+               m_Follower.m_Delay.Value().Get());
 }
 
 void YLFO::SetMode(YLFOMode mode)
@@ -45,11 +54,15 @@ void YLFO::SetMode(YLFOMode mode)
     if (IsAnalysingMode(mode) && m_ModulatorOwner.GetInputKind() != 0 && !m_FollowerCore)
     {
         auto core = std::make_unique<YFollowerCore>();
-        core->Setup(m_ModulatorOwner.GetSampleRate(), m_ModulatorOwner.GetAnalysedChannelCount());
+        SetupCore(*core);
         YLock lock(&GetBlockLock());
         m_FollowerCore = std::move(core);
+        m_Mode = mode;
+        UpdateDetector();
+        return;
     }
     m_Mode = mode;
+    m_FollowerDirty = true;  // the detector takes the new kind's settings at the next block
 }
 
 int32_t YLFO::ChooseAnalysedChannels(float** channels, int32_t sampleCount, int32_t channelCount, float** local,
@@ -134,10 +147,10 @@ double YLFO::RunMode(double s, float** src, int32_t a, int32_t channelCount)
     {
     case YLFOMode::Shape: return s;
     // The kinds whose own computation is still to come run as the shape.
-    case YLFOMode::Follower:
+    case YLFOMode::Follower: return RunFollower(s, src, a, channelCount);
     case YLFOMode::Envelope:
     case YLFOMode::Randomizer:
-    case YLFOMode::Pitch: (void)src, (void)a, (void)channelCount; return s;
+    case YLFOMode::Pitch: return s;
     }
     return 0.0;
 }

@@ -305,4 +305,146 @@ TEST(ModulatorRun, BlocksAllocateNothingAndTheFollowerCoreComesFromTheModeChange
     }
     EXPECT_EQ(counter.Count(), 0);
 }
+// ---- follower ----------------------------------------------------------------------------------
+
+// A follower on "Level" of an instance with a stereo input: the target reads the mapped level.
+struct FollowerRig : Rig
+{
+    FollowerRig() : Rig(1, 1)
+    {
+        instance.Setup();
+        Lfo().SetMode(YLFOMode::Follower);
+    }
+    void Sine(double amplitude, int32_t blocks, int32_t n = 256)
+    {
+        for (int32_t b = 0; b < blocks; ++b)
+        {
+            for (auto& channel : in)
+                for (int32_t i = 0; i < n; ++i)
+                    channel[size_t(i)] = float(amplitude * std::sin(2.0 * M_PI * 440.0 * double(sample + i) / kRate));
+            sample += n;
+            Block(n);
+        }
+    }
+    int64_t sample = 0;
+};
+
+TEST(FollowerModulator, SilenceGivesZeroAndTheValueRisesWithTheLevel)
+{
+    FollowerRig rig;
+    ASSERT_NE(rig.Lfo().GetFollowerCore(), nullptr);
+    rig.Sine(0.0, 20);
+    EXPECT_NEAR(rig.Level(), 0.0, 1e-12);
+    double previous = 0.0;
+    for (double amplitude : {0.01, 0.05, 0.2, 0.7})
+    {
+        rig.Sine(amplitude, 40);
+        EXPECT_GT(rig.Level(), previous + 0.05) << amplitude;
+        previous = rig.Level();
+    }
+    // Decibel mapping of a settled sine: (20 log10(level) + 50) / 50, the detector's level near the
+    // sine's RMS.
+    const double expected = (20.0 * std::log10(0.7 / std::sqrt(2.0)) + 50.0) / 50.0;
+    EXPECT_NEAR(previous, expected, 0.03);
+}
+
+TEST(FollowerModulator, LevelMappingsMatchAnIndependentComputation)
+{
+    Rig rig(1, 1);
+    YLFO& lfo = rig.Lfo();
+    struct Case
+    {
+        int32_t mode;
+        double low, high, v;
+    } cases[] = {
+        {0, -50, 0, 0.1},   {0, -50, 0, 2.0},    {0, -20, -6, 0.05}, {1, -50, 0, 0.1},    {1, -40, -10, 0.01},
+        {2, -50, 0, 0.0},   {2, -50, 0, 0.03},   {2, -30, -60, 0.03}, {2, -30, -29.5, 0.0317}, {3, -50, 0, 0.5},
+        {3, -20, -40, -0.4}, {0, -30, -60, 0.0316}, {1, -10, -10, 0.5},
+    };
+    std::ostringstream input;
+    input.precision(17);
+    std::vector<double> got;
+    for (const Case& c : cases)
+    {
+        lfo.m_Follower.m_FollowerMode = c.mode;
+        lfo.m_Follower.m_LevelMin.Value().Set(c.low);
+        lfo.m_Follower.m_LevelMax.Value().Set(c.high);
+        got.push_back(lfo.MapFollowerLevel(c.v));
+        input << c.mode << ' ' << c.low << ' ' << c.high << ' ' << c.v << '\n';
+    }
+    const OracleResult r = RunOracle("/usr/bin/python3 -c '"
+                                     "import sys, numpy as np\n"
+                                     "for line in sys.stdin:\n"
+                                     "    f = line.split(); mode = int(f[0]); lo, hi, v = map(float, f[1:])\n"
+                                     "    top = max(lo + 1.0, hi); a = 10.0 ** (lo / 20.0); b = 10.0 ** (top / 20.0)\n"
+                                     "    lin = np.clip((v - a) / (b - a), 0.0, 1.0)\n"
+                                     "    out = [lin, np.sqrt(lin), np.clip((20.0 * np.log10(np.clip(v, a, b)) - lo) / (top - lo), 0.0, 1.0),"
+                                     " np.clip((v + a) / (b + a), 0.0, 1.0)][mode]\n"
+                                     "    print(repr(float(out)))\n'",
+                                     input.str());
+    ASSERT_EQ(r.status, 0);
+    std::istringstream expected(r.out);
+    for (size_t i = 0; i < got.size(); ++i)
+    {
+        double e = -1.0;
+        expected >> e;
+        EXPECT_NEAR(got[i], e, 1e-12) << "case " << i;
+    }
+}
+
+TEST(FollowerModulator, DetectorEdgeCases)
+{
+    FollowerRig rig;
+    YLFO& lfo = rig.Lfo();
+    std::vector<float> a(300, 0.5f), b(300, 0.5f);
+    float* channels[2] = {a.data(), b.data()};
+    // Signal mode: the middle of the extremes, no smoothing.
+    lfo.RunDetector(channels, 300, 2, true, 20.0, 20000.0, 0.7071067811865476, false);
+    EXPECT_DOUBLE_EQ(lfo.m_FollowerLevel, 0.5);
+    // Maximize with a threshold of 0: every sample is 1 / channel count before the detector, which
+    // settles there (peak detection, no delay).
+    lfo.m_Follower.m_Threshold.Value().Set(0.0);
+    lfo.m_Follower.m_RMSLength.Value().Set(0.0);
+    lfo.m_Follower.m_Attack.Value().Set(0.0);
+    lfo.UpdateDetector();
+    std::fill(a.begin(), a.end(), 0.0f);
+    std::fill(b.begin(), b.end(), 0.0f);
+    lfo.RunDetector(channels, 300, 2, false, 20.0, 20000.0, 0.7071067811865476, true);
+    EXPECT_NEAR(lfo.m_FollowerLevel, std::sqrt(0.5), 1e-3);
+    // Pitch modulation 1 before any pitch: the power becomes the previous pitch value squared (0).
+    lfo.m_PitchModulation.Value().Set(1.0);
+    std::vector<float> p(64, 0.3f);
+    EXPECT_FALSE(lfo.ApplyPitchAndTransient(p.data(), 64));
+    EXPECT_EQ(p[10], 0.0f);
+    // Transient modulation on: the transient path runs.
+    lfo.m_PitchModulation.Value().Set(0.0);
+    lfo.m_TransientModulation.Value().Set(0.5);
+    EXPECT_TRUE(lfo.ApplyPitchAndTransient(p.data(), 64));
+    lfo.m_TransientMode = 9;
+    EXPECT_FALSE(lfo.ApplyPitchAndTransient(p.data(), 64));
+}
+
+TEST(FollowerModulator, BlocksWithSettingChangesAllocateNothing)
+{
+    FollowerRig rig;
+    YLFO& lfo = rig.Lfo();
+    lfo.m_TransientModulation.Value().Set(0.5);
+    lfo.m_Follower.m_Bandpass.m_Min.Value().Set(200.0);
+    rig.Sine(0.3, 4);
+    AllocationCounter counter;
+    for (int32_t i = 0; i < 12; ++i)
+    {
+        lfo.m_Follower.m_Attack.SetNormalized(0.1 * (i % 4));
+        lfo.m_Follower.m_Attack.NotifyChanged();  // as automation does: the next block re-applies
+        lfo.m_Follower.m_Hold.Value().Set(0.5 * (i % 3));
+        lfo.m_Follower.m_Delay.Value().Set(0.01 * (i % 3));
+        lfo.m_Follower.m_Hold.NotifyChanged();
+        ASSERT_TRUE(lfo.m_FollowerDirty);
+        lfo.m_Follower.m_Bandpass.m_Q.Value().Set(0.5 + 0.1 * i);
+        lfo.m_Follower.m_FollowerMode = i % 4;
+        lfo.m_TransientMode = i % 4;
+        rig.Sine(0.3, 1, 1000);
+    }
+    EXPECT_EQ(counter.Count(), 0);
+}
 }  // namespace lfo_run_test
