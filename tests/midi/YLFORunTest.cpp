@@ -69,6 +69,19 @@ double TableAt(const YLFO& lfo, double pos)
     return t[i] + f * (t[i + 1] - t[i]);
 }
 
+// Each value against the oracle's line of the same number.
+void ExpectOracleValues(const OracleResult& r, const std::vector<double>& got)
+{
+    ASSERT_EQ(r.status, 0);
+    std::istringstream expected(r.out);
+    for (size_t i = 0; i < got.size(); ++i)
+    {
+        double e = -1.0;
+        expected >> e;
+        EXPECT_NEAR(got[i], e, 1e-12) << "case " << i;
+    }
+}
+
 TEST(ModulatorRun, OneSecondAtOneHertzAdvancesOneCycleInPiecesOf256)
 {
     Rig rig;
@@ -178,14 +191,7 @@ TEST(ModulatorRun, RangeModesMatchAnIndependentComputation)
                                      " 2: b + u * min(r, 1 - b), 3: b - u * min(r, b), 4: b + u * (m - b)}.get(mode, b)\n"
                                      "    print(repr(float(np.clip(v, 0.0, 1.0))))\n'",
                                      input.str());
-    ASSERT_EQ(r.status, 0);
-    std::istringstream expected(r.out);
-    for (size_t i = 0; i < got.size(); ++i)
-    {
-        double e = -1.0;
-        expected >> e;
-        EXPECT_NEAR(got[i], e, 1e-12) << "case " << i;
-    }
+    ExpectOracleValues(r, got);
 }
 
 TEST(ModulatorRun, LaterLinksTakeTheFirstRangeButKeepTheirInversion)
@@ -382,14 +388,7 @@ TEST(FollowerModulator, LevelMappingsMatchAnIndependentComputation)
                                      " np.clip((v + a) / (b + a), 0.0, 1.0)][mode]\n"
                                      "    print(repr(float(out)))\n'",
                                      input.str());
-    ASSERT_EQ(r.status, 0);
-    std::istringstream expected(r.out);
-    for (size_t i = 0; i < got.size(); ++i)
-    {
-        double e = -1.0;
-        expected >> e;
-        EXPECT_NEAR(got[i], e, 1e-12) << "case " << i;
-    }
+    ExpectOracleValues(r, got);
 }
 
 TEST(FollowerModulator, DetectorEdgeCases)
