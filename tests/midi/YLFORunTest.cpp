@@ -36,7 +36,7 @@ struct Rig
         Lfo().m_Enabled.SetNormalized(1.0);
         Lfo().m_Enabled.NotifyChanged();
         in.assign(2, std::vector<float>(4096, 0.0f));
-        out = in;
+        out = side = in;
     }
     YLFO& Lfo(int32_t i = 0) { return instance.midi.GetModulators().Get(i); }
     YMultiParameterTarget& Target(YLFO& lfo, int32_t row)
@@ -48,14 +48,15 @@ struct Rig
     }
     void Block(int32_t n, const YTransportInfo& transport = {})
     {
-        float* ins[2] = {in[0].data(), in[1].data()};
+        // Main input and side-chain (the instance reads a stereo group per input bus).
+        float* ins[4] = {in[0].data(), in[1].data(), side[0].data(), side[1].data()};
         float* outs[2] = {out[0].data(), out[1].data()};
         instance.ProcessAudio_Gate(ins, outs, n, &transport);
     }
     double Level() const { return instance.level.GetNormalized(); }
 
     LearnInstance instance;
-    std::vector<std::vector<float>> in, out;
+    std::vector<std::vector<float>> in, out, side;
 };
 
 // The shape as the definition states it: the table at pos * 8192, linear between an entry and the
@@ -316,16 +317,16 @@ TEST(ModulatorRun, BlocksAllocateNothingAndTheFollowerCoreComesFromTheModeChange
 // A follower on "Level" of an instance with a stereo input: the target reads the mapped level.
 struct FollowerRig : Rig
 {
-    FollowerRig() : Rig(1, 1)
+    explicit FollowerRig(int32_t inputs = 1) : Rig(1, inputs)
     {
         instance.Setup();
         Lfo().SetMode(YLFOMode::Follower);
     }
-    void Sine(double amplitude, int32_t blocks, int32_t n = 256)
+    void Sine(double amplitude, int32_t blocks, int32_t n = 256, bool sideChain = false)
     {
         for (int32_t b = 0; b < blocks; ++b)
         {
-            for (auto& channel : in)
+            for (auto& channel : sideChain ? side : in)
                 for (int32_t i = 0; i < n; ++i)
                     channel[size_t(i)] = float(amplitude * std::sin(2.0 * M_PI * 440.0 * double(sample + i) / kRate));
             sample += n;
@@ -352,6 +353,16 @@ TEST(FollowerModulator, SilenceGivesZeroAndTheValueRisesWithTheLevel)
     // sine's RMS.
     const double expected = (20.0 * std::log10(0.7 / std::sqrt(2.0)) + 50.0) / 50.0;
     EXPECT_NEAR(previous, expected, 0.03);
+}
+
+TEST(FollowerModulator, SideChainSwitchAnalysesTheSideChainInput)
+{
+    FollowerRig rig(2);
+    rig.Sine(0.5, 30, 256, true);  // the main input stays silent
+    EXPECT_NEAR(rig.Level(), 0.0, 1e-12);
+    rig.Lfo().m_SideChain.SetNormalized(1.0);
+    rig.Sine(0.5, 30, 256, true);
+    EXPECT_GT(rig.Level(), 0.8);
 }
 
 TEST(FollowerModulator, LevelMappingsMatchAnIndependentComputation)
