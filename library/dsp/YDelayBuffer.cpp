@@ -2,6 +2,8 @@
 
 #include "platform/ipp/IppSignal.h"
 
+#include <cstring>
+
 namespace
 {
 constexpr int32_t kKeepStorageBelow = 1250000;
@@ -39,6 +41,25 @@ void ResampleBuffer(float* p, int32_t m, int32_t n)
     p[n - 1] = p[m - 1];
     for (int32_t i = n - 2; i >= 1; --i)
         p[i] = Interpolated(p, i, m, n);
+}
+
+void ResizeCurve1024(float* source, int32_t count, float* destination)
+{
+    if (count <= 0)
+        return;
+    if (source == destination)
+    {
+        ResampleBuffer(source, count, kCurveTablePoints);
+        return;
+    }
+    if (count >= kCurveTablePoints)
+    {
+        ResampleBuffer(source, count, kCurveTablePoints);
+        std::memcpy(destination, source, sizeof(float) * size_t(kCurveTablePoints));
+        return;
+    }
+    std::memcpy(destination, source, sizeof(float) * size_t(count));
+    ResampleBuffer(destination, count, kCurveTablePoints);
 }
 
 YDelayBuffer::YDelayBuffer()

@@ -48,3 +48,13 @@ private:
 // Stretches the first m values of p to its first n values in place (linear interpolation; the
 // first and last values stay where they belong).
 void ResampleBuffer(float* p, int32_t m, int32_t n);
+
+// The length of the curve tables that stored curves of other lengths are loaded into.
+constexpr int32_t kCurveTablePoints = 1024;
+
+// Brings a stored curve of count points to kCurveTablePoints points in destination. A longer
+// source is squeezed in place (source is changed) before its first kCurveTablePoints values are
+// copied; a shorter one is copied and then stretched in destination, which holds at least
+// kCurveTablePoints values. When source and destination are one array it is resized in place (it
+// then holds at least max(count, kCurveTablePoints) values). Nothing happens for count <= 0.
+void ResizeCurve1024(float* source, int32_t count, float* destination);

@@ -225,11 +225,7 @@ bool YMIDIProcessorBase::ProcessMIDIController(int32_t sampleOffset, double time
     bool result = false;
     YCatchConvention("YMIDIProcessorBase::ProcessMIDIController", [&] {
         YLock guard(m_Lock);
-        for (YMIDIProcessorBase* child : m_Children)
-            if (child->IsEnabled() && child->AcceptsChannel(channel) &&
-                (!child->m_EventFilter ||
-                 child->m_EventFilter->FilterController(sampleOffset, time, channel, controller, value)))
-                result = child->ProcessMIDIController(sampleOffset, time, channel, controller, value) || result;
+        result = ForwardController(sampleOffset, time, channel, controller, value);
         switch (controller)
         {
         case 7:
@@ -261,6 +257,19 @@ bool YMIDIProcessorBase::ProcessMIDIController(int32_t sampleOffset, double time
         }
     }, [&](const YException&) { result = false; });
     return result;
+}
+
+bool YMIDIProcessorBase::ForwardController(int32_t sampleOffset, double time, int32_t channel, int8_t controller,
+                                           double value)
+{
+    YLock guard(m_Lock);
+    bool handled = false;
+    for (YMIDIProcessorBase* child : m_Children)
+        if (child->IsEnabled() && child->AcceptsChannel(channel) &&
+            (!child->m_EventFilter ||
+             child->m_EventFilter->FilterController(sampleOffset, time, channel, controller, value)))
+            handled = child->ProcessMIDIController(sampleOffset, time, channel, controller, value) || handled;
+    return handled;
 }
 
 // ---- counters ------------------------------------------------------------------------------

@@ -74,6 +74,13 @@ public:
     virtual bool ProcessMIDIController(int32_t sampleOffset, double time, int32_t channel, int8_t controller,
                                        double value);
 
+    // The controller forwarding of a processor with children, which ProcessMIDIController runs
+    // before its own handling: under the lock, every enabled child whose channel mask holds the
+    // channel and whose filter (if any) accepts the message gets it through its own
+    // ProcessMIDIController. Returns whether any child handled it. Thread: as ProcessMIDIController
+    // (the host audio thread, or whichever thread decodes MIDI).
+    bool ForwardController(int32_t sampleOffset, double time, int32_t channel, int8_t controller, double value);
+
     // ---- children (set-up time; not owned) ---------------------------------------------------
     void AddChild(YMIDIProcessorBase* child);
     // Removes the first entry of child; false when it is not in the list.

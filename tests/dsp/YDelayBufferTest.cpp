@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace delay_buffer_test
@@ -149,5 +151,55 @@ TEST(YDelayBuffer, ResampleBufferEdges)
     ResampleBuffer(same.data(), 2, 2);
     ResampleBuffer(same.data(), 2, 1);
     EXPECT_EQ(same, (std::vector<float>{1, 2}));
+}
+
+TEST(ResizeCurve1024, AnyLengthBecomesTheSameLineOf1024Points)
+{
+    // A straight line from -1 to 1 stays that line at any length, so every point of the result is
+    // known; the sentinel after the table must stay untouched.
+    constexpr float kSentinel = 12345.0f;
+    struct Case
+    {
+        int32_t count;
+        bool inPlace;
+    };
+    const Case cases[] = {{2, false},    {3, false},    {512, false}, {1023, false}, {1024, false},
+                          {1025, false}, {4096, false}, {2, true},    {700, true},   {1024, true},
+                          {3000, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.count) + (c.inPlace ? " in place" : " copied"));
+        std::vector<float> source(size_t(std::max(c.count, kCurveTablePoints)) + 1, kSentinel);
+        for (int32_t i = 0; i < c.count; ++i)
+            source[size_t(i)] = -1.0f + 2.0f * float(i) / float(c.count - 1);
+        const std::vector<float> original = source;
+        std::vector<float> separate(size_t(kCurveTablePoints) + 1, kSentinel);
+        float* destination = c.inPlace ? source.data() : separate.data();
+        ResizeCurve1024(source.data(), c.count, destination);
+        for (int32_t j = 0; j < kCurveTablePoints; ++j)
+            ASSERT_NEAR(destination[j], -1.0f + 2.0f * float(j) / float(kCurveTablePoints - 1), 1e-5f) << j;
+        EXPECT_EQ(destination[0], -1.0f);
+        EXPECT_EQ(destination[kCurveTablePoints - 1], 1.0f);
+        if (!c.inPlace)
+        {
+            EXPECT_EQ(separate[size_t(kCurveTablePoints)], kSentinel);
+            // A shorter source is only read.
+            if (c.count < kCurveTablePoints)
+            {
+                EXPECT_EQ(source, original);
+            }
+        }
+    }
+}
+
+TEST(ResizeCurve1024, SinglePointFillsTheTableAndNothingIsTouchedForNoPoints)
+{
+    std::vector<float> source{0.75f};
+    std::vector<float> destination(size_t(kCurveTablePoints), 0.0f);
+    ResizeCurve1024(source.data(), 1, destination.data());
+    EXPECT_EQ(destination, std::vector<float>(size_t(kCurveTablePoints), 0.75f));
+    std::vector<float> untouched(size_t(kCurveTablePoints), 2.0f);
+    ResizeCurve1024(source.data(), 0, untouched.data());
+    EXPECT_EQ(untouched, std::vector<float>(size_t(kCurveTablePoints), 2.0f));
 }
 }  // namespace delay_buffer_test

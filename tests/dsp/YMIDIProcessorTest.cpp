@@ -1,6 +1,7 @@
 #include "dsp/YMIDIProcessor.h"
 
 #include "core/YCriticalSection.h"
+#include "dsp/YMIDIEventFilter.h"
 #include "core/YException.h"
 #include "support/AllocationCounter.h"
 
@@ -328,6 +329,62 @@ TEST(YMIDIProcessorBaseTest, ChildrenFilteredByChannelAndNoteRange)
     EXPECT_DOUBLE_EQ(child.GetLastVolume(), 1.0);
     EXPECT_TRUE(parent.RemoveChild(&child));
     EXPECT_FALSE(parent.RemoveChild(&child));
+}
+
+TEST(YMIDIProcessorBaseTest, ForwardControllerTable)
+{
+    // Declines every controller of number 20.
+    struct DeclineTwenty : YMIDIEventFilter
+    {
+        bool FilterController(int32_t, double, int32_t, int32_t controller, double) override
+        {
+            return controller != 20;
+        }
+    };
+    struct Case
+    {
+        const char* what;
+        bool enabled;
+        uint32_t mask;
+        bool filtered;
+        int32_t channel;
+        int8_t controller;
+        bool reaches;
+        bool handled;  // only volume (7) is handled by the child
+    };
+    const Case cases[] = {
+        {"plain unhandled controller", true, 0xFFFFFFFFu, false, 3, 20, true, false},
+        {"handled controller", true, 0xFFFFFFFFu, false, 3, 7, true, true},
+        {"disabled child", false, 0xFFFFFFFFu, false, 3, 7, false, false},
+        {"mask without the channel", true, ~(1u << 3), false, 3, 7, false, false},
+        {"mask with only the channel", true, 1u << 3, false, 3, 7, true, true},
+        {"channel 31 uses the top bit", true, 1u << 31, false, 31, 20, true, false},
+        {"filter declines", true, 0xFFFFFFFFu, true, 3, 20, false, false},
+        {"filter passes", true, 0xFFFFFFFFu, true, 3, 7, true, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        YMIDIProcessorBase parent;
+        Recorder skipped, child;
+        DeclineTwenty filter;
+        skipped.SetEnabled(false);  // a child passed over does not end the walk
+        child.SetEnabled(c.enabled);
+        child.SetChannelMask(c.mask);
+        if (c.filtered) child.SetEventFilter(&filter);
+        parent.AddChild(&skipped);
+        parent.AddChild(&child);
+        EXPECT_EQ(parent.ForwardController(0, 0.0, c.channel, c.controller, 0.25), c.handled);
+        EXPECT_TRUE(skipped.calls.empty());
+        ASSERT_EQ(child.calls.size(), c.reaches ? 1u : 0u);
+        if (c.reaches)
+        {
+            EXPECT_EQ(child.calls[0], "cc " + std::to_string(c.controller));
+            EXPECT_DOUBLE_EQ(child.values[0], 0.25);
+        }
+        // The parent itself handles nothing: its volume stays at the start value.
+        EXPECT_DOUBLE_EQ(parent.GetLastVolume(), 0.5);
+    }
 }
 
 TEST(YMIDIProcessorBaseTest, NoAllocationAfterSetUp)
