@@ -1,6 +1,7 @@
 // The editor's main control in a host's X window on an X server (a private Xvfb the test starts,
-// skipped with the reason without one): our window becomes a viewable child of the host's at the
-// editor's size, closing takes it off and reopening brings the same editor back.
+// skipped with the reason without one): our window becomes a child of the host's at its corner and
+// the host's window shows the editor's colour blocks; closing takes it off and reopening brings the
+// same editor back.
 #include "gui/controls/YGUIContext.h"
 #include "gui/controls/YMainEditorControl.h"
 #include "gui/window/YGlobalGUISettings.h"
@@ -29,7 +30,7 @@ using namespace Win32;
 namespace
 {
 constexpr int kWidth = 160, kHeight = 90;
-constexpr uint32_t kBackground = 0x102030u, kBlue = 0x2080C0u, kAmber = 0xE0A010u;  // the blocks
+constexpr uint32_t kBackground = 0x102030u, kBlue = 0x2080C0u, kAmber = 0xE0A010u;
 
 class BlockEditor : public YMainEditorControl
 {
@@ -79,6 +80,14 @@ Window ParentOf(Display* display, Window window)
     return parent;
 }
 
+uint32_t PixelAt(Display* display, Window window, int x, int y)
+{
+    XImage* image = XGetImage(display, window, x, y, 1, 1, AllPlanes, ZPixmap);
+    if (!image) return 0xFFFFFFFFu;
+    const uint32_t pixel = uint32_t(XGetPixel(image, 0, 0) & 0xFFFFFF);
+    XDestroyImage(image);
+    return pixel;
+}
 }  // namespace
 
 TEST(MainEditorX11, TheEditorLivesInTheHostsWindow)
@@ -132,6 +141,13 @@ TEST(MainEditorX11, TheEditorLivesInTheHostsWindow)
         EXPECT_EQ(attributes.map_state, IsViewable);
         EXPECT_EQ(attributes.width, kWidth);
         EXPECT_EQ(attributes.height, kHeight);
+        EXPECT_EQ(attributes.x, 0);
+        EXPECT_EQ(attributes.y, 0);
+        // What the server shows in the host's window.
+        EXPECT_EQ(PixelAt(display, hostWindow, 20, 20), kBlue);
+        EXPECT_EQ(PixelAt(display, hostWindow, 80, 50), kAmber);
+        EXPECT_EQ(PixelAt(display, hostWindow, 5, 80), kBackground);
+        EXPECT_EQ(PixelAt(display, hostWindow, 200, 150), 0xFFFFFFu);  // the host's own, past the editor
 
         instance->SetEditorOpen(false);
         PumpMessagesFor(100);
@@ -146,6 +162,7 @@ TEST(MainEditorX11, TheEditorLivesInTheHostsWindow)
         YPluginEditor* again = open();
         EXPECT_EQ(again, editor);
         EXPECT_EQ(ParentOf(display, Window(again->GetNativeWindowId())), hostWindow);
+        EXPECT_EQ(PixelAt(display, hostWindow, 20, 20), kBlue);
 
         instance->DestroyPluginWindow();
         XDestroyWindow(display, hostWindow);

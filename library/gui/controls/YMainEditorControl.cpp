@@ -60,9 +60,25 @@ bool YMainEditorControl::Realise() { return RealiseEditorWindow(false, true); }
 void YMainEditorControl::SetHostWindow(uintptr_t hostWindow)
 {
     SetParentWindow(hostWindow ? Win32::HwndFromX11Window(static_cast<unsigned long>(hostWindow)) : nullptr);
+    PlaceAtHostOrigin();
 }
 
-void YMainEditorControl::Show() { YControl::Show(); }
+void YMainEditorControl::Show()
+{
+    YControl::Show();
+    // Showing lays the window out as a pop-up would (placed on the screen): embedded, it goes
+    // back to the host's corner.
+    PlaceAtHostOrigin();
+}
+
+void YMainEditorControl::PlaceAtHostOrigin()
+{
+    YWin32WindowSystem* system = GetWindowSystem();
+    if (!flags.embedded || !system || !flags.hasNativeWindow) return;
+    position = {0, 0};
+    Win32::SetWindowPos(system->GetNativeHandle(this), nullptr, 0, 0, 0, 0,
+                        Win32::SWP_NOSIZE | Win32::SWP_NOZORDER | Win32::SWP_NOACTIVATE);
+}
 
 void YMainEditorControl::Detach()
 {

@@ -51,6 +51,8 @@ public:
 
 private:
     bool SendHostInput(YInputEvent& event);
+    // An embedded editor fills the host's window from its top-left corner.
+    void PlaceAtHostOrigin();
     void OnGUITick(const YEventArgs&);
 
     YAudioPlugin* m_Instance;
