@@ -83,7 +83,7 @@ bool ReadBoxAttribute(YRichTextBox& box, const YDataTreeAttribute& a)
     if (Is(a, "width"))
         box.width = Size(Text(a));
     else if (Is(a, "height"))
-        box.heightSpec = Size(Text(a));
+        box.heightLength = Size(Text(a));
     else if (Is(a, "align"))
         box.align = HorizontalAlignment(Text(a));
     else if (Is(a, "valign"))
@@ -193,7 +193,7 @@ std::unique_ptr<YRichTextRow> MakeRow(const YDataTreeAttributeList& attributes)
     for (const YDataTreeAttribute* a = attributes.m_First; a; a = a->m_Next)
     {
         if (Is(*a, "height"))
-            row->heightSpec = Size(Text(*a));
+            row->heightLength = Size(Text(*a));
         else if (Is(*a, "padding"))
             row->padding = int16_t(Integer(Text(*a)));
         else if (Is(*a, "cellspaces"))
@@ -213,7 +213,7 @@ std::unique_ptr<YRichTextCell> MakeCell(const YDataTreeAttributeList& attributes
     {
         if (ReadFillAttribute(*cell, *a)) continue;
         if (Is(*a, "width"))
-            cell->widthSpec = Size(Text(*a));
+            cell->widthLength = Size(Text(*a));
         else if (Is(*a, "valign"))
             cell->valign = VerticalAlignment(Text(*a));
         else if (Is(*a, "padding"))

@@ -52,19 +52,19 @@ uint8_t HexByte(const YString& text)
 
 YColor Color(const YString& text) { return YColor::FromHexText(text); }
 
-YRichTextSizeSpec Size(const YString& text)
+YRichTextLength Size(const YString& text)
 {
-    YRichTextSizeSpec spec;
-    if (text.IsEmpty()) return spec;
+    YRichTextLength length;
+    if (text.IsEmpty()) return length;
     if (text[0] >= u'0' && text[0] <= u'9')
     {
-        spec.value = Integer(text);
-        spec.kind = text.FindChar(u'%') >= 0 ? YRichTextSizeSpec::kPercent : YRichTextSizeSpec::kPixels;
-        return spec;
+        length.value = Integer(text);
+        length.kind = text.FindChar(u'%') >= 0 ? YRichTextLength::kPercent : YRichTextLength::kPixels;
+        return length;
     }
-    spec.kind = YRichTextSizeSpec::kMetric;
-    spec.metric = std::max(FindStyleMetric(text), 0);
-    return spec;
+    length.kind = YRichTextLength::kMetric;
+    length.metric = std::max(FindStyleMetric(text), 0);
+    return length;
 }
 
 int32_t Keyword(const YString& text, const char* const* names, int32_t count, int32_t fallback)

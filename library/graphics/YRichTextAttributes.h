@@ -21,7 +21,7 @@ uint8_t HexByte(const YString& text);
 // 8 hex digits RRGGBBAA, otherwise RRGGBB opaque.
 YColor Color(const YString& text);
 // Pixels, percent ("%" anywhere), nothing (empty) or a style metric by name (unknown: 0).
-YRichTextSizeSpec Size(const YString& text);
+YRichTextLength Size(const YString& text);
 // "Left" 0, "Center" 1, "Right" 2; anything else 1.
 int32_t HorizontalAlignment(const YString& text);
 // "Top" 0, "Center" 1, "Bottom" 2; anything else 1.

@@ -31,7 +31,7 @@ struct YRichTextPaintContext
 };
 
 // A requested size: pixels, percent of the available size, or a style metric.
-struct YRichTextSizeSpec
+struct YRichTextLength
 {
     enum Kind : int32_t { kPixels = 0, kPercent = 1, kMetric = 2 };
     int32_t kind = kPixels;
@@ -152,8 +152,8 @@ public:
     virtual YPoint GetNaturalSize(const YRichTextPaintContext& context) const = 0;
     virtual void PaintContent(const YRichTextPaintContext& context, YRect rect, bool highlighted) const = 0;
 
-    YRichTextSizeSpec width;
-    YRichTextSizeSpec heightSpec;
+    YRichTextLength width;
+    YRichTextLength heightLength;
     int32_t align = 0;   // 0 left, 1 centre, 2 right
     int32_t valign = 1;  // 0 top, 1 centre, 2 bottom
 };
@@ -161,7 +161,7 @@ public:
 class YRichTextHLine : public YRichTextBox
 {
 public:
-    YRichTextHLine() { width = {YRichTextSizeSpec::kPercent, 100, 0}; }
+    YRichTextHLine() { width = {YRichTextLength::kPercent, 100, 0}; }
     std::unique_ptr<YRichTextElement> Clone() const override { return std::make_unique<YRichTextHLine>(*this); }
     YPoint GetNaturalSize(const YRichTextPaintContext& context) const override;
     void PaintContent(const YRichTextPaintContext& context, YRect rect, bool highlighted) const override;
@@ -228,10 +228,10 @@ public:
 
     // The scaled padding plus border (one side).
     int32_t Inset(const YRichTextPaintContext& context) const;
-    bool IsPercent() const { return !autosize && widthSpec.kind == YRichTextSizeSpec::kPercent; }
+    bool IsPercent() const { return !autosize && widthLength.kind == YRichTextLength::kPercent; }
 
     int32_t cellWidth = 0;
-    YRichTextSizeSpec widthSpec{YRichTextSizeSpec::kPercent, 0, 0};
+    YRichTextLength widthLength{YRichTextLength::kPercent, 0, 0};
     int16_t padding = 2;
     uint8_t borderAlpha = 255;
     int16_t border = 0;
@@ -260,7 +260,7 @@ public:
     void SetPercentWidths(int64_t available);
     YRichTextCell& Cell(size_t i) { return static_cast<YRichTextCell&>(*children[i]); }
 
-    YRichTextSizeSpec heightSpec;
+    YRichTextLength heightLength;
     int16_t padding = 0;
     uint8_t borderAlpha = 255;
     int16_t border = 0;
@@ -268,7 +268,7 @@ public:
 
 private:
     int32_t Inset(const YRichTextPaintContext& context) const;
-    // The fixed height of the height spec, or -1 when it is absent or a percentage.
+    // The fixed height of the height length, or -1 when it is absent or a percentage.
     int32_t FixedHeight(const YRichTextPaintContext& context) const;
 };
 

@@ -323,10 +323,10 @@ void YRichTextLine::Paint(const YRichTextPaintContext& context, YRect rect, bool
 int32_t YRichTextBox::Layout(const YRichTextPaintContext& context, int32_t, int32_t)
 {
     int32_t h = GetNaturalSize(context).y;
-    if (heightSpec.kind == YRichTextSizeSpec::kMetric)
-        h = std::max(h, context.drawer->GetStyleMetric(heightSpec.metric));
-    else if (heightSpec.kind == YRichTextSizeSpec::kPixels)
-        h = std::max(h, context.drawer->ScaleY(heightSpec.value));
+    if (heightLength.kind == YRichTextLength::kMetric)
+        h = std::max(h, context.drawer->GetStyleMetric(heightLength.metric));
+    else if (heightLength.kind == YRichTextLength::kPixels)
+        h = std::max(h, context.drawer->ScaleY(heightLength.value));
     height = h;
     return height;
 }
@@ -344,15 +344,15 @@ int32_t YRichTextBox::GetMinHeight(const YRichTextPaintContext& context) { retur
 
 namespace
 {
-// A side of a box: the spec's size in an available extent, or 0 when the spec is absent.
-int32_t SpecExtent(const YRichTextSizeSpec& spec, int32_t available, YDrawer& drawer, bool vertical)
+// A side of a box: the length in an available extent, or 0 when the length is absent.
+int32_t LengthExtent(const YRichTextLength& length, int32_t available, YDrawer& drawer, bool vertical)
 {
-    if (!spec.Applies()) return 0;
-    switch (spec.kind)
+    if (!length.Applies()) return 0;
+    switch (length.kind)
     {
-    case YRichTextSizeSpec::kMetric: return std::min(available, drawer.GetStyleMetric(spec.metric));
-    case YRichTextSizeSpec::kPercent: return int32_t(int64_t(spec.value) * available / 100);
-    default: return std::min(available, vertical ? drawer.ScaleY(spec.value) : drawer.ScaleX(spec.value));
+    case YRichTextLength::kMetric: return std::min(available, drawer.GetStyleMetric(length.metric));
+    case YRichTextLength::kPercent: return int32_t(int64_t(length.value) * available / 100);
+    default: return std::min(available, vertical ? drawer.ScaleY(length.value) : drawer.ScaleX(length.value));
     }
 }
 
@@ -370,8 +370,8 @@ void YRichTextBox::Paint(const YRichTextPaintContext& context, YRect rect, bool 
 {
     YPoint size = GetNaturalSize(context);
     YDrawer& drawer = *context.drawer;
-    size.x = std::max(size.x, SpecExtent(width, rect.Width(), drawer, false));
-    size.y = std::max(size.y, SpecExtent(heightSpec, rect.Height(), drawer, true));
+    size.x = std::max(size.x, LengthExtent(width, rect.Width(), drawer, false));
+    size.y = std::max(size.y, LengthExtent(heightLength, rect.Height(), drawer, true));
     const int32_t x = Place(rect.left, rect.right, size.x, align);
     const int32_t y = Place(rect.top, rect.bottom, size.y, valign);
     const YRect content{std::max(rect.left, x), std::max(rect.top, y), std::min(x + size.x - 1, rect.right),

@@ -48,10 +48,10 @@ int32_t YRichTextCell::Measure(const YRichTextPaintContext& context, int32_t lim
 int32_t YRichTextCell::GetMinWidth(const YRichTextPaintContext& context)
 {
     int32_t w = YRichTextGroup::GetMinWidth(context);
-    if (widthSpec.kind == YRichTextSizeSpec::kMetric)
-        w = std::max(w, context.drawer->GetStyleMetric(widthSpec.metric));
-    else if (widthSpec.kind == YRichTextSizeSpec::kPixels)
-        w = std::max(w, context.drawer->ScaleX(widthSpec.value));
+    if (widthLength.kind == YRichTextLength::kMetric)
+        w = std::max(w, context.drawer->GetStyleMetric(widthLength.metric));
+    else if (widthLength.kind == YRichTextLength::kPixels)
+        w = std::max(w, context.drawer->ScaleX(widthLength.value));
     return Clamp32(int64_t(w) + 2 * Inset(context));
 }
 
@@ -83,9 +83,9 @@ int32_t YRichTextRow::Inset(const YRichTextPaintContext& context) const { return
 
 int32_t YRichTextRow::FixedHeight(const YRichTextPaintContext& context) const
 {
-    if (!heightSpec.Applies() || heightSpec.kind == YRichTextSizeSpec::kPercent) return -1;
-    return heightSpec.kind == YRichTextSizeSpec::kMetric ? context.drawer->GetStyleMetric(heightSpec.metric)
-                                                          : context.drawer->ScaleY(heightSpec.value);
+    if (!heightLength.Applies() || heightLength.kind == YRichTextLength::kPercent) return -1;
+    return heightLength.kind == YRichTextLength::kMetric ? context.drawer->GetStyleMetric(heightLength.metric)
+                                                          : context.drawer->ScaleY(heightLength.value);
 }
 
 int32_t YRichTextRow::ComputeCellWidths(const YRichTextPaintContext& context)
@@ -104,16 +104,16 @@ int32_t YRichTextRow::ComputeCellWidths(const YRichTextPaintContext& context)
             cell.cellWidth = Clamp32(int64_t(used) + twice);
             fixed += cell.cellWidth;
         }
-        else if (cell.widthSpec.kind == YRichTextSizeSpec::kPercent)
+        else if (cell.widthLength.kind == YRichTextLength::kPercent)
         {
-            percentSum += cell.widthSpec.value;
-            if (cell.widthSpec.value == 0) ++open;
+            percentSum += cell.widthLength.value;
+            if (cell.widthLength.value == 0) ++open;
         }
         else
         {
-            const int32_t w = cell.widthSpec.kind == YRichTextSizeSpec::kMetric
-                                  ? context.drawer->GetStyleMetric(cell.widthSpec.metric)
-                                  : context.drawer->ScaleX(cell.widthSpec.value);
+            const int32_t w = cell.widthLength.kind == YRichTextLength::kMetric
+                                  ? context.drawer->GetStyleMetric(cell.widthLength.metric)
+                                  : context.drawer->ScaleX(cell.widthLength.value);
             cell.cellWidth = Clamp32(int64_t(w) + twice);
             fixed += cell.cellWidth;
         }
@@ -124,9 +124,9 @@ int32_t YRichTextRow::ComputeCellWidths(const YRichTextPaintContext& context)
         for (size_t i = 0; i < children.size() && open > 0; ++i)
         {
             YRichTextCell& cell = Cell(i);
-            if (!cell.IsPercent() || cell.widthSpec.value != 0) continue;
+            if (!cell.IsPercent() || cell.widthLength.value != 0) continue;
             const int32_t share = rest / open;
-            cell.widthSpec.value = share;
+            cell.widthLength.value = share;
             rest -= share;
             --open;
         }
@@ -139,7 +139,7 @@ void YRichTextRow::SetPercentWidths(int64_t available)
     for (size_t i = 0; i < children.size(); ++i)
     {
         YRichTextCell& cell = Cell(i);
-        if (cell.IsPercent()) cell.cellWidth = Clamp32(available * cell.widthSpec.value / 100);
+        if (cell.IsPercent()) cell.cellWidth = Clamp32(available * cell.widthLength.value / 100);
     }
 }
 
@@ -153,14 +153,14 @@ int32_t YRichTextRow::Layout(const YRichTextPaintContext& context, int32_t width
     for (size_t i = 0; i < children.size(); ++i)
         tallest = std::max(tallest, Cell(i).Layout(context, Cell(i).cellWidth, available - twice));
     height = Clamp32(int64_t(twice) + tallest);
-    if (heightSpec.Applies())
+    if (heightLength.Applies())
     {
         int64_t wanted = 0;
-        switch (heightSpec.kind)
+        switch (heightLength.kind)
         {
-        case YRichTextSizeSpec::kMetric: wanted = std::min(available, context.drawer->GetStyleMetric(heightSpec.metric)); break;
-        case YRichTextSizeSpec::kPercent: wanted = int64_t(heightSpec.value) * available / 100; break;
-        default: wanted = std::min(available, context.drawer->ScaleY(heightSpec.value)); break;
+        case YRichTextLength::kMetric: wanted = std::min(available, context.drawer->GetStyleMetric(heightLength.metric)); break;
+        case YRichTextLength::kPercent: wanted = int64_t(heightLength.value) * available / 100; break;
+        default: wanted = std::min(available, context.drawer->ScaleY(heightLength.value)); break;
         }
         if (wanted >= height) height = Clamp32(wanted);
     }
@@ -188,8 +188,8 @@ int32_t YRichTextRow::Measure(const YRichTextPaintContext& context, int32_t limi
         tallest = std::max(tallest, cell.Measure(context, cell.cellWidth, w));
         if (!cell.IsPercent())
             width += w;
-        else if (cell.widthSpec.value > 0)
-            part = std::max(part, RowPartFor(w, cell.widthSpec.value));
+        else if (cell.widthLength.value > 0)
+            part = std::max(part, RowPartFor(w, cell.widthLength.value));
     }
     usedWidth = Clamp32(width + part);
     return Clamp32(int64_t(tallest) + twice);
@@ -202,8 +202,8 @@ int32_t YRichTextRow::GetMinWidth(const YRichTextPaintContext& context)
     for (size_t i = 0; i < children.size(); ++i)
     {
         YRichTextCell& cell = Cell(i);
-        if (cell.IsPercent() && cell.widthSpec.value > 0)
-            part = std::max(part, RowPartFor(cell.GetMinWidth(context), cell.widthSpec.value));
+        if (cell.IsPercent() && cell.widthLength.value > 0)
+            part = std::max(part, RowPartFor(cell.GetMinWidth(context), cell.widthLength.value));
     }
     const int64_t spaces = int64_t(std::max<int64_t>(int64_t(children.size()) - 1, 0)) * cellSpaces;
     return Clamp32(fixed + part + 2 * Inset(context) + spaces);

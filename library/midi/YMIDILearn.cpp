@@ -219,17 +219,39 @@ void YMIDILearn::ApplyValue(int32_t row, double v, bool scheduled)
 {
     YParameterBase* target = GetParameter(row);
     if (!target) return;
+    const ControllerRoad road = FindControllerRoad(*target);
     if (scheduled)
     {
-        target->SetAutomationTarget(v);
+        // The instance glides to the value from 20 ms into a coming block; a target no host table
+        // holds has no such road and takes the value at once.
+        if (road.m_Instance)
+            road.m_Instance->SetParameterByController(road.m_Row, v);
+        else
+            target->SetAutomationTarget(v);
         target->SetNormalized(v);
     }
     else if (target->SetNormalized(v))
         target->SetAutomationTarget(v);
-    ReportParameterValue(row, v);
+    ReportParameterValue(row, v, road);
 }
 
-void YMIDILearn::ReportParameterValue(int32_t row, double v)
+YMIDILearn::ControllerRoad YMIDILearn::FindControllerRoad(const YParameterBase& target)
+{
+    for (YAudioPlugin* instance = &m_Owner; instance; instance = instance->GetOuter())
+    {
+        YHostParameterTable* table = instance->GetHostParameterTable();
+        if (!table) continue;
+        // Only tried: a table being rebuilt cannot be read, and the value is not held back for it.
+        YCriticalSection& lock = table->GetLock();
+        if (!lock.Lock(false)) return {};
+        const int32_t hostRow = table->FindAutomationRow(&target);
+        lock.Unlock();
+        if (hostRow >= 0) return {instance, hostRow};
+    }
+    return {};
+}
+
+void YMIDILearn::ReportParameterValue(int32_t row, double v, const ControllerRoad& road)
 {
     // Rows beyond the memory (a table grown since set-up) are reported every time.
     if (size_t(row) < m_Reported.size())
@@ -237,6 +259,13 @@ void YMIDILearn::ReportParameterValue(int32_t row, double v)
         double& last = m_Reported[size_t(row)];
         if (!std::isnan(last) && std::fabs(v - last) < 1e-8) return;
         last = v;
+    }
+    // Hosts address the table's row, and see only its host-visible rows.
+    if (road.m_Instance)
+    {
+        YAudioPluginInterface* host = road.m_Instance->GetHostInterface();
+        if (host && road.m_Row < road.m_Instance->GetHostParameterCount()) host->SendParameterValue(road.m_Row, v);
+        return;
     }
     if (YAudioPluginInterface* host = m_Owner.GetHostInterface()) host->SendParameterValue(row, v);
 }

@@ -126,11 +126,27 @@ public:
                                                        135, 135, 135, 135, 135, 135, 135, 135};
 
 private:
+    // Where an assignment's value goes on the controller road: the nearest instance, from the
+    // owner outward, whose host table holds the target, and the target's row there.
+    struct ControllerRoad
+    {
+        YAudioPlugin* m_Instance = nullptr;  // null: no table holds the target, or one is rebuilt
+        int32_t m_Row = -1;
+    };
+
     // Hands v to an assignment's target: directly (value, then the processing target when the
-    // value changed) or scheduled (processing target first, so the change is smoothed), then
-    // reports it to the host.
+    // value changed) or scheduled (a controller value of the target's host row, so the change is
+    // smoothed, then the value), then reports it to the host. A scheduled value without a road
+    // moves the processing target at once. Audio thread, under the MIDI lock: never waits for a
+    // lock another thread holds, allocates nothing (SetParameterByController on the audio thread
+    // only tries the block lock and hands a busy one's edit to a fixed ring the next block drains).
     void ApplyValue(int32_t row, double v, bool scheduled);
-    void ReportParameterValue(int32_t row, double v);
+    // Audio thread: the table locks are only tried (a busy one gives no road), the lookup
+    // allocates nothing.
+    ControllerRoad FindControllerRoad(const YParameterBase& target);
+    // Sends v to the host once per change: as the road's row when it is host-visible (nothing
+    // for a hidden row), else as the owner's parameter index. Audio thread.
+    void ReportParameterValue(int32_t row, double v, const ControllerRoad& road);
     void ApplyToMatching(int32_t source, int32_t channel, double value);
 
     YAudioPlugin& m_Owner;

@@ -80,6 +80,8 @@ void YHostParameterTable::Rebuild(const std::function<void(YHostParameterTable&)
         row.m_LastSentValue = row.m_Parameter ? row.m_Parameter->GetNormalized() : 0.0;
     }
     m_HostVisibleCount = visible;
+    // Built here, on the rebuilding thread, so that an audio-thread lookup never allocates.
+    for (const Row& row : m_Rows) m_ParameterIndex.emplace(row.m_Parameter, row.m_Row);
 }
 
 void YHostParameterTable::Clear()

@@ -74,7 +74,8 @@ public:
     YString GetAutomationParameterId(int32_t row) const;
     // Exact lookup of a path (the index is built on first use); -1 when absent.
     int32_t LookupAutomationParameter(const YString& path);
-    // The row of a parameter (the index is built on first use); -1 when absent.
+    // The row of a parameter, -1 when absent. The index is built with the table, so a lookup
+    // allocates nothing (the audio thread looks controller targets up under a tried lock).
     int32_t FindAutomationRow(const YParameterBase* parameter);
 
 private:

@@ -90,9 +90,9 @@ TEST_F(RichTextLayout, OpenCellsKeepTheirShareAndAutosizeCellsCountPaddingTwice)
     YRichText& d = Build("<tr><td><td><td>");
     d.Layout(Context(), 200, 40);
     auto& row = static_cast<YRichTextRow&>(*d.children[0]);
-    EXPECT_EQ(row.Cell(0).widthSpec.value, 33);
-    EXPECT_EQ(row.Cell(1).widthSpec.value, 33);
-    EXPECT_EQ(row.Cell(2).widthSpec.value, 34);
+    EXPECT_EQ(row.Cell(0).widthLength.value, 33);
+    EXPECT_EQ(row.Cell(1).widthLength.value, 33);
+    EXPECT_EQ(row.Cell(2).widthLength.value, 34);
 
     YRichText& a = Build("<tr><td autosize=1>abc<td>x");
     a.Layout(Context(), 200, 40);

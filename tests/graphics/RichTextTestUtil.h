@@ -26,10 +26,10 @@ inline std::string Hex(YColor c)
     return buffer;
 }
 
-inline std::string Spec(const YRichTextSizeSpec& s)
+inline std::string Spec(const YRichTextLength& s)
 {
-    if (s.kind == YRichTextSizeSpec::kMetric) return "m" + std::to_string(s.metric);
-    return std::to_string(s.value) + (s.kind == YRichTextSizeSpec::kPercent ? "%" : "");
+    if (s.kind == YRichTextLength::kMetric) return "m" + std::to_string(s.metric);
+    return std::to_string(s.value) + (s.kind == YRichTextLength::kPercent ? "%" : "");
 }
 
 inline void Fill(std::ostringstream& o, const YRichTextElement& e)
@@ -58,7 +58,7 @@ inline std::string Element(const YRichTextElement& e)
     if (auto* box = dynamic_cast<const YRichTextBox*>(&e))
     {
         if (box->width.Applies() && !dynamic_cast<const YRichTextHLine*>(&e)) o << " w=" << Spec(box->width);
-        if (box->heightSpec.Applies()) o << " h=" << Spec(box->heightSpec);
+        if (box->heightLength.Applies()) o << " h=" << Spec(box->heightLength);
         if (box->align) o << " align=" << box->align;
         if (box->valign != 1) o << " valign=" << box->valign;
     }
@@ -97,7 +97,7 @@ inline void Print(std::ostringstream& o, const YRichTextElement& e, int depth)
     else if (auto* row = dynamic_cast<const YRichTextRow*>(&e))
     {
         o << "row";
-        if (row->heightSpec.Applies()) o << " h=" << Spec(row->heightSpec);
+        if (row->heightLength.Applies()) o << " h=" << Spec(row->heightLength);
         if (row->padding) o << " pad=" << row->padding;
         if (row->cellSpaces) o << " spaces=" << row->cellSpaces;
         if (row->border) o << " border=" << row->border;
@@ -106,7 +106,7 @@ inline void Print(std::ostringstream& o, const YRichTextElement& e, int depth)
     {
         o << "cell";
         if (cell->autosize) o << " auto";
-        if (cell->widthSpec.Applies()) o << " w=" << Spec(cell->widthSpec);
+        if (cell->widthLength.Applies()) o << " w=" << Spec(cell->widthLength);
         if (cell->padding != 2) o << " pad=" << cell->padding;
         if (cell->valign) o << " valign=" << cell->valign;
         if (cell->border) o << " border=" << cell->border;

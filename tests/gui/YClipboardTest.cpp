@@ -13,7 +13,7 @@
 #include "platform/win32/Win32WindowInternal.h"
 
 #include "support/PathText.h"
-#include "support/XvfbServer.h"
+#include "TestXServer.h"
 
 #include <gtest/gtest.h>
 
@@ -269,11 +269,7 @@ struct OtherClient
 
 TEST(ClipboardX11, AnotherClientPastesOurTextAndWePasteItsText)
 {
-    unsetenv("SIRELO_HEADLESS");
-    std::string why;
-    if (!XvfbServer::Ensure(&why)) GTEST_SKIP() << why;
-    ASSERT_TRUE(ResetBackend());
-    if (!PlatformHasDisplay()) GTEST_SKIP() << "the X server refused our connection";
+    if (const std::string why = UseTestXServer(); !why.empty()) GTEST_SKIP() << why;
     // Our pump runs on this thread: the first window makes it the connection's thread.
     HWND pumpWindow = CreateWindowExW(0, u"STATIC", u"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
     {

@@ -11,7 +11,7 @@
 #include "platform/x11/X11DragDrop.h"
 
 #include "support/PathText.h"
-#include "support/XvfbServer.h"
+#include "TestXServer.h"
 
 #include <gtest/gtest.h>
 
@@ -119,11 +119,7 @@ struct Source
 
 TEST(DragDropX11, AnotherClientDropsTwoFilesAndTheControlReceivesBoth)
 {
-    unsetenv("SIRELO_HEADLESS");
-    std::string why;
-    if (!XvfbServer::Ensure(&why)) GTEST_SKIP() << why;
-    ASSERT_TRUE(ResetBackend());
-    if (!PlatformHasDisplay()) GTEST_SKIP() << "the X server refused our connection";
+    if (const std::string why = UseTestXServer(); !why.empty()) GTEST_SKIP() << why;
     g_GPUAcceleration = 0;
     {
         auto windows = std::make_unique<YWindows>();

@@ -22,7 +22,7 @@
 #include "platform/win32/Win32WindowInternal.h"
 
 #include "graphics/FontTestUtil.h"
-#include "support/XvfbServer.h"
+#include "TestXServer.h"
 #include "MessagePump.h"
 
 #include <gtest/gtest.h>
@@ -197,15 +197,7 @@ class OpenGLDrawerTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        unsetenv("SIRELO_HEADLESS");
-        std::string why;
-        if (!XvfbServer::Ensure(&why))
-        {
-            ResetBackend();
-            GTEST_SKIP() << why;
-        }
-        ASSERT_TRUE(ResetBackend());
-        if (!PlatformHasDisplay()) GTEST_SKIP() << "the X server refused our connection";
+        if (const std::string why = UseTestXServer(); !why.empty()) GTEST_SKIP() << why;
         g_Boxes.clear();
         SetMessageBoxObserver(&CollectBox);
         ResetShared();

@@ -13,7 +13,7 @@
 #include "platform/win32/Win32User.h"
 #include "platform/win32/Win32WindowInternal.h"
 
-#include "support/XvfbServer.h"
+#include "TestXServer.h"
 #include "MessagePump.h"
 
 #include <gtest/gtest.h>
@@ -104,15 +104,7 @@ TEST(NativeWindowX11, ServerShowsTheHeadlessFrameInSoftwareMode)
         ASSERT_EQ(w, kWidth);
         ASSERT_EQ(h, kHeight);
     }
-    unsetenv("SIRELO_HEADLESS");
-    std::string why;
-    if (!XvfbServer::Ensure(&why))
-    {
-        ResetBackend();
-        GTEST_SKIP() << why;
-    }
-    ASSERT_TRUE(ResetBackend());
-    if (!PlatformHasDisplay()) GTEST_SKIP() << "the X server refused our connection";
+    if (const std::string why = UseTestXServer(); !why.empty()) GTEST_SKIP() << why;
     {
         Gui gui;
         PumpMessagesFor(500);
