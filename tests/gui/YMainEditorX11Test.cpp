@@ -13,15 +13,16 @@
 #include "plugin/YAudioPlugin.h"
 #include "plugin/YAudioPluginDescriptor.h"
 #include "plugin/YAudioPluginInterface.h"
-#include "support/XvfbServer.h"
 
 #include "MessagePump.h"
+#include "TestXServer.h"
 
 #include <gtest/gtest.h>
 
 #include <X11/Xutil.h>
 
 #include <memory>
+#include <string>
 
 namespace YMainEditorX11Test
 {
@@ -92,10 +93,7 @@ uint32_t PixelAt(Display* display, Window window, int x, int y)
 
 TEST(MainEditorX11, TheEditorLivesInTheHostsWindow)
 {
-    std::string why;
-    if (!XvfbServer::Ensure(&why)) GTEST_SKIP() << why;
-    ASSERT_TRUE(ResetBackend());
-    if (!PlatformHasDisplay()) GTEST_SKIP() << "the X server refused our connection";
+    if (const std::string why = UseTestXServer(); !why.empty()) GTEST_SKIP() << why;
     g_GPUAcceleration = 0;
     {
         auto windows = std::make_unique<YWindows>();
