@@ -8,6 +8,7 @@
 #include "plugin/YAudioPluginInterface.h"
 
 #include "ControlFixture.h"
+#include "QuietHost.h"
 
 #include <gtest/gtest.h>
 
@@ -62,13 +63,9 @@ private:
     YControl* m_Desktop;
 };
 
-class SizeHost : public YAudioPluginInterface
+class SizeHost : public QuietHost
 {
 public:
-    void BeginEdit(int32_t) override {}
-    void PerformEdit(int32_t, double) override {}
-    void EndEdit(int32_t) override {}
-    void GenerateMIDIEvent(int32_t, const uint8_t*) override {}
     int32_t ChangeEditorSize(int32_t w, int32_t h) override
     {
         asked.push_back({w, h});

@@ -15,6 +15,7 @@
 #include "plugin/YAudioPluginInterface.h"
 
 #include "MessagePump.h"
+#include "QuietHost.h"
 #include "TestXServer.h"
 
 #include <gtest/gtest.h>
@@ -63,15 +64,6 @@ private:
     YControl* m_Desktop;
 };
 
-class Host : public YAudioPluginInterface
-{
-public:
-    void BeginEdit(int32_t) override {}
-    void PerformEdit(int32_t, double) override {}
-    void EndEdit(int32_t) override {}
-    void GenerateMIDIEvent(int32_t, const uint8_t*) override {}
-};
-
 Window ParentOf(Display* display, Window window)
 {
     Window root = 0, parent = 0, *children = nullptr;
@@ -112,7 +104,7 @@ TEST(MainEditorX11, TheEditorLivesInTheHostsWindow)
         XMapWindow(display, hostWindow);
         XSync(display, False);
 
-        Host host;
+        QuietHost host;
         YAudioPluginDescriptor d;
         d.m_Name = YString("Blocks");
         auto owned = std::make_unique<BlockInstance>(d, &desktop);
