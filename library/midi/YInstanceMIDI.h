@@ -57,6 +57,9 @@ public:
     void ProcessMIDIController(int32_t channel, int32_t number, double value) override;
     void ProcessBlock(int32_t count) override;
     void Reset() override;
+    bool UpdateModulationSources(int32_t) override { return m_Modulators.AreModulatorsActive(); }
+    void ProcessModulationSources(float** inputs, int32_t count) override { m_Modulators.Process(inputs, count); }
+    void SetupModulationSources() override { m_Modulators.SetupRun(); }
 
     // ---- YPluginSettingsSections: the MIDI sections ------------------------------------------------
     // Every assignment emptied (not from a preset tree when they ask to keep theirs), every note

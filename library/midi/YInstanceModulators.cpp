@@ -3,6 +3,7 @@
 #include "parameters/YParameter.h"
 #include "parameters/YParameterLinkHost.h"
 #include "plugin/YAudioPlugin.h"
+#include "plugin/YPluginGlobalOptions.h"
 
 #include <algorithm>
 
@@ -39,6 +40,7 @@ void YInstanceModulators::Clear()
     // Last first, as they were made.
     while (!m_Modulators.empty()) m_Modulators.pop_back();
     m_Active.store(false, std::memory_order_relaxed);
+    m_Running = false;
 }
 
 void YInstanceModulators::Setup(int32_t count, const YGeneratorAutomationOptions& options)
@@ -53,8 +55,47 @@ void YInstanceModulators::Setup(int32_t count, const YGeneratorAutomationOptions
         lfo.m_Index = i;
         lfo.Initialize(options);
     }
+    m_Running = count > 0;
     UpdateModulatorsActive();
 }
+
+void YInstanceModulators::SetupRun()
+{
+    for (auto& lfo : m_Modulators) lfo->PrepareAnalysis();
+    UpdateModulatorsActive();
+    const int32_t channels = GetAnalysedChannelCount();
+    if (m_Running)
+        for (auto& lfo : m_Modulators)
+            if (lfo->IsEnabledOn()) lfo->Process(nullptr, 0, channels);
+}
+
+void YInstanceModulators::Process(float** inputs, int32_t count)
+{
+    if (!m_Running) return;
+    const int32_t channels = m_Owner.GetProcessingChannelCount();
+    for (auto& lfo : m_Modulators)
+        if (lfo->IsEnabledOn()) lfo->Process(inputs, count, channels);
+}
+
+YTempoSync::Transport YInstanceModulators::GetModulatorTransport() const
+{
+    const YTransportInfo& host = m_Owner.GetTransport();
+    YTempoSync::Transport t;
+    t.m_Tempo = host.m_Tempo;
+    t.m_Position = host.m_MusicalPosition;
+    t.m_PositionValid = host.m_MusicalPosition >= 0.0;
+    return t;
+}
+
+void YInstanceModulators::JoinPhaseGroup(int32_t index, double& phase, double& increment, int32_t n)
+{
+    if (YPluginGlobalOptions* options = m_Owner.GetProcessingOptions())
+        if (index >= 0 && index < YPluginGlobalOptions::kPhaseGroupCount) options->JoinPhaseGroup(index, phase, increment, n);
+}
+
+int32_t YInstanceModulators::GetSideChainChannelOffset() const { return m_Owner.GetChannelStride(); }
+
+int32_t YInstanceModulators::GetAnalysedChannelCount() const { return std::max(m_Owner.GetChannelCountInUse(), 1); }
 
 void YInstanceModulators::RegisterParameters(YParameterAutomationList& list)
 {

@@ -7,8 +7,10 @@
 // instance's link face, its block lock, input kind and sample rate) and keeps the instance's
 // modulators-active flag: true while some modulator is enabled and has a target.
 //
-// Threads: Setup and RegisterParameters on the set-up thread; the active flag is written by the
-// enable handlers (host audio or GUI thread) and read by the per-block run on the audio thread.
+// Threads: Setup, SetupRun and RegisterParameters on the set-up thread; the active flag is written
+// by the enable handlers (host audio or GUI thread) and read by the per-block run on the audio
+// thread. Process and the audio-thread answers (transport, phase groups) on the host audio thread
+// inside the instance's block lock.
 #pragma once
 
 #include "midi/YLFO.h"
@@ -40,6 +42,13 @@ public:
     // Publishes every modulator in list order; the rows they add are not host-automatable.
     void RegisterParameters(YParameterAutomationList& list);
 
+    // The instance's locked set-up: every modulator prepares its analysis, then every enabled one
+    // runs once without samples so that its targets hold a value before the first block.
+    void SetupRun();
+    // One block piece: every enabled modulator in list order, on the piece's inputs (null without
+    // audio input). Nothing runs until Setup made the list.
+    void Process(float** inputs, int32_t count);
+
     // ---- YModulatorOwner -------------------------------------------------------------------------
     int32_t GetInputKind() const override;
     void UpdateModulatorsActive() override;
@@ -55,6 +64,10 @@ public:
     int32_t GetParameterSnapshotCounter() const override { return 0; }
     void SetMultiParametersNeedBlockWork(bool) override {}
     void GetXYPadWeights(double, double, double, double* weights, int32_t n) override;
+    YTempoSync::Transport GetModulatorTransport() const override;
+    void JoinPhaseGroup(int32_t index, double& phase, double& increment, int32_t n) override;
+    int32_t GetSideChainChannelOffset() const override;
+    int32_t GetAnalysedChannelCount() const override;
     void ClearReplacementLog() override;
     void WriteReplacementLog() override;
 
@@ -65,5 +78,6 @@ private:
     YParameterLinkHost& m_Links;
     std::vector<std::unique_ptr<YLFO>> m_Modulators;
     std::atomic<bool> m_Active{false};
+    bool m_Running = false;  // the list was made: the block preparation runs it
     YCriticalSection m_FallbackLock;  // for an instance without a block lock
 };

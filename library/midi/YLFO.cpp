@@ -9,7 +9,7 @@
 
 YLFO::YLFO(YModulatorOwner& owner) : YParameterController(&owner), m_ModulatorOwner(owner)
 {
-    Reset();
+    ResetSettings();
     m_TempoSync.SetOptions(uint8_t(m_TempoSync.GetOptions() | YTempoSync::kOptionCount));
     m_TempoSync.RegisterParameters(nullptr);
     m_TempoSync.UpdateLength();

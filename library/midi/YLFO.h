@@ -4,16 +4,23 @@
 // links of its instance) as a parameter controller does, and it is a MIDI processor (its note
 // restart settings) that the instance hands every note.
 //
-// Its parameters are registered without an owner (Reset gives their ids, ranges, defaults and
+// Its parameters are registered without an owner (ResetSettings gives their ids, ranges, defaults and
 // help texts) and published to the instance's automation list by RegisterParameters; the
 // modulator's own store saves them.
 //
-// Left to the processing that follows: the per-block run and the kinds' analysis cores (the
-// follower core and the pitch tracker are made there), and the settings store. The editor-side
-// members (meter displays, feeds, graph objects) come with the editor.
+// Process is the per-block run: one value per block piece from the kind in force, written into every
+// target through its range mode. The analysis cores (the follower core, later the pitch tracker and
+// the detector's channel records) are made by PrepareAnalysis and SetMode on the set-up or editor
+// thread, never by the run: a run that finds no core analyses nothing.
 //
-// Threads: construction, Initialize, Reset and RegisterParameters on the host main thread while the
-// instance builds its parameters. OnEnabledChanged runs on the thread that changes "Enabled" (host
+// Left to the processing that follows: the envelope, randomizer and pitch kinds' own computations
+// (they run as the shape until then), and the settings store. The editor-side members (meter
+// displays, feeds, graph objects) come with the editor.
+//
+// Threads: construction, Initialize, ResetSettings and RegisterParameters on the host main thread while the
+// instance builds its parameters. Process on the host audio thread inside the instance's block lock;
+// it takes the target lock (waiting) around the target writes and allocates nothing.
+// PrepareAnalysis and SetMode on the set-up or editor thread. OnEnabledChanged runs on the thread that changes "Enabled" (host
 // automation on the audio thread, the editor on the GUI thread); it takes the target lock, waiting,
 // and allocates nothing. ProcessNote on the host audio thread under the instance's MIDI lock.
 #pragma once
@@ -31,6 +38,7 @@
 #include <memory>
 
 class YDataTreeNode;
+class YFollowerCore;
 class YLockable;
 class YParameterAutomationList;
 struct YStoreContext;
@@ -46,10 +54,36 @@ enum class YLFOMode : int32_t
     Pitch = 4,
 };
 
+// A channel list that modulators may analyse instead of the input (audio sent back by the
+// instance's chain): its channels and how many samples wait in them since the last reader.
+struct YModulatorFeedbackChannel
+{
+    float* const* m_Channels = nullptr;
+    int32_t m_ChannelCount = 0;
+    int32_t m_Pending = 0;
+    int32_t m_Consumed = 0;
+};
+
 // What a modulator needs of its instance beyond the parameter links.
 class YModulatorOwner : public YMultiParameterHost
 {
 public:
+    // The phase-sync groups modulators may join (1-based in the modulator, 0 = none).
+    static constexpr int32_t kPhaseSyncGroups = 4;
+
+    // Audio thread: the host transport of the block as tempo sync reads it.
+    virtual YTempoSync::Transport GetModulatorTransport() const { return {}; }
+    // Audio thread: joins phase-sync group `index` (0-based, below kPhaseSyncGroups) with the
+    // modulator's phase and increment for a piece of n samples; the group may replace both.
+    virtual void JoinPhaseGroup(int32_t /*index*/, double& /*phase*/, double& /*increment*/, int32_t /*n*/) {}
+    // Where the side-chain channels start in the block's channel array.
+    virtual int32_t GetSideChainChannelOffset() const { return 0; }
+    // Feedback channel `index` (0-based), or null when the instance has none at that index (an
+    // instance without feedback channels has none at all).
+    virtual YModulatorFeedbackChannel* GetFeedbackChannel(int32_t /*index*/) { return nullptr; }
+    // Channels of the instance's channel mode (what the analysis cores are sized for).
+    virtual int32_t GetAnalysedChannelCount() const { return 1; }
+
     // 0 no audio input, 1 a main input, 2 a main input and a side-chain.
     virtual int32_t GetInputKind() const = 0;
     // Recomputes whether some modulator is enabled and has a target (the instance's
@@ -62,13 +96,6 @@ public:
 
 protected:
     ~YModulatorOwner() = default;
-};
-
-// The analysis core that the follower, envelope and pitch kinds run (made by their set-up).
-class YModulatorCore
-{
-public:
-    virtual ~YModulatorCore() = default;
 };
 
 class YLFO final : public YParameterController, public YMIDITrigger
@@ -85,7 +112,10 @@ public:
     void Initialize(const YGeneratorAutomationOptions& options);
     // Every parameter's id, help text, range and default, and the options' reset values; every
     // target removed.
-    void Reset();
+    //
+    // Named apart from the MIDI processor's Reset (pedals and note counts), which the instance's
+    // set-up runs on every MIDI child: a set-up must not wipe the modulator's settings and targets.
+    void ResetSettings();
     // Lists the parameters for host automation under "Modulators - Mod <index + 1>" and its
     // kind groups, each with its version tag.
     void RegisterParameters(YParameterAutomationList& list);
@@ -118,6 +148,43 @@ public:
     // shape.
     YLFOMode GetEffectiveMode() const;
 
+    // ---- per-block run ---------------------------------------------------------------------------
+    // The longest channel list the run analyses (the local pointer array lives on the stack).
+    static constexpr int32_t kMaxAnalysedChannels = 64;
+    // Distinct per-target outputs (randomizer with different values per target).
+    static constexpr int32_t kPerTargetValues = 64;
+
+    // Host audio thread, once per block piece (and once at set-up with no channels and 0 samples):
+    // computes the block's value and writes the targets. channels may be null when sampleCount is 0.
+    void Process(float** channels, int32_t sampleCount, int32_t channelCount);
+    // The shape table read at position pos (0..1; 1 reads entry 0) with linear interpolation.
+    double ReadShape(double pos) const;
+    // Set-up or editor thread, never while the run may use the core: makes what the kind in force
+    // analyses with (the follower core for the follower, envelope and pitch kinds on an instance
+    // with audio input) and sets it up for the instance's rate and channel count.
+    void PrepareAnalysis();
+    // Editor or set-up thread: switches the kind, making its analysis core first.
+    void SetMode(YLFOMode mode);
+    YFollowerCore* GetFollowerCore() const;
+
+    // ---- follower kind ----------------------------------------------------------------------------
+    // The block's value from the level the previous block left; then the detector runs over a
+    // samples and the new level is mapped through the level window.
+    double RunFollower(double s, float** src, int32_t a, int32_t channelCount);
+    // The level v mapped from LevelMin..LevelMax (at least 1 dB wide) to 0..1 by FollowerMode.
+    double MapFollowerLevel(double v) const;
+    // Runs the detector chain over a samples; leaves the last detected level in m_FollowerLevel and
+    // returns the last chunk of detected levels (null in signal mode or without samples).
+    const float* RunDetector(float** src, int32_t a, int32_t channelCount, bool signalMode, double bandPassMin,
+                             double bandPassMax, double bandPassQ, bool maximize);
+    // Blends the pitch detector and the transient detector into the power signal p in place; true
+    // when the transient path ran.
+    bool ApplyPitchAndTransient(float* p, int32_t n);
+    // The pitch value in 0..1 for the blend (the previous value while nothing is detected).
+    double DetectPitch(const float* p, int32_t n);
+    // Gives the core the detector settings of the kind in force.
+    void UpdateDetector();
+
     YParameterSwitch m_Enabled;
     bool m_PreviousEnabled = false;
     YSignalGenerator m_Generator;
@@ -133,7 +200,7 @@ public:
     YParameterPercent m_PitchModulation;
     YParameterPercent m_TransientModulation;
     int32_t m_TransientMode = 0;
-    std::unique_ptr<YModulatorCore> m_FollowerCore;
+    std::unique_ptr<YFollowerCore> m_FollowerCore;
     bool m_RestoreWhenDisabled = false;
     double m_Phase = 1.0;
     double m_FollowerLevel = 0.0;
@@ -157,6 +224,16 @@ private:
     void ResetRandomizer();
     void ResetPitch();
     YLockable& GetBlockLock();
+    // The analysed channels of a block (side-chain or a feedback channel instead of the input);
+    // returns the analysed sample count and points src at the channels.
+    int32_t ChooseAnalysedChannels(float** channels, int32_t sampleCount, int32_t channelCount, float** local,
+                                   float**& src);
+    // The kind's value for the block from the shape value s and a analysed samples of src; 0 for a
+    // kind outside the list.
+    double RunMode(double s, float** src, int32_t a, int32_t channelCount);
+    void SetupCore(YFollowerCore& core) const;
+    // Writes l into every enabled target (perTarget: value i mod 64 of the list instead).
+    void WriteTargets(double l, const double* perTarget);
 
     YModulatorOwner& m_ModulatorOwner;
     std::unique_ptr<YParameterRangeRecord[]> m_RangeRecords;

@@ -1,4 +1,4 @@
-// The modulator's reset: every parameter's id, help text, range and default, and the options back
+// The modulator's settings reset: every parameter's id, help text, range and default, and the options back
 // to their reset values. Parameters are registered without owner and with the key "~", so the
 // instance's generic parameter store leaves them to the modulator's own store.
 #include "midi/YLFO.h"
@@ -68,7 +68,7 @@ void RegisterSwitch(YParameterSwitch& s, const char* id, const YString& help, in
 }
 }  // namespace
 
-void YLFO::Reset()
+void YLFO::ResetSettings()
 {
     const int32_t inputKind = m_ModulatorOwner.GetInputKind();
     // 1.

@@ -1,7 +1,7 @@
 // The parameters and options of each kind of a modulator (YLFO.h), one record per kind: the level
 // follower, the triggered envelope, the randomizer and the pitch follower. Construction gives every
 // member its class and construction values (ranges 0..1, value and default 0, steps 0.00025 and
-// 0.0025, unless stated); the modulator's Reset gives ids, help texts, final ranges and defaults.
+// 0.0025, unless stated); the modulator's ResetSettings gives ids, help texts, final ranges and defaults.
 //
 // The editor-side members of the follower and envelope records (their meter display, its level
 // feeds and the graph objects that show the levels and thresholds) come with the editor; their

@@ -543,6 +543,7 @@ void YAudioPlugin::Setup_Locked()
         m_ModulationHost->GetVoice().Prepare(m_ModulationHost->GetModulatorList()->GetCount(),
                                              std::max(m_ConfiguredMaxBlockSize, 1) * std::max(m_OversamplingFactor, 1), 0);
         SetupBase();
+        if (m_MIDIHook) m_MIDIHook->SetupModulationSources();
         m_PreviousMusicalPosition = -1.0;
         m_CurrentBlockLength = 0;
         m_JustSetUp = true;

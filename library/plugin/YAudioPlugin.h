@@ -601,9 +601,10 @@ protected:
     void SetEffectiveMaxBlockSize(int32_t size) { m_EffectiveMaxBlockSize = size < 1 ? 1 : size; }
     // Modulation sources that run ahead of the audio (audio-following LFOs, multiparameters, the
     // arpeggiator): whether one moves this block (pieces then stay within the modulation piece
-    // length), and their work before each piece. The modulation classes override these.
-    virtual bool UpdateModulationSources(int32_t /*count*/) { return false; }
-    virtual void ProcessModulationSources(float** /*inputs*/, int32_t /*count*/) {}
+    // length), and their work before each piece. The instance's MIDI hook runs its modulators
+    // here; the modulation classes may override these.
+    virtual bool UpdateModulationSources(int32_t count);
+    virtual void ProcessModulationSources(float** inputs, int32_t count);
     // Empties the display taps into the analysers (the display classes override it), and the
     // editor's display refresh.
     virtual void FeedDisplayTaps() {}

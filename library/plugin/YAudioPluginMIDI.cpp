@@ -6,6 +6,16 @@
 
 void YAudioPlugin::SetMIDIHook(std::unique_ptr<YInstanceMIDIHook> hook) { m_MIDIHook = std::move(hook); }
 
+bool YAudioPlugin::UpdateModulationSources(int32_t count)
+{
+    return m_MIDIHook && m_MIDIHook->UpdateModulationSources(count);
+}
+
+void YAudioPlugin::ProcessModulationSources(float** inputs, int32_t count)
+{
+    if (m_MIDIHook) m_MIDIHook->ProcessModulationSources(inputs, count);
+}
+
 void YAudioPlugin::ProcessNotePerform(YMIDINoteEvent& event, bool perform)
 {
     if (m_MIDIHook)

@@ -37,4 +37,15 @@ public:
     virtual void ProcessBlock(int32_t count) = 0;
     // The instance's basic reset (set-up, reset, uninitialise).
     virtual void Reset() = 0;
+
+    // ---- modulation sources (the instance's modulators) ------------------------------------------
+    // Host audio thread, before the pieces of a block: whether a source moves (pieces then stay
+    // within the modulation piece length).
+    virtual bool UpdateModulationSources(int32_t /*count*/) { return false; }
+    // Host audio thread, before each block piece: the sources' run on the piece's inputs (null
+    // without audio input).
+    virtual void ProcessModulationSources(float** /*inputs*/, int32_t /*count*/) {}
+    // The instance's locked set-up, after its rates and channels are known: the sources prepare
+    // their analysis for them and give their targets a first value.
+    virtual void SetupModulationSources() {}
 };

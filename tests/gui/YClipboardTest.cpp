@@ -234,6 +234,19 @@ struct OtherClient
             }
         });
     }
+    // Pumps our side until the server names a CLIPBOARD owner (at most 3 s).
+    bool WaitForAnOwner()
+    {
+        const ::Atom clipboard = XInternAtom(display, "CLIPBOARD", False);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        while (std::chrono::steady_clock::now() < end)
+        {
+            PlatformPumpMessages(0);
+            if (XGetSelectionOwner(display, clipboard) != None) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return false;
+    }
     // Asks the CLIPBOARD's owner for UTF-8 text, pumping our side meanwhile.
     bool Paste(std::string& text)
     {
@@ -276,7 +289,8 @@ TEST(ClipboardX11, AnotherClientPastesOurTextAndWePasteItsText)
         OtherClient other;
         ASSERT_TRUE(other.Open());
         ClipboardSetText(Text(u"Grüße aus Sirelo"));
-        PlatformPumpMessages(0);
+        // The claim is sent by our pump; the other client asks once the server names us owner.
+        ASSERT_TRUE(other.WaitForAnOwner());
         std::string pasted;
         ASSERT_TRUE(other.Paste(pasted));
         EXPECT_EQ(pasted, "Grüße aus Sirelo");

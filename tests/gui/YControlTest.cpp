@@ -8,6 +8,7 @@
 #include "gui/window/YWin32WindowSystem.h"
 
 #include "core/YException.h"
+#include "graphics/YImageRef.h"
 #include "io/YDataTreeNode.h"
 
 #include "ControlFixture.h"
@@ -22,6 +23,30 @@ namespace control_test
 using namespace ControlFixture;
 
 // ---- tree and states ----
+
+TEST(Control, TheCaptionImageSharesTheCaptionItemOrShowsTheCaptionTextOnOneLine)
+{
+    Desktop desk;
+    YControl* window = desk.NewWindow({10, 10});
+    YControl* c = YControl::Create<YControl>(window, YString("c"));
+    c->SetCaption(YString("Mixer"), 0);
+    const YImageRef plain = c->GetCaptionImage();
+    ASSERT_NE(plain.Get(), nullptr);
+    EXPECT_EQ(plain.Get()->text, YString("Mixer"));
+    EXPECT_EQ(plain.Get()->textAlignment, 24);
+    EXPECT_EQ(plain.GetShareCount(), 1);  // a new item each time
+
+    YImageRef item = MakeStdIconRef(30, 0);
+    c->SetCaptionItem(item);
+    const YImageRef shared = c->GetCaptionImage();
+    EXPECT_EQ(shared.Get(), item.Get());
+    EXPECT_EQ(item.GetShareCount(), 3);  // ours, the control's and the handle it gave out
+
+    // A new caption drops the item, even when the text compares equal.
+    c->SetCaption(YString("MIXER"), 0);
+    EXPECT_EQ(item.GetShareCount(), 2);
+    EXPECT_EQ(c->GetCaptionImage().Get()->text, YString("Mixer"));
+}
 
 TEST(Control, UnderADesktopAControlIsItsOwnWindowUnderAParentItIsAppendedLast)
 {

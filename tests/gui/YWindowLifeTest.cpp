@@ -4,6 +4,9 @@
 // resize edges and window-state files.
 #include "gui/controls/YControl.h"
 #include "gui/controls/YGUIContext.h"
+#include "gui/controls/YInformationBox.h"
+#include "gui/controls/YDetachedPanel.h"
+#include "gui/controls/YLayout.h"
 #include "gui/controls/YInputEvent.h"
 #include "gui/window/YCursorImage.h"
 #include "gui/window/YGlobalGUISettings.h"
@@ -15,6 +18,7 @@
 #include "core/YException.h"
 #include "core/YHashedKey.h"
 #include "core/YVariant.h"
+#include "graphics/YImageRef.h"
 #include "io/YDataTreeNode.h"
 #include "io/YFile.h"
 #include "parameters/YParameter.h"
@@ -26,6 +30,7 @@
 #include "support/PathText.h"
 #include "support/TempUserFolders.h"
 #include "support/TestStyle.h"
+#include "graphics/RichTextTestUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -137,8 +142,6 @@ public:
     int calls = 0;
 };
 
-std::vector<YControl*> g_HelpShown;
-void RecordHelp(YControl* control) { g_HelpShown.push_back(control); }
 
 class WindowLifeTest : public ::testing::Test
 {
@@ -150,7 +153,6 @@ protected:
         Headless::ResetScreens();
         g_GPUAcceleration = 0;
         g_Dispatched = 0;
-        g_HelpShown.clear();
         guiSystem = std::make_unique<YWindows>();
         YWindows::Set(guiSystem.get());
         guiSystem->EnsureWindowSystem(nullptr);
@@ -430,29 +432,120 @@ TEST_F(WindowLifeTest, ShortcutsOnTheWayDownAndBackUp)
     EXPECT_EQ(down.calls, 1);
 }
 
-TEST_F(WindowLifeTest, DefaultButtonsTakeWhatNobodyTookAndF1AsksForHelp)
+TEST_F(WindowLifeTest, DefaultButtonsTakeWhatNobodyTook)
 {
     Probe* w = ShownWindow("Main");
     Probe* ok = NewChild(w, "OK", {10, 10}, {40, 20});
-    Probe* field = NewChild(w, "Field", {100, 10}, {40, 20});
+    NewChild(w, "Field", {100, 10}, {40, 20});
     ok->defaultKey = 13;
     w->defaultButtons.push_back(ok);
     YInputEvent enter = Event(w, YInputEvent::kKeyDown);
     enter.keyCode = 13;
     EXPECT_EQ(w->DispatchEvent(enter), 1);
     EXPECT_EQ(ok->defaultPresses, 1);
+}
 
-    context.showHelp = &RecordHelp;
+// The information box: records whose help it was asked to show (the window it belongs to and
+// the title) and the document's first help line.
+class HelpBox : public YInformationBox
+{
+public:
+    void ShowInformation(YControl* owner, const YString& title, const YImageRef& content) override
+    {
+        owners.push_back(owner);
+        titles.push_back(title);
+        documents.push_back(content);
+    }
+    std::vector<YControl*> owners;
+    std::vector<YString> titles;
+    std::vector<YImageRef> documents;
+};
+
+bool g_HelpMenuChosen = false;
+std::vector<YControl*> g_HelpMenus;
+bool RunHelpMenu(YControl* control)
+{
+    g_HelpMenus.push_back(control);
+    return g_HelpMenuChosen;
+}
+
+TEST_F(WindowLifeTest, F1AndCtrlHShowTheHelpOfTheControlUnderThePointerEvenWhenDisabled)
+{
+    HelpBox box;
+    context.informationBox = &box;
+    Probe* w = ShownWindow("Main");
+    Probe* ok = NewChild(w, "OK", {10, 10}, {40, 20});
+    Probe* field = NewChild(w, "Field", {100, 10}, {40, 20});
+    Probe* bare = NewChild(w, "Bare", {150, 10}, {40, 20});
+    ok->SetHelp(YString("Accepts"));
+    field->SetHelp(YString("Takes a number"));
+    field->Enable(false);
+
+    w->flags.helpKeyEnabled = false;
     YInputEvent f1 = Event(w, YInputEvent::kKeyDown, {110, 15});
     f1.keyCode = 112;
     w->DispatchEvent(f1);
-    EXPECT_TRUE(g_HelpShown.empty());  // the help key is off
+    EXPECT_TRUE(box.owners.empty());  // the help key is off
+
     w->flags.helpKeyEnabled = true;
     w->DispatchEvent(f1);
     YInputEvent ctrlH = Event(w, YInputEvent::kKeyDown, {20, 15}, YInputEvent::kModifierCtrl);
     ctrlH.keyCode = 'H';
     w->DispatchEvent(ctrlH);
-    EXPECT_EQ(g_HelpShown, (std::vector<YControl*>{field, ok}));
+    YInputEvent plainH = Event(w, YInputEvent::kKeyDown, {20, 15});
+    plainH.keyCode = 'H';
+    w->DispatchEvent(plainH);
+    YInputEvent overBare = Event(w, YInputEvent::kKeyDown, {160, 15});
+    overBare.keyCode = 112;
+    w->DispatchEvent(overBare);  // no help anywhere: nothing shown
+    (void)bare;
+    // A key some control or shortcut took is not the help key.
+    Shortcuts onF1;
+    w->keyShortcuts.Connect(&onF1, &Shortcuts::OnKey, 112, 0);
+    w->DispatchEvent(f1);
+    w->handled = YInputEvent::kKeyDown;
+    w->DispatchEvent(f1);
+
+    ASSERT_EQ(box.owners.size(), 2u);
+    EXPECT_EQ(box.owners[0], w);
+    EXPECT_EQ(box.owners[1], w);
+    EXPECT_EQ(box.titles[0], YString("Help"));
+    // The disabled field's help first (F1), then the button's (Ctrl+H), each a rich-text page.
+    const char* const expected[] = {"\"Takes a number\"", "\"Accepts\""};
+    for (size_t i = 0; i < 2; ++i)
+    {
+        const YTextItem* item = box.documents[i].Get();
+        ASSERT_NE(item, nullptr);
+        ASSERT_NE(item->GetRichText(), nullptr);
+        const std::string tree = rich_text_test_util::Tree(*item->GetRichText());
+        EXPECT_NE(tree.find(expected[i]), std::string::npos) << tree;
+    }
+}
+
+TEST_F(WindowLifeTest, RightReleaseOffersTheHelpMenuOnlyForAControlWithHelpText)
+{
+    HelpBox box;
+    context.informationBox = &box;
+    context.runHelpMenu = &RunHelpMenu;
+    g_HelpMenus.clear();
+    Probe* w = ShownWindow("Main");
+    Probe* plain = NewChild(w, "Plain", {10, 10}, {40, 20});
+    Probe* helped = NewChild(w, "Helped", {100, 10}, {40, 20});
+    helped->SetHelp(YString("Explains"));
+
+    g_HelpMenuChosen = false;
+    YInputEvent release = Event(w, YInputEvent::kRightRelease);
+    EXPECT_EQ(plain->OnInputEvent(release), 0);
+    EXPECT_TRUE(g_HelpMenus.empty());
+    EXPECT_EQ(helped->OnInputEvent(release), 1);
+    EXPECT_EQ(g_HelpMenus, std::vector<YControl*>{helped});
+    EXPECT_TRUE(box.owners.empty());  // the menu was closed without a choice
+
+    g_HelpMenuChosen = true;
+    helped->OnInputEvent(release);
+    ASSERT_EQ(box.owners.size(), 1u);
+    EXPECT_EQ(box.owners[0], w);
+    context.runHelpMenu = nullptr;
 }
 
 TEST_F(WindowLifeTest, UnhandledPressesCountAsHandledOnlyWhereTheyShould)
@@ -1070,5 +1163,200 @@ TEST_F(WindowLifeTest, TheStylesInputHookSeesEventsBeforeTheControls)
     w->DispatchEvent(right);
     EXPECT_TRUE(c->Seen(YInputEvent::kRightPress));
     context.defaultStyle = &style;
+}
+// ---- detached panels and display scale ----
+
+namespace
+{
+std::string Names(const std::vector<YControl*>& controls)
+{
+    std::string out;
+    for (YControl* c : controls) out += (out.empty() ? "" : ",") + rich_text_test_util::Narrow(c->GetName());
+    return out;
+}
+}  // namespace
+
+TEST_F(WindowLifeTest, APanelDetachesAndComesBackToItsPlaceAndOpensAgainWhereItWasMoved)
+{
+    Probe* w = NewWindow("Main", {300, 200});
+    auto* column = new YStackLayout(w, true);
+    YControl* panel = nullptr;
+    for (const char* name : {"A", "B", "Panel", "D"})
+    {
+        Probe* c = NewChild(w, name, {0, 0}, {40, 20});
+        column->AddControl(*c);
+        if (std::string(name) == "Panel") panel = c;
+    }
+    panel->flags.autoSaveState = false;
+    panel->SetCaption(YString("Mixer"), panel->GetCaptionType());
+    const int32_t captionType = panel->GetCaptionType();
+    const int32_t controlType = panel->controlType;
+
+    YDetachedPanel record;
+    record.Detach(*panel, w, YString());
+    EXPECT_EQ(record.GetPanel(), panel);
+    EXPECT_TRUE(panel->IsWindow());
+    EXPECT_EQ(panel->GetParent(), nullptr);
+    EXPECT_TRUE(panel->flags.hasNativeWindow);
+    EXPECT_TRUE(panel->IsVisible());
+    EXPECT_EQ(panel->GetOwnerWindow(), w);
+    EXPECT_EQ(panel->GetCaption(), YString("Mixer"));
+    EXPECT_TRUE(panel->flags.mergeChildHelp);
+    EXPECT_FALSE(panel->flags.saveSubControlState);
+    EXPECT_EQ(Names(column->GetControls()), "A,B,D");
+    record.Detach(*w->GetSubControls()[0], w, YString());  // the record is taken: nothing
+    EXPECT_EQ(Names(column->GetControls()), "A,B,D");
+
+    // The user moves the floating window; back in the window it is the third control again.
+    panel->SetWindowPosition({400, 300});
+    const YPoint floatingSize = panel->size;
+    record.Reattach();
+    EXPECT_EQ(record.GetPanel(), nullptr);
+    EXPECT_EQ(panel->GetParent(), w);
+    EXPECT_FALSE(panel->IsWindow());
+    EXPECT_FALSE(panel->flags.hasNativeWindow);
+    EXPECT_TRUE(panel->IsVisible());
+    EXPECT_TRUE(panel->flags.managed);
+    EXPECT_EQ(panel->GetCaptionType(), captionType);
+    EXPECT_EQ(panel->controlType, controlType);
+    EXPECT_EQ(Names(column->GetControls()), "A,B,Panel,D");
+    ASSERT_TRUE(record.HasFloatRect());
+    EXPECT_EQ(record.GetFloatRect().left, 400);
+    EXPECT_EQ(record.GetFloatRect().top, 300);
+    record.Reattach();  // nothing detached: nothing happens
+    EXPECT_EQ(panel->GetParent(), w);
+
+    // Detached again it opens where it was, with the same size.
+    record.Detach(*panel, w, YString("Floating"));
+    EXPECT_EQ(panel->GetCaption(), YString("Floating"));
+    EXPECT_EQ(panel->position.x, 400);
+    EXPECT_EQ(panel->position.y, 300);
+    EXPECT_EQ(panel->size.x, floatingSize.x);
+    EXPECT_EQ(panel->size.y, floatingSize.y);
+    const YRect bounds = system->GetWindowBounds(panel);
+    EXPECT_EQ(bounds.left, 400);
+    EXPECT_EQ(bounds.top, 300);
+
+    // Meanwhile the layout lost two controls: the panel comes back at the end.
+    column->RemoveControl(*w->GetSubControls()[0]);
+    column->RemoveControl(*w->GetSubControls()[1]);
+    record.Reattach();
+    EXPECT_EQ(Names(column->GetControls()), "D,Panel");
+}
+
+TEST_F(WindowLifeTest, AHiddenPanelStaysHiddenAndAClientPanelBecomesTheClientAgain)
+{
+    Probe* w = NewWindow("Main", {300, 200});
+    Probe* panel = NewChild(w, "Panel", {0, 0}, {40, 20});
+    panel->flags.autoSaveState = false;
+    w->SetClientControl(panel);
+    panel->SetVisible(false);
+
+    YDetachedPanel record;
+    record.Detach(*panel, desktop.get(), YString());
+    EXPECT_EQ(w->GetClientControl(), nullptr);
+    EXPECT_TRUE(panel->IsVisible());  // the floating window is shown
+    EXPECT_EQ(panel->GetOwnerWindow(), nullptr);  // a desktop object owns nothing
+    record.Reattach();
+    EXPECT_FALSE(panel->IsVisible());
+    EXPECT_EQ(w->GetClientControl(), panel);
+    EXPECT_TRUE(panel->flags.managed);
+}
+
+TEST_F(WindowLifeTest, ADetachedPanelIsFreedWithItsRecord)
+{
+    Probe* w = NewWindow("Main", {300, 200});
+    Probe* panel = NewChild(w, "Panel", {0, 0}, {40, 20});
+    panel->flags.autoSaveState = false;
+    {
+        YDetachedPanel record;
+        record.Detach(*panel, w, YString());
+        EXPECT_EQ(w->GetSubControls().size(), 0u);
+        EXPECT_EQ(w->GetOwnedWindows().size(), 1u);
+    }
+    EXPECT_EQ(w->GetOwnedWindows().size(), 0u);
+}
+
+namespace
+{
+class ScaledWindow : public Probe
+{
+public:
+    using Probe::Probe;
+    void OnWindowResized(YPoint newSize) override { resized.push_back(newSize); }
+    std::vector<YPoint> resized;
+};
+}  // namespace
+
+TEST_F(WindowLifeTest, AWindowTakesItsSizeTimesTheScaleRatioTruncated)
+{
+    windows.emplace_back(YControl::Create<ScaledWindow>(desktop.get(), YString("Scaled")));
+    auto* w = static_cast<ScaledWindow*>(windows.back().get());
+    w->flags.autoSaveState = false;
+    w->flags.moveToScreenCenter = false;
+    w->size = {100, 80};
+    w->InitWindow(nullptr, YString("Scaled"), false, {100, 100}, {0, 0}, false);
+
+    // The monitor goes to 144 DPI: the window system reports the change once.
+    Headless::SetScreens({{{0, 0, 1920, 1080}, {0, 0, 1920, 1080}, 144}});
+    system->UpdateWindowScale(w);
+    EXPECT_EQ(w->size.x, 150);
+    EXPECT_EQ(w->size.y, 120);
+
+    struct Case
+    {
+        double from, to;
+        YPoint size, expected;
+    };
+    const Case cases[] = {
+        {1.5, 1.25, {101, 80}, {84, 66}},    // 84.17 and 66.67 truncated
+        {1.0, 2.0, {100, 80}, {200, 160}},
+        {2.0, 1.0, {3, 3}, {1, 1}},          // 1.5 truncated
+        {1.0, 1.0 + 1e-9, {100, 80}, {100, 80}},
+    };
+    for (const Case& c : cases)
+    {
+        w->size = c.size;
+        w->resized.clear();
+        w->flags.sizesComputed = true;
+        w->Rescale(c.from, c.to);
+        EXPECT_EQ(w->size.x, c.expected.x) << c.from << " -> " << c.to;
+        EXPECT_EQ(w->size.y, c.expected.y) << c.from << " -> " << c.to;
+        EXPECT_FALSE(w->flags.sizesComputed);
+        ASSERT_EQ(w->resized.size(), 1u);
+        EXPECT_EQ(w->resized[0].x, c.expected.x);
+    }
+    // A collapsed window scales the size it shows: the collapsed height.
+    w->size = {100, 80};
+    w->collapsedSize = {60, 20};
+    w->SetCollapsed({1, nullptr, true});
+    w->Rescale(1.0, 1.5);
+    EXPECT_EQ(w->size.x, 150);
+    EXPECT_EQ(w->size.y, 30);
+}
+
+TEST_F(WindowLifeTest, AStyleChangeClearsManagedSizesAndPlacements)
+{
+    Probe* w = NewWindow("Main", {300, 200});
+    auto* column = new YStackLayout(w, true);
+    Probe* managed = NewChild(w, "Managed", {0, 0}, {40, 20});
+    column->AddControl(*managed);
+    Probe* fixed = NewChild(w, "Fixed", {0, 0}, {40, 20});
+    column->AddControl(*fixed);
+    fixed->flags.applyComputedSize = false;
+    Probe* free = NewChild(w, "Free", {0, 0}, {40, 20});
+    for (YControl* c : {static_cast<YControl*>(w), static_cast<YControl*>(managed), static_cast<YControl*>(free)})
+        c->flags.rectanglesValid = true;
+    w->flags.sizesComputed = true;
+
+    w->StyleChanged();
+    EXPECT_EQ(managed->size.x, 0);
+    EXPECT_EQ(managed->size.y, 0);
+    EXPECT_EQ(fixed->size.x, 40);
+    EXPECT_EQ(free->size.x, 40);
+    EXPECT_EQ(w->size.x, 300);  // a window is not managed
+    EXPECT_FALSE(w->flags.sizesComputed);
+    for (YControl* c : {static_cast<YControl*>(w), static_cast<YControl*>(managed), static_cast<YControl*>(free)})
+        EXPECT_FALSE(c->flags.rectanglesValid);
 }
 }  // namespace YWindowLifeTest

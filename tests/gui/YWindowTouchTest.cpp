@@ -51,6 +51,20 @@ public:
     int32_t unhandledType = -100;
 };
 
+// Tries to move the system pointer from inside its press handler.
+class PointerMovingControl : public YControl
+{
+public:
+    using YControl::YControl;
+    int32_t OnInputEvent(YInputEvent& event) override
+    {
+        if (event.type == YInputEvent::kLeftPress)
+            moved = GetContext()->windowSystem->SetCursorWindowPos(GetWindow(), {5, 5});
+        return 1;
+    }
+    bool moved = true;
+};
+
 uint64_t g_Now = 0;
 uint64_t FakeNow() { return g_Now; }
 
@@ -236,5 +250,18 @@ TEST_F(WindowTouchTest, AControlDeletedDuringATouchIsNotReached)
     right = nullptr;
     EXPECT_EQ(Pointer(WM_POINTERUPDATE, 1, 160, 30), 0);
     EXPECT_EQ(Pointer(WM_POINTERUP, 1, 160, 30), 0);
+}
+TEST_F(WindowTouchTest, ControlsCannotMoveThePointerWhileATouchIsDelivered)
+{
+    PointerMovingControl* mover = YControl::Create<PointerMovingControl>(window.get(), YString("Mover"));
+    mover->size = {100, 100};
+    mover->visibleRect = {0, 0, 99, 99};
+    left->size = {0, 0};
+    left->visibleRect = {0, 0, -1, -1};
+    Pointer(WM_POINTERDOWN, 3, 40, 50);
+    EXPECT_FALSE(mover->moved);
+    Pointer(WM_POINTERUP, 3, 40, 50);
+    // Allowed again once the touch is handled.
+    EXPECT_TRUE(context.windowSystem->SetCursorWindowPos(window.get(), {5, 5}));
 }
 }  // namespace YWindowTouchTest

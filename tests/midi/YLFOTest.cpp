@@ -169,7 +169,7 @@ TEST(Modulators, ResetGivesTheDocumentedValuesAndDropsTargets)
     YLFO& lfo = m.Lfo();
     m.Target(lfo, 0);
     lfo.m_Pitch.m_FFTSize.SetNormalized(0.0);
-    lfo.Reset();
+    lfo.ResetSettings();
     EXPECT_EQ(lfo.GetTargetCount(), 0);
     EXPECT_EQ(Text(lfo.m_Pitch.m_FFTSize.GetValueText()), "4096");
     EXPECT_DOUBLE_EQ(lfo.m_Frequency.Value().Get(), 1.0);

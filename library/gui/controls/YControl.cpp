@@ -3,6 +3,7 @@
 #include "core/YException.h"
 #include "core/YHashedKey.h"
 #include "core/YVariant.h"
+#include "graphics/YImageRef.h"
 #include "graphics/YStyle.h"
 #include "gui/controls/YElementRegistry.h"
 #include "gui/controls/YGUIContext.h"
@@ -941,6 +942,7 @@ YColor YControl::GetStyleColor(int32_t n) const
 
 void YControl::SetCaption(const YString& text, int32_t type)
 {
+    m_CaptionItem.reset();
     if (type == m_CaptionType && text.CompareNoCase(m_Caption) == 0) return;
     m_Caption = text;
     m_CaptionType = type;
@@ -948,6 +950,14 @@ void YControl::SetCaption(const YString& text, int32_t type)
         m_Context->windowSystem->SetWindowTitle(this);
     Relayout();
 }
+
+YImageRef YControl::GetCaptionImage() const
+{
+    if (m_CaptionItem && !m_CaptionItem->IsEmpty()) return *m_CaptionItem;
+    return YImageRef(m_Caption, YImageRef::kSingleLineCentred);
+}
+
+void YControl::SetCaptionItem(const YImageRef& item) { m_CaptionItem = std::make_unique<YImageRef>(item); }
 
 void YControl::SetCaptionType(int32_t type)
 {

@@ -33,6 +33,8 @@ struct YCursorImage;
 class YDataTreeNode;
 class YDrawer;
 class YFont;
+class YImageRef;
+class YInformationBox;
 class YLayout;
 class YPaintSurface;
 class YCriticalSection;
@@ -157,8 +159,13 @@ public:
         bool repaintOnPress = false;
         bool pressable = false;
         bool windowActive = false;
-        // F1 (and Ctrl+H) shows the help of the control under the pointer.
-        bool helpKeyEnabled = false;
+        // Help: (windows) F1, Ctrl+F1 and Ctrl+H show the help of the control under the
+        // pointer; the control's help lists its parts' help; its own help is listed in its
+        // parent's; its parts are listed in the parent's list in its place.
+        bool helpKeyEnabled = true;
+        bool collectsHelp = true;
+        bool helpInParent = true;
+        bool mergeChildHelp = false;
         // Windows: moving and resizing by dragging.
         bool movableByDrag = true;
         bool styleDragArea = true;
@@ -228,9 +235,15 @@ public:
     YStyle* GetStyle() const;
     // Sets the window's style and re-sizes it; nothing when the window already uses it.
     void SetStyle(YStyle* style);
-    // The style is about to change: the window forgets its input chains and the sizes it
-    // derived from the style.
-    void DetachStyle();
+    // The style is about to change: the window forgets its input chains, its placements with
+    // the style, and the sizes it derived from the style; the next layout recomputes them.
+    void StyleChanged();
+    // Drops the control's placement with the style (the window's surface is told), and that of
+    // every child; nothing while the rectangles are not valid.
+    virtual void ReleaseStyle();
+    // Clears the size of this control and of every descendant that is managed and takes its
+    // computed size.
+    void ClearManagedSizes();
     // The style changed: a laid-out window is laid out again whole, a visible control
     // invalidated and re-placed, anything else only re-sized.
     void RefreshStyle();
@@ -261,6 +274,32 @@ public:
     YString GetCaption() const { return m_Caption; }
     int32_t GetCaptionType() const { return m_CaptionType; }
     void SetCaptionType(int32_t type);
+    // A new handle on the caption item when the control keeps one, otherwise a new item showing
+    // the caption text on one line, centred vertically.
+    YImageRef GetCaptionImage() const;
+    // The caption item shown instead of the plain caption text; SetCaption drops it.
+    void SetCaptionItem(const YImageRef& item);
+
+    // ---- help (help texts are rich-text markup) ----
+    // Replaces the help text; a non-empty one also stops using the parent's help and turns the
+    // show-help option on.
+    void SetHelp(const YString& text);
+    // Fills a help node: the base sets the attribute "info" to the help text when there is one.
+    virtual void GetHelp(YDataTreeNode& node);
+    // Whether the control's GetHelp adds content of its own (false here).
+    virtual bool HasOwnHelp() const { return false; }
+    // The entries of the help of the control's parts ("<p><s/><left>" and the entry's text,
+    // each); empty when the control does not collect its parts' help.
+    YString BuildPartsHelp();
+    // The whole help document of a control as markup: the help tag sets, the help text of the
+    // control or of the ancestor whose help it uses, its parts' entries and, with entries, the
+    // hint to point at one of them. Empty when there is nothing to show.
+    static YString BuildHelpDocument(YControl* control);
+    // Shows the control's help document in the context's information box, owned by the
+    // control's window and titled "Help"; nothing without a document, a box or a control.
+    static void ShowControlHelp(YGUIContext* context, YControl* control);
+    // Shows target's help through the GUI context of this control's top window.
+    void ShowHelpFrom(YControl* target);
 
     // ---- states ----
     // False (and nothing done) when unchanged, or when showing a control that is not showable.
@@ -497,6 +536,8 @@ public:
     virtual void OnCaptureLost();
     // Leaves the hover chain and forgets the focus.
     void ResetInputState();
+    // Leaves the hover chain only.
+    void ResetHoverState();
     YControl* GetHoverChild() const { return m_HoverChild; }
     // The pointer's button and modifier byte (0 without a native window) and its position in the
     // window, on the screen and relative to the control.
@@ -589,7 +630,8 @@ public:
     int32_t SaveStateFile();
     int32_t LoadStateFile();
     YString GetStateFilePath() const;
-    // The window's display scale changed from old to now.
+    // The window's display scale changed from old to now (by at least 1e-10): the window
+    // forgets its input chains and placements and takes its size times now / old, truncated.
     virtual void Rescale(double old, double now);
     // Asks for a window size that the next GUI tick applies (any thread).
     void RequestWindowSize(YPoint newSize);
@@ -656,6 +698,7 @@ private:
     bool m_CollapseExplicit = true;
     YControl* m_CollapseRingNext = this;
     YString m_Caption;
+    std::unique_ptr<YImageRef> m_CaptionItem;
     int32_t m_CaptionType = 0;
     YControl* m_LinkedLabel = nullptr;
     YControl* m_TabNext = nullptr;

@@ -81,9 +81,10 @@ void YControl::LoadAttributes(YDataTreeNode& node)
     ReadKeyword(node, "captiontype", LookupCaptionType, 0, captionType);
     m_Caption = ReadText(node, "caption", m_Caption);
     m_CaptionType = captionType;
+    // The help text first: an explicit "showhelp" overrides the option a help text turns on.
+    if (Attribute(node, "help")) SetHelp(ReadText(node, "help", help));
     if (const YVariant* v = Attribute(node, "showhelp"))
         optionFlags = uint8_t(v->AsBool() ? optionFlags | kOptionShowHelp : optionFlags & ~kOptionShowHelp);
-    help = ReadText(node, "help", help);
     ReadBool(node, "useparenthelp", flags.useParentHelp);
     ReadBool(node, "closeonescape", flags.closeOnEscape);
     ReadBool(node, "movetoscreencenter", flags.moveToScreenCenter);

@@ -284,8 +284,7 @@ int32_t YControl::OnInputEvent(YInputEvent& event)
     {
     case YInputEvent::kRightRelease:
         if (IsWindow() || help.IsEmpty() || rightClickSignal.GetHandlerCount() > 0) return 0;
-        if (m_Context && m_Context->runHelpMenu && m_Context->runHelpMenu(this) && m_Context->showHelp)
-            m_Context->showHelp(this);
+        if (m_Context && m_Context->runHelpMenu && m_Context->runHelpMenu(this)) ShowControlHelp(m_Context, this);
         return 1;
     case YInputEvent::kKeyDown:
         switch (event.keyCode)
@@ -541,10 +540,10 @@ int32_t YControl::DispatchTail(YInputEvent& event, int32_t result)
             if ((result = button->OnWindowMouseDown(event)) != 0) break;
         if (result == 0) result = OnWindowMouseDown(event);
     }
-    if (IsWindow() && flags.helpKeyEnabled && event.type == YInputEvent::kKeyDown &&
+    if (result == 0 && IsWindow() && flags.helpKeyEnabled && event.type == YInputEvent::kKeyDown &&
         (event.keyCode == kKeyF1 || (event.keyCode == kKeyH && (event.buttons & YInputEvent::kModifierCtrl))))
     {
-        if (m_Context && m_Context->showHelp) m_Context->showHelp(FindControlAt(event.position, false));
+        ShowControlHelp(m_Context, FindControlAt(event.position, false));
     }
     if (result == 0 && !flags.lendsMinimum)
     {
@@ -645,10 +644,15 @@ void YControl::OnCaptureLost()
 
 void YControl::ResetInputState()
 {
+    ResetHoverState();
+    if (IsWindow()) m_FocusControl = nullptr;
+}
+
+void YControl::ResetHoverState()
+{
     YControl* child = m_HoverChild;
     MouseLeave();
     if (child) child->MouseLeave();
-    if (IsWindow()) m_FocusControl = nullptr;
 }
 
 // ---- pointer ----

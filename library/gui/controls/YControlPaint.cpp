@@ -232,4 +232,3 @@ void YControl::InvalidateAll()
     for (const auto& child : m_SubControls)
         if (child->GetWindow() == m_Window) child->InvalidateAll();
 }
-void YControl::Rescale(double, double) {}

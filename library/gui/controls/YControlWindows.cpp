@@ -492,10 +492,59 @@ void YControl::RepaintNow()
 
 // ---- style changes ----
 
-void YControl::DetachStyle()
+void YControl::StyleChanged()
 {
-    if (IsWindow()) ResetInputState();
+    ResetInputState();
+    ReleaseStyle();
+    ClearManagedSizes();
     flags.sizesComputed = false;
+}
+
+void YControl::ReleaseStyle()
+{
+    if (!flags.rectanglesValid) return;
+    flags.rectanglesValid = false;
+    if (YControl* window = GetWindowOrSelf(); window->surface) window->surface->ControlRemoved(this);
+    for (auto& child : m_SubControls) child->ReleaseStyle();
+}
+
+void YControl::ClearManagedSizes()
+{
+    if (flags.managed && flags.applyComputedSize) size = {};
+    for (auto& child : m_SubControls) child->ClearManagedSizes();
+}
+
+// ---- display scale ----
+
+void YControl::Rescale(double old, double now)
+{
+    if (!(old > 0) || !(now > 0)) return;
+    ResetInputState();
+    ReleaseStyle();
+    const YPoint shown = GetDisplayedSize();
+    if (HasSystemWindow())
+    {
+        const YRect bounds = GetWindowSystem()->GetWindowBounds(this);
+        if (bounds.right >= bounds.left) position = {bounds.left, bounds.top};
+    }
+    const auto scaled = [&](int32_t length) {
+        return int32_t(std::clamp(std::trunc(double(length) * now / old), 0.0, double(kUnlimited)));
+    };
+    size = {scaled(shown.x), scaled(shown.y)};
+    flags.sizesComputed = false;
+    if (flags.windowRealised)
+    {
+        if (IsWindow())
+        {
+            RelayoutWindow();
+        }
+        else
+        {
+            Invalidate();
+            UpdatePlacement();
+        }
+    }
+    OnWindowResized(size);
 }
 
 void YControl::RefreshStyle()

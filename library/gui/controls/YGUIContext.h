@@ -12,6 +12,7 @@
 class YControl;
 #include "core/YString.h"
 class YEventQueue;
+class YInformationBox;
 class YStyle;
 class YModule;
 class YWin32WindowSystem;
@@ -42,9 +43,11 @@ struct YGUIContext
     bool activateNoActivateWindows = false;
     // Pointer warping is forbidden (a tablet, or the user's choice).
     bool forbidPointerWarp = false;
-    // Help (a later part of the editor): shows a control's help, and runs the one-entry "Help"
-    // menu of a control, answering whether "Help" was chosen. Null: nothing happens.
-    void (*showHelp)(YControl* control) = nullptr;
+    // Where help documents are shown (not owned; null: help is not shown).
+    YInformationBox* informationBox = nullptr;
+    // Runs a control's pop-up menu with the single entry "Help" (hint "Displays information
+    // about the control.", standard icon 30, command 2), answering whether it was chosen. The
+    // menus come with the standard controls; null: no menu.
     bool (*runHelpMenu)(YControl* control) = nullptr;
     // Asks the user a yes-or-no question; null answers yes.
     bool (*askQuestion)(const YString& text) = nullptr;

@@ -120,6 +120,15 @@ int32_t YLayout::RemoveControl(YControl& control)
     return int32_t(m_Controls.size());
 }
 
+void YLayout::MoveControl(YControl& control, int32_t index)
+{
+    const auto it = std::find(m_Controls.begin(), m_Controls.end(), &control);
+    if (it == m_Controls.end()) return;
+    m_Controls.erase(it);
+    const auto at = std::clamp<int64_t>(index, 0, int64_t(m_Controls.size()));
+    m_Controls.insert(m_Controls.begin() + at, &control);
+}
+
 void YLayout::AddControlNoSpace(YControl& control)
 {
     AddControl(control);

@@ -72,6 +72,8 @@ public:
     // AddControl, then the control's space is 0.
     virtual void AddControlNoSpace(YControl& control);
     virtual void DetachControl(YControl& control) { RemoveControl(control); }
+    // Moves a listed control to index (clamped to the list); the others keep their order.
+    void MoveControl(YControl& control, int32_t index);
     // Grid only: the control spans that many columns; with advance the cursor skips them.
     virtual void SetControlSpan(YControl& control, int32_t span, bool advance);
     // Places the controls in part of rect; returns what is left. Base: rect unchanged.

@@ -72,6 +72,28 @@ int32_t YTouchState::SlotsInUse() const
     return n;
 }
 
+namespace
+{
+// Clears the window system's pointer-moves-allowed flag for its lifetime.
+class PointerMovesBlocked
+{
+public:
+    explicit PointerMovesBlocked(YWin32WindowSystem* system) : m_System(system)
+    {
+        if (m_System) m_System->SetPointerMovesAllowed(false);
+    }
+    ~PointerMovesBlocked()
+    {
+        if (m_System) m_System->SetPointerMovesAllowed(true);
+    }
+    PointerMovesBlocked(const PointerMovesBlocked&) = delete;
+    PointerMovesBlocked& operator=(const PointerMovesBlocked&) = delete;
+
+private:
+    YWin32WindowSystem* m_System;
+};
+}  // namespace
+
 LRESULT WndProcTouch(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, YControl* window, bool suppressed)
 {
     YNativeWindow* record = YNativeWindow::Find(window);
@@ -89,6 +111,9 @@ LRESULT WndProcTouch(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, YCon
 
     YWindows* windows = YWindows::Get();
     YWin32WindowSystem* system = windows ? windows->GetWindowSystem() : nullptr;
+    // Controls must not move the system pointer while a touch is delivered; the handler itself
+    // still moves it to a single finger's place below.
+    PointerMovesBlocked blocked(system);
     YInputEvent event;
     event.window = window;
     event.position = {client.x, client.y};

@@ -99,7 +99,7 @@ YStyle* YWindows::FindOrCreateStyle(YWindowsModule* module, const YDataTreeNode&
 YStyle* YWindows::MakeStyleUnique(YStyle* style)
 {
     for (YControl* window : m_Windows)
-        if (window->GetStyle() == style) window->DetachStyle();
+        if (window->GetStyle() == style) window->StyleChanged();
     YLock lock(GetLock());
     if (style->GetReferenceCount() <= 1) return style;
     std::unique_ptr<YStyle> made = style->Clone();

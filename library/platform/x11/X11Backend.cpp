@@ -475,7 +475,6 @@ public:
             return;
         }
         m_Selection->Claim();
-        XFlush(m_Display);
     }
 
     bool ReadForeignClipboard(std::string& utf8) override { return OnPump() && m_Selection->Read(utf8); }

@@ -28,7 +28,10 @@ X11Selection::~X11Selection()
 
 void X11Selection::Claim()
 {
+    // Sent at once: a claim left in the output buffer (a deferred one runs inside a pump that
+    // may not flush again) lets another client's paste reach the server first and find no owner.
     XSetSelectionOwner(m_Connection.Display(), m_Connection.Atom("CLIPBOARD"), m_Window, CurrentTime);
+    XFlush(m_Connection.Display());
 }
 
 bool X11Selection::Read(std::string& utf8, int waitMs)
