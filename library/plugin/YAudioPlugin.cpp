@@ -138,7 +138,47 @@ void YAudioPlugin::DestroyPluginWindow()
     YCatchConvention("YAudioPlugin::DestroyPluginWindow", [&] {
         YLock inline_(GetInlineLock(), true, kExclusive);
         DestroyEditorContents();
+        m_Editor.reset();
     });
+}
+
+YPluginEditor* YAudioPlugin::CreateEditor()
+{
+    if (!m_Editor)
+    {
+        m_Editor = BuildEditor();
+        if (m_Editor) UpdateEditorSize(false);
+    }
+    return m_Editor.get();
+}
+
+void YAudioPlugin::SetEditorOpen(bool open)
+{
+    GetEditorOptions()->m_EditorActive = open ? 1 : 0;
+    if (!open && m_Editor) m_Editor->Detach();
+}
+
+bool YAudioPlugin::IsEditorOpen() const { return m_Editor && GetEditorOptions()->m_EditorActive; }
+
+void YAudioPlugin::UpdateEditorSize(bool keepLarger)
+{
+    if (!m_Editor || m_StoredEditorSize.width < 1 || m_StoredEditorSize.height < 1) return;
+    const YPluginEditorSize size = FitEditorSize(m_StoredEditorSize, m_Editor->GetScaleFactor(), m_Editor->GetWindowSize(),
+                                                 m_Editor->GetWorkArea(), keepLarger);
+    m_Editor->ApplyWindowSize(size);
+    m_EditorSizeRefresh = false;
+}
+
+void YAudioPlugin::SetStoredEditorSize(YPluginEditorSize size)
+{
+    m_StoredEditorSize = size;
+    m_EditorSizeRefresh = true;
+}
+
+void YAudioPlugin::RefreshEditor()
+{
+    if (IsEditorOpen() && m_EditorSizeRefresh) UpdateEditorSize(false);
+    m_EditorSizeRefresh = false;
 }
 
 void YAudioPlugin::RegisterParameters()

@@ -27,6 +27,7 @@
 #include "plugin/YAudioPluginBase.h"
 #include "plugin/YAudioPluginEnvironment.h"
 #include "plugin/YChannelSelection.h"
+#include "plugin/YPluginEditor.h"
 
 #include <atomic>
 #include <cstdint>
@@ -154,7 +155,26 @@ public:
     // that overrides RunDeferredWork does it first in its destructor.
     void StopDeferredWorker();
     // Whether an editor exists (the editor classes override it).
-    virtual bool HasEditor() const { return false; }
+    virtual bool HasEditor() const { return m_Editor != nullptr; }
+
+    // ---- the editor in a host's window (host GUI thread) ----------------------------------------
+    // Makes the editor once (BuildEditor) and sizes it from the stored size; null when the
+    // instance has none.
+    YPluginEditor* CreateEditor();
+    YPluginEditor* GetEditor() const { return m_Editor.get(); }
+    // Sets the editor-active option; closing detaches the editor from the host's window (it stays
+    // for the next open).
+    void SetEditorOpen(bool open);
+    bool IsEditorOpen() const;
+    // Sizes the editor window from the stored size, scaled for its screen and kept inside the
+    // work area; keepLarger keeps a larger current width or height. Nothing without an editor or
+    // without a stored size (a side below 1).
+    void UpdateEditorSize(bool keepLarger);
+    // The editor size the settings store (unscaled units); the next RefreshEditor applies it.
+    void SetStoredEditorSize(YPluginEditorSize size);
+    YPluginEditorSize GetStoredEditorSize() const { return m_StoredEditorSize; }
+    // After a restore: applies a newly stored size to the open editor.
+    void RefreshEditor() override;
     // Requests that ProcessUpdate runs: refresh (bit 0), lay out again (bit 1, absorbs a refresh).
     void RequestEditorRefresh() { m_EditorRequests.fetch_or(0x01); }
     void RequestEditorRelayout() { m_EditorRequests.fetch_or(0x02); }
@@ -166,6 +186,8 @@ public:
     // The oversampler the instance uses when its factor is 2 or more (the DSP area's); null
     // leaves the factor at 1.
     virtual std::unique_ptr<YPluginOversampler> CreateOversampler();
+    // The editor of the instance (its main control), made once by CreateEditor; null: no editor.
+    virtual std::unique_ptr<YPluginEditor> BuildEditor() { return nullptr; }
 
     // ---- stored settings ----------------------------------------------------------------------
     // The entry through which the instance's store paths reach Store.
@@ -806,6 +828,9 @@ private:
 
     // Editor requests: bit 0 refresh, bit 1 relayout.
     std::atomic<uint8_t> m_EditorRequests{0};
+    std::unique_ptr<YPluginEditor> m_Editor;
+    YPluginEditorSize m_StoredEditorSize;
+    bool m_EditorSizeRefresh = false;
 
     std::unique_ptr<YInstanceMIDIHook> m_MIDIHook;
     std::atomic<int32_t> m_ModulatedCalls{0};

@@ -68,7 +68,10 @@ public:
     };
     std::vector<MenuPick> picks;
 
-    bool HasEditor() const override { return editor; }
+    bool HasEditor() const override { return editor || YAudioPlugin::HasEditor(); }
+    // The editor the host-editor tests give the instance (none by default).
+    std::function<std::unique_ptr<YPluginEditor>()> makeEditor;
+    std::unique_ptr<YPluginEditor> BuildEditor() override { return makeEditor ? makeEditor() : nullptr; }
     void GetParameterMenuItems(int32_t, std::vector<YParameterMenuItem>& items) override { items = menuItems; }
     void ExecuteParameterMenuItem(int32_t row, int32_t tag, int32_t flags) override { picks.push_back({row, tag, flags}); }
 

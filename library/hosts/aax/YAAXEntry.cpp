@@ -1,4 +1,5 @@
 #include "hosts/aax/YAAXEntry.h"
+#include "hosts/aax/YAAXGUI.h"
 
 #include "core/YException.h"
 #include "hosts/YHostEntry.h"
@@ -134,7 +135,23 @@ YAudioPluginAAXAdapter* YAAXDispatchCreateInstance(const char* productName, cons
     }
 }
 
-void* YAAXDispatchCreateGUI(const char*) { return nullptr; }
+void* YAAXDispatchCreateGUI(const char* productName)
+{
+    YModule::GetByName(YString::FromCString(productName ? productName : ""));
+    try
+    {
+        return static_cast<Aax::IEffectGUI*>(new YAAXGUI());
+    }
+    catch (const YException&)
+    {
+        return nullptr;
+    }
+    catch (...)
+    {
+        YLogForeignException("YAAXGUI::Create");
+        return nullptr;
+    }
+}
 
 void YAAXDispatchGetPluginInformation(const char* productName, const char* subName, YAAXPluginInformation* information)
 {

@@ -3,6 +3,7 @@
 #include "core/YException.h"
 #include "core/YRounding.h"
 #include "hosts/YFallbackHostServices.h"
+#include "hosts/YHostEditor.h"
 #include "hosts/YHostCall.h"
 #include "hosts/YHostText.h"
 #include "parameters/YParameter.h"
@@ -12,6 +13,7 @@
 #include "plugin/YHostStateChunk.h"
 #include "plugin/YMuteScope.h"
 #include "plugin/YPluginConfiguration.h"
+#include "platform/win32/Win32User.h"
 #include "runtime/YModule.h"
 
 #include <algorithm>
@@ -63,30 +65,70 @@ bool IsDreamII(const char* product)
 
 }  // namespace
 
-// The editor object the host's editor opcodes reach. Until the instance has an editor it answers
-// as an effect without one: no rectangle, opening fails, keys are not taken; idle still lets the
-// instance do its periodic update.
+// The editor object the host's editor opcodes reach: the rectangle, opening in the host's window
+// (an X window id in ptr), closing, idle (the instance's periodic update; the host's idle calls
+// are where our windows' messages are pumped) and keys (character in index, virtual key in value).
+// Without an editor it answers as an effect without one.
 class YAudioPluginVSTAdapter::YEditor
 {
 public:
     explicit YEditor(YAudioPluginVSTAdapter& adapter) : m_Adapter(adapter) {}
 
-    intptr_t Request(int32_t opcode, int32_t, intptr_t, void* ptr, float)
+    intptr_t Request(int32_t opcode, int32_t index, intptr_t value, void* ptr, float)
     {
         switch (opcode)
         {
         case effEditGetRect:
-            if (ptr) *static_cast<ERect**>(ptr) = nullptr;
+            return GetRect(static_cast<ERect**>(ptr));
+        case effEditOpen:
+        {
+            bool opened = false;
+            YCatchConvention("YAudioPluginVSTAdapter::YEditor::open",
+                             [&] { opened = AttachHostEditor(m_Adapter, reinterpret_cast<uintptr_t>(ptr)); });
+            return opened ? 1 : 0;
+        }
+        case effEditClose:
+            YCatchConvention("YAudioPluginVSTAdapter::YEditor::close", [&] { DetachHostEditor(m_Adapter); });
             return 0;
         case effEditIdle:
-            YCatchConvention("YAudioPluginVSTAdapter::YEditor::idle", [&] { m_Adapter.GetPlugin()->ProcessUpdate(); });
+            YCatchConvention("YAudioPluginVSTAdapter::YEditor::idle", [&] {
+                m_Adapter.GetPlugin()->ProcessUpdate();
+                PumpEditorMessages();
+            });
             return 0;
+        case effEditKeyDown:
+        case effEditKeyUp:
+        {
+            const bool down = opcode == effEditKeyDown;
+            bool handled = false;
+            YCatchConvention(down ? "YAudioPluginVSTAdapter::YEditor::onKeyDown" : "YAudioPluginVSTAdapter::YEditor::onKeyUp",
+                             [&] { handled = SendHostEditorKey(m_Adapter, index, int32_t(value), down); });
+            return handled ? 1 : 0;
+        }
         default:
             return 0;
         }
     }
 
 private:
+    intptr_t GetRect(ERect** out)
+    {
+        if (out) *out = nullptr;
+        YPluginEditorSize size;
+        bool made = false;
+        YCatchConvention("YAudioPluginVSTAdapter::YEditor::getRect", [&] { made = GetHostEditorSize(m_Adapter, size); });
+        if (!made || !out) return 0;
+        // One rectangle for the process, as hosts keep the pointer until the next request.
+        static ERect rect;
+        rect = {0, 0, int16_t(size.height), int16_t(size.width)};
+        *out = &rect;
+        return 1;
+    }
+
+    // Hosts on Windows pump our windows for free; here the host's idle calls do it.
+    static void PumpEditorMessages() { Win32::PlatformPumpMessages(kIdlePumpBudgetMs); }
+
+    static constexpr uint32_t kIdlePumpBudgetMs = 5;
     YAudioPluginVSTAdapter& m_Adapter;
 };
 

@@ -1,4 +1,5 @@
 #include "hosts/vst3/YAudioPluginVST3Adapter.h"
+#include "hosts/vst3/YVST3Editor.h"
 
 #include "core/YException.h"
 #include "core/YLockWait.h"
@@ -930,7 +931,14 @@ tresult YAudioPluginVST3Adapter::setComponentHandler(IComponentHandler* handler)
     return kResultTrue;
 }
 
-IPlugView* YAudioPluginVST3Adapter::createView(FIDString) { return nullptr; }
+IPlugView* YAudioPluginVST3Adapter::createView(FIDString name)
+{
+    // One view at a time, and only the editor's.
+    if (!name || std::strcmp(name, Vst::ViewType::kEditor) != 0 || m_EditorView) return nullptr;
+    YAudioPlugin* plugin = GetPlugin();
+    if (!plugin || !plugin->CreateEditor()) return nullptr;
+    return new YEditor(this);
+}
 
 void YAudioPluginVST3Adapter::UpdateParameterNames()
 {

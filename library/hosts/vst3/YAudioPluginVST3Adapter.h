@@ -32,6 +32,8 @@ class YAudioPluginVST3Adapter : public Steinberg::Vst::IComponent,
                                 public YAudioPluginInterface
 {
 public:
+    // The editor view createView makes (YVST3Editor.h).
+    class YEditor;
     static constexpr Steinberg::Vst::ParamID kMIDIControllerBase = 10000;
     static constexpr int32_t kMIDIControllersPerChannel = 130;
     static constexpr Steinberg::Vst::ParamID kProgramChangeId = 32766;
@@ -161,6 +163,7 @@ public:
     void SetEditorView(Steinberg::IPlugView* view) { m_EditorView = view; }
     Steinberg::IPlugView* GetEditorView() const { return m_EditorView; }
     void SetPlugFrame(Steinberg::IPlugFrame* frame) { m_PlugFrame = frame; }
+    Steinberg::IPlugFrame* GetPlugFrame() const { return m_PlugFrame; }
     void SetContentScale(double scale) { m_ContentScale = scale; }
     double GetContentScale() const { return m_ContentScale; }
     void SetResizeAllowed(bool allowed) { m_ResizeAllowed = allowed; }

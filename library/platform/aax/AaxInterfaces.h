@@ -193,4 +193,27 @@ public:
 protected:
     ~IEffectDescription() = default;
 };
+// The editor view of the AAX stand-in: the host makes one through the GUI creation export, binds
+// it to the instance's effect parameters and its view container, and gives it a native view of a
+// container type (3: the host's X window id) to embed in. Host GUI thread.
+struct ViewSize
+{
+    float vertical = 0;
+    float horizontal = 0;
+};
+constexpr int32_t kViewContainerTypeNative = 3;
+
+class IEffectGUI
+{
+public:
+    virtual int32_t AddRef() = 0;
+    virtual int32_t Release() = 0;
+    virtual Result Initialize(IEffectParameters* parameters, IViewContainer* container) = 0;
+    virtual Result GetViewSize(ViewSize* size) = 0;
+    virtual Result CreateViewContainer(int32_t type, void* nativeView) = 0;
+    virtual Result DeleteViewContainer() = 0;
+
+protected:
+    ~IEffectGUI() = default;
+};
 }  // namespace Aax
