@@ -11,11 +11,18 @@
 # never batched. -DSIRELO_UNITY=OFF builds file by file (to check that each file includes what it
 # uses).
 option(SIRELO_UNITY "Compile library areas and test binaries in batches (unity build)" ON)
+# Test programs take larger batches: their code compiles unoptimised, so a batch's cost is mostly
+# parsing the headers it shares, which a larger batch parses fewer times.
 set(SIRELO_UNITY_BATCH 8 CACHE STRING "Source files per unity batch")
+set(SIRELO_TEST_UNITY_BATCH 16 CACHE STRING "Source files per unity batch of a test program")
 function(sirelo_unity target)
+  cmake_parse_arguments(U "" "BATCH" "" ${ARGN})
+  if(NOT U_BATCH)
+    set(U_BATCH ${SIRELO_UNITY_BATCH})
+  endif()
   if(SIRELO_UNITY)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
-      UNITY_BUILD_BATCH_SIZE ${SIRELO_UNITY_BATCH})
+      UNITY_BUILD_BATCH_SIZE ${U_BATCH})
   endif()
 endfunction()
 
@@ -126,6 +133,6 @@ function(sirelo_area_test name)
   # precompiled header, made once with the support tests (tests/support), serves every test binary.
   target_precompile_headers(${name} REUSE_FROM support_tests)
   sirelo_test_compile_options(${name})
-  sirelo_unity(${name})
+  sirelo_unity(${name} BATCH ${SIRELO_TEST_UNITY_BATCH})
   sirelo_add_test_binary(${name} ENVIRONMENT ${A_ENVIRONMENT})
 endfunction()
