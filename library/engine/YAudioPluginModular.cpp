@@ -286,6 +286,9 @@ void YAudioPluginModular::RebuildChainLocked(RebuildMode mode)
     {
         YLock processing(root->GetProcessingLock(), true, kExclusive);
         YLock block(root->GetBlockLock(), true, kExclusive);
+        // A switch rebuild takes every switch made so far, so the pending mark clears only now
+        // that the locks are held: until then the audio thread still runs the old plan.
+        if (mode == RebuildMode::kSwitch) m_SwitchPending.store(false);
         RebuildChain(mode);
     }
     if (m_Latency == latency) return;
@@ -310,7 +313,7 @@ void YAudioPluginModular::OnProcessorEnabledChanged(const YEventValue&)
 
 void YAudioPluginModular::RebuildSwitched()
 {
-    if (m_SwitchPending.exchange(false)) RebuildChainLocked(RebuildMode::kSwitch);
+    if (m_SwitchPending.load()) RebuildChainLocked(RebuildMode::kSwitch);
     for (int32_t i = 0; i < GetEffectCount(); ++i)
         if (auto* inner = dynamic_cast<YAudioPluginModular*>(GetEffect(i).GetPlugin())) inner->RebuildSwitched();
 }
