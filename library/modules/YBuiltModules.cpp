@@ -2,8 +2,10 @@
 
 #include "engine/YModuleRegistry.h"
 #include "modules/YVelmora.h"
+#include "modules/delay/YDelayTap.h"
 
 void YRegisterBuiltModules()
 {
     YModuleRegistry::SetBuiltModuleFactory("Velmora", &YVelmora::Create);
+    YModuleRegistry::SetBuiltModuleFactory("DelayTap", &YDelayTap::Create);
 }
