@@ -3,9 +3,12 @@
 #include "engine/YModuleRegistry.h"
 #include "modules/YVelmora.h"
 #include "modules/delay/YDelayTap.h"
+#include "modules/distortion/YDistortion.h"
 
 void YRegisterBuiltModules()
 {
     YModuleRegistry::SetBuiltModuleFactory("Velmora", &YVelmora::Create);
     YModuleRegistry::SetBuiltModuleFactory("DelayTap", &YDelayTap::Create);
+    YModuleRegistry::SetBuiltModuleFactory("Distortion", &YDistortion::Create);
+    YModuleRegistry::SetBuiltModuleFactory("DistoMB", &YDistortionMB::Create);
 }
