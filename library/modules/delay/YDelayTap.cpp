@@ -262,10 +262,11 @@ void YDelayTap::ProcessBasicPlugin(float** inputs, float** outputs, int32_t coun
     const int32_t channels = std::min(GetChannelCountInUse(), GetChannelStride());
     if (channels <= 0 || !outputs || count <= 0)
         return;
-    ApplyGainTo(m_Volume, inputs, outputs, count, false);
-    ApplyGain(m_Gain, outputs, count);
+    YChannelHelpers& helpers = GetChannelHelpers();
+    helpers.ApplyGainTo(m_Volume, inputs, outputs, count, false);
+    helpers.ApplyGain(m_Gain, outputs, count);
     if (channels == 2)
-        MixDryWetLevel(m_Panorama, m_PanoramaLaw, outputs, outputs, count, false);
+        helpers.MixDryWetLevel(m_Panorama, m_PanoramaLaw, outputs, outputs, count, false);
     const int32_t length = GetDelaySamples(GetProcessingSampleRate(), GetTransport().m_Tempo);
     m_State.Process(outputs, channels, count, length, m_Algorithm.Value().Get() != kTape);
 }

@@ -45,7 +45,7 @@ void RampChannels(YParameterDouble& gain, double factor, float** channels, int32
     double start = 1.0, step = 0.0;
     gain.GetGainRamp(count, &start, &step, factor);
     for (int32_t c = 0; c < channelCount; ++c)
-        YAudioPlugin::ApplyGainRampTo(channels[c], channels[c], count, start, step, false);
+        YChannelHelpers::ApplyGainRampTo(channels[c], channels[c], count, start, step, false);
 }
 
 constexpr double kFilterQ = 0.7;
@@ -348,7 +348,7 @@ void YDistortion::ProcessPiece(float** inputs, float** outputs, int32_t channels
                                                   outputs[c], count);
     }
     RampChannels(m_OutputGain, double(m_StyleGain) * (amp ? 0.5 : 1.0), outputs, channels, count);
-    MixDryWet(m_DryWet, dry, outputs, count, false);
+    GetChannelHelpers().MixDryWet(m_DryWet, dry, outputs, count, false);
 }
 
 void YDistortion::ProcessAmp(float** channels, int32_t channelCount, int32_t count)
