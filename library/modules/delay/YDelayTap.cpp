@@ -10,43 +10,43 @@ namespace
 {
 YString TapText(const char* text) { return YString::FromCString(text); }
 
-const char* const kAlgorithmItems[] = {"Tape", "Modern"};
-const char* const kConvertItems[] = {"Off", "From 44100 Hz", "From 48000 Hz", "From 48000 Hz, 2^n round down",
+const char* const kTapAlgorithmItems[] = {"Tape", "Modern"};
+const char* const kTapConvertItems[] = {"Off", "From 44100 Hz", "From 48000 Hz", "From 48000 Hz, 2^n round down",
                                      "From 48000 Hz, 2^n round up"};
-const char* const kSyncItems[YDelayTap::kSyncItemCount] = {
+const char* const kTapSyncItems[YDelayTap::kSyncItemCount] = {
     "Off",      "1/128 T", "1/128", "1/128 D", "1/64 T", "1/64", "1/64 D", "1/32 T", "1/32", "1/32 D",
     "1/16 T",   "1/16",    "1/16 D", "1/8 T",  "1/8",    "1/8 D", "1/4 T", "1/4",    "1/4 D", "1/2 T",
     "1/2",      "1/2 D",   "1 T",    "1",      "1 D",    "2 T",  "2",     "2 D",    "4 T",   "4",
     "4 D",      "8 T",     "8",      "8 D",    "16 T",   "16",   "16 D",  "32 T",   "32",    "32 D"};
 // Note divisors (notes per whole note) of the thirteen values "1/128" .. "32".
-const double kNoteDivisors[] = {128, 64, 32, 16, 8, 4, 2, 1, 0.5, 0.25, 0.125, 0.0625, 0.03125};
+const double kTapNoteDivisors[] = {128, 64, 32, 16, 8, 4, 2, 1, 0.5, 0.25, 0.125, 0.0625, 0.03125};
 
-constexpr int32_t kMostSamples = 1000000;
-constexpr int32_t kMostSyncMul = 64;
-constexpr double kFrom44100 = 2.2675736961451248e-05;  // 1 / 44100
-constexpr double kFrom48000 = 2.0833333333333333e-05;  // 1 / 48000
+constexpr int32_t kTapMostSamples = 1000000;
+constexpr int32_t kTapMostSyncMul = 64;
+constexpr double kTapFrom44100 = 2.2675736961451248e-05;  // 1 / 44100
+constexpr double kTapFrom48000 = 2.0833333333333333e-05;  // 1 / 48000
 
 // The nearest integer, ties to even.
-double Nearest(double x) { return std::nearbyint(x); }
+double TapNearest(double x) { return std::nearbyint(x); }
 
 // The sample part after the "Convert" item.
-double ConvertSamples(int32_t samples, int32_t convert, double sampleRate)
+double TapConvertSamples(int32_t samples, int32_t convert, double sampleRate)
 {
     const double n = double(samples);
     switch (convert)
     {
     case YDelayTap::kFrom44100:
-        return Nearest(kFrom44100 * sampleRate * n);
+        return TapNearest(kTapFrom44100 * sampleRate * n);
     case YDelayTap::kFrom48000:
-        return Nearest(kFrom48000 * sampleRate * n);
+        return TapNearest(kTapFrom48000 * sampleRate * n);
     case YDelayTap::kFrom48000PowerDown:
     {
-        const double v = Nearest(kFrom48000 * sampleRate * n);
+        const double v = TapNearest(kTapFrom48000 * sampleRate * n);
         return v < 2.0 ? v : std::exp2(std::floor(std::log2(v)));
     }
     case YDelayTap::kFrom48000PowerUp:
     {
-        const double v = Nearest(kFrom48000 * sampleRate * n);
+        const double v = TapNearest(kTapFrom48000 * sampleRate * n);
         return v < 3.0 ? v : std::exp2(std::ceil(std::log2(v)));
     }
     default:
@@ -55,14 +55,14 @@ double ConvertSamples(int32_t samples, int32_t convert, double sampleRate)
 }
 }  // namespace
 
-const char* const* YDelaySyncItems() { return kSyncItems; }
+const char* const* YDelaySyncItems() { return kTapSyncItems; }
 
 // ---- lines ------------------------------------------------------------------------------------
 
 void YDelayTap::LineState::Prepare(int32_t channels, double sampleRate, int32_t longest)
 {
     m_Lines.SetCount(channels);
-    const int32_t fade = int32_t(Nearest(kFadeSeconds * sampleRate));
+    const int32_t fade = int32_t(TapNearest(kFadeSeconds * sampleRate));
     const int32_t ring = YFractionalDelayLine::RingSizeFor(longest);
     for (int32_t c = 0; c < m_Lines.GetCount(); ++c)
     {
@@ -155,7 +155,7 @@ void YDelayTap::RegisterParameters()
     setRange(m_PanoramaLaw, -12.0, 12.0, 6.0);
     m_PanoramaLaw.Register(this, TapText("panlaw2"), TapText("Panorama law"), YString());
     quiet(m_PanoramaLaw);
-    m_Algorithm.Value().SetItems(kAlgorithmItems, 2);
+    m_Algorithm.Value().SetItems(kTapAlgorithmItems, 2);
     m_Algorithm.Register(this, TapText("Algorithm"), TapText("Algorithm"),
         TapText("<name>Algorithm</name> controls the way the delay handles changing the delay time. By default "
                 "<value>Tape</value> algorithm is used, which causes pitch changes typically for tapes changing the "
@@ -176,11 +176,11 @@ void YDelayTap::RegisterParameters()
     m_DelaySub.Register(this, TapText("DelaySub"), TapText("Delay subtract"),
         TapText("<name>Delay subtract</name> defintes the delay time in seconds to SUBTRACT from the actual delay."));
     quiet(m_DelaySub);
-    m_DelaySync.Value().SetItems(kSyncItems, kSyncItemCount);
+    m_DelaySync.Value().SetItems(kTapSyncItems, kSyncItemCount);
     m_DelaySync.Register(this, TapText("DelaySync"), TapText("Sync"),
         TapText("<name>Sync</name> defines the delay time in musical units."), 0);
     quiet(m_DelaySync);
-    setIntRange(m_SyncMul, 1, kMostSyncMul, 1);
+    setIntRange(m_SyncMul, 1, kTapMostSyncMul, 1);
     m_SyncMul.Register(this, TapText("SyncMul"), TapText("Sync mul"),
         TapText("<name>Sync mul</name> defines the multiply of the sync unit. For example if the "
                 "<reference>Sync</reference> is set to 1/4 and this is 7, then the delay length will be 7/4."),
@@ -193,17 +193,17 @@ void YDelayTap::RegisterParameters()
                 "example. Please note that the actual delay length is the sum of all lengths - time, "
                 "synchronization and samples."),
         false);
-    setIntRange(m_DelaySamples, 0, kMostSamples, 0);
+    setIntRange(m_DelaySamples, 0, kTapMostSamples, 0);
     m_DelaySamples.Register(this, TapText("DelaySamples"), TapText("Samples"),
         TapText("<name>Samples</name> defines the delay time in samples."), 0);
     quiet(m_DelaySamples);
-    m_DelaySamplesConvert.Value().SetItems(kConvertItems, kConvertItemCount);
+    m_DelaySamplesConvert.Value().SetItems(kTapConvertItems, kConvertItemCount);
     m_DelaySamplesConvert.Register(this, TapText("DelaySamplesConvert"), TapText("Convert"),
         TapText("<name>Convert</name> lets you specify how the number of samples should change for different "
                 "sampling rates. It's often useful for latency compensation."),
         kConvertOff);
     quiet(m_DelaySamplesConvert);
-    setIntRange(m_DelaySamplesSub, 0, kMostSamples, 0);
+    setIntRange(m_DelaySamplesSub, 0, kTapMostSamples, 0);
     m_DelaySamplesSub.Register(this, TapText("DelaySamplesSub"), TapText("Samples subtract"),
         TapText("<name>Samples subtract</name> defintes the delay time in samples to SUBTRACT from the actual delay. "
                 "This may be useful in specific cases when you want to lower the delay by latency of some module "
@@ -217,7 +217,7 @@ double YDelayTap::GetSyncNotes(int32_t item)
     if (item < 1 || item >= kSyncItemCount)
         return 0.0;
     const int32_t q = (item - 1) / 3, r = (item - 1) % 3;
-    double divisor = kNoteDivisors[q];
+    double divisor = kTapNoteDivisors[q];
     if (r == 0)
         divisor *= 1.5;  // triplet
     else if (r == 2)
@@ -229,7 +229,7 @@ int32_t YDelayTap::GetLongestLength(double sampleRate)
 {
     if (!(sampleRate > 0.0) || !std::isfinite(sampleRate))
         return 0;
-    return int32_t(std::min(Nearest(kLongestSeconds * sampleRate), double(YFractionalDelayLine::kLongestReservable)));
+    return int32_t(std::min(TapNearest(kLongestSeconds * sampleRate), double(YFractionalDelayLine::kLongestReservable)));
 }
 
 int32_t YDelayTap::GetDelaySamples(double sampleRate, double tempo) const
@@ -239,19 +239,19 @@ int32_t YDelayTap::GetDelaySamples(double sampleRate, double tempo) const
         return 0;
     // Every part in double: stored settings may hold anything, and no sum may wrap an int32.
     auto seconds = [](double value) { return std::isfinite(value) ? std::clamp(value, 0.0, kLongestSeconds) : 0.0; };
-    double total = Nearest(sampleRate * seconds(m_Delay.Value().Get()));
+    double total = TapNearest(sampleRate * seconds(m_Delay.Value().Get()));
     const double notes = GetSyncNotes(m_DelaySync.Value().Get());
     if (notes > 0.0 && tempo > 0.0 && std::isfinite(tempo))
     {
-        const double multiple = std::clamp(m_SyncMul.Value().Get(), int32_t(1), kMostSyncMul);
+        const double multiple = std::clamp(m_SyncMul.Value().Get(), int32_t(1), kTapMostSyncMul);
         // Whole notes x 240 / tempo seconds; beyond the longest it is limited below anyway.
-        total += std::min(Nearest(double(multiple) * 240.0 * sampleRate * notes / tempo), double(longest) + 1.0);
+        total += std::min(TapNearest(double(multiple) * 240.0 * sampleRate * notes / tempo), double(longest) + 1.0);
     }
-    const int32_t samples = std::clamp(m_DelaySamples.Value().Get(), int32_t(0), kMostSamples);
+    const int32_t samples = std::clamp(m_DelaySamples.Value().Get(), int32_t(0), kTapMostSamples);
     if (samples > 0)
-        total += ConvertSamples(samples, m_DelaySamplesConvert.Value().Get(), sampleRate);
-    total -= Nearest(sampleRate * seconds(m_DelaySub.Value().Get())) +
-             double(std::clamp(m_DelaySamplesSub.Value().Get(), int32_t(0), kMostSamples));
+        total += TapConvertSamples(samples, m_DelaySamplesConvert.Value().Get(), sampleRate);
+    total -= TapNearest(sampleRate * seconds(m_DelaySub.Value().Get())) +
+             double(std::clamp(m_DelaySamplesSub.Value().Get(), int32_t(0), kTapMostSamples));
     if (!(total > 0.0))
         return 0;
     return int32_t(std::min(total, double(longest)));

@@ -15,16 +15,16 @@ YString DistortionName(const char* text) { return YString::FromCString(text); }
 
 // The amount of a stage for one piece: a ramp from the previous block's value when it moved,
 // else the value; `active` is false for a steady 0, whose stage is skipped.
-struct StageAmount
+struct DistortionStageAmount
 {
     double start = 0.0, step = 0.0;
     bool active = false;
     double At(int32_t i) const { return start + double(i) * step; }
 };
 
-StageAmount TakeStageAmount(YParameterDouble& parameter, int32_t count)
+DistortionStageAmount TakeDistortionStageAmount(YParameterDouble& parameter, int32_t count)
 {
-    StageAmount a;
+    DistortionStageAmount a;
     const double value = parameter.GetTarget(), previous = parameter.GetPrevious();
     if (std::fabs(value - previous) >= 1e-10 && count > 0)
     {
@@ -40,7 +40,7 @@ StageAmount TakeStageAmount(YParameterDouble& parameter, int32_t count)
 }
 
 // The gain ramp of a decibel parameter times a factor, in place on every channel.
-void RampChannels(YParameterDouble& gain, double factor, float** channels, int32_t channelCount, int32_t count)
+void RampDistortionChannels(YParameterDouble& gain, double factor, float** channels, int32_t channelCount, int32_t count)
 {
     double start = 1.0, step = 0.0;
     gain.GetGainRamp(count, &start, &step, factor);
@@ -48,9 +48,9 @@ void RampChannels(YParameterDouble& gain, double factor, float** channels, int32
         YChannelHelpers::ApplyGainRampTo(channels[c], channels[c], count, start, step, false);
 }
 
-constexpr double kFilterQ = 0.7;
-constexpr double kAntiAliasTop = 15000.0;
-constexpr double kNyquistShare = 0.499;
+constexpr double kDistortionFilterQ = 0.7;
+constexpr double kDistortionAntiAliasTop = 15000.0;
+constexpr double kDistortionNyquistShare = 0.499;
 }  // namespace
 
 YDistortion::YDistortion(const YAudioPluginDescriptor& descriptor)
@@ -228,9 +228,9 @@ void YDistortion::DesignFilters()
         int32_t type;
         double gainDb, frequency, q;
     } designs[] = {
-        {kAntiAlias, YBiquadDesign::kLowPass, 0.0, std::min(kNyquistShare * fs, kAntiAliasTop), kFilterQ},
-        {kColour, YBiquadDesign::kHighPass, 0.0, colour, kFilterQ},
-        {kFeedbackHighPass, YBiquadDesign::kHighPass, 0.0, colour, kFilterQ},
+        {kAntiAlias, YBiquadDesign::kLowPass, 0.0, std::min(kDistortionNyquistShare * fs, kDistortionAntiAliasTop), kDistortionFilterQ},
+        {kColour, YBiquadDesign::kHighPass, 0.0, colour, kDistortionFilterQ},
+        {kFeedbackHighPass, YBiquadDesign::kHighPass, 0.0, colour, kDistortionFilterQ},
         {kBass, YBiquadDesign::kLowShelf, m_Bass.Value().Get(), 200.0, 0.7},
         {kMiddle, YBiquadDesign::kPeak, m_Middle.Value().Get() - 6.0, 750.0, 1.0},
         {kPresence, YBiquadDesign::kPeak, m_Presence.Value().Get(), 2500.0, 0.6},
@@ -239,7 +239,7 @@ void YDistortion::DesignFilters()
         {kTrebleLowPass, YBiquadDesign::kLowPass, 0.0, treble * 166.66666666666666 + 8000.0, 1.0},
     };
     for (const Design& d : designs)
-        m_Filters[d.section].SetFilter(d.type, d.gainDb, std::min(d.frequency, kNyquistShare * fs), fs, d.q);
+        m_Filters[d.section].SetFilter(d.type, d.gainDb, std::min(d.frequency, kDistortionNyquistShare * fs), fs, d.q);
 }
 
 void YDistortion::LoadStyle()
@@ -258,7 +258,7 @@ void YDistortion::LoadStyle()
     for (int32_t i = 0; i < std::max(s.sectionCount, int32_t(1)); ++i)
     {
         const YDistortionStyle::Section& section = s.sections[i];
-        m_StyleFilters[i].SetFilter(section.type, section.gainDb, std::min(section.frequency, kNyquistShare * fs), fs,
+        m_StyleFilters[i].SetFilter(section.type, section.gainDb, std::min(section.frequency, kDistortionNyquistShare * fs), fs,
                                     section.q);
     }
 }
@@ -347,14 +347,14 @@ void YDistortion::ProcessPiece(float** inputs, float** outputs, int32_t channels
                 YSimdKernelTable::VecBiquadFilter(Section(order[s]), &m_State.GetChannel(c).equaliser[s], outputs[c],
                                                   outputs[c], count);
     }
-    RampChannels(m_OutputGain, double(m_StyleGain) * (amp ? 0.5 : 1.0), outputs, channels, count);
+    RampDistortionChannels(m_OutputGain, double(m_StyleGain) * (amp ? 0.5 : 1.0), outputs, channels, count);
     GetChannelHelpers().MixDryWet(m_DryWet, dry, outputs, count, false);
 }
 
 void YDistortion::ProcessAmp(float** channels, int32_t channelCount, int32_t count)
 {
     // 1. Drive, 14 times the decibel gain.
-    RampChannels(m_Drive, 14.0, channels, channelCount, count);
+    RampDistortionChannels(m_Drive, 14.0, channels, channelCount, count);
     // 2. The imperfection drifts from the 257th block on.
     const double harshness = m_Harshness.GetTarget(), bias = m_Bias.GetTarget();
     if (m_State.blockCount++ >= 256)
@@ -370,7 +370,7 @@ void YDistortion::ProcessAmp(float** channels, int32_t channelCount, int32_t cou
     const double h = (1.0 - 0.4 * std::fabs(bias)) * (0.8 - 0.3 * harshness) * std::sqrt(std::max(m_Feedback.GetTarget(), 0.0));
     const double w1 = m_Character.GetTarget() * h, w2 = h - w1;
     // 5. The shaper with its feedback path.
-    const StageAmount mix = TakeStageAmount(m_AmpDryWet, count);
+    const DistortionStageAmount mix = TakeDistortionStageAmount(m_AmpDryWet, count);
     if (!mix.active)
         return;
     const YBiquadDesign& hp = m_Filters[kFeedbackHighPass];
@@ -421,7 +421,7 @@ void YDistortion::ProcessDestroyer(float** channels, int32_t channelCount, int32
     };
     for (const Shaper& shaper : shapers)
     {
-        const StageAmount a = TakeStageAmount(*shaper.amount, count);
+        const DistortionStageAmount a = TakeDistortionStageAmount(*shaper.amount, count);
         if (!a.active)
             continue;
         for (int32_t c = 0; c < channelCount; ++c)
@@ -483,7 +483,7 @@ void YDistortion::ProcessDestroyer(float** channels, int32_t channelCount, int32
     }
 
     // Bit crusher: steps of 2^-bits.
-    const StageAmount crush = TakeStageAmount(m_Crusher, count);
+    const DistortionStageAmount crush = TakeDistortionStageAmount(m_Crusher, count);
     if (crush.active)
     {
         const double q = std::exp(m_CrusherBits.GetTarget() * 0.6931471805599453);

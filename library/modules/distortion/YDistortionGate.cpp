@@ -5,7 +5,7 @@
 namespace
 {
 // exp(-1 / (seconds x rate)), or 0 when that time is (next to) nothing.
-double GateCoefficient(double seconds, double sampleRate)
+double DistortionGateCoefficient(double seconds, double sampleRate)
 {
     const double samples = seconds * sampleRate;
     return samples < 1e-10 ? 0.0 : std::exp(-1.0 / samples);
@@ -14,11 +14,11 @@ double GateCoefficient(double seconds, double sampleRate)
 
 void YDistortionGate::SetSampleRate(double sampleRate)
 {
-    const double e = GateCoefficient(1e-4, sampleRate);
+    const double e = DistortionGateCoefficient(1e-4, sampleRate);
     LevelWeights[0] = 1.0 - e;
     LevelWeights[1] = e;
-    AttackCoefficient = GateCoefficient(0.001, sampleRate);
-    ReleaseCoefficient = GateCoefficient(0.02, sampleRate);
+    AttackCoefficient = DistortionGateCoefficient(0.001, sampleRate);
+    ReleaseCoefficient = DistortionGateCoefficient(0.02, sampleRate);
 }
 
 void YDistortionGate::SetThreshold(double thresholdDb)

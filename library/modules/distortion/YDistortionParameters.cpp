@@ -8,17 +8,17 @@ namespace
 {
 YString DistortionText(const std::string& text) { return YString::FromCString(text.c_str()); }
 
-std::string WholePercent(double value) { return std::to_string(int64_t(std::nearbyint(value * 100.0))); }
+std::string DistortionWholePercent(double value) { return std::to_string(int64_t(std::nearbyint(value * 100.0))); }
 
-class YValueWholePercent : public YValuePercent
+class YValueDistortionWholePercent : public YValuePercent
 {
 public:
     using YValuePercent::YValuePercent;
-    YString FormatValue() const override { return DistortionText(WholePercent(Get()) + "%"); }
-    YString NormalizedToText(double x) const override { return DistortionText(WholePercent(NormalizedToValue(x)) + "%"); }
+    YString FormatValue() const override { return DistortionText(DistortionWholePercent(Get()) + "%"); }
+    YString NormalizedToText(double x) const override { return DistortionText(DistortionWholePercent(NormalizedToValue(x)) + "%"); }
 };
 
-class YValueBiasPercent : public YValuePercent
+class YValueDistortionBias : public YValuePercent
 {
 public:
     using YValuePercent::YValuePercent;
@@ -28,11 +28,11 @@ public:
 private:
     static YString Text(double v)
     {
-        return DistortionText(WholePercent(v) + "% (" + YParameterBiasPercent::SoundOf(v) + ")");
+        return DistortionText(DistortionWholePercent(v) + "% (" + YParameterBiasPercent::SoundOf(v) + ")");
     }
 };
 
-class YValueDecibelMinText : public YValueDouble
+class YValueDistortionDecibelMinText : public YValueDouble
 {
 public:
     YString FormatValue() const override { return Text(Get()); }
@@ -44,13 +44,13 @@ private:
 }  // namespace
 
 YParameterWholePercent::YParameterWholePercent(double min, double max)
-    : YParameterDouble(std::make_unique<YValueWholePercent>(BindValue(nullptr, min), min, max, YString4()))
+    : YParameterDouble(std::make_unique<YValueDistortionWholePercent>(BindValue(nullptr, min), min, max, YString4()))
 {
     ResetTarget();
 }
 
 YParameterBiasPercent::YParameterBiasPercent(double min, double max)
-    : YParameterDouble(std::make_unique<YValueBiasPercent>(BindValue(nullptr, 0.0), min, max, YString4()))
+    : YParameterDouble(std::make_unique<YValueDistortionBias>(BindValue(nullptr, 0.0), min, max, YString4()))
 {
     ResetTarget();
 }
@@ -66,7 +66,7 @@ const char* YParameterBiasPercent::SoundOf(double value)
 }
 
 YParameterDecibelMinText::YParameterDecibelMinText(double min, double max)
-    : YParameterDouble(std::make_unique<YValueDecibelMinText>())
+    : YParameterDouble(std::make_unique<YValueDistortionDecibelMinText>())
 {
     YValueDouble::ConstructDecibel(*m_Value, BindValue(nullptr, min), min, max);
     m_GainKind = GainKind::kDecibels;
