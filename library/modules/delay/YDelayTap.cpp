@@ -229,7 +229,8 @@ int32_t YDelayTap::GetLongestLength(double sampleRate)
 {
     if (!(sampleRate > 0.0) || !std::isfinite(sampleRate))
         return 0;
-    return int32_t(std::min(TapNearest(kLongestSeconds * sampleRate), double(YFractionalDelayLine::kLongestReservable)));
+    const double longest = TapNearest(kLongestSeconds * sampleRate);
+    return int32_t(std::min(longest, double(YFractionalDelayLine::kLongestReservable)));
 }
 
 int32_t YDelayTap::GetDelaySamples(double sampleRate, double tempo) const

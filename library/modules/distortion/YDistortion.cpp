@@ -40,7 +40,8 @@ DistortionStageAmount TakeDistortionStageAmount(YParameterDouble& parameter, int
 }
 
 // The gain ramp of a decibel parameter times a factor, in place on every channel.
-void RampDistortionChannels(YParameterDouble& gain, double factor, float** channels, int32_t channelCount, int32_t count)
+void RampDistortionChannels(YParameterDouble& gain, double factor, float** channels, int32_t channelCount,
+                            int32_t count)
 {
     double start = 1.0, step = 0.0;
     gain.GetGainRamp(count, &start, &step, factor);
@@ -228,7 +229,8 @@ void YDistortion::DesignFilters()
         int32_t type;
         double gainDb, frequency, q;
     } designs[] = {
-        {kAntiAlias, YBiquadDesign::kLowPass, 0.0, std::min(kDistortionNyquistShare * fs, kDistortionAntiAliasTop), kDistortionFilterQ},
+        {kAntiAlias, YBiquadDesign::kLowPass, 0.0, std::min(kDistortionNyquistShare * fs, kDistortionAntiAliasTop),
+         kDistortionFilterQ},
         {kColour, YBiquadDesign::kHighPass, 0.0, colour, kDistortionFilterQ},
         {kFeedbackHighPass, YBiquadDesign::kHighPass, 0.0, colour, kDistortionFilterQ},
         {kBass, YBiquadDesign::kLowShelf, m_Bass.Value().Get(), 200.0, 0.7},
@@ -258,8 +260,8 @@ void YDistortion::LoadStyle()
     for (int32_t i = 0; i < std::max(s.sectionCount, int32_t(1)); ++i)
     {
         const YDistortionStyle::Section& section = s.sections[i];
-        m_StyleFilters[i].SetFilter(section.type, section.gainDb, std::min(section.frequency, kDistortionNyquistShare * fs), fs,
-                                    section.q);
+        const double frequency = std::min(section.frequency, kDistortionNyquistShare * fs);
+        m_StyleFilters[i].SetFilter(section.type, section.gainDb, frequency, fs, section.q);
     }
 }
 
@@ -367,7 +369,8 @@ void YDistortion::ProcessAmp(float** channels, int32_t channelCount, int32_t cou
         YSimdKernelTable::VecBiquadFilter(Section(kAntiAlias), &state.antiAlias, channels[c], channels[c], count);
     }
     // 4. Feedback weights: the last fed-back sample and the one 10 ms earlier.
-    const double h = (1.0 - 0.4 * std::fabs(bias)) * (0.8 - 0.3 * harshness) * std::sqrt(std::max(m_Feedback.GetTarget(), 0.0));
+    const double feedback = std::sqrt(std::max(m_Feedback.GetTarget(), 0.0));
+    const double h = (1.0 - 0.4 * std::fabs(bias)) * (0.8 - 0.3 * harshness) * feedback;
     const double w1 = m_Character.GetTarget() * h, w2 = h - w1;
     // 5. The shaper with its feedback path.
     const DistortionStageAmount mix = TakeDistortionStageAmount(m_AmpDryWet, count);

@@ -15,7 +15,10 @@ class YValueDistortionWholePercent : public YValuePercent
 public:
     using YValuePercent::YValuePercent;
     YString FormatValue() const override { return DistortionText(DistortionWholePercent(Get()) + "%"); }
-    YString NormalizedToText(double x) const override { return DistortionText(DistortionWholePercent(NormalizedToValue(x)) + "%"); }
+    YString NormalizedToText(double x) const override
+    {
+        return DistortionText(DistortionWholePercent(NormalizedToValue(x)) + "%");
+    }
 };
 
 class YValueDistortionBias : public YValuePercent

@@ -20,4 +20,5 @@ struct YDistortionCurve
 };
 
 // harshness H, bias B, imperfection I; s1 and s2 the drift's two sine values.
-void BuildShaperCurve(YDistortionCurve& curve, double harshness, double bias, double imperfection, double s1, double s2);
+void BuildShaperCurve(YDistortionCurve& curve, double harshness, double bias, double imperfection, double s1,
+                      double s2);
