@@ -1,12 +1,13 @@
 // The delay lines while they change length (Tape gliding, Modern crossfading), the tap delay and
 // the distortion with every section on, stereo at 48 kHz in 512-sample blocks, each in seconds of
 // audio per second ("audio_s_per_s") next to a plain copy of the same audio in the same run.
+#include "BenchHost.h"
+
 #include "dsp/YCrossfadeDelayLine.h"
 #include "dsp/YFractionalDelayLine.h"
 #include "modules/delay/YDelayTap.h"
 #include "modules/distortion/YDistortion.h"
 #include "plugin/YAudioPluginDescriptor.h"
-#include "plugin/YAudioPluginInterface.h"
 
 #include <benchmark/benchmark.h>
 
@@ -94,14 +95,7 @@ void BM_LinesChangingLength(benchmark::State& state)
 }
 BENCHMARK(BM_LinesChangingLength)->Arg(0)->Arg(1)->Arg(2);
 
-class Host : public YAudioPluginInterface
-{
-public:
-    void BeginEdit(int32_t) override {}
-    void PerformEdit(int32_t, double) override {}
-    void EndEdit(int32_t) override {}
-    void GenerateMIDIEvent(int32_t, const uint8_t*) override {}
-};
+using bench::Host;
 
 template <class Module>
 Module& Attach(Host& host)

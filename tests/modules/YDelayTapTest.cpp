@@ -2,6 +2,8 @@
 // panorama law, both length-change algorithms, real-time behaviour and hostile stored settings.
 #include "modules/delay/YDelayTap.h"
 
+#include "ModuleTestHost.h"
+
 #include "core/YVariant.h"
 #include "dsp/YFractionalDelayLine.h"
 #include "engine/YModuleRegistry.h"
@@ -33,57 +35,7 @@ std::string U(const YString& s)
     return out;
 }
 
-class Host : public YAudioPluginInterface
-{
-public:
-    void BeginEdit(int32_t) override {}
-    void PerformEdit(int32_t, double) override {}
-    void EndEdit(int32_t) override {}
-    void GenerateMIDIEvent(int32_t, const uint8_t*) override {}
-};
-
-struct Instance
-{
-    explicit Instance(double rate = 48000.0, int32_t channels = 2)
-    {
-        YAudioPluginDescriptor d;
-        d.m_Name = S("Sirelo");
-        auto made = YDelayTap::Create(d);
-        module = static_cast<YDelayTap*>(made.get());
-        module->SetSleepOnSilence(false);
-        host.AttachPlugin(std::move(made), S("Test"));
-        host.SetSampleRate(rate);
-        host.SetChannelCounts(channels, channels);
-        host.UpdateSetup(false);
-    }
-
-    std::vector<std::vector<float>> Run(const std::vector<std::vector<float>>& in, int block = 256)
-    {
-        const size_t channels = in.size();
-        const int n = int(in[0].size());
-        std::vector<std::vector<float>> out(channels, std::vector<float>(in[0].size()));
-        std::vector<std::vector<float>> bin(channels, std::vector<float>(size_t(block))),
-            bout(channels, std::vector<float>(size_t(block)));
-        std::vector<float*> ip(channels), op(channels);
-        for (int at = 0; at < n; at += block)
-        {
-            const int m = std::min(block, n - at);
-            for (size_t k = 0; k < channels; ++k)
-            {
-                std::copy_n(in[k].data() + at, m, bin[k].data());
-                ip[k] = bin[k].data();
-                op[k] = bout[k].data();
-            }
-            host.ProcessAudio(ip.data(), op.data(), m);
-            for (size_t k = 0; k < channels; ++k)
-                std::copy_n(bout[k].data(), m, out[k].data() + at);
-        }
-        return out;
-    }
-
-    Host host;
-    YDelayTap* module = nullptr;
-};
+using Instance = module_test_host::ModuleInstance<YDelayTap>;
 
 std::vector<float> Sine(int n, double frequency, double rate, double amplitude = 0.5)
 {

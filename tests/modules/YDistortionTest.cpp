@@ -4,6 +4,8 @@
 #include "modules/distortion/YDistortion.h"
 #include "modules/distortion/YDistortionShaper.h"
 
+#include "ModuleTestHost.h"
+
 #include "../dsp/PythonOracle.h"
 #include "core/YVariant.h"
 #include "engine/YModuleRegistry.h"
@@ -36,29 +38,9 @@ std::string U(const YString& s)
     return out;
 }
 
-class Host : public YAudioPluginInterface
+struct Instance : module_test_host::ModuleInstance<YDistortion>
 {
-public:
-    void BeginEdit(int32_t) override {}
-    void PerformEdit(int32_t, double) override {}
-    void EndEdit(int32_t) override {}
-    void GenerateMIDIEvent(int32_t, const uint8_t*) override {}
-};
-
-struct Instance
-{
-    explicit Instance(double rate = 48000.0, int32_t channels = 2, const char* name = "Sirelo")
-    {
-        YAudioPluginDescriptor d;
-        d.m_Name = S(name);
-        auto made = YDistortion::Create(d);
-        module = static_cast<YDistortion*>(made.get());
-        module->SetSleepOnSilence(false);
-        host.AttachPlugin(std::move(made), S("Test"));
-        host.SetSampleRate(rate);
-        host.SetChannelCounts(channels, channels);
-        host.UpdateSetup(false);
-    }
+    using ModuleInstance::ModuleInstance;
 
     // Value and processing target together, no ramp from the old value.
     static void Set(YParameterDouble& p, double v)
@@ -77,33 +59,6 @@ struct Instance
         Set(module->m_GateThreshold, -120.0);
         module->ApplyParameterChanges();
     }
-
-    std::vector<std::vector<float>> Run(const std::vector<std::vector<float>>& in, int block = 256)
-    {
-        const size_t channels = in.size();
-        const int n = int(in[0].size());
-        std::vector<std::vector<float>> out(channels, std::vector<float>(in[0].size()));
-        std::vector<std::vector<float>> bin(channels, std::vector<float>(size_t(block))),
-            bout(channels, std::vector<float>(size_t(block)));
-        std::vector<float*> ip(channels), op(channels);
-        for (int at = 0; at < n; at += block)
-        {
-            const int m = std::min(block, n - at);
-            for (size_t k = 0; k < channels; ++k)
-            {
-                std::copy_n(in[k].data() + at, m, bin[k].data());
-                ip[k] = bin[k].data();
-                op[k] = bout[k].data();
-            }
-            host.ProcessAudio(ip.data(), op.data(), m);
-            for (size_t k = 0; k < channels; ++k)
-                std::copy_n(bout[k].data(), m, out[k].data() + at);
-        }
-        return out;
-    }
-
-    Host host;
-    YDistortion* module = nullptr;
 };
 
 std::vector<float> Noise(int n, unsigned seed, float amplitude)
