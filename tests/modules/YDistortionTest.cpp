@@ -468,6 +468,30 @@ for line in sys.stdin.read().strip().split('\n'):
     EXPECT_GT(figures[2], 0.1) << "48 dB of drive distorts audibly";
 }
 
+TEST(YDistortion, ExtremeDriveThroughEveryDestroyerStageStaysFinite)
+{
+    // 48 dB of drive (times 14) and the squaring and cubing stages at full amount take a loud
+    // input beyond the float range before the final clamp; the output must stay a number.
+    Instance k(48000.0, 1);
+    YDistortion& m = *k.module;
+    Instance::Set(m.m_Destroyer, true);
+    Instance::Set(m.m_Drive, 48.0);
+    for (YParameterDouble* p : {&m.m_Fatalizer, &m.m_Annihilator, &m.m_Demolisher})
+        Instance::Set(*p, 1.0);
+    Instance::Set(m.m_Crusher, 1.0);
+    Instance::Set(m.m_GateThreshold, -120.0);
+    m.ApplyParameterChanges();
+    std::vector<float> loud(2048);
+    for (size_t i = 0; i < loud.size(); ++i)
+        loud[i] = float(90000.0 * std::sin(0.013 * double(i)));
+    const std::vector<float> out = k.Run({loud})[0];
+    for (float v : out)
+    {
+        ASSERT_TRUE(std::isfinite(v));
+        ASSERT_LE(std::fabs(v), 1.0f);
+    }
+}
+
 TEST(YDistortion, StylesLoadOncePerChangeAndAgainAfterAReset)
 {
     Instance k;

@@ -52,6 +52,7 @@ void RampDistortionChannels(YParameterDouble& gain, double factor, float** chann
 constexpr double kDistortionFilterQ = 0.7;
 constexpr double kDistortionAntiAliasTop = 15000.0;
 constexpr double kDistortionNyquistShare = 0.499;
+constexpr double kDistortionLargestSample = 3.4028234663852886e38;  // the largest float
 }  // namespace
 
 YDistortion::YDistortion(const YAudioPluginDescriptor& descriptor)
@@ -430,8 +431,11 @@ void YDistortion::ProcessDestroyer(float** channels, int32_t channelCount, int32
         for (int32_t c = 0; c < channelCount; ++c)
             for (int32_t i = 0; i < count; ++i)
             {
+                // Held within the float range: a squared or cubed loud sample would otherwise
+                // become infinite, and the next stage's sine of it not a number.
                 const double x = channels[c][i];
-                channels[c][i] = float(x + a.At(i) * (shaper.shape(x) - x));
+                const double y = x + a.At(i) * (shaper.shape(x) - x);
+                channels[c][i] = float(std::clamp(y, -kDistortionLargestSample, kDistortionLargestSample));
             }
     }
 
