@@ -188,29 +188,11 @@ void YFractionalDelayLine::ProcessBlock(float* samples, int32_t count)
     if (m_Length <= 0 || count <= 0)
         return;
     int32_t done = 0;
-    if (m_Remaining > 0)
+    for (; m_Remaining > 0 && done < count; ++done)
     {
-        float* ring = m_Buffer.GetData();
-        const int32_t mask = m_Size - 1;
-        const double size = double(m_Size);
-        const int32_t glide = std::min(m_Remaining, count);
-        for (int32_t i = 0; i < glide; ++i)
-        {
-            const float input = samples[i];
-            const double p = m_Position;
-            const int32_t at = int32_t(p);
-            const float a = ring[at];
-            const float b = ring[(at + 1) & mask];
-            m_Position = std::fmod(p + m_Step, size);
-            if (m_Remaining - i <= 1)
-                m_ReadPos = int32_t(std::nearbyint(m_Position)) & mask;
-            const float output = float(p - double(at)) * (b - a) + a;
-            ring[m_WritePos] = input;
-            m_WritePos = (m_WritePos + 1) & mask;
-            samples[i] = output;
-        }
-        m_Remaining -= glide;
-        done = glide;
+        const float delayed = Read();
+        Write(samples[done]);
+        samples[done] = delayed;
     }
     ProcessFixed(samples + done, count - done);
 }

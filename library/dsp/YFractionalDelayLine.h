@@ -18,6 +18,7 @@
 
 #include "dsp/YAlignedArrayT.h"
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 
@@ -62,6 +63,36 @@ public:
     bool SetLength(int32_t length);
     // Delays the samples in place: the running glide first, then the fixed delay.
     void ProcessBlock(float* samples, int32_t count);
+    // The per-sample form for loops that read several lines before writing (a line with a
+    // length only): Read gives the delayed sample (interpolated while a glide runs), then Write
+    // stores the input and counts the glide down.
+    float Read()
+    {
+        const int32_t mask = m_Size - 1;
+        float* ring = m_Buffer.GetData();
+        if (m_Remaining <= 0)
+        {
+            const float delayed = ring[m_ReadPos & mask];
+            m_ReadPos = (m_ReadPos + 1) & mask;
+            return delayed;
+        }
+        const double p = m_Position;
+        const int32_t at = int32_t(p);
+        const float a = ring[at];
+        const float b = ring[(at + 1) & mask];
+        m_Position = std::fmod(p + m_Step, double(m_Size));
+        // The glide's last sample hands the position over to the whole-sample reading.
+        if (m_Remaining <= 1)
+            m_ReadPos = int32_t(std::nearbyint(m_Position)) & mask;
+        return float(p - double(at)) * (b - a) + a;
+    }
+    void Write(float value)
+    {
+        m_Buffer.GetData()[m_WritePos] = value;
+        m_WritePos = (m_WritePos + 1) & (m_Size - 1);
+        if (m_Remaining > 0)
+            --m_Remaining;
+    }
     // The fixed delay of exactly Length samples (no glide); nothing on an empty line.
     void ProcessFixed(float* samples, int32_t count);
     // Rotates the ring so that the sample at `position` comes to index 0 and the live samples up

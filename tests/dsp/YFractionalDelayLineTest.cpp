@@ -20,8 +20,8 @@ namespace
 // samples and double positions; its ring grows by reallocation (new samples zero), where the
 // tested line grows within a reservation. Input: the samples on one line, then one command per
 // line: "F n" / "X n" set a length as the fractional / crossfading kind, "P n" / "Q n" process
-// the next n input samples by the fractional / crossfading block operation, "R n" empties the
-// line with crossfade length n. Output: per set "result size", per process the samples.
+// the next n input samples by the fractional / crossfading block operation ("S n" / "T n" by
+// the per-sample Read and Write), "R n" empties the line with crossfade length n. Output: per set "result size", per process the samples.
 const char* const kModel = R"PY(
 import sys, math
 import numpy as np
@@ -165,7 +165,7 @@ for cmd in lines[1:]:
     elif op == 'R': line.clear(); line.fade = n
     else:
         block = data[at:at + n]; at += n
-        out = line.frac_process(block) if op == 'P' else line.xf_process(block)
+        out = line.frac_process(block) if op in 'PS' else line.xf_process(block)
         res.append(' '.join('%.9g' % v for v in out))
 print('\n'.join(res))
 )PY";
@@ -206,8 +206,18 @@ std::vector<double> RunLine(const std::vector<std::string>& commands, const std:
             at += size_t(n);
             if (op == 'P')
                 line.ProcessBlock(block.data(), n);
-            else
+            else if (op == 'Q')
                 YCrossfadeDelayLine::ProcessBlock(line, block.data(), n);
+            else if (line.GetLength() > 0)
+                for (float& x : block)
+                {
+                    const float delayed = op == 'S' ? line.Read() : YCrossfadeDelayLine::Read(line);
+                    if (op == 'S')
+                        line.Write(x);
+                    else
+                        YCrossfadeDelayLine::Write(line, x);
+                    x = delayed;
+                }
             trace.insert(trace.end(), block.begin(), block.end());
         }
     }
@@ -261,7 +271,7 @@ int Total(const std::vector<std::string>& commands)
 {
     int n = 0;
     for (const std::string& c : commands)
-        if (c[0] == 'P' || c[0] == 'Q')
+        if (c[0] == 'P' || c[0] == 'Q' || c[0] == 'S' || c[0] == 'T')
             n += std::stoi(c.substr(2));
     return n;
 }
@@ -532,7 +542,7 @@ TEST(YCrossfadeDelayLine, AKindChangeDuringAGlideRestartsEmptyOtherwiseTheSample
 
 // ---- both kinds against the model ----------------------------------------------------------------
 
-TEST(YFractionalDelayLine, RandomLengthsKindsAndBlocksMatchTheModel)
+TEST(YFractionalDelayLine, RandomLengthsKindsBlocksAndSingleSamplesMatchTheModel)
 {
     for (unsigned seed : {1u, 2u, 3u})
     {
@@ -548,7 +558,12 @@ TEST(YFractionalDelayLine, RandomLengthsKindsAndBlocksMatchTheModel)
             commands.push_back(std::string(crossfade ? "X " : "F ") + std::to_string(length));
             const int blocks = 1 + int(rng() % 3);
             for (int b = 0; b < blocks; ++b)
-                commands.push_back(std::string(crossfade ? "Q " : "P ") + std::to_string(1 + rng() % 700));
+            {
+                // Now and then sample by sample, as a loop over several lines runs them.
+                const bool perSample = rng() % 4 == 0;
+                const char* op = crossfade ? (perSample ? "T " : "Q ") : (perSample ? "S " : "P ");
+                commands.push_back(op + std::to_string(1 + rng() % 700));
+            }
         }
         const std::vector<float> in = Noise(Total(commands), seed);
         ExpectSameAsModel(commands, in, 3000);
