@@ -32,8 +32,9 @@ public:
     static constexpr int32_t kKindCrossfade = 1;
     // The crossfade length of a new record, in samples.
     static constexpr int32_t kDefaultFadeLength = 1024;
-    // The longest length a reservation may ask for (a ring of 2^30 samples).
-    static constexpr int32_t kLongestReservable = (int32_t(1) << 30) - 1;
+    // The longest length a reservation may ask for: a ring of 2^26 samples (256 MiB), 87 s at
+    // 768 kHz; longer requests are limited to it rather than trusted.
+    static constexpr int32_t kLongestReservable = (int32_t(1) << 26) - 1;
 
     YFractionalDelayLine() = default;
     YFractionalDelayLine(YFractionalDelayLine&& other) noexcept;
@@ -47,7 +48,8 @@ public:
 
     // ---- set-up (the thread that resets the owner or applies its settings) ------------------
     // Makes room for lengths up to `longestLength` (limited to kLongestReservable); keeps the
-    // line's samples and state. Allocates only when the present storage is smaller.
+    // line's samples and state. Allocates only when the present storage is smaller; when that
+    // fails (std::bad_alloc) the line stays as it was.
     void Reserve(int32_t longestLength);
     // Frees the storage and empties the line; Kind and FadeLength stay.
     void Release();

@@ -191,6 +191,9 @@ TEST(YDelayTap, OutOfRangeValuesNeverOverflowTheLength)
     m.m_DelaySamplesSub.Value().Set(0);
     EXPECT_EQ(m.GetDelaySamples(48000.0, 120.0), 0);
     EXPECT_EQ(m.GetDelaySamples(std::numeric_limits<double>::infinity(), 120.0), 0);
+    // An absurd rate asks for no more than a line may reserve.
+    EXPECT_EQ(YDelayTap::GetLongestLength(1e12), YFractionalDelayLine::kLongestReservable);
+    EXPECT_EQ(YDelayTap::GetLongestLength(-48000.0), 0);
 }
 
 TEST(YDelayTap, WithoutLengthTheOutputIsTheInputTimesVolumeSquaredAndGain)
