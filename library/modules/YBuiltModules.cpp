@@ -4,6 +4,7 @@
 #include "modules/YVelmora.h"
 #include "modules/delay/YDelayTap.h"
 #include "modules/distortion/YDistortion.h"
+#include "modules/distortion/YDistortionMB.h"
 
 void YRegisterBuiltModules()
 {

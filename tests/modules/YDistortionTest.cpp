@@ -2,6 +2,7 @@
 // transfer curve, the Destroyer stages against a numpy model, the chain with its sections off,
 // the harmonic distortion that Drive adds (scipy), real-time behaviour and hostile settings.
 #include "modules/distortion/YDistortion.h"
+#include "modules/distortion/YDistortionMB.h"
 #include "modules/distortion/YDistortionShaper.h"
 
 #include "ModuleTestHost.h"
@@ -263,38 +264,40 @@ TEST(YDistortion, DestroyerStagesMatchTheModel)
 import sys, math
 import numpy as np
 f32 = np.float32
-lines = sys.stdin.read().split('\n')
-fs, dev, fat, ann, dem, red, sh, shlen, cr, bits = [float(v) for v in lines[0].split()]
-x = np.array([float(v) for v in lines[1].split()], dtype=f32)
-block = int(lines[2])
+lines = sys.stdin.read().strip().split('\n')
 def shape(x, a, f):
     return np.array([f32(float(v) + a * (f(float(v)) - float(v))) for v in x], dtype=f32)
-if dev: x = shape(x, dev, lambda v: math.sqrt(v) if v >= 0 else -math.sqrt(-v))
-if fat: x = shape(x, fat, lambda v: v * v)
-if ann: x = shape(x, ann, lambda v: v - (4.0 / 27.0) * v ** 3)
-if dem: x = shape(x, dem, lambda v: math.sin(v * math.pi / 2))
-if red < 19999.9999999999:
-    r = f32(min(red / fs, 1.0))
-    if r < 0.9999999999:
-        prev = cur = ph = f32(0)
-        for i in range(len(x)):
-            if ph >= 1:
-                prev = cur; cur = x[i]; ph = f32(ph - f32(1))
-            x[i] = f32(prev + (cur - prev) * ph)
-            ph = f32(ph + r)
-A = f32(sh)
-if abs(A) >= 1e-10:
-    L = int(round(shlen * 0.001 * fs)); count = 0; hold = f32(0)
-    for i in range(len(x)):
-        if count > 0:
-            x[i] = f32(x[i] + (hold - x[i]) * A); count -= 1
-        else:
-            hold = x[i]; count = L
-if cr:
-    q = math.exp(bits * math.log(2))
-    x = np.array([f32(float(v) + cr * (np.rint(q * float(v)) / q - float(v))) for v in x], dtype=f32)
-x = np.clip(x, f32(-1), f32(1))
-print(' '.join('%.9g' % v for v in x))
+def run(fs, dev, fat, ann, dem, red, sh, shlen, cr, bits, x):
+  if dev: x = shape(x, dev, lambda v: math.sqrt(v) if v >= 0 else -math.sqrt(-v))
+  if fat: x = shape(x, fat, lambda v: v * v)
+  if ann: x = shape(x, ann, lambda v: v - (4.0 / 27.0) * v ** 3)
+  if dem: x = shape(x, dem, lambda v: math.sin(v * math.pi / 2))
+  if red < 19999.9999999999:
+      r = f32(min(red / fs, 1.0))
+      if r < 0.9999999999:
+          prev = cur = ph = f32(0)
+          for i in range(len(x)):
+              if ph >= 1:
+                  prev = cur; cur = x[i]; ph = f32(ph - f32(1))
+              x[i] = f32(prev + (cur - prev) * ph)
+              ph = f32(ph + r)
+  A = f32(sh)
+  if abs(A) >= 1e-10:
+      L = int(round(shlen * 0.001 * fs)); count = 0; hold = f32(0)
+      for i in range(len(x)):
+          if count > 0:
+              x[i] = f32(x[i] + (hold - x[i]) * A); count -= 1
+          else:
+              hold = x[i]; count = L
+  if cr:
+      q = math.exp(bits * math.log(2))
+      x = np.array([f32(float(v) + cr * (np.rint(q * float(v)) / q - float(v))) for v in x], dtype=f32)
+  x = np.clip(x, f32(-1), f32(1))
+  return x
+for i in range(0, len(lines), 2):
+    settings = [float(v) for v in lines[i].split()]
+    x = np.array([float(v) for v in lines[i + 1].split()], dtype=f32)
+    print(' '.join('%.9g' % v for v in run(*settings, x)))
 )PY";
     struct Case
     {
@@ -307,6 +310,8 @@ print(' '.join('%.9g' % v for v in x))
     };
     const double rate = 48000.0;
     const std::vector<float> x = Noise(3000, 5, 1.6f);
+    std::ostringstream input;
+    std::vector<std::vector<float>> outs;
     for (const Case& c : cases)
     {
         Instance k(rate, 1);
@@ -322,19 +327,22 @@ print(' '.join('%.9g' % v for v in x))
         Instance::Set(m.m_SampleHoldCharacter, c.holdLength);
         Instance::Set(m.m_Crusher, c.crusher);
         Instance::Set(m.m_CrusherBits, c.bits);
-        const std::vector<float> out = k.Run({x}, 333)[0];
-        std::ostringstream input;
+        outs.push_back(k.Run({x}, 333)[0]);
         input << rate << ' ' << c.devastator << ' ' << c.fatalizer << ' ' << c.annihilator << ' ' << c.demolisher
               << ' ' << c.reducer << ' ' << c.hold << ' ' << c.holdLength << ' ' << c.crusher << ' ' << c.bits
               << '\n'
-              << Numbers(x) << '\n'
-              << 333 << '\n';
-        const PythonResult r = RunPython(model, input.str());
-        ASSERT_EQ(r.status, 0);
-        const std::vector<double> want = Column(r);
-        ASSERT_EQ(want.size(), out.size());
-        for (size_t i = 0; i < out.size(); ++i)
-            ASSERT_NEAR(out[i], want[i], 2e-6) << "case " << (&c - cases) << " sample " << i;
+              << Numbers(x) << '\n';
+    }
+    // One interpreter for every case.
+    const PythonResult r = RunPython(model, input.str());
+    ASSERT_EQ(r.status, 0) << r.out;
+    const auto rows = ParseRows(r.out);
+    ASSERT_EQ(rows.size(), outs.size());
+    for (size_t c = 0; c < outs.size(); ++c)
+    {
+        ASSERT_EQ(rows[c].size(), outs[c].size());
+        for (size_t i = 0; i < outs[c].size(); ++i)
+            ASSERT_NEAR(outs[c][i], rows[c][i], 2e-6) << "case " << c << " sample " << i;
     }
 }
 
@@ -394,13 +402,14 @@ TEST(YDistortion, SectionsOffGiveTheClampedInputTimesTheGainsMixedByDryWet)
 import sys
 import numpy as np
 f32 = np.float32
-lines = sys.stdin.read().split('\n')
-g, w = [float(v) for v in lines[0].split()]
-x = np.array([float(v) for v in lines[1].split()], dtype=f32)
-wet = np.array([f32(float(v) * g) for v in np.clip(x, f32(-1), f32(1))], dtype=f32)
-if abs(w - 1) >= 1e-10:
-    wet = np.array([f32(f32(a) * f32(w) + f32(b) * f32(1 - w)) for a, b in zip(wet, x)], dtype=f32)
-print(' '.join('%.9g' % v for v in wet))
+lines = sys.stdin.read().strip().split('\n')
+x = np.array([float(v) for v in lines[0].split()], dtype=f32)
+for line in lines[1:]:
+    g, w = [float(v) for v in line.split()]
+    wet = (np.clip(x, f32(-1), f32(1)).astype(np.float64) * g).astype(f32)
+    if abs(w - 1) >= 1e-10:
+        wet = wet * f32(w) + x * f32(1 - w)
+    print(' '.join('%.9g' % v for v in wet))
 )PY";
     const std::vector<float> x = Noise(2048, 3, 2.0f);
     struct Case
@@ -408,6 +417,9 @@ print(' '.join('%.9g' % v for v in wet))
         double outputGain, dryWet;
         int style;
     } cases[] = {{0.0, 1.0, 0}, {-6.0, 1.0, 0}, {4.5, 0.3, 0}, {0.0, 0.0, 0}, {-3.0, 0.75, 4}};
+    std::ostringstream input;
+    input << Numbers(x) << '\n';
+    std::vector<std::vector<std::vector<float>>> outs;
     for (const Case& c : cases)
     {
         Instance k(48000.0, 2);
@@ -416,21 +428,25 @@ print(' '.join('%.9g' % v for v in wet))
         Instance::Set(k.module->m_DryWet, c.dryWet);
         k.module->m_Style.Value().Set(c.style);
         k.module->ApplyParameterChanges();
-        const auto out = k.Run({x, x});
+        outs.push_back(k.Run({x, x}));
         // The style's gain counts with the amp simulator off too.
         const double g = std::pow(10.0, c.outputGain / 20.0) * double(k.module->GetStyleGain());
-        std::ostringstream input;
         char number[40];
         std::snprintf(number, sizeof number, "%.17g %.17g\n", g, c.dryWet);
-        input << number << Numbers(x) << '\n';
-        const PythonResult r = RunPython(model, input.str());
-        ASSERT_EQ(r.status, 0);
-        const std::vector<double> want = Column(r);
-        ASSERT_EQ(want.size(), x.size());
+        input << number;
+    }
+    // One interpreter for every case.
+    const PythonResult r = RunPython(model, input.str());
+    ASSERT_EQ(r.status, 0) << r.out;
+    const auto rows = ParseRows(r.out);
+    ASSERT_EQ(rows.size(), outs.size());
+    for (size_t c = 0; c < outs.size(); ++c)
+    {
+        ASSERT_EQ(rows[c].size(), x.size());
         for (size_t ch = 0; ch < 2; ++ch)
             for (size_t i = 0; i < x.size(); ++i)
-                ASSERT_NEAR(out[ch][i], want[i], 1.2e-7 * std::max(1.0, std::fabs(want[i])))
-                    << c.outputGain << " " << c.dryWet << " " << i;
+                ASSERT_NEAR(outs[c][ch][i], rows[c][i], 1.2e-7 * std::max(1.0, std::fabs(rows[c][i])))
+                    << "case " << c << " channel " << ch << " sample " << i;
     }
 }
 

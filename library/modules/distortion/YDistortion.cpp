@@ -502,18 +502,3 @@ void YDistortion::ProcessDestroyer(float** channels, int32_t channelCount, int32
             }
     }
 }
-
-// ---- multiband ----------------------------------------------------------------------------------
-
-YDistortionMB::YDistortionMB(const YAudioPluginDescriptor& descriptor) : YAudioPluginMB(descriptor)
-{
-    SetIdentity(DistortionName("YDistortionMB"), DistortionName("Distortion"));
-    for (int32_t b = 0; b < kBandCount; ++b)
-        AddBandProcessor(std::make_unique<YDistortion>(descriptor));
-    DefaultBandCount = 1;
-}
-
-std::unique_ptr<YAudioPlugin> YDistortionMB::Create(const YAudioPluginDescriptor& descriptor)
-{
-    return std::make_unique<YDistortionMB>(descriptor);
-}

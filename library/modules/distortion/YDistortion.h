@@ -5,7 +5,7 @@
 // - the Destroyer: four fixed waveshapers, a sample-rate Reducer, a sample-and-hold and a bit
 //   crusher;
 // - a four-band equaliser with a fixed cabinet-like treble roll-off.
-// "DistoMB" (YDistortionMB) runs six of them in the multiband container.
+// "DistoMB" (YDistortionMB.h) runs six of them in the multiband container.
 //
 // Threads: construction, RegisterParameters and ResetProcessing on the set-up thread (reset
 // under the instance's locks: it sizes the state and the scratch); ApplyParameterChanges and
@@ -13,7 +13,6 @@
 #pragma once
 
 #include "dsp/YAlignedArrayT.h"
-#include "engine/YAudioPluginMB.h"
 #include "modules/distortion/YDistortionGate.h"
 #include "modules/distortion/YDistortionParameters.h"
 #include "modules/distortion/YDistortionState.h"
@@ -127,14 +126,4 @@ private:
     std::vector<float*> m_PieceOutputs;
     bool m_VariantFlag = false;
     int32_t m_FirstOwnParameter = 0;
-};
-
-// "DistoMB": the multiband container with six distortion bands, one active by default.
-class YDistortionMB : public YAudioPluginMB
-{
-public:
-    static constexpr int32_t kBandCount = 6;
-
-    explicit YDistortionMB(const YAudioPluginDescriptor& descriptor);
-    static std::unique_ptr<YAudioPlugin> Create(const YAudioPluginDescriptor& descriptor);
 };
