@@ -41,6 +41,9 @@ public:
     // Set-up thread: prepares the core for a rate and a channel count, with room for a hold and a
     // delay of these many seconds.
     void Setup(double rate, int32_t channelCount, double holdRoom, double delayRoom);
+    // Whether set-up gave the core room for a hold and a delay of these many seconds at the rate
+    // and channel count (the editor re-prepares when a longer value was set).
+    bool Fits(double rate, int32_t channelCount, double hold, double delay) const;
 
     // ---- audio thread ---------------------------------------------------------------------------
     // Re-tunes the band-pass when a corner or the quality moved by 1e-10 or more.

@@ -60,6 +60,7 @@ public:
     bool UpdateModulationSources(int32_t) override { return m_Modulators.AreModulatorsActive(); }
     void ProcessModulationSources(float** inputs, int32_t count) override { m_Modulators.Process(inputs, count); }
     void SetupModulationSources() override { m_Modulators.SetupRun(); }
+    void UpdateModulationSourcesEditor() override { m_Modulators.ProcessUpdate(); }
 
     // ---- YPluginSettingsSections: the MIDI sections ------------------------------------------------
     // Every assignment emptied (not from a preset tree when they ask to keep theirs), every note

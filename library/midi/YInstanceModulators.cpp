@@ -61,12 +61,17 @@ void YInstanceModulators::Setup(int32_t count, const YGeneratorAutomationOptions
 
 void YInstanceModulators::SetupRun()
 {
-    for (auto& lfo : m_Modulators) lfo->PrepareAnalysis();
+    for (auto& lfo : m_Modulators) lfo->Setup();
     UpdateModulatorsActive();
     const int32_t channels = GetAnalysedChannelCount();
     if (m_Running)
         for (auto& lfo : m_Modulators)
             if (lfo->IsEnabledOn()) lfo->Process(nullptr, 0, channels);
+}
+
+void YInstanceModulators::ProcessUpdate()
+{
+    for (auto& lfo : m_Modulators) lfo->ProcessUpdate();
 }
 
 void YInstanceModulators::Process(float** inputs, int32_t count)
@@ -127,7 +132,9 @@ YLockable& YInstanceModulators::GetBlockLock()
     return lock ? *lock : m_FallbackLock;
 }
 
-double YInstanceModulators::GetSampleRate() const { return m_Owner.GetSampleRate(); }
+double YInstanceModulators::GetSampleRate() const { return m_Owner.GetProcessingSampleRate(); }
+
+YLockable* YInstanceModulators::GetGraphLock() { return &m_Owner.GetInlineLock(); }
 
 void YInstanceModulators::GetXYPadWeights(double, double, double, double* weights, int32_t n)
 {

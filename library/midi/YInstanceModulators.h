@@ -7,7 +7,11 @@
 // instance's link face, its block lock, input kind and sample rate) and keeps the instance's
 // modulators-active flag: true while some modulator is enabled and has a target.
 //
-// Threads: Setup, SetupRun and RegisterParameters on the set-up thread; the active flag is written
+// Times run at the instance's processing rate (the host rate times the oversampling factor): the
+// block pieces the modulators see count processing samples.
+//
+// Threads: Setup, SetupRun and RegisterParameters on the set-up thread; ProcessUpdate on the
+// editor thread; the active flag is written
 // by the enable handlers (host audio or GUI thread) and read by the per-block run on the audio
 // thread. Process and the audio-thread answers (transport, phase groups) on the host audio thread
 // inside the instance's block lock.
@@ -42,9 +46,11 @@ public:
     // Publishes every modulator in list order; the rows they add are not host-automatable.
     void RegisterParameters(YParameterAutomationList& list);
 
-    // The instance's locked set-up: every modulator prepares its analysis, then every enabled one
+    // The instance's locked set-up: every modulator's set-up (YLFO::Setup), then every enabled one
     // runs once without samples so that its targets hold a value before the first block.
     void SetupRun();
+    // Editor thread, periodically while the editor is open: every modulator's editor side.
+    void ProcessUpdate();
     // One block piece: every enabled modulator in list order, on the piece's inputs (null without
     // audio input). Nothing runs until Setup made the list.
     void Process(float** inputs, int32_t count);
@@ -68,6 +74,7 @@ public:
     void JoinPhaseGroup(int32_t index, double& phase, double& increment, int32_t n) override;
     int32_t GetSideChainChannelOffset() const override;
     int32_t GetAnalysedChannelCount() const override;
+    YLockable* GetGraphLock() override;
     void ClearReplacementLog() override;
     void WriteReplacementLog() override;
 

@@ -84,7 +84,6 @@ void YLFO::ResetSettings()
                     LFOText("<name>Frequency</name> defines the modulation speed."));
     m_Phase = 1.0;
     m_FollowerLevel = 0.0;
-    m_EnvelopeOutput = 0.0;
     // 4.
     RegisterSwitch(m_SideChain, "Side-chain",
                    LFOText("<name>Side-chain input</name> makes the modulator analyze the side-chain input instead of "
@@ -217,7 +216,6 @@ void YLFO::ResetRandomizer()
     r.m_SyncToLFO = false;
     r.m_Project = false;
     r.m_TrueRandom = false;
-    r.m_LastStep = 0.0;
 }
 
 void YLFO::ResetPitch()

@@ -18,12 +18,9 @@
 #include "parameters/YParameterMenu.h"
 #include "parameters/YParameterPhase.h"
 #include "parameters/YParameterSwitch.h"
-#include "pitch/YPitchQuantizer.h"
 
 #include <cstdint>
 #include <memory>
-
-class YPitchTracker;
 
 // A band-pass of two log-scale frequencies showing "Off" at their limits, and its quality factor.
 struct YModulatorBandpass
@@ -66,14 +63,12 @@ struct YLFOEnvelopeParameters
     YParameterPercent m_LFOModulation;
     YADSR m_ADSR;
     YADSRParameters m_ADSRParameters;
-    YADSRVoice m_Voice;
     bool m_Project = false;
     YModulatorWindow m_Window;
     int32_t m_TriggerSource = 0;
     int32_t m_ActionOn = 0;
     int32_t m_ActionOff = 0;
     YParameterSwitch m_Trigger;
-    bool m_PreviousTrigger = false;
     int32_t m_MIDIChannel = 0;
     int32_t m_MIDINoteMin = 0;
     int32_t m_MIDINoteMax = 127;
@@ -94,11 +89,7 @@ struct YLFORandomParameters
     bool m_SyncToLFO = false;
     bool m_Project = false;
     YModulatorWindow m_Window;
-    double m_Clock = 0.0;  // beats
     bool m_TrueRandom = false;
-    double m_LastStep = 0.0;
-    uint32_t m_Seeds[4] = {};
-    double m_Held = 0.0;
 };
 
 struct YLFOPitchParameters
@@ -117,8 +108,4 @@ struct YLFOPitchParameters
     bool m_AutoTuneEnable = false;
     YParameterPercent m_AutoTuneSpeed, m_AutoTuneDepth;
     YSignedTripleParameters m_Shift;  // octaves, semitones, cents
-    // Made by the pitch kind's set-up when it first runs.
-    std::unique_ptr<YPitchTracker> m_Tracker;
-    YPitchQuantizer m_Quantizer;
-    double m_LastOutput = 0.0;
 };

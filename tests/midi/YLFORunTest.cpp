@@ -424,14 +424,14 @@ TEST(FollowerModulator, DetectorEdgeCases)
     // Pitch modulation 1 before any pitch: the power becomes the previous pitch value squared (0).
     lfo.m_PitchModulation.Value().Set(1.0);
     std::vector<float> p(64, 0.3f);
-    EXPECT_FALSE(lfo.ApplyPitchAndTransient(p.data(), 64));
+    EXPECT_FALSE(lfo.ApplyPitchAndTransient(p.data(), 64, nullptr));
     EXPECT_EQ(p[10], 0.0f);
     // Transient modulation on: the transient path runs.
     lfo.m_PitchModulation.Value().Set(0.0);
     lfo.m_TransientModulation.Value().Set(0.5);
-    EXPECT_TRUE(lfo.ApplyPitchAndTransient(p.data(), 64));
+    EXPECT_TRUE(lfo.ApplyPitchAndTransient(p.data(), 64, nullptr));
     lfo.m_TransientMode = 9;
-    EXPECT_FALSE(lfo.ApplyPitchAndTransient(p.data(), 64));
+    EXPECT_FALSE(lfo.ApplyPitchAndTransient(p.data(), 64, nullptr));
 }
 
 TEST(FollowerModulator, BlocksWithSettingChangesAllocateNothing)
