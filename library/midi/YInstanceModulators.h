@@ -11,9 +11,8 @@
 // block pieces the modulators see count processing samples.
 //
 // Threads: Setup, SetupRun and RegisterParameters on the set-up thread; ProcessUpdate on the
-// editor thread; the active flag is written
-// by the enable handlers (host audio or GUI thread) and read by the per-block run on the audio
-// thread. Process and the audio-thread answers (transport, phase groups) on the host audio thread
+// editor thread; the active flag is written by the enable handlers (host audio or GUI thread) and
+// read by the per-block run on the audio thread. Process and the audio-thread answers (transport, phase groups) on the host audio thread
 // inside the instance's block lock.
 #pragma once
 
