@@ -8,6 +8,7 @@
 #include "core/YCriticalSection.h"
 #include "core/YException.h"
 #include "pitch/YBlockFFT.h"
+#include "plugin/YPluginObject.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,6 +18,10 @@ namespace
 constexpr int32_t kShapeTableSize = YSignalGenerator::kTableSize;
 // 10^(dB/20) = exp(dB * kGateDecibelToLog).
 constexpr double kGateDecibelToLog = 0.11512925464970228;
+
+// Handing parts over excludes the run, which holds the block lock shared on instances with
+// reader/writer locks.
+constexpr int32_t kHandOver = YPluginObject::kExclusive;
 
 bool IsAnalysingMode(YLFOMode mode)
 {
@@ -120,7 +125,7 @@ void YLFO::SetMode(YLFOMode mode)
     std::unique_ptr<YPitchTracker> tracker;
     MakeAnalysis(mode, core, tracker);
     {
-        YLock lock(&GetBlockLock());
+        YLock lock(&GetBlockLock(), true, kHandOver);
         InstallAnalysis(core, tracker);
         m_Mode = mode;
         m_FollowerDirty = true;  // the detector takes the new kind's settings at the next block
@@ -179,7 +184,7 @@ void YLFO::Setup()
 
 void YLFO::AttachGraphs(YModulatorGraph* follower, YModulatorGraph* envelope)
 {
-    YLock lock(&GetBlockLock());
+    YLock lock(&GetBlockLock(), true, kHandOver);
     m_FollowerGraph = follower;
     m_EnvelopeGraph = envelope;
 }
@@ -198,7 +203,7 @@ void YLFO::ProcessUpdate()
         std::unique_ptr<YFollowerCore> core;
         std::unique_ptr<YPitchTracker> tracker;
         MakeAnalysis(m_Mode, core, tracker);
-        YLock lock(&GetBlockLock());
+        YLock lock(&GetBlockLock(), true, kHandOver);
         InstallAnalysis(core, tracker);
     });
 }

@@ -33,6 +33,8 @@ public:
     explicit TargetInstance(int32_t parameters) : YAudioPlugin(RigDescriptor()), midi(Attach(parameters)) {}
 
     double Value(int32_t i) const { return params[size_t(i)]->GetNormalized(); }
+    // Reader/writer block and processing locks, as inner instances have them.
+    void UseReaderWriterLocks() { UseReadWriteLocks(); }
 
     std::vector<std::unique_ptr<YParameterPercent>> params;
     YInstanceMIDI& midi;
