@@ -6,9 +6,10 @@
 // The audio thread works through a block in chunks of kChunk samples, so that every buffer is made
 // at set-up for a chunk and nothing grows while blocks run. The level detector's windows and the
 // delay line get room at set-up for the settings then in force (the RMS window for its whole range);
-// a longer hold or delay set later is limited to that room until the next set-up.
+// a longer hold or delay set later is limited to that room until the editor side (YLFO::ProcessUpdate)
+// or the next set-up makes a core with room for it.
 //
-// Threads: made, set up and destroyed on the set-up or editor thread (YLFO::PrepareAnalysis,
+// Threads: made, set up and destroyed on the set-up or editor thread (YLFO::Setup, PrepareAnalysis,
 // YLFO::SetMode); the Run and Apply operations on the audio thread, allocating nothing.
 #pragma once
 
