@@ -85,16 +85,17 @@ struct Rig
     }
     void Block(int32_t n, const YTransportInfo& transport = {})
     {
+        // Main input and side-chain (the instance reads a stereo group per input bus).
         float* ins[4] = {in[0].data(), in[1].data(), side[0].data(), side[1].data()};
         float* outs[2] = {out[0].data(), out[1].data()};
         instance.ProcessAudio_Gate(ins, outs, n, &transport);
     }
-    // Blocks of n samples of a sine on the main input (both channels).
-    void Sine(double amplitude, double frequency, int32_t blocks, int32_t n = 256)
+    // Blocks of n samples of a sine on both channels of the main input (or of the side-chain).
+    void Sine(double amplitude, double frequency, int32_t blocks, int32_t n = 256, bool sideChain = false)
     {
         for (int32_t b = 0; b < blocks; ++b)
         {
-            for (auto& channel : in)
+            for (auto& channel : sideChain ? side : in)
                 for (int32_t i = 0; i < n; ++i)
                     channel[size_t(i)] =
                         float(amplitude * std::sin(2.0 * M_PI * frequency * double(sample + i) / kRate));
