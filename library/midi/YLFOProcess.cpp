@@ -331,18 +331,14 @@ double YLFO::RunEnvelope(const Block& block)
 {
     YLFOEnvelopeParameters& e = m_Envelope;
     YADSR& adsr = e.m_ADSR;
-    // 1.
-    if (adsr.UpdatePending)
-    {
-        adsr.UpdatePending = false;
-        adsr.Update();
-    }
+    // 1. The ADSR is rebuilt without waiting (a busy lock leaves it for the next block).
     if (m_EnvelopeDirty)
     {
         m_EnvelopeDirty = false;
-        adsr.Update();
+        adsr.UpdatePending = true;
         UpdateDetector();
     }
+    m_EnvelopeKind.RefreshADSR();
     // 2. The audio gate: at most one change per block, acted on at its end.
     if (block.n >= 1)
     {

@@ -26,6 +26,13 @@ void YModulatorEnvelope::Setup(bool triggerValue)
 
 void YModulatorEnvelope::ResetVoice() { m_Voice.MakeIdle(); }
 
+void YModulatorEnvelope::RefreshADSR()
+{
+    if (!m_ADSR.UpdatePending) return;
+    m_ADSR.UpdatePending = false;
+    m_ADSR.TryUpdate();
+}
+
 void YModulatorEnvelope::Apply(int32_t action, double offset)
 {
     switch (action)
@@ -117,11 +124,7 @@ void YModulatorEnvelope::RunTrigger(bool value, int32_t actionOn, int32_t action
 double YModulatorEnvelope::Advance(int32_t n, double bpm)
 {
     m_ADSR.NotifyChanged(m_Voice, bpm);
-    if (m_ADSR.UpdatePending)
-    {
-        m_ADSR.UpdatePending = false;
-        m_ADSR.Update();
-    }
+    RefreshADSR();
     m_Output = std::clamp(m_ADSR.ProcessSample(m_Voice, double(n)), 0.0, 1.0);
     return m_Output;
 }

@@ -9,7 +9,8 @@
 // Threads: Setup on the set-up thread with the instance's locks held (it prepares the voice's
 // storage, which allocates). Everything else on the host audio thread inside the instance's block
 // lock (notes arrive under the same lock, before the block): no allocation, and the only lock is
-// the ADSR's, which set-up points at the block lock the run already holds.
+// the ADSR's, which set-up points at the block lock the run already holds and which the run only
+// tries.
 #pragma once
 
 #include "dsp/generator/YADSRVoice.h"
@@ -67,6 +68,9 @@ public:
     // Advances the voice by n samples (after the ADSR followed the host tempo, bpm below 0: none)
     // and returns its level in 0..1, kept as the output.
     double Advance(int32_t n, double bpm);
+    // Rebuilds the ADSR when its settings changed, without waiting: while another thread holds its
+    // lock the change stays pending for the next block.
+    void RefreshADSR();
 
     int32_t GetCounter() const { return m_Counter; }
     double GetOutput() const { return m_Output; }

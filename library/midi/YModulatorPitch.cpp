@@ -67,7 +67,8 @@ std::unique_ptr<YPitchTracker> YModulatorPitch::Adopt(std::unique_ptr<YPitchTrac
 void YModulatorPitch::Setup(double rate)
 {
     m_Rate = rate;
-    if (m_Tracker) m_Tracker->Clear();
+    // The detector starts again: no pitch, empty frames.
+    if (m_Tracker) m_Tracker->Prepare(m_Tracker->GetFrameSize(), m_Tracker->GetOverlapRatio());
     m_Quantizer.rateScale = rate;
     m_Quantizer.UpdateRates();
     m_Last = 0.0;

@@ -57,7 +57,8 @@ public:
     bool NeedsTracker(double rate, int32_t frameSize, double overlap) const;
     // Installs a tracker; returns the previous one.
     std::unique_ptr<YPitchTracker> Adopt(std::unique_ptr<YPitchTracker> tracker);
-    // The quantizer's rate, its rates recomputed; the last value 0; the tracker's frames cleared.
+    // The quantizer's rate, its rates recomputed; the last value 0; the tracker's detector
+    // initialised again and its frames cleared (set-up thread: it may allocate).
     void Setup(double rate);
 
     // Host audio thread: feeds n samples of x (may be null when n is 0) to the tracker and returns

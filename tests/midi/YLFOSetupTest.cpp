@@ -256,6 +256,10 @@ void RunEveryKindWhileAnotherThreadChangesModes(bool readerWriterLocks)
         rig.Lfo(2).m_Envelope.m_Trigger.SetNormalized(double(block / 7 % 2));
         rig.Lfo(4).m_Pitch.m_Shift.m_Second.Value().Set(block % 5);
         rig.Lfo(0).m_Frequency.Value().Set(0.5 + block % 3);
+        // The envelope's stages as automation moves them: the ADSR is rebuilt on the audio thread.
+        YParameterDouble& attack = *rig.Lfo(2).m_Envelope.m_ADSRParameters.Members()[YADSRSettings::kAttack];
+        attack.SetNormalized(0.1 * (block % 4));
+        attack.SetTargetNormalized(0.1 * (block % 4));
         for (auto& channel : rig.in)
             for (int32_t i = 0; i < 300; ++i)
                 channel[size_t(i)] = float(0.4 * std::sin(2.0 * M_PI * 330.0 * double(rig.sample + i) / kRate));
@@ -268,6 +272,12 @@ void RunEveryKindWhileAnotherThreadChangesModes(bool readerWriterLocks)
     editor.join();
     EXPECT_EQ(allocated, 0);
     if (!readerWriterLocks) EXPECT_EQ(waited, 0);
+    // The automated attack reaches the envelope's stages with the next block that runs (blocks
+    // pass while the other thread holds the locks).
+    rig.Block(300, t);
+    const YADSR& adsr = rig.Lfo(2).m_Envelope.m_ADSR;
+    EXPECT_NEAR(adsr.TemplateVoice.AttackEnd, adsr.ActiveSettings.Attack * kRate, 1.0);
+    EXPECT_NE(adsr.ActiveSettings.Attack, 0.02);
 }
 
 TEST(ModulatorRealTime, EveryKindWithAutomationAndModeChangesFromAnotherThread)
