@@ -271,7 +271,10 @@ void RunEveryKindWhileAnotherThreadChangesModes(bool readerWriterLocks)
     stop.store(true);
     editor.join();
     EXPECT_EQ(allocated, 0);
-    if (!readerWriterLocks) EXPECT_EQ(waited, 0);
+    if (!readerWriterLocks)
+    {
+        EXPECT_EQ(waited, 0);
+    }
     // The automated attack reaches the envelope's stages with the next block that runs (blocks
     // pass while the other thread holds the locks).
     rig.Block(300, t);
