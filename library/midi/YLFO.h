@@ -299,6 +299,11 @@ private:
     bool NeedsFollowerCore(YLFOMode mode) const;
     bool NeedsPitchTracker(YLFOMode mode) const;
     int32_t PitchFrameSize() const;
+    double PitchOverlap() const;
+    double HoldRoom() const;
+    // Whether mode needs a core or tracker that is missing or was made for other settings.
+    bool CoreOutgrown(YLFOMode mode) const;
+    bool TrackerOutgrown(YLFOMode mode) const;
     // Makes what mode needs and lacks (or outgrew) for the current settings; nothing when it fits.
     void MakeAnalysis(YLFOMode mode, std::unique_ptr<YFollowerCore>& core,
                       std::unique_ptr<YPitchTracker>& tracker) const;

@@ -64,26 +64,39 @@ int32_t YLFO::PitchFrameSize() const
     return YModulatorPitch::FrameSize(m_ModulatorOwner.GetSampleRate(), m_Pitch.m_FFTSize.Value().Get());
 }
 
+double YLFO::HoldRoom() const
+{
+    // One core serves the follower's and the envelope's detector: room for the longer hold.
+    return std::max(m_Follower.m_Hold.Value().Get(), m_Envelope.m_DetectorHold.Value().Get());
+}
+
+bool YLFO::CoreOutgrown(YLFOMode mode) const
+{
+    return NeedsFollowerCore(mode) &&
+           (!m_FollowerCore || !m_FollowerCore->Fits(m_ModulatorOwner.GetSampleRate(), m_ModulatorOwner.GetAnalysedChannelCount(),
+                                                     HoldRoom(), m_Follower.m_Delay.Value().Get()));
+}
+
+bool YLFO::TrackerOutgrown(YLFOMode mode) const
+{
+    const double rate = m_ModulatorOwner.GetSampleRate();
+    // A rate too low for a frame analyses nothing and makes no tracker.
+    return NeedsPitchTracker(mode) && rate >= 1.0 && PitchFrameSize() >= 1 &&
+           m_PitchKind.NeedsTracker(rate, PitchFrameSize(), PitchOverlap());
+}
+
+double YLFO::PitchOverlap() const { return YModulatorPitch::Overlap(m_Pitch.m_DetectionAccuracy.Value().Get()); }
+
 void YLFO::MakeAnalysis(YLFOMode mode, std::unique_ptr<YFollowerCore>& core,
                         std::unique_ptr<YPitchTracker>& tracker) const
 {
-    const double rate = m_ModulatorOwner.GetSampleRate();
-    if (NeedsFollowerCore(mode))
+    if (CoreOutgrown(mode))
     {
-        const double hold = std::max(m_Follower.m_Hold.Value().Get(), m_Envelope.m_DetectorHold.Value().Get());
-        if (!m_FollowerCore ||
-            !m_FollowerCore->Fits(rate, m_ModulatorOwner.GetAnalysedChannelCount(), hold, m_Follower.m_Delay.Value().Get()))
-        {
-            core = std::make_unique<YFollowerCore>();
-            SetupCore(*core);
-        }
+        core = std::make_unique<YFollowerCore>();
+        SetupCore(*core);
     }
-    if (NeedsPitchTracker(mode) && rate >= 1.0)
-    {
-        const int32_t size = PitchFrameSize();
-        const double overlap = YModulatorPitch::Overlap(m_Pitch.m_DetectionAccuracy.Value().Get());
-        if (m_PitchKind.NeedsTracker(rate, size, overlap)) tracker = YModulatorPitch::MakeTracker(rate, size, overlap);
-    }
+    if (TrackerOutgrown(mode))
+        tracker = YModulatorPitch::MakeTracker(m_ModulatorOwner.GetSampleRate(), PitchFrameSize(), PitchOverlap());
 }
 
 void YLFO::InstallAnalysis(std::unique_ptr<YFollowerCore>& core, std::unique_ptr<YPitchTracker>& tracker)
@@ -112,8 +125,7 @@ void YLFO::PrepareAnalysis()
 
 void YLFO::SetupCore(YFollowerCore& core) const
 {
-    const double hold = std::max(m_Follower.m_Hold.Value().Get(), m_Envelope.m_DetectorHold.Value().Get());
-    core.Setup(m_ModulatorOwner.GetSampleRate(), m_ModulatorOwner.GetAnalysedChannelCount(), hold,
+    core.Setup(m_ModulatorOwner.GetSampleRate(), m_ModulatorOwner.GetAnalysedChannelCount(), HoldRoom(),
                m_Follower.m_Delay.Value().Get());
 }
 
@@ -133,20 +145,7 @@ void YLFO::SetMode(YLFOMode mode)
     // The replaced parts go here, after the lock.
 }
 
-bool YLFO::AnalysisOutgrown() const
-{
-    const double rate = m_ModulatorOwner.GetSampleRate();
-    if (NeedsFollowerCore(m_Mode))
-    {
-        const double hold = std::max(m_Follower.m_Hold.Value().Get(), m_Envelope.m_DetectorHold.Value().Get());
-        if (!m_FollowerCore ||
-            !m_FollowerCore->Fits(rate, m_ModulatorOwner.GetAnalysedChannelCount(), hold, m_Follower.m_Delay.Value().Get()))
-            return true;
-    }
-    return NeedsPitchTracker(m_Mode) && rate >= 1.0 &&
-           m_PitchKind.NeedsTracker(rate, PitchFrameSize(),
-                                    YModulatorPitch::Overlap(m_Pitch.m_DetectionAccuracy.Value().Get()));
-}
+bool YLFO::AnalysisOutgrown() const { return CoreOutgrown(m_Mode) || TrackerOutgrown(m_Mode); }
 
 // ---- set-up and editor side ---------------------------------------------------------------------------
 

@@ -31,7 +31,9 @@ YModulatorPitch::~YModulatorPitch() = default;
 int32_t YModulatorPitch::FrameSize(double rate, int32_t exponent)
 {
     const double value = double(std::llround(rate * std::ldexp(1.0, exponent) / kReferenceRate));
-    if (value < 3.0) return int32_t(std::max(value, 1.0));
+    // A rate so low that a frame would hold fewer than three samples gets no frames: nothing is
+    // analysed.
+    if (value < 3.0) return 0;
     int64_t g = 1;
     while (double(g) < value) g <<= 1;
     return int32_t(std::fabs(double(g) - value) < std::fabs(double(g) / 2.0 - value) ? g : g / 2);

@@ -46,7 +46,7 @@ public:
     YModulatorPitch& operator=(const YModulatorPitch&) = delete;
 
     // The frame size for a rate: the power of two nearest to rate * 2^exponent / 48000 (a tie
-    // goes to the smaller one).
+    // goes to the smaller one); 0 (no frames) when that is below 3 samples.
     static int32_t FrameSize(double rate, int32_t exponent);
     // The frame overlap for a detection accuracy in 0..1.
     static double Overlap(double accuracy);

@@ -27,7 +27,7 @@ TEST(PitchKind, FrameSizeIsThePowerOfTwoNearestToTheScaledReference)
         {96000.0, 12, 8192}, {44100.0, 12, 4096}, {48000.0, 12, 4096}, {48000.0, 8, 256},
         {48000.0, 14, 16384}, {88200.0, 12, 8192},
         {36000.0, 12, 2048},  // 3072 lies halfway: the smaller one
-        {22050.0, 8, 128},    {100.0, 8, 1},
+        {22050.0, 8, 128},    {500.0, 8, 2},  {100.0, 8, 0},  // under three samples: no frames
     };
     for (const Case& c : cases) EXPECT_EQ(YModulatorPitch::FrameSize(c.rate, c.exponent), c.size) << c.rate << " " << c.exponent;
     EXPECT_DOUBLE_EQ(YModulatorPitch::Overlap(1.0), 0.995);
