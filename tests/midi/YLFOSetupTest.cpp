@@ -93,35 +93,28 @@ TEST(ModulatorSetup, StartsAtPhaseOneWithZeroOutputs)
     EXPECT_DOUBLE_EQ(lfo.m_Envelope.m_ADSR.SampleRate, kRate);
 }
 
-TEST(ModulatorSetup, WithoutAudioInputLeavesTheAnalysisAndGraphsUntouched)
+// With audio input set-up makes what the kind analyses with (the tracker at the frame size of
+// the FFT size setting at once: 4096 at 48 kHz) and prepares the graphs; without, it touches none.
+TEST(ModulatorSetup, MakesTheAnalysisAndPreparesTheGraphsOnlyWithAudioInput)
 {
-    Rig rig(1, 0);
-    YLFO& lfo = rig.Lfo();
-    RecordingGraph follower, envelope;
-    lfo.AttachGraphs(&follower, &envelope);
-    lfo.m_Mode = YLFOMode::Envelope;
-    rig.instance.Setup();
-    EXPECT_EQ(lfo.GetFollowerCore(), nullptr);
-    EXPECT_EQ(lfo.GetPitchKind().GetTracker(), nullptr);
-    EXPECT_EQ(follower.prepares + envelope.prepares, 0);
-}
-
-TEST(ModulatorSetup, WithAudioInputMakesWhatTheKindAnalysesAndPreparesTheGraphs)
-{
-    Rig rig(1, 1);
-    YLFO& lfo = rig.Lfo();
-    RecordingGraph follower, envelope;
-    lfo.AttachGraphs(&follower, &envelope);
-    lfo.m_Mode = YLFOMode::Pitch;
-    rig.instance.Setup();
-    ASSERT_NE(lfo.GetFollowerCore(), nullptr);
-    ASSERT_NE(lfo.GetPitchKind().GetTracker(), nullptr);
-    // The frame size of the FFT size setting at once (4096 at 48 kHz).
-    EXPECT_EQ(lfo.GetPitchKind().GetTracker()->GetFrameSize(), 4096);
-    EXPECT_EQ(follower.prepares, 1);
-    EXPECT_EQ(envelope.prepares, 1);
-    EXPECT_EQ(follower.preparedRate, kRate);
-    EXPECT_EQ(follower.preparedLock, &rig.instance.GetInlineLock());
+    for (int32_t inputs : {0, 1})
+    {
+        Rig rig(1, inputs);
+        YLFO& lfo = rig.Lfo();
+        RecordingGraph follower, envelope;
+        lfo.AttachGraphs(&follower, &envelope);
+        lfo.m_Mode = YLFOMode::Pitch;
+        rig.instance.Setup();
+        const YPitchTracker* tracker = lfo.GetPitchKind().GetTracker();
+        EXPECT_EQ(lfo.GetFollowerCore() != nullptr, inputs == 1) << inputs;
+        EXPECT_EQ(tracker != nullptr, inputs == 1) << inputs;
+        EXPECT_EQ(follower.prepares, inputs);
+        EXPECT_EQ(envelope.prepares, inputs);
+        if (inputs == 0) continue;
+        EXPECT_EQ(tracker->GetFrameSize(), 4096);
+        EXPECT_EQ(follower.preparedRate, kRate);
+        EXPECT_EQ(follower.preparedLock, &rig.instance.GetInlineLock());
+    }
 }
 
 TEST(ModulatorEditorSide, UpdatesQueueOneShapeChangeAndRefreshTheGraphs)
