@@ -111,6 +111,7 @@ TEST(ModulatorSetup, MakesTheAnalysisAndPreparesTheGraphsOnlyWithAudioInput)
         EXPECT_EQ(follower.prepares, inputs);
         EXPECT_EQ(envelope.prepares, inputs);
         if (inputs == 0) continue;
+        ASSERT_NE(tracker, nullptr);
         EXPECT_EQ(tracker->GetFrameSize(), 4096);
         EXPECT_EQ(follower.preparedRate, kRate);
         EXPECT_EQ(follower.preparedLock, &rig.instance.GetInlineLock());

@@ -93,6 +93,20 @@ TEST(PitchModulator, ShiftAndWindowFallback)
     }
 }
 
+TEST(PitchModulator, AutoTuneSnapsToTheNearestNote)
+{
+    PitchRig rig;
+    YLFOPitchParameters& p = rig.Lfo().m_Pitch;
+    p.m_AutoTuneEnable = true;
+    p.m_AutoTuneSpeed.Value().Set(1.0);
+    p.m_AutoTuneDepth.Value().Set(1.0);
+    rig.Sine(0.5, 450.0, 200);  // 39 cents above A4
+    EXPECT_NEAR(rig.Level(), WindowPosition(440.0), 2e-4);
+    p.m_AutoTuneEnable = false;
+    rig.Sine(0.5, 450.0, 4);
+    EXPECT_NEAR(rig.Level(), WindowPosition(450.0), 2e-3);
+}
+
 TEST(PitchModulator, FollowerBlendReadsThePitchLinearly)
 {
     Rig rig;
