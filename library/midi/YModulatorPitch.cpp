@@ -15,6 +15,7 @@ constexpr double kLowestPitch = 20.0;  // below it nothing counts as detected
 // The linear mapping's scale and floor (the single-precision 0.9999 and 0.0001).
 constexpr double kLinearScale = 0.9998999834060669, kLinearFloor = 0.00009999999747378752;
 constexpr double kLinearMinimumWidth = 1e-5;
+constexpr int32_t kLargestExponent = 20;
 
 double PowerOfTen(double x) { return std::exp(x * kLn10); }
 }  // namespace
@@ -30,7 +31,10 @@ YModulatorPitch::~YModulatorPitch() = default;
 
 int32_t YModulatorPitch::FrameSize(double rate, int32_t exponent)
 {
-    const double value = double(std::llround(rate * std::ldexp(1.0, exponent) / kReferenceRate));
+    // Beyond every offered setting and rate: the frame stays within 2^20 samples.
+    exponent = std::clamp(exponent, 0, kLargestExponent);
+    const double value =
+        std::min(double(std::llround(rate * std::ldexp(1.0, exponent) / kReferenceRate)), std::ldexp(1.0, kLargestExponent));
     // A rate so low that a frame would hold fewer than three samples gets no frames: nothing is
     // analysed.
     if (value < 3.0) return 0;

@@ -28,6 +28,7 @@ TEST(PitchKind, FrameSizeIsThePowerOfTwoNearestToTheScaledReference)
         {48000.0, 14, 16384}, {88200.0, 12, 8192},
         {36000.0, 12, 2048},  // 3072 lies halfway: the smaller one
         {22050.0, 8, 128},    {500.0, 8, 2},  {100.0, 8, 0},  // under three samples: no frames
+        {48000.0, 40, 1 << 20},  // beyond the offered sizes: held at 2^20
     };
     for (const Case& c : cases) EXPECT_EQ(YModulatorPitch::FrameSize(c.rate, c.exponent), c.size) << c.rate << " " << c.exponent;
     EXPECT_DOUBLE_EQ(YModulatorPitch::Overlap(1.0), 0.995);
