@@ -363,7 +363,8 @@ double YLFO::RunEnvelope(const Block& block)
     if (block.n >= 1 && m_EnvelopeGraph)
     {
         m_EnvelopeGraph->FeedConstant(YModulatorGraph::kOutputFeed, l * 0.5 + 0.5, block.n);
-        m_EnvelopeGraph->FeedAudio(block.src, block.n);
+        // The analysed samples only: a feedback channel may hold fewer than the block.
+        m_EnvelopeGraph->FeedAudio(block.src, block.a);
     }
     return l;
 }
