@@ -1,5 +1,6 @@
 #include "ModulatorRig.h"
 #include "support/AllocationCounter.h"
+#include "support/HeldElsewhere.h"
 #include "support/LockWaitCounter.h"
 
 #include "core/YEvent.h"
@@ -283,4 +284,28 @@ TEST(ModulatorRealTime, EveryKindWithAutomationAndModeChangesFromAnotherThread)
 }
 
 TEST(ModulatorRealTime, TheSameWithReaderWriterLocks) { RunEveryKindWhileAnotherThreadChangesModes(true); }
+
+// An editor that holds the block lock for long (a mode change, a preset load) makes blocks pass:
+// the modulators wait for nothing and resume with the next block that gets the lock.
+TEST(ModulatorRealTime, BlocksPassWhileTheEditorHoldsTheBlockLock)
+{
+    Rig rig(2, 1);
+    rig.Lfo(1).SetMode(YLFOMode::Pitch);
+    rig.Target(rig.Lfo(1), 1);
+    rig.Enable(rig.Lfo(1));
+    rig.instance.Setup();
+    rig.Sine(0.5, 440.0, 4);
+    const double phase = rig.Lfo(0).m_Phase;
+    {
+        HeldElsewhere editor(rig.instance.GetBlockLock());
+        AllocationCounter allocations;
+        LockWaitCounter waits;
+        rig.Sine(0.5, 440.0, 16);
+        EXPECT_EQ(allocations.Count(), 0);
+        EXPECT_EQ(waits.Count(), 0);
+        EXPECT_EQ(rig.Lfo(0).m_Phase, phase);
+    }
+    rig.Sine(0.5, 440.0, 1);
+    EXPECT_NEAR(rig.Lfo(0).m_Phase, phase + 256.0 / kRate, 1e-12);
+}
 }  // namespace YLFOSetupTest
