@@ -246,7 +246,19 @@ void YAudioPlugin::ProcessUpdate()
 
 void YAudioPlugin::UpdateEditorIfOpen()
 {
+    DeliverHostReports();
     if (HasEditor() && GetEditorOptions()->m_EditorActive) ProcessUpdate();
+}
+
+void YAudioPlugin::DeliverHostReports()
+{
+    YCatchConvention("YAudioPlugin::DeliverHostReports", [&] {
+        std::vector<YAudioPlugin*> instances;
+        CollectInstances(instances);
+        for (YAudioPlugin* instance : instances)
+            if (YInstanceMIDIHook* hook = instance->GetMIDIHook()) hook->DeliverReports();
+        for (YAudioPlugin* instance : instances) instance->ReportRefusedEntries();
+    });
 }
 
 void YAudioPlugin::SetupChannels()
@@ -716,12 +728,17 @@ void YAudioPlugin::StopDeferredWorker() { m_Worker.reset(); }
 void YAudioPlugin::RunDeferredWork(uint32_t bits)
 {
     if (bits & kDeferredLatencyUpdate) YCatchConvention("YAudioPlugin::RunDeferredWork", [&] { ApplyLatencyChange(); });
-    if (bits & kDeferredCommands)
-        YCatchConvention("YAudioPlugin::RunDeferredWork", [&] {
-            std::vector<YAudioPlugin*> instances;
-            CollectInstances(instances);
-            for (YAudioPlugin* instance : instances) instance->DeliverQueuedCommands();
-        });
+    if (!(bits & (kDeferredCommands | kDeferredReports))) return;
+    // Both concern every instance inside this one: each has its own queues.
+    YCatchConvention("YAudioPlugin::RunDeferredWork", [&] {
+        std::vector<YAudioPlugin*> instances;
+        CollectInstances(instances);
+        for (YAudioPlugin* instance : instances)
+        {
+            if (bits & kDeferredCommands) instance->DeliverQueuedCommands();
+            if (bits & kDeferredReports) instance->ReportRefusedEntries();
+        }
+    });
 }
 
 void YAudioPlugin::ApplyLatencyChange()

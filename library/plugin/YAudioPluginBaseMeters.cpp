@@ -82,7 +82,7 @@ void YAudioPluginBase::ProcessProgramChange(int32_t sampleOffset, double time, i
     if (!m_MIDIActivity || !YParameterGUI::GetUpdateQueue()) return;
     // The handler calls the program-change hook on the event queue's thread. Queueing it may
     // allocate (the event's pending records, the queue's entries): the audio thread hands it on.
-    m_ProgramCommands->Push(program, channel, 0.0);
+    if (!m_ProgramCommands->Push(program, channel, 0.0)) OnQueueRefused();
     if (YRealTimeScope::IsCurrentThread() && RequestCommandDelivery()) return;
     DeliverQueuedCommands();
 }

@@ -95,6 +95,20 @@ void YAudioPluginInterface::SendAutomation(int32_t parameter, double normalized)
     });
 }
 
+void YAudioPluginInterface::SendParameterChange(int32_t parameter, double normalized)
+{
+    std::atomic<int32_t> unattached{0};
+    YMuteScope mute(m_Plugin ? m_Plugin->HostAutomationMute() : unattached);
+    YCatchConvention("YAudioPluginInterface::SendParameterChange", [&] {
+        YLock guard(m_GestureLock);
+        const bool inGesture = std::any_of(m_Gestures.begin(), m_Gestures.end(),
+                                           [&](const Gesture& g) { return g.m_Parameter == parameter; });
+        if (!inGesture) BeginEdit(parameter);
+        PerformEdit(parameter, normalized);
+        if (!inGesture) EndEdit(parameter);
+    });
+}
+
 void YAudioPluginInterface::SendAllAutomation(YAudioPluginBase& instance)
 {
     YMuteScope mute(instance.HostAutomationMute());
@@ -353,6 +367,7 @@ void YAudioPluginInterface::OnTimer()
                     ++i;
             }
         }
+        if (m_Plugin) m_Plugin->DeliverHostReports();
         if (!m_LatencyPending || !m_Plugin) return;
         const int32_t latency = m_Plugin->GetReportedLatency();
         if (latency == m_LastDeliveredLatency)

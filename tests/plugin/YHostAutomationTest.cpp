@@ -9,12 +9,17 @@
 #include "core/YLockWait.h"
 #include "plugin/YHostAutomationQueue.h"
 #include "support/AllocationCounter.h"
+#include "support/EventLockHolder.h"
 #include "support/HeldElsewhere.h"
 #include "support/LockWaitCounter.h"
+#include "support/TestWatchdog.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -508,5 +513,91 @@ TEST_F(AutomationFixture, EditorGestures)
     menu.m_Kind = YParameterTouchEvent::kRightUp;
     plugin->TouchAutomation(1, menu);
     EXPECT_EQ(menu.m_Kind, YParameterTouchEvent::kRightUp);
+}
+// A full queue of the audio thread refuses entries and only counts them there; the instance's
+// worker logs the count once, and later reports (the worker's, the editor's tick, the adapter's
+// timer) add nothing until more are refused.
+TEST_F(AutomationFixture, FullQueuesAreReportedOnceOffTheAudioThread)
+{
+    struct GlobalLockStarted
+    {
+        GlobalLockStarted() { YGlobalLock::SetStarted(true); }
+        ~GlobalLockStarted() { YGlobalLock::SetStarted(false); }
+    };
+    YEventQueue editorQueue;
+    YParameterGUI::SetUpdateQueue(&editorQueue);
+    plugin->SetMIDIActivity(true);
+    struct Case
+    {
+        const char* queue;
+        // Holds what keeps the queue from emptying, for the life of the returned object.
+        std::function<std::shared_ptr<void>()> block;
+        std::function<void(int32_t)> push;
+        int32_t room;
+        int64_t YAudioPluginBase::RefusedEntries::*count;
+    };
+    const Case cases[] = {
+        {"Host automation queue", [] { return std::shared_ptr<void>(); },
+         [&](int32_t i) { plugin->QueueHostAutomation(i % 64, 0, (i % 100) / 100.0); },
+         int32_t(YHostAutomationQueue::kCapacity), &YAudioPluginBase::RefusedEntries::m_HostAutomation},
+        {"Queue of edits for the next block",
+         [&] { return std::shared_ptr<void>(std::make_shared<HeldElsewhere>(plugin->GetBlockLock())); },
+         [&](int32_t i) { plugin->SetParameterEdited(1 + i % 64, 0, (i % 100) / 100.0); }, 256,
+         &YAudioPluginBase::RefusedEntries::m_HandedEdits},
+        // The worker's delivery waits for the event lock with the first command in hand.
+        {"Program change queue",
+         [] {
+             auto started = std::make_shared<GlobalLockStarted>();
+             auto held = std::make_shared<EventLockHolder>();
+             return std::shared_ptr<void>(std::make_shared<std::pair<std::shared_ptr<void>, std::shared_ptr<void>>>(
+                 started, held));
+         },
+         [&](int32_t i) { plugin->ProcessProgramChange(i % 64, 0.0, 0, uint8_t(i % 128)); }, 64,
+         &YAudioPluginBase::RefusedEntries::m_ProgramChanges},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.queue);
+        TestDebugLog log;
+        const int64_t before = plugin->GetRefusedEntries().*c.count;
+        int64_t waits = -1, allocations = -1;
+        {
+            std::shared_ptr<void> held = c.block();
+            YRealTimeScope audio;
+            LockWaitCounter waitCounter;
+            AllocationCounter allocationCounter;
+            for (int32_t i = 0; i < c.room + 3; ++i) c.push(i);
+            waits = waitCounter.Count();
+            allocations = allocationCounter.Count();
+        }
+        EXPECT_EQ(waits, 0);
+        EXPECT_EQ(allocations, 0);
+        EXPECT_EQ(plugin->GetRefusedEntries().*c.count - before, 3);
+        plugin->WaitForDeferredWork();
+        EXPECT_EQ(log.Take(), std::vector<std::string>{std::string(c.queue) + ": 3 entries refused, no room left"});
+        plugin->UpdateEditorIfOpen();
+        adapter.OnTimer();
+        EXPECT_EQ(plugin->ReportRefusedEntries(), 0);
+        EXPECT_TRUE(log.Take().empty());
+        RunBlock(64);
+        editorQueue.ExecutePending();
+    }
+    YParameterGUI::SetUpdateQueue(nullptr);
+}
+
+// Without a worker (offline, or before the first set-up) the count waits for the adapter's timer.
+TEST_F(AutomationFixture, WithoutAWorkerTheTimerReportsWhatFullQueuesRefused)
+{
+    plugin->StopDeferredWorker();
+    TestDebugLog log;
+    {
+        YRealTimeScope audio;
+        for (uint32_t i = 0; i < YHostAutomationQueue::kCapacity + 2; ++i) plugin->QueueHostAutomation(0, 0, 0.5);
+    }
+    EXPECT_TRUE(log.Take().empty());
+    adapter.OnTimer();
+    EXPECT_EQ(log.Take(), std::vector<std::string>{"Host automation queue: 2 entries refused, no room left"});
+    adapter.OnTimer();
+    EXPECT_TRUE(log.Take().empty());
 }
 }  // namespace host_automation_test
