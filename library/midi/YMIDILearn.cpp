@@ -266,7 +266,7 @@ bool SameReport(double last, double v) { return !std::isnan(last) && std::fabs(v
 
 void YMIDILearn::LeaveReport(int32_t row, double v, double before)
 {
-    if (row < 0 || row >= m_ReportSlotCount)
+    if (row < 0 || row >= m_ReportSlotCount.load())
     {
         // A row added since the slots were made: DeliverReports makes its slot.
         m_RefusedReports.Add();
@@ -286,29 +286,40 @@ void YMIDILearn::LeaveReport(int32_t row, double v, double before)
 
 void YMIDILearn::SizeReportSlots(int32_t count)
 {
-    if (count <= m_ReportSlotCount) return;
+    const int32_t current = m_ReportSlotCount.load();
+    if (count <= current) return;
     auto slots = std::make_unique<ReportSlot[]>(size_t(count));
     for (int32_t i = 0; i < count; ++i)
     {
         slots[size_t(i)].m_LastLeft = std::numeric_limits<double>::quiet_NaN();
         slots[size_t(i)].m_LastDelivered = std::numeric_limits<double>::quiet_NaN();
     }
+    if (current == 0)
     {
-        // The events run under the block lock: they never see the slots change under them.
-        YLock block(m_Owner.GetBlockLock(), true, YAudioPlugin::kExclusive);
-        for (int32_t i = 0; i < m_ReportSlotCount; ++i)
-        {
-            const ReportSlot& from = m_ReportSlots[size_t(i)];
-            ReportSlot& to = slots[size_t(i)];
-            to.m_LastLeft = from.m_LastLeft;
-            to.m_LastDelivered = from.m_LastDelivered;
-            to.m_Value.store(from.m_Value.load());
-            to.m_Before.store(from.m_Before.load());
-            to.m_Pending.store(from.m_Pending.load());
-        }
-        std::swap(m_ReportSlots, slots);
-        m_ReportSlotCount = count;
+        // Nothing to move and nothing the events use: they look at the slots only once the count
+        // says they exist.
+        m_ReportSlots = std::move(slots);
+        m_ReportSlotCount.store(count);
+        return;
     }
+    // The events run under the block lock, so slots they may be using are replaced under it. Only
+    // tried: this thread waits for no block, and a busy lock leaves the growth to the next call.
+    YLockable* block = m_Owner.GetBlockLock();
+    if (block && !block->Lock(false, YAudioPlugin::kExclusive, false)) return;
+    for (int32_t i = 0; i < current; ++i)
+    {
+        const ReportSlot& from = m_ReportSlots[size_t(i)];
+        ReportSlot& to = slots[size_t(i)];
+        to.m_LastLeft = from.m_LastLeft;
+        to.m_LastDelivered = from.m_LastDelivered;
+        to.m_Value.store(from.m_Value.load());
+        to.m_Before.store(from.m_Before.load());
+        to.m_Pending.store(from.m_Pending.load());
+    }
+    std::swap(m_ReportSlots, slots);
+    m_ReportSlotCount.store(count);
+    if (block) block->Unlock(YAudioPlugin::kExclusive);
+    // The old slots go here, outside the lock.
 }
 
 void YMIDILearn::DeliverReports()
@@ -316,7 +327,8 @@ void YMIDILearn::DeliverReports()
     SizeReportSlots(m_Owner.GetParameterCount());
     m_RefusedReports.Report("MIDI learn report slots");
     if (!m_ReportsPending.exchange(false)) return;
-    for (int32_t row = 0; row < m_ReportSlotCount; ++row)
+    const int32_t slotCount = m_ReportSlotCount.load();
+    for (int32_t row = 0; row < slotCount; ++row)
     {
         ReportSlot& slot = m_ReportSlots[size_t(row)];
         if (!slot.m_Pending.load()) continue;

@@ -47,8 +47,8 @@ public:
     // Makes count assignments and count note controllers (positions 0..count-1), replacing any
     // earlier lists.
     void CreateControllers(int32_t count);
-    // Gives every row of the owner's parameter list a report slot (under the owner's block lock)
-    // and looks every target index up again from its name; call after the table was (re)built.
+    // Gives every row of the owner's parameter list a report slot (SizeReportSlots) and looks
+    // every target index up again from its name; call after the table was (re)built.
     void ResolveParameterTargets();
 
     // Publishes the parameters of the first kPublishedCount assignments ("MIDI controllers":
@@ -96,8 +96,8 @@ public:
     // the target's host row (nothing for a hidden row; the owner's parameter index when no table
     // holds it), and records the target's value before those changes as an undo step of the
     // outermost instance (on its host row; none without one). Rows added to the owner's list
-    // since the slots were made get theirs first. Waits for the table locks and, to add slots,
-    // the owner's block lock; may allocate. Also logs reports the events could not leave.
+    // since the slots were made get theirs first (when the owner's block lock is free at once).
+    // Waits for the table locks; may allocate. Also logs reports the events could not leave.
     void DeliverReports();
     // Reports the events could not leave because the row had no slot yet (any thread).
     int64_t GetRefusedReports() const { return m_RefusedReports.Get(); }
@@ -183,7 +183,8 @@ private:
     // DeliverReports' steps for one target: the host's edit, then the undo step.
     void DeliverReport(int32_t row, double v, double before);
     void RecordUndo(const YParameterBase& target, double before);
-    // Host main or editor thread: at least count slots, swapped in under the owner's block lock.
+    // Host main or editor thread: at least count slots. The first ones are simply published; later
+    // ones replace the slots under the owner's block lock, only tried (busy: nothing changes).
     void SizeReportSlots(int32_t count);
     void ApplyToMatching(int32_t source, int32_t channel, double value);
 
@@ -193,7 +194,7 @@ private:
     std::vector<std::unique_ptr<YMIDINoteController>> m_NoteControllers;
     // One report slot per row of the owner's parameter list, grown only by SizeReportSlots.
     std::unique_ptr<ReportSlot[]> m_ReportSlots;
-    int32_t m_ReportSlotCount = 0;
+    std::atomic<int32_t> m_ReportSlotCount{0};
     // Raised after a slot's flag: DeliverReports looks at the slots only when it was.
     std::atomic<bool> m_ReportsPending{false};
     YRefusalCount m_RefusedReports;

@@ -267,6 +267,14 @@ TEST_F(ControllerRoadTest, ARowAddedLaterGetsItsSlotFromTheDeliveringThread)
     }
     EXPECT_EQ(allocations, 0);
     EXPECT_EQ(instance.learn.GetRefusedReports(), 1);
+    // While another thread holds the block lock the slots stay as they are (nothing waits).
+    {
+        HeldElsewhere block(instance.GetBlockLock());
+        instance.DeliverHostReports();
+    }
+    EXPECT_EQ(log.Take(), std::vector<std::string>{"MIDI learn report slots: 1 entries refused, no room left"});
+    instance.learn.ProcessMIDIController(0, kControllerNumber + 1, 0.5);
+    EXPECT_EQ(instance.learn.GetRefusedReports(), 2);
     instance.DeliverHostReports();
     EXPECT_TRUE(instance.host.reports.empty());
     EXPECT_EQ(log.Take(), std::vector<std::string>{"MIDI learn report slots: 1 entries refused, no room left"});
