@@ -287,7 +287,9 @@ void YMIDILearn::LeaveReport(int32_t row, double v, double before)
 void YMIDILearn::SizeReportSlots(int32_t count)
 {
     const int32_t current = m_ReportSlotCount.load();
-    if (count <= current) return;
+    // Without assignments and note controllers (an inner instance's, or an edition without MIDI
+    // learn) nothing is ever reported.
+    if (count <= current || (m_Controllers.empty() && m_NoteControllers.empty())) return;
     auto slots = std::make_unique<ReportSlot[]>(size_t(count));
     for (int32_t i = 0; i < count; ++i)
     {

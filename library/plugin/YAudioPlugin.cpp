@@ -252,6 +252,8 @@ void YAudioPlugin::UpdateEditorIfOpen()
 
 void YAudioPlugin::DeliverHostReports()
 {
+    // What is delivered here must never happen on the audio thread.
+    if (YRealTimeScope::IsCurrentThread()) return;
     YCatchConvention("YAudioPlugin::DeliverHostReports", [&] {
         std::vector<YAudioPlugin*> instances;
         CollectInstances(instances);

@@ -574,7 +574,21 @@ TEST_F(AutomationFixture, FullQueuesAreReportedOnceOffTheAudioThread)
         EXPECT_EQ(allocations, 0);
         EXPECT_EQ(plugin->GetRefusedEntries().*c.count - before, 3);
         plugin->WaitForDeferredWork();
-        EXPECT_EQ(log.Take(), std::vector<std::string>{std::string(c.queue) + ": 3 entries refused, no room left"});
+        // The worker may wake while refusals still come: every line names the queue, and together
+        // they count each refusal once.
+        int64_t logged = 0;
+        const std::vector<std::string> lines = log.Take();
+        for (const std::string& line : lines)
+        {
+            const std::string head = std::string(c.queue) + ": ";
+            const std::string tail = " entries refused, no room left";
+            ASSERT_EQ(line.rfind(head, 0), 0u) << line;
+            ASSERT_GT(line.size(), head.size() + tail.size()) << line;
+            ASSERT_EQ(line.substr(line.size() - tail.size()), tail) << line;
+            logged += std::stoll(line.substr(head.size(), line.size() - head.size() - tail.size()));
+        }
+        EXPECT_FALSE(lines.empty());
+        EXPECT_EQ(logged, 3);
         plugin->UpdateEditorIfOpen();
         adapter.OnTimer();
         EXPECT_EQ(plugin->ReportRefusedEntries(), 0);
