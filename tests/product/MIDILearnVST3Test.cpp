@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-namespace YMIDILearnVST3Test
+namespace MIDILearnVST3Test
 {
 namespace
 {
@@ -125,10 +125,4 @@ TEST(MIDILearnThroughVST3, TheHostHearsOfALearntValueOnItsMainThreadAsACompleteE
     }
 }
 }  // namespace
-}  // namespace YMIDILearnVST3Test
-
-// The product the host entry points of this test program make (no test here goes through them).
-std::unique_ptr<YAudioPlugin> CreatePluginInstance(const YAudioPluginDescriptor& descriptor)
-{
-    return std::make_unique<YMIDILearnVST3Test::LearnTestInstance>(descriptor);
-}
+}  // namespace MIDILearnVST3Test
