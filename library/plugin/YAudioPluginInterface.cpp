@@ -13,6 +13,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 namespace
 {
@@ -97,8 +98,8 @@ void YAudioPluginInterface::SendAutomation(int32_t parameter, double normalized)
 
 void YAudioPluginInterface::SendParameterChange(int32_t parameter, double normalized)
 {
-    std::atomic<int32_t> unattached{0};
-    YMuteScope mute(m_Plugin ? m_Plugin->HostAutomationMute() : unattached);
+    std::optional<YMuteScope> mute;
+    if (m_Plugin) mute.emplace(m_Plugin->HostAutomationMute());
     YCatchConvention("YAudioPluginInterface::SendParameterChange", [&] {
         YLock guard(m_GestureLock);
         const bool inGesture = std::any_of(m_Gestures.begin(), m_Gestures.end(),

@@ -42,18 +42,22 @@ public:
 class RecordingHandler final : public vst3_fakes::Counted<IComponentHandler>
 {
 public:
-    RecordingHandler() { calls.reserve(64); }
+    explicit RecordingHandler(YAudioPluginVST3Adapter& adapter) : m_Adapter(adapter) { calls.reserve(64); }
     std::vector<std::string> calls;
     std::vector<std::thread::id> threads;
+    // The adapter's host-automation mute as each perform saw it.
+    std::vector<int32_t> mutes;
     tresult beginEdit(ParamID id) override { return Note("begin " + std::to_string(id)); }
     tresult performEdit(ParamID id, ParamValue v) override
     {
+        mutes.push_back(m_Adapter.GetServices().GetHostAutomationMute().load());
         return Note("perform " + std::to_string(id) + " " + std::to_string(v));
     }
     tresult endEdit(ParamID id) override { return Note("end " + std::to_string(id)); }
     tresult restartComponent(int32) override { return kResultOk; }
 
 private:
+    YAudioPluginVST3Adapter& m_Adapter;
     tresult Note(std::string text)
     {
         calls.push_back(std::move(text));
@@ -84,7 +88,7 @@ TEST(MIDILearnThroughVST3, TheHostHearsOfALearntValueOnItsMainThreadAsACompleteE
         SCOPED_TRACE(round++);
         vst3_drive::Driver driver(std::make_unique<LearnTestInstance>(Descriptor()));
         auto& instance = static_cast<LearnTestInstance&>(driver.Plugin());
-        RecordingHandler handler;
+        RecordingHandler handler(*driver.adapter);
         driver.adapter->setComponentHandler(&handler);
         YMIDILearn& learn = instance.Learn();
         learn.m_ControllersEnabled = true;
@@ -118,6 +122,9 @@ TEST(MIDILearnThroughVST3, TheHostHearsOfALearntValueOnItsMainThreadAsACompleteE
         EXPECT_EQ(handler.calls,
                   (std::vector<std::string>{"begin " + r, "perform " + r + " " + std::to_string(moved), "end " + r}));
         for (std::thread::id t : handler.threads) EXPECT_EQ(t, std::this_thread::get_id());
+        // The host's echo of the edit is not taken for a new change.
+        EXPECT_EQ(handler.mutes, std::vector<int32_t>{1});
+        EXPECT_EQ(driver.adapter->GetServices().GetHostAutomationMute().load(), 0);
         // Once only.
         deliver(*driver.adapter);
         EXPECT_EQ(handler.calls.size(), 3u);
