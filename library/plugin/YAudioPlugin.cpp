@@ -258,7 +258,11 @@ void YAudioPlugin::DeliverHostReports()
         std::vector<YAudioPlugin*> instances;
         CollectInstances(instances);
         for (YAudioPlugin* instance : instances)
+        {
             if (YInstanceMIDIHook* hook = instance->GetMIDIHook()) hook->DeliverReports();
+            // Program changes an earlier delivery had to keep.
+            instance->DeliverQueuedCommands();
+        }
         for (YAudioPlugin* instance : instances) instance->ReportRefusedEntries();
     });
 }

@@ -208,8 +208,10 @@ public:
     // fixed ring and the instance's worker queues the event (RequestCommandDelivery); without a
     // worker it is queued at once, as on other threads, when the event lock is free at once.
     void ProcessProgramChange(int32_t sampleOffset, double time, int32_t channel, uint8_t program) override;
-    // Not on the host audio thread: queues instance event 8 for every command in the ring, in
-    // order (waits for the event lock; the event's record may allocate).
+    // Queues instance event 8 for every command in the ring, in order (the event's record may
+    // allocate). Waits for the event lock, except on the host audio thread (only an instance
+    // without a worker delivers there, offline): a busy lock there keeps the commands in the ring
+    // for the next delivery (the next program change, the editor's tick, the adapter's timer).
     void DeliverQueuedCommands();
     void SetMIDIActivity(bool on) { m_MIDIActivity = on; }
     // The shared buffer store of the instance tree, made once.

@@ -95,8 +95,11 @@ void YAudioPluginBase::DeliverQueuedCommands()
         YEventValue args;
         args.m_Sender = this;
         args.m_Value = (int64_t(p.m_Row) << 8) | p.m_Offset;
+        // Only tried on the audio thread (an instance without a worker delivers there): a busy
+        // lock keeps this command and the ones after it for the next delivery.
         YEventLockScope lock;
-        if (lock.IsHeld()) m_Events[kEventCommand].ExecuteDelayed(queue, args);
+        if (!lock.IsHeld()) return false;
+        m_Events[kEventCommand].ExecuteDelayed(queue, args);
         return true;
     });
 }

@@ -614,4 +614,30 @@ TEST_F(AutomationFixture, WithoutAWorkerTheTimerReportsWhatFullQueuesRefused)
     adapter.OnTimer();
     EXPECT_TRUE(log.Take().empty());
 }
+// Without a worker the audio thread delivers a program change itself and only tries the event
+// lock: a busy lock keeps the command for the editor's tick instead of losing it.
+TEST_F(AutomationFixture, AProgramChangeThatFindsTheEventLockBusyWaitsForTheNextDelivery)
+{
+    struct GlobalLockStarted
+    {
+        GlobalLockStarted() { YGlobalLock::SetStarted(true); }
+        ~GlobalLockStarted() { YGlobalLock::SetStarted(false); }
+    } started;
+    YEventQueue editorQueue;
+    YParameterGUI::SetUpdateQueue(&editorQueue);
+    plugin->SetMIDIActivity(true);
+    plugin->StopDeferredWorker();
+    {
+        EventLockHolder held;
+        YRealTimeScope audio;
+        plugin->ProcessProgramChange(0, 0.0, 2, 9);
+        plugin->ProcessProgramChange(4, 0.0, 2, 10);
+    }
+    editorQueue.ExecutePending();
+    EXPECT_TRUE(plugin->commands.empty());
+    plugin->UpdateEditorIfOpen();
+    editorQueue.ExecutePending();
+    EXPECT_EQ(plugin->commands, (std::vector<std::pair<int32_t, int32_t>>{{9, 2}, {10, 2}}));
+    YParameterGUI::SetUpdateQueue(nullptr);
+}
 }  // namespace host_automation_test
