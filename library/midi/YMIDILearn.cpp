@@ -357,7 +357,8 @@ void YMIDILearn::DeliverReport(int32_t row, double v, double before)
     }
     else if (YAudioPluginInterface* host = m_Owner.GetHostInterface())
         host->SendParameterChange(row, v);
-    RecordUndo(*target, before);
+    // Moves that came back to where they started leave nothing to undo.
+    if (!SameReport(before, v)) RecordUndo(*target, before);
 }
 
 void YMIDILearn::RecordUndo(const YParameterBase& target, double before)

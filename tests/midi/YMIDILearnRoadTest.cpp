@@ -196,6 +196,15 @@ TEST_F(ControllerRoadTest, LearntValuesBecomeAnUndoStepOnTheDeliveringThread)
     EXPECT_DOUBLE_EQ(instance.level.GetNormalized(), 0.25);
     instance.Redo();
     EXPECT_DOUBLE_EQ(instance.level.GetNormalized(), moved);
+
+    // A first move onto the value the target already has is reported but leaves nothing to undo.
+    instance.Assign(1, "Mix", kControllerNumber + 1);
+    instance.mix.SetNormalized(moved);
+    const int32_t steps = instance.GetUndoHistory().GetCount();
+    instance.learn.ProcessMIDIController(0, kControllerNumber + 1, 1.0);
+    instance.DeliverHostReports();
+    EXPECT_EQ(instance.host.reports.back(), (std::pair<int32_t, double>{table.FindAutomationRow(&instance.mix), moved}));
+    EXPECT_EQ(instance.GetUndoHistory().GetCount(), steps);
 }
 
 // Inside a gesture the editor holds open on the row, the learnt value is only performed: the
