@@ -10,6 +10,7 @@
 #include "core/YStringArray.h"
 #include "core/YVariant.h"
 #include "io/YDataTreeNode.h"
+#include "io/YFileListEntry.h"
 
 #include "ControlFixture.h"
 #include "support/TreeText.h"
@@ -93,6 +94,29 @@ TEST(GuiSort, PresetCacheFoldersSortByTheirNameAttribute)
     for (YDataTreeNode* node : folders) order.push_back(Text(node->GetAttributeString(name, YString("-"))));
     // Character order (not natural order): "Drums 10" before "Drums 9"; the missing name first.
     EXPECT_EQ(order, (std::vector<std::string>{"-", "Bass", "bass", "Drums 10", "Drums 9", "vocals"}));
+}
+
+TEST(GuiSort, FileListsPutFilesFirstInNaturalOrder)
+{
+    const struct
+    {
+        const char* name;
+        bool folder;
+    } entries[] = {{"Take 10.wav", false}, {"Drums", true}, {"take 9.wav", false}, {"Take 9.wav", false},
+                   {"Bass 2", true},       {"Bass 10", true}, {"a.wav", false}};
+    std::vector<YFileListEntry> storage(std::size(entries));
+    YFileListEntryArray list;
+    for (size_t i = 0; i < storage.size(); ++i)
+    {
+        storage[i].m_Name = YString::FromCString(entries[i].name);
+        storage[i].m_IsDirectory = entries[i].folder;
+        list.Append(&storage[i]);
+    }
+    list.Sort();
+    std::vector<std::string> order;
+    for (const YFileListEntry* e : list) order.push_back(Text(e->m_Name));
+    // 9 before 10 (natural order); the two names equal but for case keep their order.
+    EXPECT_EQ(order, (std::vector<std::string>{"a.wav", "take 9.wav", "Take 9.wav", "Take 10.wav", "Bass 2", "Bass 10", "Drums"}));
 }
 
 namespace

@@ -3,7 +3,9 @@
 #include "core/YHashedKey.h"
 #include "core/YMergeSort.h"
 #include "core/YPowerOfTwo.h"
+#include "core/YStringCompare.h"
 #include "io/YDataTreeNode.h"
+#include "io/YFileListEntry.h"
 
 void YNamedValueArray::GrowWhenFull()
 {
@@ -56,5 +58,13 @@ void YDataTreeNodeArray::SortByName()
     const YString empty;
     YMergeSortT(m_Data, m_Count, kGuiSortStackLimit, [&](YDataTreeNode* left, YDataTreeNode* right) {
         return left->GetAttributeString(kName, empty).CompareNoCase(right->GetAttributeString(kName, empty)) > 0;
+    });
+}
+
+void YFileListEntryArray::Sort()
+{
+    YMergeSortT(m_Data, m_Count, kGuiSortStackLimit, [](const YFileListEntry* left, const YFileListEntry* right) {
+        if (left->m_IsDirectory != right->m_IsDirectory) return left->m_IsDirectory;
+        return CompareNatural(left->m_Name, right->m_Name) > 0;
     });
 }

@@ -13,6 +13,7 @@
 #include <cstdint>
 
 class YDataTreeNode;
+class YFileListEntry;
 
 // The stack holds the merge scratch below this many elements; from it on the scratch comes from
 // the heap.
@@ -54,6 +55,14 @@ class YDataTreeNodeArray : public YArrayT<YDataTreeNode*>
 public:
     // Stable sort by the attribute "Name" (the empty text when missing), ignoring case.
     void SortByName();
+};
+
+// Pointers to the entries of the file selector's list (the caller keeps the entries).
+class YFileListEntryArray : public YArrayT<YFileListEntry*>
+{
+public:
+    // Stable sort: files before folders, then names in natural order (digit runs by value).
+    void Sort();
 };
 
 // Inserts record into array, which is kept ascending by valueOf(record). Values within 1e-10
