@@ -373,6 +373,28 @@ TEST(Documentation, AControlTypeBlockIsMadeOncePerType)
     EXPECT_EQ(d.Pictures(), (std::vector<std::string>{"CONTROLS_Editor_Gain.png", "Editor.png", "Editor_Gain.png", "Editor_Pan.png"}));
 }
 
+TEST(Documentation, ADriverThatPassesTheFlagGetsEmptySections)
+{
+    DocDesktop d("empty_sections");
+    YControl* editor = d.Window("Editor", {200, 100});
+    d.Add(editor, "Blank", {10, 10, 49, 49}, 7, 0xFF101010u, nullptr);
+    d.Add(editor, "Tiny", {60, 10, 67, 17}, 7, 0xFF202020u, nullptr);   // 8 x 8: big enough
+    d.Add(editor, "Dot", {70, 10, 76, 16}, 7, 0xFF303030u, nullptr);    // 7 x 7: too small
+    YControl* named = d.Add(editor, "Named", {80, 10, 119, 49}, 7, 0xFF404040u, "<name>Named</name>");
+    d.doc.headingLevel = 3;
+    for (const auto& c : editor->GetSubControls()) YDocumentation::DocumentControl(*c, d.doc, YString(), true);
+    EXPECT_EQ(d.Html(),
+              "<p></p>\n\n\n<div class=\"container3\">\n<h3>Blank</h3>\n<div align=\"center\"><img class=\"mainscreenshot\" "
+              "/></div>\n</div>"
+              "<p></p>\n\n\n<div class=\"container3\">\n<h3>Tiny</h3>\n<div align=\"center\"><img class=\"mainscreenshot\" "
+              "/></div>\n</div>"
+              "<p></p>\n\n\n<div class=\"container3\">\n<h3>Named</h3>\n<div align=\"center\"><img class=\"mainscreenshot\" "
+              "/></div>\n</div>");
+    (void)named;
+    EXPECT_EQ(d.doc.headingLevel, 3);
+    EXPECT_TRUE(d.Pictures().empty());  // no window image outside DocumentWindow: no pictures
+}
+
 // ---- pictures ----
 
 TEST(DocumentationImages, NamesFollowTheTreeAndCountUpWhenTaken)
