@@ -295,6 +295,9 @@ void PaintWindow(YControl* window, RECT update, HDC paintDC)
         window->InvalidateAll();
         update = {0, 0, size.x, size.y};
     }
+    // Documentation screenshots show every control, whatever was marked since the last paint.
+    if (const YGUIContext* context = window->GetContext(); context && context->documentationMode != 0)
+        window->InvalidateAll();
     window->PerformPaintDispatch();
     YGDIBitmap* section = buffer.GetSystemBitmap();
     if (!section) return;
