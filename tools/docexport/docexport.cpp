@@ -118,9 +118,11 @@ T* Place(YControl* parent, const char* name, YRect r, int32_t type, const char* 
     return c;
 }
 
-YControl* MakeWindow(YControl* desktop, YGUIContext& context, const char* name, YPoint size, uint32_t colour, bool shown)
+// Windows are made under the desktop object, which does not own them.
+std::unique_ptr<YControl> MakeWindow(YControl* desktop, YGUIContext& context, const char* name, YPoint size,
+                                     uint32_t colour, bool shown)
 {
-    auto* w = new Block(desktop, YString::FromCString(name), colour);
+    auto w = std::make_unique<Block>(desktop, YString::FromCString(name), colour);
     w->controlType = 2;
     w->size = size;
     w->frameRect = w->visibleRect = {0, 0, size.x - 1, size.y - 1};
@@ -129,8 +131,8 @@ YControl* MakeWindow(YControl* desktop, YGUIContext& context, const char* name, 
     w->flags.moveToScreenCenter = false;
     w->flags.windowRealised = true;
     w->flags.sizesComputed = true;
-    context.windowSystem->CreateNativeWindow(w, YString::FromCString(name), false, {20, 20}, size, false);
-    if (shown) context.windowSystem->ShowWindowNormal(w);
+    context.windowSystem->CreateNativeWindow(w.get(), YString::FromCString(name), false, {20, 20}, size, false);
+    if (shown) context.windowSystem->ShowWindowNormal(w.get());
     w->SetVisible(shown);
     return w;
 }
@@ -163,12 +165,14 @@ int Run(const std::filesystem::path& folder)
         YControl desktop(nullptr, YString("Desktop"), &context);
         desktop.flags.isDesktop = true;
 
-        YControl* options = MakeWindow(&desktop, context, "Options", {240, 140}, 0xFFD8D8E0u, false);
+        const std::unique_ptr<YControl> optionsWindow = MakeWindow(&desktop, context, "Options", {240, 140}, 0xFFD8D8E0u, false);
+        YControl* options = optionsWindow.get();
         options->help = YString("The <name>Options</name> window holds the settings of the corrector.");
         Place<Block>(options, "Latency", {20, 20, 119, 49}, 9, "<name>Latency</name> chooses the block size.", 0xFF6070A0u);
         Place<Block>(options, "Quality", {20, 70, 119, 99}, 9, "<name>Quality</name> chooses the detector's effort.", 0xFF70A060u);
 
-        YControl* editor = MakeWindow(&desktop, context, "Editor", {480, 300}, 0xFF283038u, true);
+        const std::unique_ptr<YControl> editorWindow = MakeWindow(&desktop, context, "Editor", {480, 300}, 0xFF283038u, true);
+        YControl* editor = editorWindow.get();
         editor->help = YString("The <module>editor</module> corrects the pitch of a voice.");
         YControl* correction = Place<Block>(editor, "Correction", {10, 40, 229, 259}, 3,
                                             "<name>Correction</name> holds the corrector's controls.", 0xFF3C4858u);
