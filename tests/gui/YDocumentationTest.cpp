@@ -8,6 +8,7 @@
 #include "core/YException.h"
 #include "core/YVariant.h"
 #include "graphics/YBitmap.h"
+#include "gui/window/YWindows.h"
 #include "io/YDataTreeNode.h"
 
 #include "ControlFixture.h"
@@ -393,6 +394,49 @@ TEST(Documentation, ADriverThatPassesTheFlagGetsEmptySections)
     (void)named;
     EXPECT_EQ(d.doc.headingLevel, 3);
     EXPECT_TRUE(d.Pictures().empty());  // no window image outside DocumentWindow: no pictures
+}
+
+namespace
+{
+class PrepareListener : public YEventListener
+{
+public:
+    void OnPrepare(const YEventValue& args)
+    {
+        senders.push_back(static_cast<YControl*>(args.m_Sender));
+        // What a handler sets up shows in the screenshot taken next.
+        if (recolour) system->colours[recolour] = 0xFFFF00FFu;
+    }
+    std::vector<YControl*> senders;
+    PaintingSystem* system = nullptr;
+    YControl* recolour = nullptr;
+};
+}  // namespace
+
+TEST(Documentation, InDocumentationModeTheWindowIsPreparedBeforeItsScreenshot)
+{
+    auto gui = std::make_unique<YWindows>();
+    YWindows::Set(gui.get());
+    {
+        DocDesktop d("prepared");
+        YControl* editor = d.Window("Editor", {100, 60});
+        editor->help = YString("Editor.");
+        YControl* lamp = d.Add(editor, "Lamp", {10, 10, 29, 29}, 7, 0xFF000000u, "A lamp.");
+        PrepareListener listener;
+        listener.system = &d.system;
+        gui->windowPrepareEvent.Connect(&listener, &PrepareListener::OnPrepare);
+        YDocumentation::DocumentWindow(*editor, d.doc, YString("#"), 0, false);
+        EXPECT_TRUE(listener.senders.empty());  // documentation mode off
+        d.context.documentationMode = 1;
+        listener.recolour = lamp;
+        YDocumentation::DocumentWindow(*editor, d.doc, YString("#"), 0, false);
+        ASSERT_EQ(listener.senders.size(), 1u);
+        EXPECT_EQ(listener.senders[0], editor);
+        EXPECT_EQ(d.Picture("Editor_Lamp0.png").GetPixel(5, 5), 0xFFFF00FFu);
+        EXPECT_EQ(d.Picture("Editor_Lamp.png").GetPixel(5, 5), 0xFF000000u);
+        gui->windowPrepareEvent.DisconnectAll();
+    }
+    YWindows::Set(nullptr);
 }
 
 // ---- pictures ----

@@ -9,6 +9,7 @@
 #include "gui/controls/YGUIContext.h"
 #include "gui/controls/YHelpHTML.h"
 #include "gui/window/YWin32WindowSystem.h"
+#include "gui/window/YWindows.h"
 #include "io/YDataTreeNode.h"
 #include "io/YFile.h"
 #include "runtime/YModule.h"
@@ -167,6 +168,12 @@ void YDocumentation::PrepareWindowForScreenshot(YControl& control, YControl& win
         window.ComputeSizes();
     }
     if (window.flags.windowRealised) window.RelayoutWindow();
+    if (YWindows* system = YWindows::Get())
+    {
+        YEventValue args;
+        args.m_Sender = &control;
+        system->windowPrepareEvent.ExecuteImmediately(args);
+    }
     control.ResetState();
     if (window.flags.windowRealised)
     {
