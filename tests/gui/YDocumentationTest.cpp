@@ -323,6 +323,14 @@ TEST(Documentation, ASubWindowIsWrappedInItsMarkers)
     EXPECT_EQ(html.substr(html.size() - 12), "</div></div>") << html;
     EXPECT_FALSE(d.doc.inSubWindow);
     EXPECT_EQ(d.doc.depth, 1);
+
+    // A picture that cannot be written throws out of the export and leaves the context as it was.
+    d.doc.imagesFolder = YString("/proc/no-pictures-here");
+    EXPECT_THROW(YDocumentation::DocumentWindow(*options, d.doc, YString("#"), 1, false), YException);
+    EXPECT_FALSE(d.doc.inSubWindow);
+    EXPECT_EQ(d.doc.depth, 1);
+    EXPECT_EQ(d.doc.headingLevel, 1);
+    EXPECT_EQ(d.doc.windowImage, nullptr);
 }
 
 TEST(Documentation, AClosedWindowThrowsAndTheExportGoesOn)

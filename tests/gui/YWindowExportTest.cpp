@@ -198,6 +198,20 @@ TEST(ControlStructure, AWriteFailureIsShownThroughTheMessageBox)
     fs::remove_all(path);
 }
 
+TEST(WindowScreenshot, AFailureIsShownAndThePointerComesBack)
+{
+    Desktop desk;
+    RecordingBox box;
+    desk.context.messageBox = &box;
+    YControl* w = desk.NewWindow({100, 100}, "Blank");
+    // The recording window system renders nothing: the picture has no pixels.
+    YWindowExport::SaveWindowScreenshot(*w);
+    ASSERT_EQ(box.messages.size(), 1u);
+    EXPECT_EQ(box.messages[0], "Empty image cannot be saved to PNG.");
+    EXPECT_EQ(box.owners[0], w);
+    EXPECT_EQ(desk.system.busy, 0);
+}
+
 TEST(WindowScreenshot, TheMakersNameLeavesTheBaseName)
 {
     const struct

@@ -212,6 +212,11 @@ void YDocumentation::DocumentWindow(YControl& control, YDocumentationContext& co
         YHeadingScope heading(context, control.controlType != kControlTypeWindow ? 1 : 0);
         WriteLiteral(context, "<div class=\"subwindow\">");
         context.inSubWindow = true;
+        struct ClearSubWindow
+        {
+            YDocumentationContext& context;
+            ~ClearSubWindow() { context.inSubWindow = false; }
+        } clear{context};
         DocumentControl(control, context, YString(), flag);
         context.inSubWindow = false;
         WriteLiteral(context, "</div>");
