@@ -25,6 +25,7 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -66,8 +67,17 @@ class CaptionBinding : public YEventListener
 {
 public:
     explicit CaptionBinding(YControl* window) : m_Window(window) {}
-    void OnLeft(const YClickArgs&) { m_Window->ToggleCollapsed(); }
-    void OnRight(const YClickArgs&) { YWindowExport::RunExportCommand(*m_Window); }
+    void OnLeft(const YClickArgs&)
+    {
+        ++clicks;
+        m_Window->ToggleCollapsed();
+    }
+    void OnRight(const YClickArgs&)
+    {
+        ++clicks;
+        YWindowExport::RunExportCommand(*m_Window);
+    }
+    int clicks = 0;
 
 private:
     YControl* m_Window;
@@ -164,8 +174,15 @@ struct Gui
         Button(which, true, state);
         Button(which, false, state | held);
         XFlush(display);
-        PumpMessagesFor(150);
-        queue.ExecutePending();
+        // The server delivers when it does: wait for the click's event (at most 5 s).
+        const int before = binding->clicks;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (binding->clicks == before && std::chrono::steady_clock::now() < end)
+        {
+            PumpMessagesFor(20);
+            queue.ExecutePending();
+        }
+        EXPECT_EQ(binding->clicks, before + 1) << "the click did not arrive";
         if (alt) Key(XK_Alt_L, false, state), state &= ~Mod1Mask;
         if (shift) Key(XK_Shift_L, false, state), state &= ~ShiftMask;
         if (control) Key(XK_Control_L, false, state);
