@@ -48,6 +48,15 @@ TEST(HelpHTML, TagsBecomeSpansBreaksAndHeadings)
         {"", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(Convert(c.markup), c.html) << c.markup;
+
+    // A long help text converts in one pass per tag.
+    std::string longText, expected;
+    for (int i = 0; i < 20000; ++i)
+    {
+        longText += "<p><name>x</name>";
+        expected += "<br /><span class=\"name\">x</span>";
+    }
+    EXPECT_EQ(Convert(longText.c_str()), expected);
 }
 
 TEST(HelpHTML, IconReferencesBecomeThisUnlessACapitalOrDigitFollows)
@@ -68,6 +77,8 @@ TEST(HelpHTML, IconReferencesBecomeThisUnlessACapitalOrDigitFollows)
         // No ">" after the reference: the work ends and the text stays as it is from there.
         {"<img icon> turns. <img icon", "This turns. <img icon"},
         {"<img icon", "<img icon"},
+        // Removing a reference can join another one together; it is found as well.
+        {"<img <img icon>Icon>.", "This."},
     };
     for (const auto& c : cases) EXPECT_EQ(Icons(c.text), c.result) << c.text;
 }

@@ -1,5 +1,7 @@
 #include "gui/controls/YHelpHTML.h"
 
+#include <algorithm>
+
 namespace
 {
 struct YHelpTagRow
@@ -71,9 +73,21 @@ YString ConvertHelpMarkupToHTML(const YString& text)
     for (const YHelpTagRow& row : kHelpTagRows)
     {
         const YString tag = YString::FromCString(row.markup);
+        int32_t at = result.FindNoCase(tag, 0);
+        if (at < 0) continue;
+        // One pass per row: the pieces between the tags and the replacements, appended in order
+        // (the search goes on behind each replacement, so the replacements are never searched).
         const YString html = YString::FromCString(row.html);
-        for (int32_t at = result.FindNoCase(tag, 0); at >= 0; at = result.FindNoCase(tag, at + html.GetLength()))
-            result.Replace(at, tag.GetLength(), html);
+        YString replaced;
+        int32_t from = 0;
+        for (; at >= 0; at = result.FindNoCase(tag, from))
+        {
+            replaced.Append(result.Mid(from, at - from));
+            replaced.Append(html);
+            from = at + tag.GetLength();
+        }
+        replaced.Append(result.Mid(from, result.GetLength() - from));
+        result = replaced;
     }
     return result;
 }
@@ -81,7 +95,12 @@ YString ConvertHelpMarkupToHTML(const YString& text)
 void ReplaceIconReferences(YString& text)
 {
     static const YString kThis("This");
-    for (int32_t at = text.FindNoCase(IconReferenceStart(), 0); at >= 0; at = text.FindNoCase(IconReferenceStart(), 0))
+    // Each search starts from the beginning as far as it matters: text before the last reference
+    // is unchanged, so only a reference that the edit joined together can start before it, and it
+    // starts at most 8 characters before.
+    const int32_t reach = IconReferenceStart().GetLength() - 1;
+    for (int32_t at = text.FindNoCase(IconReferenceStart(), 0); at >= 0;
+         at = text.FindNoCase(IconReferenceStart(), std::max(0, at - reach)))
     {
         const int32_t end = IconReferenceEnd(text, at);
         if (end < 0) return;
