@@ -516,6 +516,27 @@ TEST(AAXEditor, TheViewBindsOnceEmbedsNativeViewsAndReportsItsSize)
     adapter->Release();
 }
 
+// No host loop pumps our windows here: the host's GUI timer does, and updates an open editor.
+TEST(AAXEditor, TheHostsTimerUpdatesTheEditorOnlyWhileItIsOpen)
+{
+    EditorLog log;
+    auto* adapter = new YAudioPluginAAXAdapter(MakeInstance(&log));
+    auto* plugin = static_cast<vst3_test::TestInstance*>(adapter->GetPlugin());
+    auto* gui = new YAAXGUI();
+    gui->Initialize(adapter, nullptr);
+    const int32_t before = plugin->editorUpdates;
+    EXPECT_EQ(gui->TimerWakeup(), Aax::kSuccess);  // not bound yet
+    EXPECT_EQ(plugin->editorUpdates, before);
+    gui->CreateViewContainer(Aax::kViewContainerTypeNative, reinterpret_cast<void*>(uintptr_t(12)));
+    gui->TimerWakeup();
+    EXPECT_EQ(plugin->editorUpdates, before + 1);
+    gui->DeleteViewContainer();
+    gui->TimerWakeup();
+    EXPECT_EQ(plugin->editorUpdates, before + 1);
+    gui->Release();
+    adapter->Release();
+}
+
 TEST(AAXEditor, AViewWithoutContentsLeavesTheInstanceAlone)
 {
     EditorLog log;
