@@ -6,7 +6,7 @@
 // Threads: the host's GUI thread (the editor thread) for the GUI parts.
 #pragma once
 
-#include "../VST3TestInstance.h"
+#include "../hosts/VST3TestInstance.h"
 
 #include "gui/controls/YGUIContext.h"
 #include "gui/window/YWindowsModule.h"
