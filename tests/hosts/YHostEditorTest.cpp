@@ -1,6 +1,8 @@
 // The editor as the three hosts reach it: sizes, attaching to and detaching from the host's
-// window, the size guard while attaching, the VST 3 view's size calls and the host's keys, against
-// a recording editor (no window system needed).
+// window, the size guard while attaching, the VST 3 view's size calls, the parameter under a
+// point, the host's run loop and timer that serve our windows, and the host's keys, against a
+// recording editor (no window system needed). The probes open the test bundle's real editor in
+// X windows.
 #include "VST3TestInstance.h"
 
 #include "hosts/aax/YAAXGUI.h"
