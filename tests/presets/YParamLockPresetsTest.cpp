@@ -3,7 +3,9 @@
 #include "io/YStoreContext.h"
 #include "parameters/YParameterDouble.h"
 #include "parameters/YParameterLink.h"
+#include "parameters/YAssignAllOption.h"
 #include "parameters/YParameterLinkHost.h"
+#include "parameters/YParameterRangeForward.h"
 #include "plugin/YAudioPlugin.h"
 #include "plugin/YAudioPluginDescriptor.h"
 #include "plugin/YParamLock.h"
@@ -182,5 +184,35 @@ TEST(ParamLockPresets, ClearSwitchesEnabledOffAndEmptiesTheList)
     EXPECT_EQ(lock.GetLinkCount(), 0);
     EXPECT_FALSE(lock.IsEnabled());
     EXPECT_FALSE(lock.HasPendingChange());
+}
+TEST(ParamLockPresets, RangeParametersFollowTheLinksWhileWanted)
+{
+    LockInstance instance;
+    YParamLock& lock = instance.Lock();
+    EXPECT_EQ(lock.GetRangeRecords(), nullptr);  // ranges off, "ACM" off
+    EXPECT_FALSE(lock.CreateRangeParameters());
+
+    lock.SetRangesEnabled(true);
+    EXPECT_TRUE(lock.CreateRangeParameters());
+    ASSERT_NE(lock.GetRangeRecords(), nullptr);
+    YParameterRangeForward& secondHigh = lock.GetRangeRecords()[1].m_Parts[YParameterRangeForward::kMaxValue];
+    EXPECT_EQ(Text(YString(secondHigh.GetId())), "Parameter 2 MaxValue");
+    EXPECT_EQ(secondHigh.GetForwardTarget(), nullptr);  // no second link yet
+    lock.AddLink(Name("Level"));
+    lock.AddLink(Name("Mix"));
+    EXPECT_TRUE(secondHigh.SetNormalized(0.4));
+    EXPECT_DOUBLE_EQ(lock.GetLink(1)->GetHigh(), 0.4);
+    lock.Clear();
+    EXPECT_EQ(secondHigh.GetForwardTarget(), nullptr);
+
+    lock.SetRangesEnabled(false);
+    EXPECT_TRUE(lock.CreateRangeParameters());
+    EXPECT_EQ(lock.GetRangeRecords(), nullptr);
+
+    // The process-wide option makes them for every new list.
+    YAssignAllOption::Set(true);
+    YParamLock withOption(&instance);
+    YAssignAllOption::Set(false);
+    EXPECT_NE(withOption.GetRangeRecords(), nullptr);
 }
 }  // namespace param_lock_presets_test
