@@ -34,15 +34,9 @@ YKeywordTableT<7> s_EnvelopeActions(kEnvelopeActions);
 YKeywordTableT<2> s_TriggerSources(kTriggerSources);
 YKeywordTableT<3> s_RandomModes(kRandomModes);
 
-constexpr int32_t kActionStopSingle = 4;
-constexpr int32_t kTriggerSourceAudio = 1;
-constexpr double kStoredQ = 0.7071067811865476;
+using namespace YModulatorValues;
 constexpr double kStoredWindowPhase = 0.75;
 constexpr double kStoredWindowSize = 0.5;
-constexpr double kLog10Of20 = 1.3010299956639813;
-constexpr double kLog10Of20000 = 4.301029995663981;
-constexpr double kLog10Of50 = 1.6989700043360187;
-constexpr int32_t kFFTSizeMinIndex = 8, kFFTSizeMaxIndex = 14, kStoredFFTSizeIndex = 12;
 // Level-detector shapes from this one on are the custom shapes.
 constexpr int32_t kFirstCustomShape = YLevelDetectorModes::kCustom;
 
@@ -70,40 +64,40 @@ void Integer(const YStoreContext& context, const char* key, YParameterInt& p, in
 
 // The resets: a parameter's registered default within its range, value and target set, changed
 // flags raised.
-void Reset(YParameterDouble& p)
+void ResetToDefault(YParameterDouble& p)
 {
     YValueDouble& v = p.Value();
     const double d = std::clamp(v.GetDefault(), v.GetMin(), v.GetMax());
     v.Set(d);
     p.SetTarget(d);
 }
-void Reset(YParameterInt& p)
+void ResetToDefault(YParameterInt& p)
 {
     p.Value().Set(p.Value().m_Default);
     p.Value().Clamp();
 }
-void Reset(YParameterMenu& p)
+void ResetToDefault(YParameterMenu& p)
 {
     p.Value().Set(p.Value().GetDefault());
     p.Value().Clamp();
 }
-void Reset(YParameterSwitch& p) { p.Set(p.GetDefault()); }
-void Reset(YModulatorWindow& window)
+void ResetToDefault(YParameterSwitch& p) { p.Set(p.GetDefault()); }
+void ResetToDefault(YModulatorWindow& window)
 {
-    Reset(window.m_Phase);
-    Reset(window.m_IntervalSize);
+    ResetToDefault(window.m_Phase);
+    ResetToDefault(window.m_IntervalSize);
 }
-void Reset(YModulatorBandpass& bandpass)
+void ResetToDefault(YModulatorBandpass& bandpass)
 {
-    Reset(bandpass.m_Min);
-    Reset(bandpass.m_Max);
-    Reset(bandpass.m_Q);
+    ResetToDefault(bandpass.m_Min);
+    ResetToDefault(bandpass.m_Max);
+    ResetToDefault(bandpass.m_Q);
 }
 
 template <class... P>
-void ResetAll(P&... p)
+void ResetToDefaults(P&... p)
 {
-    (Reset(p), ...);
+    (ResetToDefault(p), ...);
 }
 
 void StoreWindow(const YStoreContext& context, YModulatorWindow& window)
@@ -118,7 +112,7 @@ void StoreBandpass(const YStoreContext& context, YModulatorBandpass& bandpass)
 {
     Continuous(context, "BandPassMin", bandpass.m_Min);
     Continuous(context, "BandPassMax", bandpass.m_Max);
-    Continuous(context, "BandPassQ", bandpass.m_Q, kStoredQ);
+    Continuous(context, "BandPassQ", bandpass.m_Q, kSqrtHalf);
 }
 
 // The follower core's settings to their defaults; with the equaliser's response after a read.
@@ -219,9 +213,9 @@ void YModulatorStore::StoreFeedbackChannel(YDataTreeNode& envelope)
 void YModulatorStore::ResetFollowerBlock()
 {
     YLFOFollowerParameters& f = m_LFO.m_Follower;
-    ResetAll(f.m_LFOModulation, f.m_Attack, f.m_Release, f.m_Hold, f.m_RMSLength, f.m_Delay, f.m_LevelMin, f.m_LevelMax, f.m_Threshold);
-    Reset(f.m_Window);
-    Reset(f.m_Bandpass);
+    ResetToDefaults(f.m_LFOModulation, f.m_Attack, f.m_Release, f.m_Hold, f.m_RMSLength, f.m_Delay, f.m_LevelMin, f.m_LevelMax, f.m_Threshold);
+    ResetToDefault(f.m_Window);
+    ResetToDefault(f.m_Bandpass);
     f.m_ReleaseTimeMode = 0;
     f.m_FollowerMode = 0;
     f.m_Project = true;
@@ -231,8 +225,8 @@ void YModulatorStore::ResetFollowerBlock()
 void YModulatorStore::ResetAnalysisBlock()
 {
     YLFO& lfo = m_LFO;
-    Reset(lfo.m_PitchModulation);
-    Reset(lfo.m_TransientModulation);
+    ResetToDefault(lfo.m_PitchModulation);
+    ResetToDefault(lfo.m_TransientModulation);
     lfo.m_TransientMode = 0;
     if (lfo.m_Mode == YLFOMode::Pitch) lfo.m_FeedbackChannel = 0;
     // The core stays; only its settings go back.
@@ -284,17 +278,17 @@ void YModulatorStore::ResetEnvelopeBlock()
     YLFOEnvelopeParameters& e = m_LFO.m_Envelope;
     e.m_ActionOn = 0;
     e.m_ActionOff = kActionStopSingle;
-    Reset(e.m_LFOModulation);
-    Reset(e.m_Trigger);
+    ResetToDefault(e.m_LFOModulation);
+    ResetToDefault(e.m_Trigger);
     if (HasAudioInput())
     {
         e.m_TriggerSource = kTriggerSourceAudio;
-        ResetAll(e.m_ThresholdOn, e.m_ThresholdOff, e.m_DetectorAttack, e.m_DetectorRelease, e.m_DetectorHold, e.m_RMSLength);
-        Reset(e.m_Bandpass);
+        ResetToDefaults(e.m_ThresholdOn, e.m_ThresholdOff, e.m_DetectorAttack, e.m_DetectorRelease, e.m_DetectorHold, e.m_RMSLength);
+        ResetToDefault(e.m_Bandpass);
         e.m_DetectorReleaseMode = 0;
     }
     e.m_Project = true;
-    Reset(e.m_Window);
+    ResetToDefault(e.m_Window);
 }
 
 // ---- randomizer ----------------------------------------------------------------------------------
@@ -322,14 +316,14 @@ void YModulatorStore::StoreRandomizer()
 void YModulatorStore::ResetRandomizerBlock()
 {
     YLFORandomParameters& r = m_LFO.m_Random;
-    Reset(r.m_LFOModulation);
-    Reset(r.m_Speed);
-    Reset(r.m_Smoothness);
+    ResetToDefault(r.m_LFOModulation);
+    ResetToDefault(r.m_Speed);
+    ResetToDefault(r.m_Smoothness);
     r.m_Mode = 0;
     r.m_SyncToLFO = false;
     r.m_EachTargetDifferent = false;
     r.m_Project = true;
-    Reset(r.m_Window);
+    ResetToDefault(r.m_Window);
     r.m_TrueRandom = false;
 }
 
@@ -361,7 +355,7 @@ void YModulatorStore::StorePitch()
     Continuous(context, "Accuracy", p.m_DetectionAccuracy, 0.8);
     // The exponent of the detector's frame: outside 8..14 it would size a frame the detector has
     // no room for.
-    Integer(context, "FFTSize", p.m_FFTSize, kStoredFFTSizeIndex);
+    Integer(context, "FFTSize", p.m_FFTSize, kFFTSizeDefaultIndex);
     if (!m_Storing)
         p.m_FFTSize.Value().Set(std::clamp(p.m_FFTSize.Value().Get(), kFFTSizeMinIndex, kFFTSizeMaxIndex));
     FlagOff(context, "AutoTuneEnable", p.m_AutoTuneEnable);
@@ -373,9 +367,9 @@ void YModulatorStore::ResetPitchBlock()
 {
     // FFTSize keeps its value.
     YLFOPitchParameters& p = m_LFO.m_Pitch;
-    ResetAll(p.m_LFOModulation, p.m_Shift.m_Third, p.m_MinFrequency, p.m_MaxFrequency, p.m_MinRecognized, p.m_MaxRecognized, p.m_Stabilization, p.m_Speed, p.m_Threshold, p.m_DetectionAccuracy, p.m_AutoTuneSpeed, p.m_AutoTuneDepth);
-    Reset(p.m_Shift.m_First);
-    Reset(p.m_Shift.m_Second);
-    Reset(p.m_DetectionMode);
+    ResetToDefaults(p.m_LFOModulation, p.m_Shift.m_Third, p.m_MinFrequency, p.m_MaxFrequency, p.m_MinRecognized, p.m_MaxRecognized, p.m_Stabilization, p.m_Speed, p.m_Threshold, p.m_DetectionAccuracy, p.m_AutoTuneSpeed, p.m_AutoTuneDepth);
+    ResetToDefault(p.m_Shift.m_First);
+    ResetToDefault(p.m_Shift.m_Second);
+    ResetToDefault(p.m_DetectionMode);
     p.m_AutoTuneEnable = false;
 }
