@@ -1,9 +1,9 @@
 // libFuzzer target: a modulator's settings node loaded from arbitrary bytes, as a host's state chunk
 // or a preset hands it over. Every input must give a tree or a YException; the first byte chooses
 // the instance's input kind (none, main, main and side-chain). A modulator loaded from a tree must
-// then prepare and run blocks of every kind without reading outside the instance's tables, and its
-// stored form must be settled after one load: loading what it saved and saving again gives the same
-// text.
+// then prepare and run blocks (and a note restart) without reading outside its or the instance's
+// tables, and its stored form must be settled after one load: loading what it saved and saving
+// again gives the same text.
 #include "FuzzStoreHelpers.h"
 #include "core/YCriticalSection.h"
 #include "core/YException.h"
@@ -112,6 +112,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     lfo->PrepareAnalysis();
     for (int32_t i = 0; i < FuzzOwner::kBlock; ++i) owner.m_Audio[0][i] = owner.m_Audio[1][i] = float(i % 16) / 16.0f;
     for (int32_t block = 0; block < 3; ++block) lfo->Process(owner.m_Pointers, FuzzOwner::kBlock, 2);
+    // A note restart moves the phase to the stored one.
+    lfo->m_Enabled.Set(true);
+    lfo->Trigger();
+    lfo->Process(owner.m_Pointers, FuzzOwner::kBlock, 2);
 
     // Settled after one load: save, load fresh, save again.
     const YString first = SavedText(*lfo);

@@ -8,6 +8,7 @@
 #include "midi/YLFO.h"
 #include "parameters/YStoreAttributes.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace YStoreAttributes;
@@ -79,8 +80,10 @@ void YModulatorStore::StoreFrequency()
     Double(m_Context, "Frequency", f, kStoredFrequencyDefault);
     if (!m_Storing)
     {
-        // Taken beyond the range as stored; only a value that is no number would stop the phase.
-        if (!std::isfinite(f)) f = kStoredFrequencyDefault;
+        // Taken beyond the range as stored; a value that is no number, or one so large that the
+        // phase would run to infinity, would read the shape at no position.
+        if (std::isnan(f)) f = kStoredFrequencyDefault;
+        f = std::clamp(f, -kMaxStoredFrequency, kMaxStoredFrequency);
         frequency.Value().Set(f);
     }
     const double v = frequency.Value().Get();

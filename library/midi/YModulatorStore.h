@@ -12,8 +12,8 @@
 //
 // Values that index the instance's tables are checked when read: a "PhaseSyncGroup" outside 0..4 and
 // a "FeedbackChannel" the instance does not have join and take nothing (0); "FFTSize" is limited to
-// the frame exponents 8..14; a "Frequency" that is no finite number reads as the default (a finite
-// one is taken as it is, even beyond the parameter's range).
+// the frame exponents 8..14; a "Frequency" that is no number reads as the default, one beyond the
+// parameter's range is taken as it is up to 10^6 Hz either way.
 //
 // Threads: the thread that stores or restores the instance (host main thread). A restore holds the
 // instance's block lock for the whole load; a follower core the walk makes is built outside the
@@ -34,6 +34,10 @@ public:
     static const char* const kModeTexts[kModeCount];
     // What the "Frequency" key is written against: a node without it reads this.
     static constexpr double kStoredFrequencyDefault = 0.1;
+    // The largest frequency a node may give, either sign (the parameter's range ends at 100 Hz, but
+    // a stored value is taken beyond it): far above any audio rate, and far enough below the
+    // largest double that the phase never runs to infinity.
+    static constexpr double kMaxStoredFrequency = 1e6;
 
     YModulatorStore(YLFO& lfo, const YStoreContext& context);
 

@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <climits>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -132,30 +133,38 @@ TEST(ModulatorStore, ShapeAtStoredDefaultsWritesOnlyModeSignalAndSync)
 
 TEST(ModulatorStore, FrequencyIsReadAsStoredAndResynchronisesItsTarget)
 {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
     const struct
     {
         bool present;
-        const char* text;
-        double expected;
+        double stored, expected;
     } cases[] = {
-        {true, "500", 500.0},  // beyond the range's 100, taken as it is
-        {true, "0.25", 0.25},
-        {false, "", 0.1},
-        {true, "nan", 0.1},  // no number: the default
-        {true, "inf", 0.1},
+        {true, 500.0, 500.0},  // beyond the range's 100, taken as it is
+        {true, 0.25, 0.25},
+        {false, 0.0, 0.1},
+        {true, nan, 0.1},  // no number: the default
+        {true, inf, 1e6},  // the phase would run to infinity
+        {true, -1e300, -1e6},
     };
     for (const auto& c : cases)
     {
         Fixture f(0);
         YDataTreeNode node(Name("LFO0"));
-        if (c.present) Put(node, "Frequency", c.text);
+        if (c.present) Put(node, "Frequency", c.stored);
         f.Load(node);
         YParameterFrequency& p = f.Lfo().m_Frequency;
-        EXPECT_DOUBLE_EQ(p.Value().Get(), c.expected) << c.text;
-        EXPECT_DOUBLE_EQ(p.GetTarget(), c.expected) << c.text;
-        EXPECT_DOUBLE_EQ(p.GetPrevious(), c.expected) << c.text;
+        EXPECT_DOUBLE_EQ(p.Value().Get(), c.expected) << c.stored;
+        EXPECT_DOUBLE_EQ(p.GetTarget(), c.expected) << c.stored;
+        EXPECT_DOUBLE_EQ(p.GetPrevious(), c.expected) << c.stored;
         EXPECT_TRUE(p.IsTargetChanged());
     }
+    // Text, as the XML form holds it, reads the same as a number.
+    Fixture f(0);
+    YDataTreeNode node(Name("LFO0"));
+    Put(node, "Frequency", "500");
+    f.Load(node);
+    EXPECT_DOUBLE_EQ(f.Lfo().m_Frequency.Value().Get(), 500.0);
 }
 
 TEST(ModulatorStore, ModeTextsReadWithoutRegardToCaseAndUnknownGivesShape)
@@ -690,5 +699,30 @@ TEST(ModulatorStoreHostile, CustomSampleOutsideTheUnitRangeIsClampedWhenWritten)
         ASSERT_LE(std::fabs(back[i]), 1.0f) << i;
         ASSERT_NEAR(back[i], raw[i] > 0 ? 1.0f : -1.0f, 1e-5) << i;
     }
+}
+TEST(ModulatorStoreHostile, ValuesThatAreNoNumberReadAsDefaults)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    Fixture f(1);
+    YLFO& lfo = f.Lfo();
+    YDataTreeNode node(Name("LFO0"));
+    Put(node, "Mode", "Envelope");
+    YDataTreeNode& envelope = Child(node, "Envelope");
+    Put(envelope, "PhaseShift", nan);
+    Put(envelope, "LevelMax", nan);
+    Put(envelope, "BandPassMin", nan);
+    YDataTreeNode& reset = Child(node, "MIDIReset");
+    PutInt(reset, "Enabled", 1);
+    Put(reset, "Phase", nan);
+    f.Load(node);
+    EXPECT_DOUBLE_EQ(lfo.m_Follower.m_Window.m_Phase.Value().Get(), 0.75);
+    EXPECT_DOUBLE_EQ(lfo.m_Follower.m_LevelMax.Value().Get(), 0.0);
+    EXPECT_DOUBLE_EQ(lfo.m_Follower.m_Bandpass.m_Min.Value().Get(), 20.0);
+    EXPECT_EQ(lfo.Phase, 0.0);
+    // A restart then reads the shape at a real position.
+    lfo.m_Enabled.Set(true);
+    lfo.Trigger();
+    lfo.Process(nullptr, 0, 1);
+    EXPECT_TRUE(std::isfinite(lfo.m_Generator.HighlightPosition));
 }
 }  // namespace modulator_store_test
