@@ -51,10 +51,13 @@ public:
 
     // ---- stored settings -------------------------------------------------------------------------
     // Modulation as a whole ("Enabled" of the instance's "LFOs"): while off no modulator runs.
+    // Written by the thread that restores the state, read by the audio thread's run.
     bool IsModulationEnabled() const { return m_ModulationEnabled.load(std::memory_order_relaxed); }
     void SetModulationEnabled(bool on) { m_ModulationEnabled.store(on, std::memory_order_relaxed); }
-    // A modulator with at least one enabled target: only those are written.
+    // The storing thread: a modulator with at least one enabled target (only those are written);
+    // takes its target lock.
     bool IsInUse(int32_t index);
+    // Set-up thread, when the MIDI layer is made.
     void SetHasArpeggiator(bool on) { m_HasArpeggiator = on; }
 
     // ---- YModulatorOwner -------------------------------------------------------------------------

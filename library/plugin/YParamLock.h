@@ -66,6 +66,7 @@ public:
     int32_t GetRestoreDepth() const { return m_Depth; }
 
     // ---- range parameters of the first eight links ----------------------------------------------
+    // Set-up or GUI thread; the range parameters themselves read the links under the set's lock.
     bool AreRangesEnabled() const { return m_RangesEnabled; }
     void SetRangesEnabled(bool on) { m_RangesEnabled = on; }
     // Makes or deletes the records as the switch and the "ACM" option say; true when changed.
