@@ -62,6 +62,12 @@ public:
     float* Work() { return m_Detector.m_Work.data; }
     float* Scratch() { return m_Scratch.data(); }
     YTransientDetector& Transient() { return m_Transient; }
+    // What the modulator's stored settings keep of the core (set-up or store thread): the level
+    // detector record (its modes and options; the smoothing times follow the modulator's
+    // parameters), the side-chain filter, and the dynamics core with its custom shapes.
+    YLevelDetector& LevelDetector() { return m_Settings; }
+    YSideChainFilter& SideChainFilter() { return m_Detector.m_SideChain; }
+    YDynamicsCore& Dynamics() { return m_Detector.m_Core; }
     const YDelayBuffer& Delay() const { return m_Delay; }
 
 private:

@@ -76,7 +76,7 @@ void YInstanceModulators::ProcessUpdate()
 
 void YInstanceModulators::Process(float** inputs, int32_t count)
 {
-    if (!m_Running) return;
+    if (!m_Running || !IsModulationEnabled()) return;
     const int32_t channels = m_Owner.GetProcessingChannelCount();
     for (auto& lfo : m_Modulators)
         if (lfo->IsEnabledOn()) lfo->Process(inputs, count, channels);
@@ -106,6 +106,16 @@ void YInstanceModulators::RegisterParameters(YParameterAutomationList& list)
 {
     NotAutomatable rows(list);
     for (auto& lfo : m_Modulators) lfo->RegisterParameters(rows);
+}
+
+bool YInstanceModulators::IsInUse(int32_t index)
+{
+    if (index < 0 || index >= GetCount()) return false;
+    YLFO& lfo = Get(index);
+    YLock lock(lfo.GetTargetLock());
+    for (int32_t i = 0; i < lfo.GetTargetCount(); ++i)
+        if (lfo.GetTarget(i)->IsEnabled()) return true;
+    return false;
 }
 
 int32_t YInstanceModulators::GetInputKind() const { return std::min(m_Owner.GetInputBusCount(), kMainAndSideChain); }

@@ -54,8 +54,20 @@ public:
     // audio input). Nothing runs until Setup made the list.
     void Process(float** inputs, int32_t count);
 
+    // ---- stored settings -------------------------------------------------------------------------
+    // Modulation as a whole ("Enabled" of the instance's "LFOs"): while off no modulator runs.
+    // Written by the thread that restores the state, read by the audio thread's run.
+    bool IsModulationEnabled() const { return m_ModulationEnabled.load(std::memory_order_relaxed); }
+    void SetModulationEnabled(bool on) { m_ModulationEnabled.store(on, std::memory_order_relaxed); }
+    // The storing thread: a modulator with at least one enabled target (only those are written);
+    // takes its target lock.
+    bool IsInUse(int32_t index);
+    // Set-up thread, when the MIDI layer is made.
+    void SetHasArpeggiator(bool on) { m_HasArpeggiator = on; }
+
     // ---- YModulatorOwner -------------------------------------------------------------------------
     int32_t GetInputKind() const override;
+    bool HasArpeggiator() const override { return m_HasArpeggiator; }
     void UpdateModulatorsActive() override;
     int32_t GetParameterCount() const override;
     YParameterBase* GetParameter(int32_t row) override;
@@ -84,6 +96,8 @@ private:
     YParameterLinkHost& m_Links;
     std::vector<std::unique_ptr<YLFO>> m_Modulators;
     std::atomic<bool> m_Active{false};
+    std::atomic<bool> m_ModulationEnabled{true};
+    bool m_HasArpeggiator = false;
     bool m_Running = false;  // the list was made: the block preparation runs it
     YCriticalSection m_FallbackLock;  // for an instance without a block lock
 };

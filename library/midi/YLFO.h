@@ -19,6 +19,7 @@
 //
 // The editor's time graphs and shape view are reached through hooks only (AttachGraphs, the shape
 // generator's settings-changed event).
+// The settings store is YModulatorStore.
 //
 // Threads: construction, Initialize, ResetSettings and RegisterParameters on the host main thread while the
 // instance builds its parameters. Setup on the set-up thread with the instance's locks held.
@@ -98,6 +99,10 @@ public:
 
     // 0 no audio input, 1 a main input, 2 a main input and a side-chain.
     virtual int32_t GetInputKind() const = 0;
+    // Whether the instance has an arpeggiator (modulators then store "ArpReset") and whether its
+    // class lets modulators analyse a feedback channel (they then store "FeedbackChannel").
+    virtual bool HasArpeggiator() const { return false; }
+    virtual bool HasFeedbackOption() const { return false; }
     // Recomputes whether some modulator is enabled and has a target (the instance's
     // modulators-active flag).
     virtual void UpdateModulatorsActive() = 0;
@@ -137,6 +142,13 @@ public:
     // deletes them otherwise; true when something changed.
     bool CreateRangeParameters();
     YParameterRangeRecord* GetRangeRecords() const { return m_RangeRecords.get(); }
+
+    // ---- stored settings (YModulatorStore) ------------------------------------------------------
+    // The thread that stores or restores the instance. Store: the settings node "LFO<k>" (every
+    // kind's block, the shape, the tempo sync). StoreParameters: the same node's "Enabled" and
+    // target list, the instance's second pass.
+    void Store(const YStoreContext& context);
+    void StoreParameters(const YStoreContext& context);
 
     // ---- presets of the target list ----------------------------------------------------------
     // Loads the targets from a preset node under the instance's block lock. Never throws: a

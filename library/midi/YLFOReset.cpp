@@ -9,15 +9,9 @@
 
 namespace
 {
-constexpr double kLog10Of20 = 1.3010299956639813;
-constexpr double kLog10Of20000 = 4.301029995663981;
-constexpr double kLog10Of50 = 1.6989700043360187;
+using namespace YModulatorValues;
 constexpr double kLog10Of1000 = 3.0;
-constexpr double kSqrtHalf = 0.7071067811865476;
-constexpr int32_t kFFTSizeMinIndex = 8, kFFTSizeMaxIndex = 14, kFFTSizeDefaultIndex = 12;
 constexpr int32_t kFollowerModeLogarithmic = 2;
-constexpr int32_t kTriggerSourceMIDI = 0, kTriggerSourceAudio = 1;
-constexpr int32_t kActionStartSingle = 0, kActionStopSingle = 4;
 
 const char* const kDetectionModes[] = {"Robust", "Spectrum", "Loudest frequency"};
 

@@ -22,6 +22,20 @@
 #include <cstdint>
 #include <memory>
 
+// Values the modulator's reset and its stored form share.
+namespace YModulatorValues
+{
+constexpr double kLog10Of20 = 1.3010299956639813;
+constexpr double kLog10Of20000 = 4.301029995663981;
+constexpr double kLog10Of50 = 1.6989700043360187;
+constexpr double kSqrtHalf = 0.7071067811865476;
+// The pitch detector's frame length is 2 to this power.
+constexpr int32_t kFFTSizeMinIndex = 8, kFFTSizeMaxIndex = 14, kFFTSizeDefaultIndex = 12;
+// Item indices of the envelope's trigger source and actions.
+constexpr int32_t kTriggerSourceMIDI = 0, kTriggerSourceAudio = 1;
+constexpr int32_t kActionStartSingle = 0, kActionStopSingle = 4;
+}  // namespace YModulatorValues
+
 // A band-pass of two log-scale frequencies showing "Off" at their limits, and its quality factor.
 struct YModulatorBandpass
 {
