@@ -38,6 +38,11 @@ public:
     // The instance's basic reset (set-up, reset, uninitialise).
     virtual void Reset() = 0;
 
+    // ---- what the audio thread leaves for the host's main or editor thread -----------------------
+    // Host main or editor thread, never the audio thread (the instance's DeliverHostReports): hands
+    // on what the hook's audio-thread work left for the host (values to report, undo to record).
+    virtual void DeliverReports() {}
+
     // ---- modulation sources (the instance's modulators) ------------------------------------------
     // Host audio thread, before the pieces of a block: whether a source moves (pieces then stay
     // within the modulation piece length).
@@ -48,4 +53,7 @@ public:
     // The instance's locked set-up, after its rates and channels are known: the sources prepare
     // their analysis for them and give their targets a first value.
     virtual void SetupModulationSources() {}
+    // Editor thread, periodically while the editor is open: the sources' editor side (their
+    // displays, and what a changed setting needs re-made off the audio thread).
+    virtual void UpdateModulationSourcesEditor() {}
 };
