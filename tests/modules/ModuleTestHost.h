@@ -2,11 +2,15 @@
 // interface that answers nothing, set up at a rate and channel count, fed whole signals in blocks.
 #pragma once
 
+#include "core/YVariant.h"
+#include "io/YDataTreeNode.h"
+#include "io/YStoreContext.h"
 #include "plugin/YAudioPluginDescriptor.h"
 #include "plugin/YAudioPluginInterface.h"
 
 #include <algorithm>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace module_test_host
@@ -19,6 +23,29 @@ public:
     void EndEdit(int32_t) override {}
     void GenerateMIDIEvent(int32_t, const uint8_t*) override {}
 };
+
+// Sets a stored attribute to a text, an integer or a number, as a foreign or damaged tree may.
+template <class T>
+void SetStoredAttribute(YDataTreeNode& node, const char* key, T value)
+{
+    YVariant v;
+    if constexpr (std::is_same_v<T, const char*>)
+        v.SetText(YString::FromCString(value));
+    else if constexpr (std::is_integral_v<T>)
+        v.SetInt(int32_t(value));
+    else
+        v.SetDouble(value);
+    node.SetAttribute(YHashedKey::FromText(YString::FromCString(key)), v);
+}
+
+// The instance's settings stored into a node, or loaded from it.
+inline void StoreModule(YAudioPlugin& module, YDataTreeNode& node, bool storing)
+{
+    YStoreContext context;
+    context.m_Flags = storing ? YStoreContext::kStore : YStoreContext::kCurrentKeys;
+    context.m_Node = &node;
+    module.Store(context);
+}
 
 template <class Module>
 struct ModuleInstance

@@ -364,21 +364,9 @@ TEST(YDelayTap, HostileStoredSettingsLoadClampedTheRestKept)
     a.module->m_DelaySync.Value().Set(17);
     a.module->m_SyncMul.Value().Set(3);
     YDataTreeNode node(S("DelayTap"));
-    YStoreContext store;
-    store.m_Flags = YStoreContext::kStore;
-    store.m_Node = &node;
-    a.module->Store(store);
+    module_test_host::StoreModule(*a.module, node, true);
 
-    auto set = [&](const char* key, auto value) {
-        YVariant v;
-        if constexpr (std::is_same_v<decltype(value), const char*>)
-            v.SetText(S(value));
-        else if constexpr (std::is_integral_v<decltype(value)>)
-            v.SetInt(int32_t(value));
-        else
-            v.SetDouble(value);
-        node.SetAttribute(YHashedKey::FromText(S(key)), v);
-    };
+    auto set = [&](const char* key, auto value) { module_test_host::SetStoredAttribute(node, key, value); };
     set("#Algorithm", 7);
     set("#DelaySamplesConvert", -4);
     set("#DelaySamples", -100000);
@@ -387,10 +375,7 @@ TEST(YDelayTap, HostileStoredSettingsLoadClampedTheRestKept)
     set("#Volume", "not a number");
 
     Instance b;
-    YStoreContext load;
-    load.m_Flags = YStoreContext::kCurrentKeys;
-    load.m_Node = &node;
-    b.module->Store(load);
+    module_test_host::StoreModule(*b.module, node, false);
     YDelayTap& m = *b.module;
     EXPECT_GE(m.m_Algorithm.Value().Get(), 0);
     EXPECT_LE(m.m_Algorithm.Value().Get(), 1);

@@ -574,20 +574,8 @@ TEST(YDistortion, HostileStoredSettingsLoadClampedTheRestKept)
     Instance::Set(a.module->m_Drive, 12.0);
     Instance::Set(a.module->m_Color, 0.6);
     YDataTreeNode node(S("Distortion"));
-    YStoreContext store;
-    store.m_Flags = YStoreContext::kStore;
-    store.m_Node = &node;
-    a.module->Store(store);
-    auto set = [&](const char* key, auto value) {
-        YVariant v;
-        if constexpr (std::is_same_v<decltype(value), const char*>)
-            v.SetText(S(value));
-        else if constexpr (std::is_integral_v<decltype(value)>)
-            v.SetInt(int32_t(value));
-        else
-            v.SetDouble(value);
-        node.SetAttribute(YHashedKey::FromText(S(key)), v);
-    };
+    module_test_host::StoreModule(*a.module, node, true);
+    auto set = [&](const char* key, auto value) { module_test_host::SetStoredAttribute(node, key, value); };
     set("#Style", 999);
     set("#CrusherBits", -40.0);
     set("#Reducer", 1e300);
@@ -596,10 +584,7 @@ TEST(YDistortion, HostileStoredSettingsLoadClampedTheRestKept)
     set("#EqTreble", 55.0);
 
     Instance b;
-    YStoreContext load;
-    load.m_Flags = YStoreContext::kCurrentKeys;
-    load.m_Node = &node;
-    b.module->Store(load);
+    module_test_host::StoreModule(*b.module, node, false);
     YDistortion& m = *b.module;
     EXPECT_GE(m.m_Style.Value().Get(), 0);
     EXPECT_LT(m.m_Style.Value().Get(), 15);
