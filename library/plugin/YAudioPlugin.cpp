@@ -268,6 +268,7 @@ void YAudioPlugin::DeliverHostReports()
             instance->DeliverQueuedCommands();
         }
         for (YAudioPlugin* instance : instances) instance->ReportRefusedEntries();
+        if (m_HostInterface) m_HostInterface->ReportRefusedEntries();
     });
 }
 
