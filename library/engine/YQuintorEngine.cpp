@@ -24,8 +24,6 @@ const char* const kVelmoraPaths[] = {"Automatic tuning - Depth", "Automatic tuni
 const char* const kHarmonizerPaths[] = {"Global pitch - Semitones", "Global pitch - Keep formants",
                                         "Global pitch - Octaves", nullptr};
 const char* const kUnisonPaths[] = {"Harmonizer - Type", "Harmonizer - Scale", "Voicing 1 - Interval 1", nullptr};
-const char* const kFeedbackPaths[] = {"Volume", "Synchronization - Length", "Synchronization - Type",
-                                      "Synchronization - Count", nullptr};
 const char* const kMixerPaths[] = {"Input 2 - Volume", nullptr};
 const char* const kRatioPaths[] = {"Ratio", nullptr};
 const char* const kVolPanPaths[] = {"Gain", nullptr};
@@ -67,7 +65,7 @@ const TypeRow kTypes[] = {
     {"UnisonEx", "", "", "Spectral", 1, 1, kUnisonPaths, nullptr},
     {"Vibrato", "", "", "Spectral", 1, 1, kNoPaths, nullptr},
     {"VibratoMB", "", "", "Spectral", 2, 1, kNoPaths, nullptr},
-    {"Feedback", "", "", "Building blocks", 1, 1, kFeedbackPaths, nullptr},
+    {"Feedback", "", "", "Building blocks", 1, 1, kNoPaths, nullptr},
     {"Mixer", "", "", "Building blocks", -1, 1, kMixerPaths, nullptr},
     {"Ratio", "", "", "Building blocks", 2, 1, kRatioPaths, nullptr},
     {"RatioMB", "", "", "Building blocks", 2, 1, kNoPaths, nullptr},

@@ -5,6 +5,7 @@
 #include "modules/delay/YDelayTap.h"
 #include "modules/distortion/YDistortion.h"
 #include "modules/distortion/YDistortionMB.h"
+#include "modules/feedback/YFeedback.h"
 
 void YRegisterBuiltModules()
 {
@@ -12,4 +13,5 @@ void YRegisterBuiltModules()
     YModuleRegistry::SetBuiltModuleFactory("DelayTap", &YDelayTap::Create);
     YModuleRegistry::SetBuiltModuleFactory("Distortion", &YDistortion::Create);
     YModuleRegistry::SetBuiltModuleFactory("DistoMB", &YDistortionMB::Create);
+    YModuleRegistry::SetBuiltModuleFactory("Feedback", &YFeedback::Create);
 }
