@@ -248,3 +248,41 @@ TEST(Feedback, DelayTextShowsTheSamples)
     EXPECT_NEAR(fb.m_Volume.Value().ValueToNormalized(0.25), 0.5, 1e-12);
 }
 }  // namespace feedback_test
+
+namespace feedback_test
+{
+// At 192 kHz the longest delay (1.92 million samples) lies above the length from which a ring
+// gives memory back when it shortens: the room made at reset must still be kept.
+TEST(FeedbackHighRate, LongDelaysAt192kHzAllocateNothing)
+{
+    YRegisterBuiltModules();
+    YAudioPluginDescriptor d;
+    d.m_Name = YString("Sirelo");
+    YQuintorPlugin engine(d, 6);
+    engine.Initialize();
+    engine.SetSampleRate(192000.0);
+    engine.SetChannelCount(2);
+    engine.Setup();
+    auto& slot = engine.CreateProcessor({0, 0}, *engine.GetRegistry().FindType(YString("Feedback")));
+    slot.GetRouting().FeedbackChannel = 0;
+    auto& fb = *dynamic_cast<YFeedback*>(slot.GetPlugin());
+    SetValue(fb.m_InputVolume, 1.0);
+    engine.RebuildChainLocked();
+    const int32_t n = 512;
+    std::vector<std::vector<float>> in(size_t(engine.GetInputBusCount() * engine.GetChannelStride() + 8),
+                                       std::vector<float>(size_t(n), 0.25f));
+    std::vector<std::vector<float>> out = in;
+    std::vector<float*> ip, op;
+    for (size_t k = 0; k < in.size(); ++k) ip.push_back(in[k].data()), op.push_back(out[k].data());
+    engine.ProcessAudio_Gate(ip.data(), op.data(), n, nullptr);
+    AllocationCounter counter;
+    for (double seconds : {10.0, 7.0, 9.0, 8.0, 10.0, 6.6})
+    {
+        SetValue(fb.m_Delay, seconds);
+        for (int b = 0; b < 3; ++b) engine.ProcessAudio_Gate(ip.data(), op.data(), n, nullptr);
+        EXPECT_EQ(fb.GetDelayLength(), int32_t(192000.0 * seconds));
+    }
+    const int64_t allocations = counter.Count();
+    EXPECT_EQ(allocations, 0);
+}
+}  // namespace feedback_test

@@ -63,7 +63,9 @@ bool YRingDelay::SetLength(int32_t n)
     else
     {
         ResampleBuffer(m_Samples.GetData(), old, wanted);
-        if (wanted >= kDelayLineKeepStorageBelow) m_Samples.SetCount(wanted);
+        // Long lines give memory back, except the room a set-up reserved: lengths within it
+        // must not allocate again.
+        if (wanted >= kDelayLineKeepStorageBelow && 2 * int64_t(wanted) > m_Reserved) m_Samples.SetCount(wanted);
     }
     m_Length = wanted;
     m_Read = 0;
@@ -76,11 +78,13 @@ void YRingDelay::Reserve(int32_t n)
     // Unwrapping needs the line plus the values before the write index: twice the line.
     const int32_t room = 2 * std::max(n, 1);
     if (m_Samples.GetCount() < room) m_Samples.SetCount(room);
+    m_Reserved = std::max(m_Reserved, room);
 }
 
 void YRingDelay::Release()
 {
     m_Samples.Free();
+    m_Reserved = 0;
     m_Length = 0;
     m_Read = 0;
     m_Write = 0;

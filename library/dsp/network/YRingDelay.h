@@ -60,4 +60,6 @@ private:
     int32_t m_Length = 0;
     int32_t m_Read = 0;
     int32_t m_Write = 0;
+    // The room Reserve made (twice the longest length): shortening keeps it.
+    int32_t m_Reserved = 0;
 };
