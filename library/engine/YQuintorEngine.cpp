@@ -27,8 +27,6 @@ const char* const kUnisonPaths[] = {"Harmonizer - Type", "Harmonizer - Scale", "
 const char* const kFeedbackPaths[] = {"Volume", "Synchronization - Length", "Synchronization - Type",
                                       "Synchronization - Count", nullptr};
 const char* const kMixerPaths[] = {"Input 2 - Volume", nullptr};
-const char* const kRatioPaths[] = {"Ratio", nullptr};
-const char* const kVolPanPaths[] = {"Gain", nullptr};
 const char* const kNoPaths[] = {nullptr};
 
 struct TypeRow
@@ -69,13 +67,13 @@ const TypeRow kTypes[] = {
     {"VibratoMB", "", "", "Spectral", 2, 1, kNoPaths, nullptr},
     {"Feedback", "", "", "Building blocks", 1, 1, kFeedbackPaths, nullptr},
     {"Mixer", "", "", "Building blocks", -1, 1, kMixerPaths, nullptr},
-    {"Ratio", "", "", "Building blocks", 2, 1, kRatioPaths, nullptr},
+    {"Ratio", "", "", "Building blocks", 2, 1, kNoPaths, nullptr},
     {"RatioMB", "", "", "Building blocks", 2, 1, kNoPaths, nullptr},
     {"Modular", "", "", "Modular", 2, 1, nullptr, &YQuintorPlugin::CreateModularModule},
     {"Modular16", "", "", "Modular", 2, 1, nullptr, &YQuintorPlugin::CreateModular16Module},
     {"Modular32", "", "", "Modular", 2, 1, nullptr, &YQuintorPlugin::CreateModular32Module},
     {"ModularEx", "", "", "Modular", 2, 1, nullptr, &YQuintorPlugin::CreateModularExModule},
-    {"VolPan", "", "Volume & Panorama", "Utility", 1, 1, kVolPanPaths, nullptr},
+    {"VolPan", "", "Volume & Panorama", "Utility", 1, 1, kNoPaths, nullptr},
 };
 constexpr size_t kTypeCount = sizeof(kTypes) / sizeof(kTypes[0]);
 static_assert(kTypeCount == 31);

@@ -1,9 +1,15 @@
 #include "modules/YBuiltModules.h"
 
 #include "engine/YModuleRegistry.h"
+#include "modules/YLisquell.h"
 #include "modules/YVelmora.h"
+#include "modules/ratio/YRatio.h"
+#include "modules/ratio/YRatioMB.h"
 
 void YRegisterBuiltModules()
 {
     YModuleRegistry::SetBuiltModuleFactory("Velmora", &YVelmora::Create);
+    YModuleRegistry::SetBuiltModuleFactory("VolPan", &YLisquell::Create);
+    YModuleRegistry::SetBuiltModuleFactory("Ratio", &YRatio::Create);
+    YModuleRegistry::SetBuiltModuleFactory("RatioMB", &YRatioMB::Create);
 }

@@ -346,7 +346,8 @@ TEST(ProductHostChainCost, CopiedStandInsLeaveTheSoundAsItWas)
         for (int32_t i = 0; i < p.GetChainEntryCount(); ++i) count += p.GetChainEntry(i).copyThrough ? 1 : 0;
         return count;
     };
-    ASSERT_GE(copies(copied.Product()), 4);
+    // Fewer as module types get built (the volume and panorama slots run now).
+    ASSERT_GE(copies(copied.Product()), 1);
     ASSERT_EQ(copies(run.Product()), 0);
     const auto expected = render(run);
     const auto out = render(copied);

@@ -1,0 +1,41 @@
+// Parameter pieces the processor modules of this area share: the panorama value and parameter
+// (the stereo position of VolPan and Ratio), the final range of a continuous parameter as a
+// module's registration gives it, and the switch-on of per-sample modulation.
+#pragma once
+
+#include "parameters/YParameterDouble.h"
+#include "parameters/YValueDouble.h"
+
+#include <initializer_list>
+
+class YAudioPlugin;
+
+// A stereo position -1 (left) .. +1 (right): "center" below 1e-10, else "50% right" or
+// "25% left"; a typed number is percent (50 gives +0.5, -25 gives -0.25).
+class YValuePanorama : public YValuePercent
+{
+public:
+    using YValuePercent::YValuePercent;
+    YString FormatValue() const override;
+    YString NormalizedToText(double x) const override;
+};
+
+class YParameterPanorama : public YParameterDouble
+{
+public:
+    // Range -1..1 at 0, steps 0.0005 and 0.005.
+    YParameterPanorama();
+};
+
+namespace YModuleParameter
+{
+// Fine steps of a continuous value per unit of its range (the coarse step is ten of them).
+constexpr double kFineStepShare = 0.00025;
+
+// The final range, default and current value of a continuous parameter before it registers;
+// the target and the ramp start follow the value.
+void SetRange(YParameterDouble& parameter, double min, double max, double defaultValue);
+
+// Gives each parameter its modulation block from the instance's modulation host.
+void EnableModulation(YAudioPlugin& instance, std::initializer_list<YParameterDouble*> parameters);
+}  // namespace YModuleParameter
