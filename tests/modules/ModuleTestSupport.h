@@ -160,12 +160,53 @@ inline std::vector<std::vector<double>> Oracle(const std::string& script, const 
     return rows;
 }
 
+// A signal as a raw float file for the oracles; the caller removes it.
+inline std::string FloatFile(const Signal& s, const std::string& stem)
+{
+    const std::string path = TempPath(stem) + ".f32";
+    WriteFileBytes(path, std::string(reinterpret_cast<const char*>(s.data()), s.size() * sizeof(float)));
+    return path;
+}
+
+// min and max of the transfer magnitude (dB) from in to out between low and high hertz (scipy).
+inline std::vector<double> TransferDb(const Signal& in, const Signal& out, double low, double high,
+                                      double rate = 48000.0)
+{
+    const std::string a = FloatFile(in, "transfer_in"), b = FloatFile(out, "transfer_out");
+    const auto rows = Oracle("transfer_db.py", "",
+                             "'" + a + "' '" + b + "' " + std::to_string(rate) + " " + std::to_string(low) + " " +
+                                 std::to_string(high));
+    std::remove(a.c_str());
+    std::remove(b.c_str());
+    return rows.empty() ? std::vector<double>{} : rows[0];
+}
+
+// min and max of the magnitude response (dB) of an impulse response between low and high hertz
+// (scipy).
+inline std::vector<double> ResponseDb(const Signal& impulseResponse, double low, double high, double rate = 48000.0)
+{
+    const std::string a = FloatFile(impulseResponse, "response");
+    const auto rows = Oracle("response_db.py", "",
+                             "'" + a + "' " + std::to_string(rate) + " " + std::to_string(low) + " " + std::to_string(high));
+    std::remove(a.c_str());
+    return rows.empty() ? std::vector<double>{} : rows[0];
+}
+
+// Peak amplitudes of harmonics 1 .. count of f0 in a signal (scipy).
+inline std::vector<double> Harmonics(const Signal& s, double f0, int32_t count, double rate = 48000.0)
+{
+    const std::string a = FloatFile(s, "harmonics");
+    const auto rows =
+        Oracle("harmonics.py", "", "'" + a + "' " + std::to_string(rate) + " " + std::to_string(f0) + " " + std::to_string(count));
+    std::remove(a.c_str());
+    return rows.empty() ? std::vector<double>{} : rows[0];
+}
+
 // The RMS level of a mono float signal as sox's stats measure it ("RMS lev dB"), NaN when sox
 // gives none.
 inline double SoxRmsDb(const Signal& s, double rate = 48000.0)
 {
-    const std::string path = TempPath("sox_rms") + ".f32";
-    WriteFileBytes(path, std::string(reinterpret_cast<const char*>(s.data()), s.size() * sizeof(float)));
+    const std::string path = FloatFile(s, "sox_rms");
     const OracleResult r = RunOracle("sox -t f32 -r " + std::to_string(int(rate)) + " -c 1 '" + path +
                                      "' -n stats 2>&1 | awk '/RMS lev dB/ {print $4}'");
     std::remove(path.c_str());
