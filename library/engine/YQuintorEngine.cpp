@@ -10,7 +10,6 @@
 namespace
 {
 // Parameter ids that the built-in settings address in the types without their module yet.
-const char* const kDynamicsPaths[] = {"Processor 1 - Threshold", nullptr};
 const char* const kEqualizerPaths[] = {"EQ 1 - Enable 1", "Shift", nullptr};
 const char* const kConvolutionPaths[] = {"Dry/Wet", nullptr};
 const char* const kDelayPaths[] = {"Synchronization 1 - Length", "Synchronization 1 - Type", "Synchronization 1 - Count",
@@ -43,8 +42,8 @@ std::unique_ptr<YAudioPlugin> CreateStandIn(const YAudioPluginDescriptor& descri
 // The registered types in order. A type whose module class is not built yet creates the
 // pass-through stand-in.
 const TypeRow kTypes[] = {
-    {"Dynamics", "", "", "Dynamics", 2, 1, kDynamicsPaths, nullptr},
-    {"DynEx", "DynamicsEx", "", "Dynamics", 2, 1, kDynamicsPaths, nullptr},
+    {"Dynamics", "", "", "Dynamics", 2, 1, kNoPaths, nullptr},
+    {"DynEx", "DynamicsEx", "", "Dynamics", 2, 1, kNoPaths, nullptr},
     {"DynMB", "DynamicsMB", "", "Dynamics", 2, 1, kNoPaths, nullptr},
     {"BandPass", "", "", "EQ & filters", 1, 1, kNoPaths, nullptr},
     {"Eq", "Equalizer", "", "EQ & filters", 2, 1, kEqualizerPaths, nullptr},

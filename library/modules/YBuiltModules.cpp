@@ -1,6 +1,7 @@
 #include "modules/YBuiltModules.h"
 
 #include "engine/YModuleRegistry.h"
+#include "modules/YDynamics.h"
 #include "modules/YLisquell.h"
 #include "modules/YVelmora.h"
 #include "modules/ratio/YRatio.h"
@@ -12,4 +13,6 @@ void YRegisterBuiltModules()
     YModuleRegistry::SetBuiltModuleFactory("VolPan", &YLisquell::Create);
     YModuleRegistry::SetBuiltModuleFactory("Ratio", &YRatio::Create);
     YModuleRegistry::SetBuiltModuleFactory("RatioMB", &YRatioMB::Create);
+    YModuleRegistry::SetBuiltModuleFactory("Dynamics", &YDynamics::Create);
+    YModuleRegistry::SetBuiltModuleFactory("DynEx", &YDynamics::CreateEx);
 }

@@ -75,6 +75,12 @@ void YLisquell::RegisterParameters()
         YModuleParameter::EnableModulation(*this, {&m_Volume, &m_Gain, &m_Panorama, &m_PanoramaLaw, &m_Widening});
 }
 
+void YLisquell::ResetProcessing()
+{
+    ResetBasic();
+    YModuleParameter::HoldRamps({&m_Volume, &m_Gain, &m_Panorama, &m_PanoramaLaw, &m_GainLeft, &m_GainRight, &m_Widening});
+}
+
 void YLisquell::ApplyTrims(float** channels, int32_t count)
 {
     if (channels[0]) ApplyParameterGainTo(m_GainLeft, channels[0], channels[0], count, false);

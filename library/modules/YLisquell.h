@@ -32,6 +32,8 @@ public:
     bool HasParameterModulation() const { return m_ParameterModulation; }
 
     void RegisterParameters() override;
+    // Host main thread (set-up): no glide into the first block.
+    void ResetProcessing() override;
     // Host audio thread: the block entry, or the modulated entry when modulation is offered.
     void ProcessBasicPlugin(float** inputs, float** outputs, int32_t count) override;
     // Host audio thread: the entry for per-sample modulated parameters. Its order differs from

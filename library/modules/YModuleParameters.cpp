@@ -37,3 +37,8 @@ void YModuleParameter::EnableModulation(YAudioPlugin& instance, std::initializer
 {
     for (YParameterDouble* parameter : parameters) parameter->EnableModulation(&instance.GetModulationHost());
 }
+
+void YModuleParameter::HoldRamps(std::initializer_list<YParameterDouble*> parameters)
+{
+    for (YParameterDouble* parameter : parameters) parameter->SetPrevious(parameter->GetTarget());
+}

@@ -36,6 +36,10 @@ constexpr double kFineStepShare = 0.00025;
 // the target and the ramp start follow the value.
 void SetRange(YParameterDouble& parameter, double min, double max, double defaultValue);
 
+// A reset starts each parameter's next block at its target: the first block after a set-up (a
+// module switched on, a new rate) does not glide from a value of long ago.
+void HoldRamps(std::initializer_list<YParameterDouble*> parameters);
+
 // Gives each parameter its modulation block from the instance's modulation host.
 void EnableModulation(YAudioPlugin& instance, std::initializer_list<YParameterDouble*> parameters);
 }  // namespace YModuleParameter

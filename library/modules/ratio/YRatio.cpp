@@ -65,6 +65,12 @@ void YRatio::RegisterParameters()
     if (m_ParameterModulation) YModuleParameter::EnableModulation(*this, {&m_Ratio, &m_Gain, &m_Volume, &m_Panorama});
 }
 
+void YRatio::ResetProcessing()
+{
+    ResetBasic();
+    YModuleParameter::HoldRamps({&m_Ratio, &m_Gain, &m_Volume, &m_Panorama});
+}
+
 float** YRatio::SideChain(float** inputs) const
 {
     if (GetInputBusCount() < 2) return nullptr;

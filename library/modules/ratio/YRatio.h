@@ -33,6 +33,8 @@ public:
     // Host main thread (the pending update before a block): the editor shows the chosen law.
     void ApplyParameterChanges() override { RequestEditorRefresh(); }
     int32_t GetTailLength() override { return 0; }
+    // Host main thread (set-up): no glide into the first block.
+    void ResetProcessing() override;
     // Host audio thread. Inputs: the main channels (bus 0), then the side chain (bus 1).
     void ProcessBasicPlugin(float** inputs, float** outputs, int32_t count) override;
     // Host audio thread: the same with per-sample modulated parameters.
