@@ -104,7 +104,7 @@ const AliasRow kAliases[] = {
     {"FreeformAnalogEq", "FreeformAEq"},  {"NoiseGenerator", "NoiseGen"},
     {"EqualizerLinearPhase", "EqualizerLP"}, {"AutoEqualizer", "Equalizer"},
     {"AutoEq", "Equalizer"},              {"AutoEqualizerLinearPhase", "EqualizerLP"},
-    {"AutoEqLP", "EqualizerLP"},
+    {"AutoEqLP", "EqualizerLP"},          {"Limiter", "Saturator"},
 };
 const AliasRow kSettingsRootAliases[] = {{"Limiter", "Saturator"}, {"Filter", "Equalizer"}};
 }  // namespace

@@ -3,6 +3,8 @@
 #include "engine/YModuleRegistry.h"
 #include "modules/YDynamics.h"
 #include "modules/YLisquell.h"
+#include "modules/YSaturator.h"
+#include "modules/YSaturatorMB.h"
 #include "modules/YVelmora.h"
 #include "modules/ratio/YRatio.h"
 #include "modules/ratio/YRatioMB.h"
@@ -15,4 +17,6 @@ void YRegisterBuiltModules()
     YModuleRegistry::SetBuiltModuleFactory("RatioMB", &YRatioMB::Create);
     YModuleRegistry::SetBuiltModuleFactory("Dynamics", &YDynamics::Create);
     YModuleRegistry::SetBuiltModuleFactory("DynEx", &YDynamics::CreateEx);
+    YModuleRegistry::SetBuiltModuleFactory("Saturator", &YSaturator::Create);
+    YModuleRegistry::SetBuiltModuleFactory("SatMB", &YSaturatorMB::Create);
 }
