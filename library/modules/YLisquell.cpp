@@ -1,6 +1,7 @@
 #include "modules/YLisquell.h"
 
 #include "plugin/YAudioPluginDescriptor.h"
+#include "plugin/YChannelHelpers.h"
 #include "runtime/YFrameworkGlobals.h"
 
 namespace
@@ -83,9 +84,9 @@ void YLisquell::ResetProcessing()
 
 void YLisquell::ApplyTrims(float** channels, int32_t count)
 {
-    if (channels[0]) ApplyParameterGainTo(m_GainLeft, channels[0], channels[0], count, false);
+    if (channels[0]) GetChannelHelpers().ApplyParameterGainTo(m_GainLeft, channels[0], channels[0], count, false);
     if (GetChannelCountInUse() > 1 && channels[1])
-        ApplyParameterGainTo(m_GainRight, channels[1], channels[1], count, false);
+        GetChannelHelpers().ApplyParameterGainTo(m_GainRight, channels[1], channels[1], count, false);
 }
 
 void YLisquell::ProcessBasicPlugin(float** inputs, float** outputs, int32_t count)
@@ -96,20 +97,21 @@ void YLisquell::ProcessBasicPlugin(float** inputs, float** outputs, int32_t coun
         ProcessModulatedBlock(inputs, outputs, count);
         return;
     }
-    ApplyGainTo(m_Gain, inputs, outputs, count, false);
-    ApplyGain(m_Volume, outputs, count);
+    GetChannelHelpers().ApplyGainTo(m_Gain, inputs, outputs, count, false);
+    GetChannelHelpers().ApplyGain(m_Volume, outputs, count);
     ApplyTrims(outputs, count);
     // The pan law is the block value of PanoramaLaw; the position ramps and stays in -1..1.
-    MixDryWetLevel(m_Panorama, m_PanoramaLaw, outputs, outputs, count, false);
-    ApplyStereoWidth(m_Widening, outputs, count, true);
+    GetChannelHelpers().MixDryWetLevel(m_Panorama, m_PanoramaLaw, outputs, outputs, count, false);
+    GetChannelHelpers().ApplyStereoWidth(m_Widening, outputs, count, true);
 }
 
 void YLisquell::ProcessModulatedBlock(float** inputs, float** outputs, int32_t count)
 {
     if (!outputs || !inputs || GetChannelCountInUse() < 1) return;
-    ApplyModulatedGain(m_Gain, inputs, outputs, count, 1.0);
-    ApplyModulatedGainTo(m_Volume, outputs, outputs, count, false);
-    if (GetChannelCountInUse() == 2) MixModulatedDryWet(m_Panorama, m_PanoramaLaw, outputs, outputs, count, false);
+    GetChannelHelpers().ApplyModulatedGain(m_Gain, inputs, outputs, count, 1.0);
+    GetChannelHelpers().ApplyModulatedGainTo(m_Volume, outputs, outputs, count, false);
+    if (GetChannelCountInUse() == 2)
+        GetChannelHelpers().MixModulatedDryWet(m_Panorama, m_PanoramaLaw, outputs, outputs, count, false);
     ApplyTrims(outputs, count);
-    ApplyModulatedWidth(m_Widening, outputs, count);
+    GetChannelHelpers().ApplyModulatedWidth(m_Widening, outputs, count);
 }

@@ -6,6 +6,7 @@
 
 #include "dsp/YTransferCurve.h"
 #include "platform/ipp/Ipp.h"
+#include "plugin/YChannelHelpers.h"
 #include "simd/YSimdArithmeticKernels.h"
 
 #include <algorithm>
@@ -212,6 +213,6 @@ void YSaturator::ProcessBasicPlugin(float** inputs, float** outputs, int32_t cou
     const int32_t channels = std::min(GetChannelCountInUse(), int32_t(m_ShaperStates.size()));
     if (!inputs || !outputs || channels <= 0 || count <= 0) return;
     ProcessSignal(inputs, outputs, count, channels);
-    ApplyGain(m_OutputGain, outputs, count);
+    GetChannelHelpers().ApplyGain(m_OutputGain, outputs, count);
     if (m_LimiterForm) SetOutputCeiling(SatDecibels(m_OutputGain.GetTarget()));
 }

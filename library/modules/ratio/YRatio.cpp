@@ -3,6 +3,7 @@
 #include "modules/ratio/YRatioLaws.h"
 #include "parameters/YParameterModulation.h"
 #include "plugin/YAudioPluginDescriptor.h"
+#include "plugin/YChannelHelpers.h"
 #include "plugin/YPluginModulationHost.h"
 #include "simd/YSimdArithmeticKernels.h"
 #include "simd/YSimdMixKernels.h"
@@ -118,10 +119,10 @@ void YRatio::ProcessBasicPlugin(float** inputs, float** outputs, int32_t count)
     }
     // 1, 2. The main input's volume and position, then its gain.
     if (GetChannelCountInUse() == 2)
-        ApplyGainAndBalanceTo(m_Volume, m_Panorama, 0.0, inputs, outputs, count, false);
+        GetChannelHelpers().ApplyGainAndBalanceTo(m_Volume, m_Panorama, 0.0, inputs, outputs, count, false);
     else
-        ApplyGainTo(m_Volume, inputs, outputs, count, false);
-    ApplyGain(m_Gain, outputs, count);
+        GetChannelHelpers().ApplyGainTo(m_Volume, inputs, outputs, count, false);
+    GetChannelHelpers().ApplyGain(m_Gain, outputs, count);
     // 3 to 6. The mix, when a side chain is connected; a ratio that moved glides across the block.
     float** side = SideChain(inputs);
     if (!side) return;
@@ -133,8 +134,8 @@ void YRatio::ProcessBasicPlugin(float** inputs, float** outputs, int32_t count)
 void YRatio::ProcessModulatedBlock(float** inputs, float** outputs, int32_t count)
 {
     if (!inputs || !outputs || count <= 0 || GetChannelCountInUse() < 1) return;
-    ApplyModulatedGainAndBalanceTo(m_Volume, m_Panorama, inputs, outputs, count, false);
-    ApplyModulatedGain(m_Gain, outputs, outputs, count, 1.0);
+    GetChannelHelpers().ApplyModulatedGainAndBalanceTo(m_Volume, m_Panorama, inputs, outputs, count, false);
+    GetChannelHelpers().ApplyModulatedGain(m_Gain, outputs, outputs, count, 1.0);
     float** side = SideChain(inputs);
     if (!side) return;
     const YParameterModulation* block = m_Ratio.GetModulationBlock();
