@@ -88,14 +88,7 @@ double YDynamics::HandedRatio(double value)
     return 1.0 / (2.0 - value);
 }
 
-bool YDynamics::IsInnerOf(const char* identifier) const
-{
-    const YAudioPlugin* outer = GetOuter();
-    if (!outer) return false;
-    const YString& id = outer->GetIdentityText(1);
-    const YString text = YString::FromCString(identifier);
-    return id.GetLength() == text.GetLength() && id.CompareNoAccent(0, text, 0, text.GetLength()) == 0;
-}
+bool YDynamics::IsInnerOf(const char* identifier) const { return YModuleParameter::IsInnerOf(*this, identifier); }
 
 void YDynamics::RegisterProcessor(int32_t index)
 {

@@ -42,3 +42,12 @@ void YModuleParameter::HoldRamps(std::initializer_list<YParameterDouble*> parame
 {
     for (YParameterDouble* parameter : parameters) parameter->SetPrevious(parameter->GetTarget());
 }
+
+bool YModuleParameter::IsInnerOf(const YAudioPlugin& instance, const char* identifier)
+{
+    const YAudioPlugin* outer = instance.GetOuter();
+    if (!outer) return false;
+    const YString& id = outer->GetIdentityText(1);
+    const YString text = YString::FromCString(identifier);
+    return id.GetLength() == text.GetLength() && id.CompareNoAccent(0, text, 0, text.GetLength()) == 0;
+}

@@ -1,6 +1,7 @@
 // Parameter pieces the processor modules of this area share: the panorama value and parameter
 // (the stereo position of VolPan and Ratio), the final range of a continuous parameter as a
-// module's registration gives it, and the switch-on of per-sample modulation.
+// module's registration gives it, the switch-on of per-sample modulation, and the outer-instance
+// test by which a module picks its variant.
 #pragma once
 
 #include "parameters/YParameterDouble.h"
@@ -39,6 +40,11 @@ void SetRange(YParameterDouble& parameter, double min, double max, double defaul
 // A reset starts each parameter's next block at its target: the first block after a set-up (a
 // module switched on, a new rate) does not glide from a value of long ago.
 void HoldRamps(std::initializer_list<YParameterDouble*> parameters);
+
+// Whether the instance's outer instance carries the identifier: whole texts, case significant,
+// accented letters taken as their base letters. False without an outer instance. The modules
+// that serve several products choose their variant by it.
+bool IsInnerOf(const YAudioPlugin& instance, const char* identifier);
 
 // Gives each parameter its modulation block from the instance's modulation host.
 void EnableModulation(YAudioPlugin& instance, std::initializer_list<YParameterDouble*> parameters);

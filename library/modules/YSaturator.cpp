@@ -63,18 +63,18 @@ std::unique_ptr<YAudioPlugin> YSaturator::Create(const YAudioPluginDescriptor& d
     return std::make_unique<YSaturator>(descriptor);
 }
 
-bool YSaturator::IsOuter(const char* identifier) const
-{
-    const YAudioPlugin* outer = GetOuter();
-    if (!outer) return false;
-    const YString& id = outer->GetIdentityText(1);
-    const YString text = YString::FromCString(identifier);
-    return id.GetLength() == text.GetLength() && id.CompareNoAccent(0, text, 0, text.GetLength()) == 0;
-}
+bool YSaturator::IsOuter(const char* identifier) const { return YModuleParameter::IsInnerOf(*this, identifier); }
 
 void YSaturator::DecideVariant()
 {
     const bool inMultiband = IsOuter("YSaturatorMB");
+    if (m_ParameterModulation)
+    {
+        // The modulated saturator: every section, standard identifiers.
+        m_LimiterForm = false;
+        m_StandardIdentifiers = m_ClippingSection = m_CompanderSection = true;
+        return;
+    }
     m_LimiterForm = IsOuter("YLimiterMB") || IsOuter("YPyrrowen");
     const YString& own = GetIdentityText(1);
     m_StandardIdentifiers = !inMultiband && !m_LimiterForm && !IsOuter("YPyrrowen") && own == YString("YSaturator");
@@ -201,6 +201,11 @@ void YSaturator::RegisterParameters()
         m_CompanderAttack.Register(this, SatText("CompanderAttack"), SatText("Attack"), SatResource("D_Attack"));
         SetRange(m_CompanderRelease, kCompanderReleaseMin, kCompanderReleaseMax, kCompanderReleaseDefault);
         m_CompanderRelease.Register(this, SatText("CompanderRelease"), SatText("Release"), SatResource("D_Release"));
+    }
+    if (m_ParameterModulation)
+    {
+        YModuleParameter::EnableModulation(*this, {&m_InputGain, &m_DryWet});
+        if (!m_LimiterForm) YModuleParameter::EnableModulation(*this, {&m_OutputGain});
     }
     // The output gain and Dry/Wet are read every block.
     m_OutputGain.SetOption(YParameterBase::kOptionMarksOwner, false);

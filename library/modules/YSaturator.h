@@ -46,9 +46,18 @@ public:
 
     static std::unique_ptr<YAudioPlugin> Create(const YAudioPluginDescriptor& descriptor);
 
+    // Host main thread, before Initialize: offer per-sample modulation of the input gain, the
+    // output gain and Dry/Wet (the outer instance's choice); blocks then run the modulated entry,
+    // in which Dry/Wet mixes the unprocessed input with the whole chain's output instead of
+    // scaling the curve.
+    void SetParameterModulation(bool on) { m_ParameterModulation = on; }
+
     void RegisterParameters() override;
     void ApplyParameterChanges() override;
     void ProcessBasicPlugin(float** inputs, float** outputs, int32_t count) override;
+    // Host audio thread: the entry for per-sample modulated parameters (scratch sized at reset
+    // for the longest piece; a longer block runs the plain path).
+    void ProcessModulatedBlock(float** inputs, float** outputs, int32_t count);
     // Sizes the shaper and compander channel states for the channel count, then applies the
     // parameters.
     void ResetProcessing() override;
@@ -88,8 +97,9 @@ public:
 private:
     void DecideVariant();
     void UpdateCompander();
-    // The signal path from x into y on C channels (Part of ProcessBasicPlugin), in place allowed.
-    void ProcessSignal(float** x, float** y, int32_t n, int32_t channels);
+    // The signal path from x into y on C channels, in place allowed; unitGainAndDepth: the
+    // modulated entry applies the input gain and the mix itself.
+    void ProcessSignal(float** x, float** y, int32_t n, int32_t channels, bool unitGainAndDepth);
     void ProcessChunk(float** x, float** y, int32_t at, int32_t n, int32_t channels, double gainStart, double gainStep,
                       double depthStart, double depthStep, double evenStart, double evenStep);
     bool IsOuter(const char* identifier) const;
@@ -106,4 +116,8 @@ private:
     bool m_CompanderSection = true;
     bool m_SaturationOn = true;
     bool m_CompanderOn = false;
+    bool m_ParameterModulation = false;
+    // The modulated entry's dry copy and gained input: 2 x channels x m_ScratchLength samples.
+    std::vector<float> m_ModulatedScratch;
+    int32_t m_ScratchLength = 0;
 };

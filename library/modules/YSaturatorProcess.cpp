@@ -29,6 +29,8 @@ constexpr int32_t kCompanderSquaredShape = 1;
 constexpr double kInfiniteRatioValue = 20.0;
 constexpr double kInfiniteRatio = 1.7e308;
 constexpr float kClip = 1.0f;
+// The modulated entry works on at most this many channels.
+constexpr int32_t kSatMaxModulatedChannels = 8;
 
 double SatDecibels(double db) { return std::pow(10.0, db / 20.0); }
 
@@ -138,7 +140,35 @@ void YSaturator::ResetProcessing()
     for (YParameterDouble* p : {static_cast<YParameterDouble*>(&m_InputGain), static_cast<YParameterDouble*>(&m_OutputGain),
                                 static_cast<YParameterDouble*>(&m_DryWet), static_cast<YParameterDouble*>(&m_EvenHarmonics)})
         p->SetPrevious(p->GetTarget());
+    // The modulated entry's scratch, for the longest piece the instance processes.
+    m_ScratchLength = m_ParameterModulation ? std::max({GetMaxPieceLength(), GetEffectiveMaxBlockSize(), 1}) : 0;
+    m_ModulatedScratch.assign(size_t(2 * channels) * size_t(m_ScratchLength), 0.0f);
     ApplyParameterChanges();
+}
+
+void YSaturator::ProcessModulatedBlock(float** inputs, float** outputs, int32_t count)
+{
+    const int32_t channels = std::min({GetChannelCountInUse(), int32_t(m_ShaperStates.size()), kSatMaxModulatedChannels});
+    if (!inputs || !outputs || channels <= 0 || count <= 0 || count > m_ScratchLength) return;
+    float* dry[kSatMaxModulatedChannels] = {};
+    float* gained[kSatMaxModulatedChannels] = {};
+    for (int32_t c = 0; c < channels; ++c)
+    {
+        dry[c] = m_ModulatedScratch.data() + size_t(2 * c) * size_t(m_ScratchLength);
+        gained[c] = dry[c] + m_ScratchLength;
+        if (inputs[c])
+            ippsCopy_32f(inputs[c], dry[c], count);
+        else
+            ippsZero_32f(dry[c], count);
+    }
+    YChannelHelpers& helpers = GetChannelHelpers();
+    helpers.ApplyModulatedGain(m_InputGain, dry, gained, count, 1.0);
+    ProcessSignal(gained, outputs, count, channels, true);
+    if (m_LimiterForm)
+        helpers.ApplyGain(m_OutputGain, outputs, count);
+    else
+        helpers.ApplyModulatedGain(m_OutputGain, outputs, outputs, count, 1.0);
+    helpers.ApplyModulatedStereo(m_DryWet, dry, outputs, count, false);
 }
 
 void YSaturator::ProcessChunk(float** x, float** y, int32_t at, int32_t n, int32_t channels, double gainStart,
@@ -193,13 +223,13 @@ void YSaturator::ProcessChunk(float** x, float** y, int32_t at, int32_t n, int32
     if (m_ClippingSection && m_ClipAtEnd.Get() && m_Clip.Get()) ClipChannels(y, at, n, channels);
 }
 
-void YSaturator::ProcessSignal(float** x, float** y, int32_t n, int32_t channels)
+void YSaturator::ProcessSignal(float** x, float** y, int32_t n, int32_t channels, bool unitGainAndDepth)
 {
     // 1. Block values: the depth ramp, the input gain's linear ramp (1 in the limiter form).
-    double depthStart, depthStep, evenStart, evenStep, gainStart = 1.0, gainStep = 0.0;
-    TakeSatRamp(m_DryWet, n, depthStart, depthStep);
+    double depthStart = 1.0, depthStep = 0.0, evenStart, evenStep, gainStart = 1.0, gainStep = 0.0;
+    if (!unitGainAndDepth) TakeSatRamp(m_DryWet, n, depthStart, depthStep);
     TakeSatRamp(m_EvenHarmonics, n, evenStart, evenStep);
-    if (!m_LimiterForm) m_InputGain.GetGainRamp(n, &gainStart, &gainStep, 1.0);
+    if (!m_LimiterForm && !unitGainAndDepth) m_InputGain.GetGainRamp(n, &gainStart, &gainStep, 1.0);
     for (int32_t at = 0; at < n; at += kSatChunk)
     {
         const int32_t m = std::min(kSatChunk, n - at);
@@ -212,7 +242,12 @@ void YSaturator::ProcessBasicPlugin(float** inputs, float** outputs, int32_t cou
 {
     const int32_t channels = std::min(GetChannelCountInUse(), int32_t(m_ShaperStates.size()));
     if (!inputs || !outputs || channels <= 0 || count <= 0) return;
-    ProcessSignal(inputs, outputs, count, channels);
+    if (m_ParameterModulation && count <= m_ScratchLength)
+    {
+        ProcessModulatedBlock(inputs, outputs, count);
+        return;
+    }
+    ProcessSignal(inputs, outputs, count, channels, false);
     GetChannelHelpers().ApplyGain(m_OutputGain, outputs, count);
     if (m_LimiterForm) SetOutputCeiling(SatDecibels(m_OutputGain.GetTarget()));
 }

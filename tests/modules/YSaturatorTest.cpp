@@ -161,6 +161,28 @@ TEST(YSaturator, DisabledLeavesOnlyTheGains)
     for (size_t i = 0; i < in.size(); i += 97) ASSERT_NEAR(out[0][i], in[i] * g, 1e-6) << i;
 }
 
+// With modulation offered, Dry/Wet mixes the unprocessed input with the whole chain's output
+// (after the output gain) instead of scaling the curve.
+TEST(YSaturator, TheModulatedEntryMixesTheWholeChain)
+{
+    for (double mix : {0.0, 0.5, 1.0})
+    {
+        Rig<YSaturator> rig(std::make_unique<YSaturator>(Descriptor()), 1, 48000.0, 1, false);
+        YSaturator& m = rig.module;
+        m.SetParameterModulation(true);
+        rig.SetUp(48000.0);
+        ASSERT_NE(m.m_DryWet.GetModulationBlock(), nullptr);
+        SetMode(m, YWaveshaper::kDisabled);
+        SetValue(m.m_OutputGain, -6.0);
+        SetValue(m.m_DryWet, mix);
+        const Signal in = Sine(2048, 300.0, 0.8);
+        const Signals out = rig.Run({in});
+        const double g = std::pow(10.0, -6.0 / 20.0);
+        for (size_t i = 0; i < in.size(); i += 61)
+            ASSERT_NEAR(out[0][i], in[i] * ((1.0 - mix) + mix * g), 1e-6) << "mix " << mix << " sample " << i;
+    }
+}
+
 TEST(YSaturator, TheDrumProductDoublesAnOldInputGain)
 {
     struct Case
