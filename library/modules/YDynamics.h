@@ -42,6 +42,8 @@ public:
     static constexpr double kInfiniteRatio = 1.7e308;
     // The most points a drawn shape keeps: a larger stored shape loads its first ones.
     static constexpr int32_t kMaxShapePoints = 1024;
+    // The most channels whose detector signals are handed to the outer instance.
+    static constexpr int32_t kMaxForwardedChannels = 8;
 
     explicit YDynamics(const YAudioPluginDescriptor& descriptor);
     ~YDynamics() override;
@@ -147,6 +149,9 @@ private:
     // The record's shape shown in the graph (square-root scale), scaled for Maximize.
     void ShowBuiltShape(double maximize);
     void RegisterProcessor(int32_t index);
+    // After a block: each channel's detected level and gain handed to the outer instance's
+    // meters (ReportLevelDetector, ReportGainReduction). Audio thread; no allocation.
+    void ForwardSignals(int32_t count, int32_t channels);
 
     YDynamicsCore m_Core;
     // The settings record handed to the core; kept so that its envelopes keep their storage.

@@ -216,6 +216,27 @@ void YDynamics::ProcessBasicPlugin(float** inputs, float** outputs, int32_t coun
     if (GetInputBusCount() >= 2 && inputs[GetChannelStride()] && inputs[GetChannelStride()] != inputs[0])
         side = inputs + GetChannelStride();
     m_Core.ProcessGain(inputs, outputs, side, count, channels, false);
+    ForwardSignals(count, channels);
+}
+
+void YDynamics::ForwardSignals(int32_t count, int32_t channels)
+{
+    YAudioPlugin* outer = GetOuter();
+    if (!outer || channels > kMaxForwardedChannels) return;
+    // Linked channels share one detector: every channel hands on that one's traces.
+    const int32_t states = std::clamp(m_Core.DetectorChannels, 1, m_Core.GetChannelCount());
+    float* levels[kMaxForwardedChannels];
+    float* gains[kMaxForwardedChannels];
+    for (int32_t c = 0; c < channels; ++c)
+    {
+        YDynamicsChannel& state = m_Core.Channel(c % states);
+        // The traces hold the block's last chunk; a longer block is not handed on.
+        if (int32_t(state.LevelTrace.size()) != count || int32_t(state.GainTrace.size()) != count) return;
+        levels[c] = state.LevelTrace.data();
+        gains[c] = state.GainTrace.data();
+    }
+    outer->ReportLevelDetector(this, levels, count, channels);
+    outer->ReportGainReduction(this, gains, count, channels);
 }
 
 void YDynamics::ProcessSilence(int32_t n)

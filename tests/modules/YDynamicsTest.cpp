@@ -298,3 +298,55 @@ TEST(YDynamics, AutomatingTheDetectorLengthsAddsNoAllocation)
     EXPECT_EQ(m.GetLatency(), 48000);
 }
 }  // namespace YDynamicsTest
+
+namespace YDynamicsTest
+{
+// An outer instance that keeps what its inner dynamics hands on.
+class Meters : public YAudioPlugin
+{
+public:
+    using YAudioPlugin::YAudioPlugin;
+    void ReportGainReduction(YAudioPlugin*, float** channels, int32_t count, int32_t channelCount) override
+    {
+        gains.assign(channels, channels + channelCount);
+        gainCount = count;
+    }
+    void ReportLevelDetector(YAudioPlugin*, float** channels, int32_t count, int32_t channelCount) override
+    {
+        levels.assign(channels, channels + channelCount);
+        levelCount = count;
+    }
+    std::vector<float*> gains, levels;
+    int32_t gainCount = 0, levelCount = 0;
+};
+
+TEST(YDynamics, HandsItsLevelAndGainToTheOuterInstance)
+{
+    for (double link : {1.0, 0.0})
+    {
+        Meters outer(Descriptor());
+        outer.Initialize();
+        outer.SetSampleRate(48000.0);
+        outer.SetChannelCount(2);
+        outer.Setup();
+        YDynamics inner(Descriptor());
+        outer.AttachInner(&inner, false);
+        outer.CopySetupTo(&inner, true);
+        Compressor(inner, -30.0, 4.0);
+        SetValue(inner.m_LinkChannels, link);
+        Signal l = Sine(256, 1000.0, 0.9), r = Sine(256, 1000.0, 0.01), ol(256), orr(256);
+        float* ip[4] = {l.data(), r.data(), l.data(), r.data()};
+        float* op[2] = {ol.data(), orr.data()};
+        for (int32_t b = 0; b < 40; ++b) inner.ProcessAudio_Gate(ip, op, 256, nullptr);
+        ASSERT_EQ(outer.gains.size(), 2u) << "link " << link;
+        ASSERT_EQ(outer.levels.size(), 2u);
+        EXPECT_EQ(outer.gainCount, 256);
+        EXPECT_LT(outer.gains[0][255], 0.2f);  // the loud channel is compressed
+        EXPECT_GT(outer.levels[0][255], 0.1f);
+        if (link == 1.0)
+            EXPECT_EQ(outer.gains[0], outer.gains[1]);
+        else
+            EXPECT_NEAR(outer.gains[1][255], 1.0f, 1e-3);  // the quiet one is below the threshold
+    }
+}
+}  // namespace YDynamicsTest
