@@ -69,8 +69,8 @@ TEST(YDynamics, ASteadySineComesOutOnTheStaticCurve)
         }
 }
 
-// With its knee the curve above the threshold runs below the straight segments; far below the
-// threshold it stays the identity.
+// With its knee the curve rounds the corner at the threshold and meets the straight segments
+// away from it.
 TEST(YDynamics, TheKneeSmoothsTheCorner)
 {
     auto measure = [](double knee, double level) {
@@ -80,8 +80,22 @@ TEST(YDynamics, TheKneeSmoothsTheCorner)
         const Signals out = rig.Run({Sine(96000, 1000.0, amplitude)}, {});
         return Db(Rms(out[0], 48000));
     };
-    EXPECT_LT(measure(0.25, -12.0), measure(0.0, -12.0) - 0.3);
-    EXPECT_NEAR(measure(0.25, -40.0), -40.0, 0.1);
+    EXPECT_LT(measure(0.25, -20.0), measure(0.0, -20.0) - 0.3);
+    for (double level : {-40.0, -26.0, -14.0, -3.0}) EXPECT_NEAR(measure(0.25, level), measure(0.0, level), 0.05) << level;
+}
+
+// Processor 1 at its defaults (ratio 1 : 1, knee 0.25) leaves the level as it was: the knee
+// rounds a corner, it does not bend a straight shape.
+TEST(YDynamics, AOneToOneProcessorWithAKneeIsTheIdentity)
+{
+    for (double level : {-30.0, -12.0, -3.0})
+    {
+        auto rig = MakeRig(1);
+        Compressor(rig.module, -12.04, 1.0, 0.25, 1);
+        const double amplitude = std::pow(10.0, level / 20.0) * std::sqrt(2.0);
+        const Signals out = rig.Run({Sine(48000, 1000.0, amplitude)}, {});
+        EXPECT_NEAR(Db(Rms(out[0], 24000)), level, 0.01) << level;
+    }
 }
 
 TEST(YDynamics, LookAheadIsTheReportedAndTheMeasuredLatency)

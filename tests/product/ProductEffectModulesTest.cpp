@@ -9,6 +9,7 @@
 #include "modules/YSaturator.h"
 #include "modules/ratio/YRatio.h"
 #include "support/Oracle.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,7 @@ namespace ProductEffectModulesTest
 {
 using namespace product_test;
 
-constexpr Steinberg::Vst::ParamID kInput = 0, kOutput = 1, kDelayOn = 18, kDelayDryWet = 19;
+constexpr Steinberg::Vst::ParamID kInput = 0, kOutput = 1, kDelayOn = 18, kDelayDryWet = 19, kDuck = 28;
 
 TEST(ProductEffectModules, TheNineSlotsHoldRealModules)
 {
@@ -92,5 +93,43 @@ TEST(ProductEffectModules, DelayOnWithoutItsMixLeavesTheOutputAsItWas)
     double worst = 0.0;
     for (size_t i = 0; i < before.size(); ++i) worst = std::max(worst, double(std::fabs(before[i] - after[i])));
     EXPECT_LT(worst, 1e-6);
+}
+// At 100 % the delay path sounds through "Delay duck": while a voice sounds, the gain it applies
+// is the one its static curve gives for the level its detector measures (numpy, oracles/
+// dynamics.py with the duck's own threshold and ratio), at both ends of the "Duck" macro.
+TEST(ProductEffectModules, TheDelayDuckFollowsItsStaticCurve)
+{
+    for (double duck : {0.0, 1.0})
+    {
+        ProductHost host;
+        host.Set(kDelayDryWet, 1.0);
+        host.Set(kDelayOn, 1.0);
+        host.Set(kDuck, duck);
+        const std::vector<float> tone = SungTone(48000.0, 2.0);
+        const auto out = host.Render(tone, tone);
+        auto* dynamics = dynamic_cast<YDynamics*>(Slot(host.Product(), "Delay duck").GetPlugin());
+        ASSERT_NE(dynamics, nullptr);
+        double energy = 0.0;
+        for (size_t i = 48000; i < out[0].size(); ++i) energy += double(out[0][i]) * out[0][i];
+        ASSERT_GT(std::sqrt(energy / 48000.0), 0.01) << "the delay path sounds";
+        if (dynamics->IsBypassed() || dynamics->IsEngineBypassed())
+        {
+            SUCCEED() << "duck " << duck << ": the duck is bypassed, no reduction";
+            continue;
+        }
+        YDynamicsChannel& channel = dynamics->GetCore().Channel(0);
+        ASSERT_FALSE(channel.LevelTrace.empty());
+        const double level = channel.LevelTrace.back(), gain = channel.GainTrace.back();
+        const double threshold = dynamics->m_Processor[0].threshold.GetTarget();
+        const double ratio = YDynamics::HandedRatio(dynamics->m_Processor[0].ratio.GetTarget());
+        const std::string line = std::to_string(dynamics->m_ShapeMode.Value().Get()) + " " +
+                                 std::to_string(40.0 * std::log10(threshold)) + " " + std::to_string(ratio) + " " +
+                                 std::to_string(20.0 * std::log10(level)) + "\n";
+        const std::string script = PathFromEnvironment("SIRELO_SOURCE_DIR") + "/tests/modules/oracles/dynamics.py";
+        const OracleResult r = RunOracle("/usr/bin/python3 '" + script + "'", line);
+        ASSERT_EQ(r.status, 0) << "python3 did not answer";
+        const double expected = std::stod(r.out) - 20.0 * std::log10(level);
+        EXPECT_NEAR(20.0 * std::log10(gain), expected, 0.5) << "duck " << duck << ", level " << 20.0 * std::log10(level);
+    }
 }
 }  // namespace ProductEffectModulesTest
