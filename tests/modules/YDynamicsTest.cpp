@@ -44,8 +44,8 @@ TEST(YDynamics, HandsTheCoreItsRatios)
     EXPECT_DOUBLE_EQ(YDynamics::HandedRatio(1.0), 1.0);
 }
 
-// The knee is the corner smoothing of the shape's points; the curve is checked without it, in
-// each of the three domains the breakpoints are joined in.
+// Processor 1 at threshold -20 dB, ratio 4, knee 0.25, in each of the three domains the
+// breakpoints are joined in; the levels lie outside the knee's rounded corner.
 TEST(YDynamics, ASteadySineComesOutOnTheStaticCurve)
 {
     const double levels[] = {-40.0, -30.0, -12.0, -6.0, -3.0};  // RMS
@@ -59,7 +59,7 @@ TEST(YDynamics, ASteadySineComesOutOnTheStaticCurve)
         for (double level : levels)
         {
             auto rig = MakeRig(1);
-            Compressor(rig.module, -20.0, 4.0, 0.0, mode);
+            Compressor(rig.module, -20.0, 4.0, 0.25, mode);
             const double amplitude = std::pow(10.0, level / 20.0) * std::sqrt(2.0);
             const Signals out = rig.Run({Sine(96000, 1000.0, amplitude)}, {Sine(96000, 1000.0, amplitude)});
             const Signal settled(out[0].begin() + 48000, out[0].end());

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""The dynamics module's static curve of one compressing processor without a knee, written from
+"""The dynamics module's static curve of one compressing processor away from its knee, written from
 its description: the identity below the threshold and 1/ratio dB per input dB above it up to
 0 dB input, the curve's breakpoints joined in the shape mode's domain (0 amplitudes, 1 square
 roots of the amplitudes, 2 decibels). One "mode threshold_db ratio level_db" a line (levels as
