@@ -7,6 +7,7 @@
 #include "modules/YDynamics.h"
 #include "modules/YLisquell.h"
 #include "modules/YSaturator.h"
+#include "modules/feedback/YFeedback.h"
 #include "modules/ratio/YRatio.h"
 #include "support/Oracle.h"
 #include "support/TestPaths.h"
@@ -94,6 +95,50 @@ TEST(ProductEffectModules, DelayOnWithoutItsMixLeavesTheOutputAsItWas)
     for (size_t i = 0; i < before.size(); ++i) worst = std::max(worst, double(std::fabs(before[i] - after[i])));
     EXPECT_LT(worst, 1e-6);
 }
+YFeedback* FeedbackOne(ProductHost& host)
+{
+    auto* nested = dynamic_cast<YAudioPluginModular*>(Slot(host.Product(), "Modular 1").GetPlugin());
+    return nested ? dynamic_cast<YFeedback*>(Slot(*nested, "Feedback 1").GetPlugin()) : nullptr;
+}
+
+void PassDelayThroughFeedback(ProductHost& host)
+{
+    YFeedback* feedback = FeedbackOne(host);
+    ASSERT_NE(feedback, nullptr);
+    feedback->m_InputVolume.Value().Set(1.0);
+    feedback->m_InputVolume.ResetTarget();
+    feedback->m_InputVolume.ResetRamp();
+}
+
+// "Feedback 1" sits in the delay path's chain right after the delay, and its "InputVolume" is 0
+// at its defaults: it passes none of the delay's output, and what it returns comes from its own
+// bus, which the path's "Volume & Panorama 1" fills from downstream of it, so nothing ever
+// enters the loop. With "Delay ON" at 100 % the delay path is silent; letting the input through
+// (not a built-in setting) makes it sound.
+TEST(ProductEffectModules, FeedbackOneAtItsDefaultsSilencesTheDelayPath)
+{
+    for (bool passInput : {false, true})
+    {
+        ProductHost host;
+        host.Set(kDelayDryWet, 1.0);
+        host.Set(kDelayOn, 1.0);
+        YFeedback* feedback = FeedbackOne(host);
+        ASSERT_NE(feedback, nullptr);
+        EXPECT_EQ(feedback->m_InputVolume.Value().Get(), 0.0);
+        EXPECT_EQ(feedback->m_Channel.Value().Get(), 0);
+        if (passInput) PassDelayThroughFeedback(host);
+        const std::vector<float> tone = SungTone(48000.0, 2.0);
+        const auto out = host.Render(tone, tone);
+        double energy = 0.0;
+        for (size_t i = 48000; i < out[0].size(); ++i) energy += double(out[0][i]) * out[0][i];
+        const double rms = std::sqrt(energy / double(out[0].size() - 48000));
+        if (passInput)
+            EXPECT_GT(rms, 0.01);
+        else
+            EXPECT_LT(rms, 1e-6);
+    }
+}
+
 // At 100 % the delay path sounds through "Delay duck": while a voice sounds, the gain it applies
 // is the one its static curve gives for the level its detector measures (numpy, oracles/
 // dynamics.py with the duck's own threshold and ratio), at both ends of the "Duck" macro.
@@ -105,6 +150,9 @@ TEST(ProductEffectModules, TheDelayDuckFollowsItsStaticCurve)
         host.Set(kDelayDryWet, 1.0);
         host.Set(kDelayOn, 1.0);
         host.Set(kDuck, duck);
+        // "Feedback 1" passes none of the delay's output at its built-in settings (see below):
+        // this instance lets it through, so that the duck has a voice to follow.
+        PassDelayThroughFeedback(host);
         const std::vector<float> tone = SungTone(48000.0, 2.0);
         const auto out = host.Render(tone, tone);
         auto* dynamics = dynamic_cast<YDynamics*>(Slot(host.Product(), "Delay duck").GetPlugin());
