@@ -136,6 +136,7 @@ TEST_F(FeedbackChain, ShortDelaysLimitTheEngineBlock)
     EXPECT_EQ(fb.GetDelayLength(), 480);
     EXPECT_EQ(fb.GetEffectiveMaxBlockSize(), 480);
     EXPECT_EQ(Engine().GetEffectiveMaxBlockSize(), 480);
+    EXPECT_EQ(fb.m_Delay.GetValueText(), YString("10 ms (480 samples)"));
     // 1 s leaves the limit at 1024; "Delay" 0 gives one sample and blocks of one.
     SetValue(fb.m_Delay, 1.0);
     Run(1, 256);

@@ -1,6 +1,7 @@
 #include "modules/feedback/YFeedback.h"
 
 #include "engine/YAudioPluginModular.h"
+#include "modules/YModuleParameters.h"
 #include "plugin/YAudioPluginDescriptor.h"
 #include "simd/YSimdArithmeticKernels.h"
 
@@ -99,12 +100,7 @@ void YFeedback::RegisterParameters()
     YAudioPlugin::RegisterParameters();
     m_FirstOwnParameter = GetParameterCount();
 
-    auto setRange = [](YParameterDouble& p, double min, double max, double defaultValue) {
-        p.Value().SetRange(min, max);
-        p.Value().SetDefault(defaultValue);
-        p.Value().Set(defaultValue);
-        p.ResetTarget();
-    };
+    using YModuleParameter::SetRange;
     auto setIntRange = [](YParameterInt& p, int32_t min, int32_t max) {
         p.Value().SetRange(min, max);
         p.Value().UpdateSteps();
@@ -113,14 +109,14 @@ void YFeedback::RegisterParameters()
     setIntRange(m_Channel, 0, kBusCount - 1);
     m_Channel.Register(this, FeedbackText("Channel"), FeedbackText("Channel"),
         FeedbackText("<name>Channel</name> selects the feedback channel whose audio this module plays back."), 0);
-    setRange(m_Delay, 0.0, kLongestSeconds, 0.01);
+    SetRange(m_Delay, 0.0, kLongestSeconds, 0.01);
     m_Delay.Register(this, FeedbackText("Delay"), FeedbackText("Delay"),
         FeedbackText("<name>Delay</name> defines the time after which the feedback returns."));
     m_Delay.TimeSamples().SetSampleRate(&m_TextSampleRate);
-    setRange(m_Volume, 0.0, 1.0, 0.7071067811865476);
+    SetRange(m_Volume, 0.0, 1.0, 0.7071067811865476);
     m_Volume.Register(this, FeedbackText("Volume"), FeedbackText("Volume"),
         FeedbackText("<name>Volume</name> defines the level of the returned feedback."));
-    setRange(m_InputVolume, 0.0, 1.0, 0.0);
+    SetRange(m_InputVolume, 0.0, 1.0, 0.0);
     m_InputVolume.Register(this, FeedbackText("InputVolume"), FeedbackText("Input volume"),
         FeedbackText("<name>Input volume</name> defines the level at which the module's own input is added."));
     m_Clip.Register(this, FeedbackText("Clip"), FeedbackText("Perform clipping"),
