@@ -165,7 +165,8 @@ void YFeedback::SetDelayLength(int32_t length)
 void YFeedback::ApplyParameterChanges()
 {
     m_TempoSync.UpdateLength();
-    if (m_TempoSync.IsEnabled()) return;
+    // Before the first reset there is no rate: the reset computes the length.
+    if (m_TempoSync.IsEnabled() || !(GetProcessingSampleRate() > 0.0)) return;
     SetDelayLength(ComputeDelayLength(GetProcessingSampleRate(), -1.0));
 }
 
