@@ -92,6 +92,9 @@ public:
             return 0;
         case effEditIdle:
             YCatchConvention("YAudioPluginVSTAdapter::YEditor::idle", [&] {
+                // The host's GUI thread: where the host wants ioChanged (a latency change the
+                // worker left pending) and the learnt values the audio thread left.
+                m_Adapter.GetPlugin()->DeliverHostReports();
                 m_Adapter.GetPlugin()->ProcessUpdate();
                 PumpEditorMessages();
             });
