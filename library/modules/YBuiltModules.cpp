@@ -3,9 +3,11 @@
 #include "engine/YModuleRegistry.h"
 #include "modules/YBandPass.h"
 #include "modules/YVelmora.h"
+#include "modules/YVibrato.h"
 
 void YRegisterBuiltModules()
 {
     YModuleRegistry::SetBuiltModuleFactory("Velmora", &YVelmora::Create);
     YModuleRegistry::SetBuiltModuleFactory("BandPass", &YBandPass::Create);
+    YModuleRegistry::SetBuiltModuleFactory("Vibrato", &YVibrato::Create);
 }
