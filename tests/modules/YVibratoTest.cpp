@@ -4,6 +4,7 @@
 // tempo sync, MIDI reset, override, single shot and shape smoothing, the delay-line geometry and
 // the reset that shrinks a line.
 #include "modules/YVibrato.h"
+#include "modules/YVibratoMB.h"
 
 #include "ModuleTestHost.h"
 #include "dsp/generator/YGeneratorShapes.h"
@@ -486,6 +487,36 @@ TEST(YVibrato, TheEngineCreatesItUnderItsTypeName)
     const YModuleType* type = engine.GetRegistry().FindType(Text("Vibrato"));
     ASSERT_NE(type, nullptr);
     EXPECT_NE(dynamic_cast<YVibrato*>(type->Factory(d).get()), nullptr);
+}
+TEST(YVibratoMB, RunsSixVibratoBandsAsItsInnerInstances)
+{
+    ModuleInstance<YVibratoMB> k(kRate, 2);
+    YVibratoMB& mb = *k.module;
+    EXPECT_EQ(Utf8(mb.GetIdentityText(1)), "YVibratoMB");
+    EXPECT_EQ(Utf8(mb.GetIdentityText(7)), "Modulation");
+    EXPECT_EQ(Utf8(mb.GetIdentityText(2)), "YMultiBandVibrato");
+    ASSERT_EQ(mb.GetBandProcessorCount(), 6);
+    for (int32_t b = 0; b < 6; ++b)
+    {
+        SCOPED_TRACE(b);
+        auto* band = dynamic_cast<YVibrato*>(&mb.GetBandProcessor(b));
+        ASSERT_NE(band, nullptr);
+        EXPECT_TRUE(band->IsInner());
+        EXPECT_EQ(band->GetOutermost(), &mb);
+        // The bands run in the container's fixed-product mode.
+        EXPECT_TRUE(band->IsFixedProductMode());
+    }
+    const Signal tone = Sine(440.0, kRate, 4096);
+    const Signals out = k.Run({tone, tone});
+    EXPECT_GT(Rms(out[0], 2048), 0.1);
+
+    YRegisterBuiltModules();
+    YAudioPluginDescriptor d;
+    d.m_Name = Text("Sirelo");
+    YQuintorEngine engine(d);
+    const YModuleType* type = engine.GetRegistry().FindType(Text("VibratoMB"));
+    ASSERT_NE(type, nullptr);
+    EXPECT_NE(dynamic_cast<YVibratoMB*>(type->Factory(d).get()), nullptr);
 }
 }  // namespace
 }  // namespace vibrato_test
