@@ -1,4 +1,4 @@
-// The laws the channel block helpers share (YAudioPluginChannelHelpers*.cpp): the thresholds,
+// The laws the channel block helpers share (YChannelHelpers*.cpp): the thresholds,
 // the decibel factor, the balance matrix and the width factors. Inline so that the sample loops
 // keep them in registers.
 #pragma once

@@ -17,7 +17,10 @@ namespace http_stream_test
 {
 namespace
 {
-constexpr int kWatchdogSeconds = 60;
+// A hang detector, not a time limit: the endless-header test reads three 256 KB headers one byte
+// per call, and under the sanitizers at the lowest priority beside the plain tests that took
+// more than a minute.
+constexpr int kWatchdogSeconds = 300;
 
 YString Wide(const std::u16string& s) { return YString::FromUTF16(s.data(), int32_t(s.size())); }
 

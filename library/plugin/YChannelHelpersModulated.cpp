@@ -2,6 +2,8 @@
 // parameter (its modulation block exists, is switched on and the parameter's modulation is
 // active) is rendered once per block into a scratch block; any other is applied as its one value
 // for the block, so a module may call these members whether or not modulation is assigned.
+#include "plugin/YChannelHelpers.h"
+
 #include "core/YScratchFloats.h"
 #include "parameters/YParameterDouble.h"
 #include "parameters/YParameterModulation.h"
@@ -89,12 +91,12 @@ void ModulatedWidth(float* l, float* r, int32_t n, double w)
 bool IsPair(float** a, float** b) { return a[0] && a[1] && b[0] && b[1]; }
 }  // namespace
 
-void YAudioPlugin::ApplyModulatedGain(YParameterDouble& gain, float** inputs, float** outputs, int32_t count,
+void YChannelHelpers::ApplyModulatedGain(YParameterDouble& gain, float** inputs, float** outputs, int32_t count,
                                       double factor)
 {
     YScratchFloats scratch;
-    const BlockValues v = TakeValues(gain, GetModulationHost().GetVoice(), count, scratch);
-    const int32_t channels = GetChannelCountInUse();
+    const BlockValues v = TakeValues(gain, m_Instance.GetModulationHost().GetVoice(), count, scratch);
+    const int32_t channels = m_Instance.GetChannelCountInUse();
     if (!v.perSample)
     {
         const double f = std::exp(v.constant * kDecibelsToNepers) * factor;
@@ -109,11 +111,11 @@ void YAudioPlugin::ApplyModulatedGain(YParameterDouble& gain, float** inputs, fl
         if (inputs[c] && outputs[c]) YSimdKernelTable::VecMultiply3Scaled(outputs[c], inputs[c], f, count, extra);
 }
 
-void YAudioPlugin::ApplyModulatedGainTo(YParameterDouble& gain, float** inputs, float** outputs, int32_t count, bool add)
+void YChannelHelpers::ApplyModulatedGainTo(YParameterDouble& gain, float** inputs, float** outputs, int32_t count, bool add)
 {
     YScratchFloats scratch;
-    const BlockValues v = TakeValues(gain, GetModulationHost().GetVoice(), count, scratch);
-    const int32_t channels = GetChannelCountInUse();
+    const BlockValues v = TakeValues(gain, m_Instance.GetModulationHost().GetVoice(), count, scratch);
+    const int32_t channels = m_Instance.GetChannelCountInUse();
     if (!v.perSample)
     {
         for (int32_t c = 0; c < channels; ++c)
@@ -133,15 +135,15 @@ void YAudioPlugin::ApplyModulatedGainTo(YParameterDouble& gain, float** inputs, 
     }
 }
 
-void YAudioPlugin::ApplyModulatedGainAndBalanceTo(YParameterDouble& gain, YParameterDouble& balance, float** inputs,
+void YChannelHelpers::ApplyModulatedGainAndBalanceTo(YParameterDouble& gain, YParameterDouble& balance, float** inputs,
                                                   float** outputs, int32_t count, bool add)
 {
-    if (GetChannelCountInUse() < 2 || !IsPair(inputs, outputs))
+    if (m_Instance.GetChannelCountInUse() < 2 || !IsPair(inputs, outputs))
     {
         ApplyModulatedGainTo(gain, inputs, outputs, count, add);
         return;
     }
-    YModulationVoice& voice = GetModulationHost().GetVoice();
+    YModulationVoice& voice = m_Instance.GetModulationHost().GetVoice();
     YScratchFloats gainScratch, balanceScratch;
     const BlockValues b = TakeValues(balance, voice, count, balanceScratch);
     if (!b.perSample && std::fabs(b.constant) < kUnchanged)
@@ -163,16 +165,16 @@ void YAudioPlugin::ApplyModulatedGainAndBalanceTo(YParameterDouble& gain, YParam
     BalanceBySample(outputs[0], outputs[1], inputs[0], inputs[1], count, b.perSample, gains, nullptr, add);
 }
 
-void YAudioPlugin::MixModulatedDryWet(YParameterDouble& balance, YParameterDouble& level, float** inputs, float** outputs,
+void YChannelHelpers::MixModulatedDryWet(YParameterDouble& balance, YParameterDouble& level, float** inputs, float** outputs,
                                       int32_t count, bool add)
 {
-    if (GetChannelCountInUse() < 2 || !IsPair(inputs, outputs))
+    if (m_Instance.GetChannelCountInUse() < 2 || !IsPair(inputs, outputs))
     {
-        for (int32_t c = 0; c < GetChannelCountInUse(); ++c)
+        for (int32_t c = 0; c < m_Instance.GetChannelCountInUse(); ++c)
             if (inputs[c] && outputs[c]) ApplyGainRampTo(outputs[c], inputs[c], count, 1.0, 0.0, add);
         return;
     }
-    YModulationVoice& voice = GetModulationHost().GetVoice();
+    YModulationVoice& voice = m_Instance.GetModulationHost().GetVoice();
     YScratchFloats balanceScratch, levelScratch;
     const BlockValues b = TakeValues(balance, voice, count, balanceScratch);
     const BlockValues l = TakeValues(level, voice, count, levelScratch);
@@ -193,28 +195,28 @@ void YAudioPlugin::MixModulatedDryWet(YParameterDouble& balance, YParameterDoubl
     BalanceBySample(outputs[0], outputs[1], inputs[0], inputs[1], count, balances, nullptr, levels, add);
 }
 
-void YAudioPlugin::ApplyModulatedStereo(YParameterDouble& mix, float** dry, float** wet, int32_t count, bool equalPower)
+void YChannelHelpers::ApplyModulatedStereo(YParameterDouble& mix, float** dry, float** wet, int32_t count, bool equalPower)
 {
     YScratchFloats mixScratch, dryScratch;
-    const BlockValues m = TakeValues(mix, GetModulationHost().GetVoice(), count, mixScratch);
+    const BlockValues m = TakeValues(mix, m_Instance.GetModulationHost().GetVoice(), count, mixScratch);
     if (!m.perSample)
-        MixConstant(dry, wet, GetChannelCountInUse(), count, m.constant, equalPower);
+        MixConstant(dry, wet, m_Instance.GetChannelCountInUse(), count, m.constant, equalPower);
     else
-        MixByValues(dry, wet, GetChannelCountInUse(), 0, count, m.perSample, dryScratch.Get(count), equalPower);
+        MixByValues(dry, wet, m_Instance.GetChannelCountInUse(), 0, count, m.perSample, dryScratch.Get(count), equalPower);
 }
 
-void YAudioPlugin::ApplyModulatedWidth(YParameterDouble& width, float** channels, int32_t count)
+void YChannelHelpers::ApplyModulatedWidth(YParameterDouble& width, float** channels, int32_t count)
 {
-    if (GetChannelCountInUse() < 2 || !channels[0] || !channels[1]) return;
+    if (m_Instance.GetChannelCountInUse() < 2 || !channels[0] || !channels[1]) return;
     YScratchFloats scratch;
-    const BlockValues w = TakeValues(width, GetModulationHost().GetVoice(), count, scratch);
+    const BlockValues w = TakeValues(width, m_Instance.GetModulationHost().GetVoice(), count, scratch);
     if (!w.perSample)
     {
         ModulatedWidth(channels[0], channels[1], count, w.constant);
         return;
     }
     // The width changes once per modulation piece, taking the value at the piece's first sample.
-    const int32_t piece = std::max(1, GetModulationPieceLength());
+    const int32_t piece = std::max(1, m_Instance.GetModulationPieceLength());
     for (int32_t start = 0; start < count; start += piece)
     {
         const int32_t n = std::min(piece, count - start);
@@ -222,7 +224,7 @@ void YAudioPlugin::ApplyModulatedWidth(YParameterDouble& width, float** channels
     }
 }
 
-void YAudioPlugin::GetModulatedValue(YParameterDouble& parameter, double* buffer, int32_t count)
+void YChannelHelpers::GetModulatedValue(YParameterDouble& parameter, double* buffer, int32_t count)
 {
     if (count <= 0) return;
     const YValueDouble& value = parameter.Value();
@@ -239,13 +241,13 @@ void YAudioPlugin::GetModulatedValue(YParameterDouble& parameter, double* buffer
     else
         for (int32_t i = 0; i < count; ++i) buffer[i] = a + i * step;
     if (HasPerSampleValues(parameter))
-        parameter.GetModulationBlock()->ApplyBlock(&GetModulationHost().GetVoice(), buffer, count);
+        parameter.GetModulationBlock()->ApplyBlock(&m_Instance.GetModulationHost().GetVoice(), buffer, count);
     for (int32_t i = 0; i < count; ++i) buffer[i] = min + range * value.Curve(buffer[i]);
 }
 
-double YAudioPlugin::GetModulatedParameterValue(YParameterDouble& parameter)
+double YChannelHelpers::GetModulatedParameterValue(YParameterDouble& parameter)
 {
     const double x = parameter.GetTargetNormalized();
     if (!HasPerSampleValues(parameter)) return x;
-    return parameter.GetModulationBlock()->Apply(x, &GetModulationHost().GetVoice(), 0);
+    return parameter.GetModulationBlock()->Apply(x, &m_Instance.GetModulationHost().GetVoice(), 0);
 }

@@ -1,6 +1,8 @@
 // The block helpers with which modules end their blocks: gain, balance, dry/wet mix and stereo
 // width, each applied as a constant while its parameter holds still and as a per-sample ramp
 // from the previous block's value when it moved.
+#include "plugin/YChannelHelpers.h"
+
 #include "parameters/YParameterDouble.h"
 #include "plugin/YAudioPlugin.h"
 #include "platform/ipp/IppSignal.h"
@@ -50,25 +52,25 @@ BlockRamp ClampedBalance(const BlockRamp& r, double offset, int32_t count)
 }
 }  // namespace
 
-void YAudioPlugin::CopyChannels(float** source, float** destination, int32_t count)
+void YChannelHelpers::CopyChannels(float** source, float** destination, int32_t count)
 {
-    for (int32_t c = 0; c < GetChannelCountInUse(); ++c)
+    for (int32_t c = 0; c < m_Instance.GetChannelCountInUse(); ++c)
         if (source[c] && destination[c] && source[c] != destination[c]) ippsCopy_32f(source[c], destination[c], count);
 }
 
-void YAudioPlugin::ClearChannels(float** channels, int32_t count)
+void YChannelHelpers::ClearChannels(float** channels, int32_t count)
 {
-    for (int32_t c = 0; c < GetChannelCountInUse(); ++c)
+    for (int32_t c = 0; c < m_Instance.GetChannelCountInUse(); ++c)
         if (channels[c]) ippsZero_32f(channels[c], count);
 }
 
-void YAudioPlugin::ScaleChannels(float** channels, int32_t count, float factor)
+void YChannelHelpers::ScaleChannels(float** channels, int32_t count, float factor)
 {
-    for (int32_t c = 0; c < GetChannelCountInUse(); ++c)
+    for (int32_t c = 0; c < m_Instance.GetChannelCountInUse(); ++c)
         if (channels[c]) ippsMulC_32f_I(factor, channels[c], count);
 }
 
-void YAudioPlugin::ApplyGainRampTo(float* output, const float* input, int32_t count, double start, double step, bool add)
+void YChannelHelpers::ApplyGainRampTo(float* output, const float* input, int32_t count, double start, double step, bool add)
 {
     if (std::fabs(step) >= kUnchanged)
     {
@@ -94,22 +96,22 @@ void YAudioPlugin::ApplyGainRampTo(float* output, const float* input, int32_t co
         ippsCopy_32f(input, output, count);
 }
 
-void YAudioPlugin::ApplyGainTo(YParameterDouble& gain, float** inputs, float** outputs, int32_t count, bool add)
+void YChannelHelpers::ApplyGainTo(YParameterDouble& gain, float** inputs, float** outputs, int32_t count, bool add)
 {
     double start = 1.0, step = 0.0;
     gain.GetGainRamp(count, &start, &step, 1.0);
-    for (int32_t c = 0; c < GetChannelCountInUse(); ++c)
+    for (int32_t c = 0; c < m_Instance.GetChannelCountInUse(); ++c)
         if (inputs[c] && outputs[c]) ApplyGainRampTo(outputs[c], inputs[c], count, start, step, add);
 }
 
-void YAudioPlugin::ApplyGain(YParameterDouble& gain, float** channels, int32_t count)
+void YChannelHelpers::ApplyGain(YParameterDouble& gain, float** channels, int32_t count)
 {
     ApplyGainTo(gain, channels, channels, count, false);
 }
 
-void YAudioPlugin::ApplyBalanceTo(YParameterDouble& balance, float** inputs, float** outputs, int32_t count, bool add)
+void YChannelHelpers::ApplyBalanceTo(YParameterDouble& balance, float** inputs, float** outputs, int32_t count, bool add)
 {
-    if (GetChannelCountInUse() < 2 || !inputs[0] || !inputs[1] || !outputs[0] || !outputs[1]) return;
+    if (m_Instance.GetChannelCountInUse() < 2 || !inputs[0] || !inputs[1] || !outputs[0] || !outputs[1]) return;
     const BlockRamp r = ClampedBalance(TakeRamp(balance, count), 0.0, count);
     if (!r.ramping && std::fabs(r.start) < kUnchanged)
     {
@@ -145,10 +147,10 @@ void YChannelLaw::MixConstant(float** dry, float** wet, int32_t channels, int32_
         if (dry[k] && wet[k]) YSimdKernelTable::VecMixScaled(wet[k], dry[k], count, float(a), float(b));
 }
 
-void YAudioPlugin::MixDryWet(YParameterDouble& mix, float** dry, float** wet, int32_t count, bool equalPower)
+void YChannelHelpers::MixDryWet(YParameterDouble& mix, float** dry, float** wet, int32_t count, bool equalPower)
 {
     const BlockRamp r = TakeRamp(mix, count);
-    const int32_t channels = GetChannelCountInUse();
+    const int32_t channels = m_Instance.GetChannelCountInUse();
     if (!r.ramping)
     {
         MixConstant(dry, wet, channels, count, r.start, equalPower);
@@ -165,9 +167,9 @@ void YAudioPlugin::MixDryWet(YParameterDouble& mix, float** dry, float** wet, in
     }
 }
 
-void YAudioPlugin::ApplyStereoWidth(YParameterDouble& width, float** channels, int32_t count, bool equalPower)
+void YChannelHelpers::ApplyStereoWidth(YParameterDouble& width, float** channels, int32_t count, bool equalPower)
 {
-    if (GetChannelCountInUse() < 2 || !channels[0] || !channels[1]) return;
+    if (m_Instance.GetChannelCountInUse() < 2 || !channels[0] || !channels[1]) return;
     const BlockRamp r = TakeRamp(width, count);
     if (!r.ramping && std::fabs(r.start) < kUnchanged) return;
     float* l = channels[0];
@@ -178,28 +180,28 @@ void YAudioPlugin::ApplyStereoWidth(YParameterDouble& width, float** channels, i
         YSimdKernelTable::VecStereoWidth(l, x, l, x, count, float(r.start + 1.0), equalPower);
 }
 
-void YAudioPlugin::ApplyParameterGainTo(YParameterDouble& gain, float* output, const float* input, int32_t count, bool add)
+void YChannelHelpers::ApplyParameterGainTo(YParameterDouble& gain, float* output, const float* input, int32_t count, bool add)
 {
     double start = 1.0, step = 0.0;
     gain.GetGainRamp(count, &start, &step, 1.0);
     ApplyGainRampTo(output, input, count, start, step, add);
 }
 
-void YAudioPlugin::ApplyGainPower(YParameterDouble& gain, float** channels, int32_t count, double exponent)
+void YChannelHelpers::ApplyGainPower(YParameterDouble& gain, float** channels, int32_t count, double exponent)
 {
     double start = 1.0, step = 0.0;
     const bool ramping = gain.GetGainRamp(count, &start, &step, 1.0);
     const double first = std::pow(start, exponent);
     const double last = ramping ? std::pow(start + count * step, exponent) : first;
     const double powerStep = count > 0 ? (last - first) / count : 0.0;
-    for (int32_t c = 0; c < GetChannelCountInUse(); ++c)
+    for (int32_t c = 0; c < m_Instance.GetChannelCountInUse(); ++c)
         if (channels[c]) ApplyGainRampTo(channels[c], channels[c], count, first, powerStep, false);
 }
 
-void YAudioPlugin::ApplyGainAndBalanceTo(YParameterDouble& gain, YParameterDouble& balance, double offset, float** inputs,
+void YChannelHelpers::ApplyGainAndBalanceTo(YParameterDouble& gain, YParameterDouble& balance, double offset, float** inputs,
                                          float** outputs, int32_t count, bool add)
 {
-    if (GetChannelCountInUse() < 2)
+    if (m_Instance.GetChannelCountInUse() < 2)
     {
         ApplyGainTo(gain, inputs, outputs, count, add);
         return;
@@ -216,7 +218,7 @@ void YAudioPlugin::ApplyGainAndBalanceTo(YParameterDouble& gain, YParameterDoubl
                                          float(b.start), float(b.step), add, nullptr);
 }
 
-void YAudioPlugin::MixDryWetLevel(YParameterDouble& balance, YParameterDouble& level, float** inputs, float** outputs,
+void YChannelHelpers::MixDryWetLevel(YParameterDouble& balance, YParameterDouble& level, float** inputs, float** outputs,
                                   int32_t count, bool add)
 {
     const double l = std::exp((level.GetTarget() - 6.0) * kDecibelsToNepers);
@@ -225,18 +227,18 @@ void YAudioPlugin::MixDryWetLevel(YParameterDouble& balance, YParameterDouble& l
         ApplyBalanceTo(balance, inputs, outputs, count, add);
         return;
     }
-    if (GetChannelCountInUse() < 2 || !inputs[0] || !inputs[1] || !outputs[0] || !outputs[1]) return;
+    if (m_Instance.GetChannelCountInUse() < 2 || !inputs[0] || !inputs[1] || !outputs[0] || !outputs[1]) return;
     const BlockRamp r = ClampedBalance(TakeRamp(balance, count), 0.0, count);
     YSimdKernelTable::VecStereoPanLawRamped(outputs[0], outputs[1], inputs[0], inputs[1], count, 1.0f, 0.0f,
                                             float(r.start), float(r.step), float(l), 0.0f, add, nullptr);
 }
 
-void YAudioPlugin::MixDryWetWide(YParameterDouble& mix, float** source, float** destination, int32_t count, bool equalPower)
+void YChannelHelpers::MixDryWetWide(YParameterDouble& mix, float** source, float** destination, int32_t count, bool equalPower)
 {
     const BlockRamp r = TakeRamp(mix, count);
     if (!r.ramping && std::fabs(r.start) < kUnchanged) return;
     constexpr double kRootHalf = 0.70710677;
-    for (int32_t c = 0; c < GetChannelCountInUse(); ++c)
+    for (int32_t c = 0; c < m_Instance.GetChannelCountInUse(); ++c)
     {
         if (!source[c] || !destination[c]) continue;
         for (int32_t i = 0; i < count; ++i)

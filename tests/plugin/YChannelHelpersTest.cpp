@@ -17,7 +17,7 @@
 #include <string>
 #include <unistd.h>
 
-namespace YAudioPluginChannelHelpersTest
+namespace YChannelHelpersTest
 {
 using namespace plugin_test;
 
@@ -70,7 +70,7 @@ TEST_F(Helpers, MixDryWetRampsItsWeightsAcrossTheBlock)
     float* w[2] = {wet[0], wet[1]};
     Move(0.0, 1.0);
     AllocationCounter allocations;
-    plugin->MixDryWet(p, d, w, 4, false);
+    plugin->GetChannelHelpers().MixDryWet(p, d, w, 4, false);
     EXPECT_EQ(allocations.Count(), 0);
     // Wet weights 0, 0.25, 0.5, 0.75: the new value arrives with the next block.
     const auto weights = Numpy("import numpy as np; print(*np.linspace(0, 1, 4, endpoint=False))");
@@ -79,7 +79,7 @@ TEST_F(Helpers, MixDryWetRampsItsWeightsAcrossTheBlock)
     EXPECT_DOUBLE_EQ(p.GetPrevious(), 1.0);
     // Held at 1 the wet signal stays untouched.
     wet[0][0] = 0.123f;
-    plugin->MixDryWet(p, d, w, 4, false);
+    plugin->GetChannelHelpers().MixDryWet(p, d, w, 4, false);
     EXPECT_FLOAT_EQ(wet[0][0], 0.123f);
 }
 
@@ -89,7 +89,7 @@ TEST_F(Helpers, EqualPowerMixAtHalfWeighsBothSidesAtOneOverRootTwo)
     float* d[2] = {dry[0], dry[1]};
     float* w[2] = {wet[0], wet[1]};
     Hold(0.5);
-    plugin->MixDryWet(p, d, w, 4, true);
+    plugin->GetChannelHelpers().MixDryWet(p, d, w, 4, true);
     const auto expected = Numpy("import numpy as np; print(np.cos(np.pi / 4), np.sin(np.pi / 4))");
     ASSERT_EQ(expected.size(), 2u);
     EXPECT_NEAR(wet[0][2], expected[0], 1e-6);  // the dry weight
@@ -111,7 +111,7 @@ TEST_F(Helpers, ModulatedWidthAtTheEndsChangesTheLevel)
         const double before = RmsDb(l.data(), 256);
         float* ch[2] = {l.data(), r.data()};
         Hold(width);
-        plugin->ApplyModulatedWidth(p, ch, 256);
+        plugin->GetChannelHelpers().ApplyModulatedWidth(p, ch, 256);
         EXPECT_NEAR(RmsDb(l.data(), 256) - before, expected[size_t(k)], 1e-4) << width;
         EXPECT_NEAR(RmsDb(r.data(), 256) - before, expected[size_t(k)], 1e-4) << width;
         ++k;
@@ -135,14 +135,14 @@ TEST_F(Helpers, BalanceAndWidthAtTheirEnds)
         float* i2[2] = {in[0], in[1]};
         float* o2[2] = {out[0], out[1]};
         Hold(c.value);
-        plugin->ApplyBalanceTo(p, i2, o2, 4, false);
+        plugin->GetChannelHelpers().ApplyBalanceTo(p, i2, o2, 4, false);
         EXPECT_FLOAT_EQ(out[0][3], c.left) << c.what;
         EXPECT_FLOAT_EQ(out[1][3], c.right) << c.what;
     }
     float ch[2][4] = {{1, 1, 1, 1}, {0.5f, 0.5f, 0.5f, 0.5f}};
     float* c2[2] = {ch[0], ch[1]};
     Hold(-1.0);  // width 0: both channels become the mid signal
-    plugin->ApplyStereoWidth(p, c2, 4, false);
+    plugin->GetChannelHelpers().ApplyStereoWidth(p, c2, 4, false);
     EXPECT_FLOAT_EQ(ch[0][0], 0.75f);
     EXPECT_FLOAT_EQ(ch[1][0], 0.75f);
 }
@@ -154,11 +154,11 @@ TEST_F(Helpers, AGainHoldingUnityLeavesTheSamples)
     gain.SetPrevious(0.0);
     float x[2][3] = {{0.1f, -0.2f, 0.3f}, {1e-30f, 5.0f, -7.0f}};
     float* ch[2] = {x[0], x[1]};
-    plugin->ApplyGain(gain, ch, 3);
+    plugin->GetChannelHelpers().ApplyGain(gain, ch, 3);
     EXPECT_EQ(x[1][0], 1e-30f);
     EXPECT_EQ(x[1][2], -7.0f);
     gain.SetTarget(-6.0);
-    plugin->ApplyGain(gain, ch, 3);  // ramps from 0 dB to -6 dB across the block
+    plugin->GetChannelHelpers().ApplyGain(gain, ch, 3);  // ramps from 0 dB to -6 dB across the block
     EXPECT_FLOAT_EQ(x[1][1], float(5.0 * (1.0 + (std::pow(10.0, -6.0 / 20.0) - 1.0) / 3.0)));
 }
 
@@ -172,9 +172,9 @@ TEST_F(Helpers, LevelFoldAtSixDecibelsIsPlainBalanceAndWideMixUsesTwoHalves)
     float* a2[2] = {a[0], a[1]};
     float* b2[2] = {b[0], b[1]};
     Hold(0.4);
-    plugin->MixDryWetLevel(p, level, i2, a2, 4, false);
+    plugin->GetChannelHelpers().MixDryWetLevel(p, level, i2, a2, 4, false);
     Hold(0.4);
-    plugin->ApplyBalanceTo(p, i2, b2, 4, false);
+    plugin->GetChannelHelpers().ApplyBalanceTo(p, i2, b2, 4, false);
     for (int32_t c = 0; c < 2; ++c) EXPECT_FLOAT_EQ(a[c][1], b[c][1]);
     // The wide mix: v = 0.5 keeps dst and adds half of src; v = 1.5 keeps half of dst, adds src.
     p.Value().SetRange(0.0, 2.0);
@@ -184,7 +184,7 @@ TEST_F(Helpers, LevelFoldAtSixDecibelsIsPlainBalanceAndWideMixUsesTwoHalves)
         float* d2[2] = {dst[0], dst[1]};
         float* s2[2] = {src[0], src[1]};
         Hold(v);
-        plugin->MixDryWetWide(p, s2, d2, 4, false);
+        plugin->GetChannelHelpers().MixDryWetWide(p, s2, d2, 4, false);
         EXPECT_FLOAT_EQ(dst[0][2], expected) << v;
     }
 }
@@ -302,7 +302,7 @@ TEST_F(ModulatedHelpers, PerSampleGainInDecibelsFollowsTheSource)
     float* i2[2] = {in[0], in[1]};
     float* o2[2] = {out[0], out[1]};
     Piece();
-    plugin->ApplyModulatedGain(gain, i2, o2, 8, 2.0);
+    plugin->GetChannelHelpers().ApplyModulatedGain(gain, i2, o2, 8, 2.0);
     for (int32_t c = 0; c < 2; ++c)
         for (int32_t i = 0; i < 8; ++i) EXPECT_NEAR(out[c][i], expected[size_t(i)], 1e-5 * expected[size_t(i)]) << i;
 }
@@ -315,7 +315,7 @@ TEST_F(ModulatedHelpers, PerSampleVolumeIsSquaredAndCanBeAdded)
     float* i2[2] = {in[0], in[1]};
     float* o2[2] = {out[0], out[1]};
     Piece();
-    plugin->ApplyModulatedGainTo(volume, i2, o2, 4, true);
+    plugin->GetChannelHelpers().ApplyModulatedGainTo(volume, i2, o2, 4, true);
     for (int32_t i = 0; i < 4; ++i)
     {
         const double v = 0.5 + 0.1 * i;
@@ -339,7 +339,7 @@ TEST_F(ModulatedHelpers, PerSampleBalanceWithTheSquaredVolume)
     float* i2[2] = {in[0], in[1]};
     float* o2[2] = {out[0], out[1]};
     Piece();
-    plugin->ApplyModulatedGainAndBalanceTo(volume, balance, i2, o2, 8, false);
+    plugin->GetChannelHelpers().ApplyModulatedGainAndBalanceTo(volume, balance, i2, o2, 8, false);
     for (int32_t i = 0; i < 8; ++i)
     {
         EXPECT_NEAR(out[0][i], expected[size_t(i)], 1e-6) << i;
@@ -363,7 +363,7 @@ TEST_F(ModulatedHelpers, PerSampleMixWeights)
         float* d2[2] = {dry[0], dry[1]};
         float* w2[2] = {wet[0], wet[1]};
         Piece();
-        plugin->ApplyModulatedStereo(mix, d2, w2, 4, equalPower);
+        plugin->GetChannelHelpers().ApplyModulatedStereo(mix, d2, w2, 4, equalPower);
         for (int32_t i = 0; i < 4; ++i)
         {
             const double w = equalPower ? power[size_t(i)] : linear[size_t(i)];
@@ -385,7 +385,7 @@ TEST_F(ModulatedHelpers, PerSampleLevelFoldsTheBalance)
     float* i2[2] = {in[0], in[1]};
     float* o2[2] = {out[0], out[1]};
     Piece();
-    plugin->MixModulatedDryWet(balance, level, i2, o2, 4, false);
+    plugin->GetChannelHelpers().MixModulatedDryWet(balance, level, i2, o2, 4, false);
     const double half = std::pow(10.0, -6.0 / 20.0);
     const double right[4] = {1.5, 1.5, 1.5 * half, 1.5 * half};
     for (int32_t i = 0; i < 4; ++i)
@@ -413,7 +413,7 @@ TEST_F(ModulatedHelpers, PerSampleWidthStepsOncePerModulationPiece)
     std::vector<float> l(size_t(count), 1.0f), r(size_t(count), 1.0f);
     float* ch[2] = {l.data(), r.data()};
     Piece();
-    plugin->ApplyModulatedWidth(width, ch, count);
+    plugin->GetChannelHelpers().ApplyModulatedWidth(width, ch, count);
     for (int32_t i = 0; i < count; ++i)
     {
         ASSERT_NEAR(l[size_t(i)], expected[size_t(i)], 1e-5) << i;
@@ -429,7 +429,7 @@ TEST_F(ModulatedHelpers, WithoutModulationTheMembersApplyTheTarget)
     float* b2[2] = {b[0], b[1]};
     // -6 dB times 2.
     YParameterDouble& gain = Make(-24.0, 24.0, -6.0, false);
-    plugin->ApplyModulatedGain(gain, i2, a2, 4, 2.0);
+    plugin->GetChannelHelpers().ApplyModulatedGain(gain, i2, a2, 4, 2.0);
     EXPECT_NEAR(a[1][3], 0.5 * 2.0 * std::pow(10.0, -6.0 / 20.0), 1e-6);
     // A modulation block that is present but not active changes nothing: the target applies.
     YParameterDouble& inactive = Make(-24.0, 24.0, 0.0);
@@ -437,16 +437,16 @@ TEST_F(ModulatedHelpers, WithoutModulationTheMembersApplyTheTarget)
     source.function = [](int32_t) { return 0.3; };
     Piece();
     in[0][0] = 1e-30f;
-    plugin->ApplyModulatedGain(inactive, i2, a2, 4, 1.0);
+    plugin->GetChannelHelpers().ApplyModulatedGain(inactive, i2, a2, 4, 1.0);
     EXPECT_EQ(a[0][0], 1e-30f);
     // The modulated fold at 6 dB is the plain balance.
     YParameterDouble& balance = Make(-1.0, 1.0, 0.4, false);
     YParameterDouble& level = Make(-24.0, 24.0, 6.0, false);
-    plugin->MixModulatedDryWet(balance, level, i2, a2, 4, false);
+    plugin->GetChannelHelpers().MixModulatedDryWet(balance, level, i2, a2, 4, false);
     p_.Value().SetRange(-1.0, 1.0);
     p_.SetTarget(0.4);
     p_.SetPrevious(0.4);
-    plugin->ApplyBalanceTo(p_, i2, b2, 4, false);
+    plugin->GetChannelHelpers().ApplyBalanceTo(p_, i2, b2, 4, false);
     for (int32_t c = 0; c < 2; ++c) EXPECT_FLOAT_EQ(a[c][2], b[c][2]);
 }
 
@@ -458,12 +458,12 @@ TEST_F(ModulatedHelpers, ValuesOfTheBlockInValueUnits)
     source.function = [](int32_t) { return 0.1; };
     double values[4];
     Piece();
-    plugin->GetModulatedValue(p, values, 4);
+    plugin->GetChannelHelpers().GetModulatedValue(p, values, 4);
     for (int32_t i = 0; i < 4; ++i) EXPECT_NEAR(values[i], 10.0 + 10.0 * (0.3 + 0.1 * i), 1e-6) << i;
     EXPECT_EQ(p.GetPrevious(), 16.0);
     // Held: a constant.
     Piece();
-    plugin->GetModulatedValue(p, values, 4);
+    plugin->GetChannelHelpers().GetModulatedValue(p, values, 4);
     for (double v : values) EXPECT_NEAR(v, 17.0, 1e-6);
 }
 
@@ -497,7 +497,7 @@ TEST_F(ModulatedHelpers, ParameterValueWithModulationWrapsLimitsOrMovesInHertz)
         p.SetModulationActive(c.active);
         source.function = [m = c.modulation](int32_t) { return m; };
         Piece();
-        EXPECT_NEAR(plugin->GetModulatedParameterValue(p), c.expected, 1e-6) << c.what;
+        EXPECT_NEAR(plugin->GetChannelHelpers().GetModulatedParameterValue(p), c.expected, 1e-6) << c.what;
     }
 }
 
@@ -519,14 +519,14 @@ TEST_F(ModulatedHelpers, ModulatedMembersAllocateNothing)
         float* out[2] = {x.data(), y.data()};
         auto all = [&] {
             Piece();
-            plugin->ApplyModulatedGain(gain, in, out, count, 0.5);
-            plugin->ApplyModulatedGainTo(volume, in, out, count, true);
-            plugin->ApplyModulatedGainAndBalanceTo(volume, balance, in, out, count, true);
-            plugin->MixModulatedDryWet(balance, level, in, out, count, false);
-            plugin->ApplyModulatedStereo(mix, in, out, count, true);
-            plugin->ApplyModulatedWidth(width, out, count);
-            plugin->GetModulatedValue(mix, values.data(), count);
-            EXPECT_GE(plugin->GetModulatedParameterValue(mix), 0.0);
+            plugin->GetChannelHelpers().ApplyModulatedGain(gain, in, out, count, 0.5);
+            plugin->GetChannelHelpers().ApplyModulatedGainTo(volume, in, out, count, true);
+            plugin->GetChannelHelpers().ApplyModulatedGainAndBalanceTo(volume, balance, in, out, count, true);
+            plugin->GetChannelHelpers().MixModulatedDryWet(balance, level, in, out, count, false);
+            plugin->GetChannelHelpers().ApplyModulatedStereo(mix, in, out, count, true);
+            plugin->GetChannelHelpers().ApplyModulatedWidth(width, out, count);
+            plugin->GetChannelHelpers().GetModulatedValue(mix, values.data(), count);
+            EXPECT_GE(plugin->GetChannelHelpers().GetModulatedParameterValue(mix), 0.0);
         };
         all();  // the scratch pool gets its blocks
         AllocationCounter allocations;
@@ -534,4 +534,4 @@ TEST_F(ModulatedHelpers, ModulatedMembersAllocateNothing)
         EXPECT_EQ(allocations.Count(), 0) << count;
     }
 }
-}  // namespace YAudioPluginChannelHelpersTest
+}  // namespace YChannelHelpersTest
