@@ -2,6 +2,7 @@
 
 #include "modules/eq/YButterworthTable.h"
 #include "plugin/YAudioPluginDescriptor.h"
+#include "plugin/YChannelHelpers.h"
 #include "simd/YSimdFilterKernels.h"
 
 #include <algorithm>
@@ -299,7 +300,7 @@ void YBandPass::ProcessBasicPlugin(float** inputs, float** outputs, int32_t coun
     const int32_t channels = std::min(GetProcessingChannelCount(), GetChannelStride());
     if (!m_HighPassActive && !m_LowPassActive)
     {
-        ApplyGainTo(m_Gain, source, outputs, count, false);
+        GetChannelHelpers().ApplyGainTo(m_Gain, source, outputs, count, false);
         return;
     }
     float** filterSource = source;
@@ -310,6 +311,6 @@ void YBandPass::ProcessBasicPlugin(float** inputs, float** outputs, int32_t coun
     }
     if (m_LowPassActive)
         RunFilter(m_LowPass, m_LowPassCascade, m_LowPassStates, false, filterSource, outputs, channels, count);
-    ApplyGainTo(m_Gain, outputs, outputs, count, false);
-    MixDryWet(m_DryWet, source, outputs, count, false);
+    GetChannelHelpers().ApplyGainTo(m_Gain, outputs, outputs, count, false);
+    GetChannelHelpers().MixDryWet(m_DryWet, source, outputs, count, false);
 }
