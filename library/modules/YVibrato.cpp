@@ -90,7 +90,8 @@ std::unique_ptr<YAudioPlugin> YVibrato::Create(const YAudioPluginDescriptor& des
 
 bool YVibrato::IsHighQuality()
 {
-    const YPluginGlobalOptions* options = GetProcessingOptions();
+    // The option lives in the settings of the outermost instance (the product's "Sinc").
+    const YPluginGlobalOptions* options = GetOutermost()->GetProcessingOptions();
     return options && options->m_Sinc != 0;
 }
 
