@@ -1,5 +1,6 @@
 #include "modules/YModulationPluginBase.h"
 
+#include "dsp/generator/YGeneratorShapes.h"
 #include "io/YDataTreeNode.h"
 #include "plugin/YAudioPluginDescriptor.h"
 #include "io/YStoreContext.h"
@@ -159,6 +160,7 @@ void YModulationPluginBase::Store(const YStoreContext& context)
     if (shape)
     {
         m_Generator.Store(context.On(shape));
+        if (!storing) HoldShapeSelector();
         return;
     }
     // Older settings: the shape selector alone, as an attribute.
@@ -168,9 +170,17 @@ void YModulationPluginBase::Store(const YStoreContext& context)
         const double selector = node.GetAttribute(ModulationKey("shape")).AsDouble();
         m_Generator.PendingSettings.value = selector;
         m_Generator.ActiveSettings.value = selector;
+        HoldShapeSelector();
     }
     m_Generator.CommitSettings();
     m_Generator.Update();
+}
+
+void YModulationPluginBase::HoldShapeSelector()
+{
+    // A stored selector from elsewhere may lie anywhere: the shapes run 0..15.
+    for (double* v : {&m_Generator.PendingSettings.value, &m_Generator.ActiveSettings.value})
+        *v = std::isfinite(*v) ? std::clamp(*v, 0.0, YGeneratorShapes::kHighestShape) : YGeneratorShapes::kSineIndex;
 }
 
 int32_t YModulationPluginBase::ProcessSilence(int32_t n)

@@ -132,6 +132,8 @@ protected:
     double GetOverrideSlope() const { return m_OverrideSlope; }
 
 private:
+    // Holds a loaded shape selector to the shapes there are.
+    void HoldShapeSelector();
     // The table renderer for one channel (wrapping or single shot).
     void RenderTable(double startPhase, double increment, float* out, int32_t n, bool displayChannel);
 

@@ -10,6 +10,10 @@
 #include "support/AllocationCounter.h"
 #include "support/Oracle.h"
 
+#include "core/YVariant.h"
+#include "io/YDataTreeNode.h"
+#include "io/YStoreContext.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -431,6 +435,50 @@ TEST(YButterworthTable, RowsHoldTheSectionQualities)
     // Each row's qualities multiply to the order's pole product: the last row is order 20.
     EXPECT_EQ(YButterworthTable::SectionCount(9), 10);
     EXPECT_NEAR(YButterworthTable::Q(9, 0), 6.3727474216, 1e-9);
+}
+}  // namespace
+}  // namespace band_pass_test
+
+namespace band_pass_test
+{
+namespace
+{
+TEST(YBandPass, ForeignStoredValuesLoadClampedAndTheFiltersStayFinite)
+{
+    BandPass k(48000.0, 2);
+    YDataTreeNode node;
+    auto number = [&](const char* key, double value) {
+        YVariant v;
+        v.SetDouble(value);
+        node.SetAttribute(YHashedKey::FromText(Text(key)), v);
+    };
+    YVariant marker;
+    marker.SetBool(true);
+    node.SetAttribute(YHashedKey::FromText(Text("#")), marker);
+    number("#HPEnable", 7.0);
+    number("#LPEnable", -3.0);
+    number("#HPF", 1e300);
+    number("#HPQ", 1e9);
+    number("#HPSlope", 1e6);
+    number("#LPSlope", -20.0);
+    number("#gain", -1e308);
+    YVariant words;
+    words.SetText(Text("loud"));
+    node.SetAttribute(YHashedKey::FromText(Text("#depth")), words);
+    k.module->Store(YStoreContext{YStoreContext::kCurrentKeys, &node});
+    YBandPass& m = *k.module;
+    YParameterDouble* const checked[] = {&m.m_HighPass.frequency, &m.m_HighPass.q, &m.m_Gain, &m.m_DryWet};
+    for (YParameterDouble* p : checked)
+    {
+        EXPECT_GE(p->GetTarget(), p->Value().GetMin()) << Utf8(YString(p->GetId()));
+        EXPECT_LE(p->GetTarget(), p->Value().GetMax()) << Utf8(YString(p->GetId()));
+    }
+    EXPECT_GE(m.m_HighPass.slope.Value().Get(), 0);
+    EXPECT_LT(m.m_HighPass.slope.Value().Get(), YBandPass::kSlopeCount);
+    EXPECT_LT(m.m_LowPass.slope.Value().Get(), YBandPass::kSlopeCount);
+    const Signals out = k.Run({Sine(440.0, 48000.0, 4096), Sine(440.0, 48000.0, 4096)});
+    for (const Signal& s : out)
+        for (float v : s) ASSERT_TRUE(std::isfinite(v));
 }
 }  // namespace
 }  // namespace band_pass_test

@@ -9,6 +9,7 @@
 #include "ModuleTestHost.h"
 #include "dsp/generator/YGeneratorShapes.h"
 #include "engine/YQuintorEngine.h"
+#include "core/YVariant.h"
 #include "io/YDataTreeNode.h"
 #include "io/YStoreContext.h"
 #include "modules/YBuiltModules.h"
@@ -517,6 +518,76 @@ TEST(YVibratoMB, RunsSixVibratoBandsAsItsInnerInstances)
     const YModuleType* type = engine.GetRegistry().FindType(Text("VibratoMB"));
     ASSERT_NE(type, nullptr);
     EXPECT_NE(dynamic_cast<YVibratoMB*>(type->Factory(d).get()), nullptr);
+}
+}  // namespace
+}  // namespace vibrato_test
+
+namespace vibrato_test
+{
+namespace
+{
+// Stored settings from elsewhere: foreign texts, values far outside every range, huge counts.
+// They load clamped, the rest kept, and blocks through the module stay finite.
+void Hostile(YDataTreeNode& node)
+{
+    auto text = [&](const char* key, const char* value) {
+        YVariant v;
+        v.SetText(Text(value));
+        node.SetAttribute(YHashedKey::FromText(Text(key)), v);
+    };
+    auto number = [&](const char* key, double value) {
+        YVariant v;
+        v.SetDouble(value);
+        node.SetAttribute(YHashedKey::FromText(Text(key)), v);
+    };
+    YVariant marker;
+    marker.SetBool(true);
+    node.SetAttribute(YHashedKey::FromText(Text("#")), marker);
+    number("#HPF", 1e300);
+    number("#LPF", -1e300);
+    number("#HPQ", 1e9);
+    text("#HPSlope", "HP 9000");
+    number("#LPSlope", 1e6);
+    number("#gain", -1e308);
+    text("#depth", "deep");
+    number("#rate", 1e12);
+    number("#phasediff", -77.0);
+    number("#tremolodepth", 42.0);
+    number("#LFOOverride", 3.0);
+    YDataTreeNode* reset = node.GetOrAddSubItem(Text("MIDIReset"));
+    YVariant huge;
+    huge.SetDouble(1e300);
+    reset->SetAttribute(YHashedKey::FromText(Text("Phase")), huge);
+    reset->SetAttribute(YHashedKey::FromText(Text("MaxNote")), huge);
+    YDataTreeNode* shape = node.GetOrAddSubItem(Text("shape"));
+    for (int i = 0; i < 10000; ++i) shape->AddSubItem(Text("point"));
+    shape->SetAttribute(YHashedKey::FromText(Text("value")), huge);
+}
+
+template <class M>
+void LoadHostileAndRun(ModuleInstance<M>& k)
+{
+    YDataTreeNode node;
+    Hostile(node);
+    k.module->Store(YStoreContext{YStoreContext::kCurrentKeys, &node});
+    for (int32_t i = 0; i < k.module->GetParameterCount(); ++i)
+    {
+        auto* p = dynamic_cast<YParameterDouble*>(k.module->GetParameter(i));
+        if (!p) continue;
+        EXPECT_GE(p->Value().Get(), p->Value().GetMin()) << Utf8(YString(p->GetId()));
+        EXPECT_LE(p->Value().Get(), p->Value().GetMax()) << Utf8(YString(p->GetId()));
+    }
+    const Signals out = k.Run({Sine(440.0, kRate, 4096), Sine(440.0, kRate, 4096)});
+    for (const Signal& s : out)
+        for (float v : s) ASSERT_TRUE(std::isfinite(v));
+}
+
+TEST(ModuleHostileSettings, VibratoLoadsClampedAndRuns)
+{
+    ModuleInstance<YVibrato> k(kRate, 2);
+    LoadHostileAndRun(k);
+    EXPECT_LE(k.module->m_Rate.GetTarget(), 100.0);
+    EXPECT_GE(k.module->m_Width.GetTarget(), -1.0);
 }
 }  // namespace
 }  // namespace vibrato_test
