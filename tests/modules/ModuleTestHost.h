@@ -3,6 +3,10 @@
 // tests; also the parameter setter that announces a change as an edit does.
 #pragma once
 
+#include "core/YVariant.h"
+#include "engine/YQuintorEngine.h"
+#include "io/YDataTreeNode.h"
+#include "modules/YBuiltModules.h"
 #include "parameters/YParameter.h"
 #include "plugin/YAudioPluginDescriptor.h"
 #include "plugin/YAudioPluginInterface.h"
@@ -88,6 +92,44 @@ inline void SetNormalized(YParameterBase& p, double x)
 {
     p.SetNormalized(x);
     p.SetTargetNormalized(x);
+}
+
+// The registry's entry for a type name in an engine made with the built modules registered, and a
+// module made by its factory.
+struct RegistryMade
+{
+    YString category;
+    std::unique_ptr<YAudioPlugin> module;
+};
+inline RegistryMade MakeFromRegistry(const char* typeName)
+{
+    YRegisterBuiltModules();
+    YAudioPluginDescriptor d;
+    d.m_Name = Text("Sirelo");
+    YQuintorEngine engine(d);
+    const YModuleType* type = engine.GetRegistry().FindType(Text(typeName));
+    if (!type) return {};
+    return {type->Category, type->Factory(d)};
+}
+
+// Stored-settings attributes for the load tests ("#" marks the current parameter keys).
+inline void SetNumberAttribute(YDataTreeNode& node, const char* key, double value)
+{
+    YVariant v;
+    v.SetDouble(value);
+    node.SetAttribute(YHashedKey::FromText(Text(key)), v);
+}
+inline void SetTextAttribute(YDataTreeNode& node, const char* key, const char* value)
+{
+    YVariant v;
+    v.SetText(Text(value));
+    node.SetAttribute(YHashedKey::FromText(Text(key)), v);
+}
+inline void SetParameterMarker(YDataTreeNode& node)
+{
+    YVariant v;
+    v.SetBool(true);
+    node.SetAttribute(YHashedKey::FromText(Text("#")), v);
 }
 
 inline Signal Impulse(size_t n)

@@ -339,15 +339,9 @@ TEST(YBandPass, BlocksWithMovingFiltersAllocateNothing)
 
 TEST(YBandPass, TheEngineCreatesItUnderItsTypeName)
 {
-    YRegisterBuiltModules();
-    YAudioPluginDescriptor d;
-    d.m_Name = Text("Sirelo");
-    YQuintorEngine engine(d);
-    const YModuleType* type = engine.GetRegistry().FindType(Text("BandPass"));
-    ASSERT_NE(type, nullptr);
-    EXPECT_EQ(Utf8(type->Category), "EQ & filters");
-    auto made = type->Factory(d);
-    EXPECT_NE(dynamic_cast<YBandPass*>(made.get()), nullptr);
+    const RegistryMade made = MakeFromRegistry("BandPass");
+    EXPECT_EQ(Utf8(made.category), "EQ & filters");
+    EXPECT_NE(dynamic_cast<YBandPass*>(made.module.get()), nullptr);
 }
 
 // ---- the per-channel state arrays ------------------------------------------------------------
@@ -447,14 +441,8 @@ TEST(YBandPass, ForeignStoredValuesLoadClampedAndTheFiltersStayFinite)
 {
     BandPass k(48000.0, 2);
     YDataTreeNode node;
-    auto number = [&](const char* key, double value) {
-        YVariant v;
-        v.SetDouble(value);
-        node.SetAttribute(YHashedKey::FromText(Text(key)), v);
-    };
-    YVariant marker;
-    marker.SetBool(true);
-    node.SetAttribute(YHashedKey::FromText(Text("#")), marker);
+    auto number = [&](const char* key, double value) { SetNumberAttribute(node, key, value); };
+    SetParameterMarker(node);
     number("#HPEnable", 7.0);
     number("#LPEnable", -3.0);
     number("#HPF", 1e300);
@@ -462,9 +450,7 @@ TEST(YBandPass, ForeignStoredValuesLoadClampedAndTheFiltersStayFinite)
     number("#HPSlope", 1e6);
     number("#LPSlope", -20.0);
     number("#gain", -1e308);
-    YVariant words;
-    words.SetText(Text("loud"));
-    node.SetAttribute(YHashedKey::FromText(Text("#depth")), words);
+    SetTextAttribute(node, "#depth", "loud");
     k.module->Store(YStoreContext{YStoreContext::kCurrentKeys, &node});
     YBandPass& m = *k.module;
     YParameterDouble* const checked[] = {&m.m_HighPass.frequency, &m.m_HighPass.q, &m.m_Gain, &m.m_DryWet};

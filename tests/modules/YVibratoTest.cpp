@@ -481,13 +481,8 @@ TEST(YVibrato, AutomatedBlocksAndAMIDIResetAllocateNothing)
 
 TEST(YVibrato, TheEngineCreatesItUnderItsTypeName)
 {
-    YRegisterBuiltModules();
-    YAudioPluginDescriptor d;
-    d.m_Name = Text("Sirelo");
-    YQuintorEngine engine(d);
-    const YModuleType* type = engine.GetRegistry().FindType(Text("Vibrato"));
-    ASSERT_NE(type, nullptr);
-    EXPECT_NE(dynamic_cast<YVibrato*>(type->Factory(d).get()), nullptr);
+    EXPECT_NE(dynamic_cast<YVibrato*>(MakeFromRegistry("Vibrato").module.get()), nullptr);
+    EXPECT_NE(dynamic_cast<YVibratoMB*>(MakeFromRegistry("VibratoMB").module.get()), nullptr);
 }
 TEST(YVibratoMB, RunsSixVibratoBandsAsItsInnerInstances)
 {
@@ -510,14 +505,6 @@ TEST(YVibratoMB, RunsSixVibratoBandsAsItsInnerInstances)
     const Signal tone = Sine(440.0, kRate, 4096);
     const Signals out = k.Run({tone, tone});
     EXPECT_GT(Rms(out[0], 2048), 0.1);
-
-    YRegisterBuiltModules();
-    YAudioPluginDescriptor d;
-    d.m_Name = Text("Sirelo");
-    YQuintorEngine engine(d);
-    const YModuleType* type = engine.GetRegistry().FindType(Text("VibratoMB"));
-    ASSERT_NE(type, nullptr);
-    EXPECT_NE(dynamic_cast<YVibratoMB*>(type->Factory(d).get()), nullptr);
 }
 }  // namespace
 }  // namespace vibrato_test
@@ -530,19 +517,9 @@ namespace
 // They load clamped, the rest kept, and blocks through the module stay finite.
 void Hostile(YDataTreeNode& node)
 {
-    auto text = [&](const char* key, const char* value) {
-        YVariant v;
-        v.SetText(Text(value));
-        node.SetAttribute(YHashedKey::FromText(Text(key)), v);
-    };
-    auto number = [&](const char* key, double value) {
-        YVariant v;
-        v.SetDouble(value);
-        node.SetAttribute(YHashedKey::FromText(Text(key)), v);
-    };
-    YVariant marker;
-    marker.SetBool(true);
-    node.SetAttribute(YHashedKey::FromText(Text("#")), marker);
+    auto text = [&](const char* key, const char* value) { SetTextAttribute(node, key, value); };
+    auto number = [&](const char* key, double value) { SetNumberAttribute(node, key, value); };
+    SetParameterMarker(node);
     number("#HPF", 1e300);
     number("#LPF", -1e300);
     number("#HPQ", 1e9);
