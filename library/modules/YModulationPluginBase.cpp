@@ -202,7 +202,9 @@ int32_t YModulationPluginBase::ProcessSilence(int32_t n)
 void YModulationPluginBase::ResetLFOPhase()
 {
     if (!m_MIDIResetAvailable) return;
-    GetModuleVoiceState().phase = m_Trigger.Phase;
+    // A stored phase from elsewhere may lie anywhere: a cycle's position is what counts.
+    const double p = m_Trigger.Phase;
+    GetModuleVoiceState().phase = !std::isfinite(p) ? 0.0 : (p >= 0.0 && p <= 1.0) ? p : p - std::floor(p);
 }
 
 void YModulationPluginBase::BindGeneratorLock(YSignalGenerator& generator)
