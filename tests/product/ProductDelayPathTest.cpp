@@ -67,17 +67,32 @@ TEST(ProductDelayPath, TheDelayPathCarriesTheVibratosPitchModulation)
     ASSERT_TRUE(Slot(*p, "Modular 1").GetEnabled().Get());
     YAudioPluginModular& path = DelayPath(*p);
 
-    // The path's own output: the band-pass passes the tone, the vibrato bends it.
-    const int n = 96000;
+    // The path's own output: the band-pass passes the tone, the vibrato bends it. The path is an
+    // inner instance: it takes blocks no longer than the block size its outer set it up for.
+    const int block = std::min(512, path.GetEffectiveMaxBlockSize());
+    ASSERT_GT(block, 0);
+    const int n = 96000 / block * block;
     const std::vector<float> tone = Tone(size_t(n));
+
+    // Channel arrays as its outer hands them: every bus's channels at the stride.
+    const size_t stride = size_t(std::max(path.GetChannelStride(), 2));
+    const size_t inputs = stride * size_t(std::max(path.GetInputBusCount(), 1));
+    const size_t outputs = stride * size_t(std::max(path.GetOutputBusCount(), 1));
+    std::vector<std::vector<float>> in(inputs, std::vector<float>(size_t(block))), o(outputs, std::vector<float>(size_t(block)));
+    std::vector<float*> ins(inputs), outs(outputs);
     std::vector<float> out(tone.size());
-    std::vector<float> in[2] = {tone, tone};
-    std::vector<float> o[2] = {std::vector<float>(512), std::vector<float>(512)};
-    for (int at = 0; at < n; at += 512)
+    for (int at = 0; at < n; at += block)
     {
-        float* ins[2] = {in[0].data() + at, in[1].data() + at};
-        float* outs[2] = {o[0].data(), o[1].data()};
-        path.ProcessAudio_Gate(ins, outs, 512, nullptr);
+        for (size_t c = 0; c < inputs; ++c)
+        {
+            if (c < 2)
+                std::copy_n(tone.begin() + at, block, in[c].begin());
+            else
+                std::fill(in[c].begin(), in[c].end(), 0.0f);
+            ins[c] = in[c].data();
+        }
+        for (size_t c = 0; c < outputs; ++c) outs[c] = o[c].data();
+        path.ProcessAudio_Gate(ins.data(), outs.data(), block, nullptr);
         std::copy(o[0].begin(), o[0].end(), out.begin() + at);
     }
     const std::string wav = TempPath("product_delay_path.wav");
@@ -91,8 +106,8 @@ TEST(ProductDelayPath, TheDelayPathCarriesTheVibratosPitchModulation)
     for (const AubioReading& r : track)
         if (r.time > 0.5 && r.time < 1.9 && r.hz > 0.0) cents.push_back(CentsBetween(r.hz, 440.0));
     ASSERT_GT(cents.size(), 200u);
-    // The swing around the track's middle (the path driven on its own, outside the product's
-    // block road, runs some 13 cents sharp whatever the vibrato does).
+    // The swing around the track's middle: yinfft with a short buffer reads a steady 440 Hz tone
+    // some 14 cents high, so the middle, not 440 Hz, is the unbent pitch.
     const auto [lo, hi] = std::minmax_element(cents.begin(), cents.end());
     const double middle = MedianOf(cents);
     EXPECT_NEAR(*hi - middle, 43.0, 6.0);
