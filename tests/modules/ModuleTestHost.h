@@ -66,7 +66,11 @@ struct ModuleInstance
         const int n = int(in[0].size());
         Signals out(channels, Signal(in[0].size()));
         Signals bin(channels, Signal(size_t(block))), bout(channels, Signal(size_t(block)));
-        std::vector<float*> ip(channels), op(channels);
+        // The host's arrays hold every bus at the instance's stride; channels past the signals
+        // stay null (the host gives them its scratch).
+        const size_t stride = std::max(size_t(std::max(module->GetChannelStride(), 0)), channels);
+        std::vector<float*> ip(stride * size_t(std::max(module->GetInputBusCount(), 1)), nullptr),
+            op(stride * size_t(std::max(module->GetOutputBusCount(), 1)), nullptr);
         for (int at = 0; at < n; at += block)
         {
             const int m = std::min(block, n - at);
