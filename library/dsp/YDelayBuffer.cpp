@@ -6,8 +6,6 @@
 
 namespace
 {
-constexpr int32_t kKeepStorageBelow = 1250000;
-
 float Interpolated(const float* p, int32_t i, int32_t m, int32_t n)
 {
     const double x = double(i) * double(m - 1) / double(n - 1);
@@ -98,7 +96,7 @@ bool YDelayBuffer::SetLength(int32_t n)
     {
         ResampleBuffer(samples.GetData(), length, wanted);
         // Only very long lines give storage back.
-        if (wanted >= kKeepStorageBelow)
+        if (wanted >= kDelayLineKeepStorageBelow)
             samples.SetCount(wanted);
     }
     length = wanted;

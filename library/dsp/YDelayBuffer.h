@@ -7,6 +7,10 @@
 
 #include <cstdint>
 
+// Delay lines give memory back on shrinking only from this length on: shorter lines keep their
+// allocation so that lengths moving up and down do not allocate again and again.
+constexpr int32_t kDelayLineKeepStorageBelow = 1250000;
+
 class YDelayBuffer
 {
 public:

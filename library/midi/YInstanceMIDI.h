@@ -60,6 +60,8 @@ public:
     bool UpdateModulationSources(int32_t) override { return m_Modulators.AreModulatorsActive(); }
     void ProcessModulationSources(float** inputs, int32_t count) override { m_Modulators.Process(inputs, count); }
     void SetupModulationSources() override { m_Modulators.SetupRun(); }
+    // The learnt values' host reports and undo steps (YMIDILearn::DeliverReports).
+    void DeliverReports() override { m_Learn.DeliverReports(); }
 
     // ---- YPluginSettingsSections: the MIDI sections ------------------------------------------------
     // Every assignment emptied (not from a preset tree when they ask to keep theirs), every note

@@ -1,5 +1,6 @@
 #include "midi/YMIDILearn.h"
 
+#include "core/YCriticalSection.h"
 #include "core/YException.h"
 #include "dsp/YMIDIProcessorBase.h"
 #include "io/YDataTreeNode.h"
@@ -9,15 +10,15 @@
 #include "parameters/YParameterLink.h"
 #include "parameters/YParameterSwitch.h"
 #include "parameters/YStoreAttributes.h"
+#include "plugin/YAudioPlugin.h"
+#include "plugin/YAudioPluginInterface.h"
 #include "plugin/YHostParameterTable.h"
 
 #include <algorithm>
-#include <initializer_list>
-#include "plugin/YAudioPlugin.h"
-#include "plugin/YAudioPluginInterface.h"
-
 #include <cmath>
+#include <initializer_list>
 #include <limits>
+#include <utility>
 
 YMIDILearn::YMIDILearn(YAudioPlugin& owner) : m_Owner(owner) {}
 
@@ -38,7 +39,7 @@ double YMIDILearn::GetPitchBend() const { return m_Owner.GetLastPitchBend(); }
 
 void YMIDILearn::ResolveParameterTargets()
 {
-    m_Reported.assign(size_t(m_Owner.GetParameterCount()), std::numeric_limits<double>::quiet_NaN());
+    SizeReportSlots(m_Owner.GetParameterCount());
     for (auto& c : m_Controllers) c->SetTargetIndex(FindParameterIndex(c->GetTargetName()));
     for (auto& n : m_NoteControllers) n->SetTargetIndex(FindParameterIndex(n->GetTargetName()));
 }
@@ -219,6 +220,7 @@ void YMIDILearn::ApplyValue(int32_t row, double v, bool scheduled)
 {
     YParameterBase* target = GetParameter(row);
     if (!target) return;
+    const double before = target->GetNormalized();
     const ControllerRoad road = FindControllerRoad(*target);
     if (scheduled)
     {
@@ -232,18 +234,19 @@ void YMIDILearn::ApplyValue(int32_t row, double v, bool scheduled)
     }
     else if (target->SetNormalized(v))
         target->SetAutomationTarget(v);
-    ReportParameterValue(row, v, road);
+    LeaveReport(row, v, before);
 }
 
-YMIDILearn::ControllerRoad YMIDILearn::FindControllerRoad(const YParameterBase& target)
+YMIDILearn::ControllerRoad YMIDILearn::FindControllerRoad(const YParameterBase& target, bool wait)
 {
     for (YAudioPlugin* instance = &m_Owner; instance; instance = instance->GetOuter())
     {
         YHostParameterTable* table = instance->GetHostParameterTable();
         if (!table) continue;
-        // Only tried: a table being rebuilt cannot be read, and the value is not held back for it.
+        // Only tried on the audio thread: a table being rebuilt cannot be read, and the value is
+        // not held back for it.
         YCriticalSection& lock = table->GetLock();
-        if (!lock.Lock(false)) return {};
+        if (!lock.Lock(wait)) return {};
         const int32_t hostRow = table->FindAutomationRow(&target);
         lock.Unlock();
         if (hostRow >= 0) return {instance, hostRow};
@@ -251,23 +254,125 @@ YMIDILearn::ControllerRoad YMIDILearn::FindControllerRoad(const YParameterBase& 
     return {};
 }
 
-void YMIDILearn::ReportParameterValue(int32_t row, double v, const ControllerRoad& road)
+// ---- reports ----------------------------------------------------------------------------------
+
+namespace
 {
-    // Rows beyond the memory (a table grown since set-up) are reported every time.
-    if (size_t(row) < m_Reported.size())
+// Values closer than this to the last one left or sent are not reported again.
+constexpr double kReportEpsilon = 1e-8;
+
+bool SameReport(double last, double v) { return !std::isnan(last) && std::fabs(v - last) < kReportEpsilon; }
+}  // namespace
+
+void YMIDILearn::LeaveReport(int32_t row, double v, double before)
+{
+    if (row < 0 || row >= m_ReportSlotCount.load())
     {
-        double& last = m_Reported[size_t(row)];
-        if (!std::isnan(last) && std::fabs(v - last) < 1e-8) return;
-        last = v;
+        // A row added since the slots were made: DeliverReports makes its slot.
+        m_RefusedReports.Add();
+        return;
     }
+    ReportSlot& slot = m_ReportSlots[size_t(row)];
+    if (SameReport(slot.m_LastLeft, v)) return;
+    slot.m_LastLeft = v;
+    slot.m_Value.store(v);
+    if (!slot.m_Pending.load())
+    {
+        slot.m_Before.store(before);
+        slot.m_Pending.store(true);
+    }
+    m_ReportsPending.store(true);
+}
+
+void YMIDILearn::SizeReportSlots(int32_t count)
+{
+    const int32_t current = m_ReportSlotCount.load();
+    // Without assignments and note controllers (an inner instance's, or an edition without MIDI
+    // learn) nothing is ever reported.
+    if (count <= current || (m_Controllers.empty() && m_NoteControllers.empty())) return;
+    auto slots = std::make_unique<ReportSlot[]>(size_t(count));
+    for (int32_t i = 0; i < count; ++i)
+    {
+        slots[size_t(i)].m_LastLeft = std::numeric_limits<double>::quiet_NaN();
+        slots[size_t(i)].m_LastDelivered = std::numeric_limits<double>::quiet_NaN();
+    }
+    if (current == 0)
+    {
+        // Nothing to move and nothing the events use: they look at the slots only once the count
+        // says they exist.
+        m_ReportSlots = std::move(slots);
+        m_ReportSlotCount.store(count);
+        return;
+    }
+    // The events run under the block lock, so slots they may be using are replaced under it. Only
+    // tried: this thread waits for no block, and a busy lock leaves the growth to the next call.
+    YLockable* block = m_Owner.GetBlockLock();
+    if (block && !block->Lock(false, YAudioPlugin::kExclusive, false)) return;
+    for (int32_t i = 0; i < current; ++i)
+    {
+        const ReportSlot& from = m_ReportSlots[size_t(i)];
+        ReportSlot& to = slots[size_t(i)];
+        to.m_LastLeft = from.m_LastLeft;
+        to.m_LastDelivered = from.m_LastDelivered;
+        to.m_Value.store(from.m_Value.load());
+        to.m_Before.store(from.m_Before.load());
+        to.m_Pending.store(from.m_Pending.load());
+    }
+    std::swap(m_ReportSlots, slots);
+    m_ReportSlotCount.store(count);
+    if (block) block->Unlock(YAudioPlugin::kExclusive);
+    // The old slots go here, outside the lock.
+}
+
+void YMIDILearn::DeliverReports()
+{
+    SizeReportSlots(m_Owner.GetParameterCount());
+    m_RefusedReports.Report("MIDI learn report slots");
+    if (!m_ReportsPending.exchange(false)) return;
+    const int32_t slotCount = m_ReportSlotCount.load();
+    for (int32_t row = 0; row < slotCount; ++row)
+    {
+        ReportSlot& slot = m_ReportSlots[size_t(row)];
+        if (!slot.m_Pending.load()) continue;
+        const double before = slot.m_Before.load();
+        slot.m_Pending.store(false);
+        const double v = slot.m_Value.load();
+        // A value left again as the flag fell was sent already.
+        if (SameReport(slot.m_LastDelivered, v)) continue;
+        slot.m_LastDelivered = v;
+        YCatchConvention("YMIDILearn::DeliverReports", [&] { DeliverReport(row, v, before); });
+    }
+}
+
+void YMIDILearn::DeliverReport(int32_t row, double v, double before)
+{
+    YParameterBase* target = GetParameter(row);
+    if (!target) return;
     // Hosts address the table's row, and see only its host-visible rows.
+    const ControllerRoad road = FindControllerRoad(*target, true);
     if (road.m_Instance)
     {
         YAudioPluginInterface* host = road.m_Instance->GetHostInterface();
-        if (host && road.m_Row < road.m_Instance->GetHostParameterCount()) host->SendParameterValue(road.m_Row, v);
-        return;
+        if (host && road.m_Row < road.m_Instance->GetHostParameterCount()) host->SendParameterChange(road.m_Row, v);
     }
-    if (YAudioPluginInterface* host = m_Owner.GetHostInterface()) host->SendParameterValue(row, v);
+    else if (YAudioPluginInterface* host = m_Owner.GetHostInterface())
+        host->SendParameterChange(row, v);
+    // Moves that came back to where they started leave nothing to undo.
+    if (!SameReport(before, v)) RecordUndo(*target, before);
+}
+
+void YMIDILearn::RecordUndo(const YParameterBase& target, double before)
+{
+    // The outermost instance keeps the history (inner ones never record).
+    YAudioPlugin& top = *m_Owner.GetOutermost();
+    YHostParameterTable* table = top.GetHostParameterTable();
+    if (!table) return;
+    int32_t row;
+    {
+        YLock lock(table->GetLock());
+        row = table->FindAutomationRow(&target);
+    }
+    if (row >= 0) top.UndoStore(row, before);
 }
 
 // ---- stored form ------------------------------------------------------------------------------

@@ -5,11 +5,18 @@
 // The instance owns one of these and calls its event operations from its own MIDI handlers, after
 // the base handling, under the instance's block lock (the MIDI lock, re-entrant along one event).
 // The list is made at set-up; the event operations allocate nothing.
+//
+// What a learnt value owes the host and the undo history is not done on the audio thread: the
+// events leave it in a fixed slot per target (the newest value, the value before the first change
+// not delivered yet), and DeliverReports, on the host's main or editor thread, reports it as a
+// complete edit and records the undo step.
 #pragma once
 
 #include "core/YString.h"
 #include "parameters/YParameterLinkHost.h"
+#include "plugin/YRefusalCount.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -40,7 +47,7 @@ public:
     // Makes count assignments and count note controllers (positions 0..count-1), replacing any
     // earlier lists.
     void CreateControllers(int32_t count);
-    // Sizes the memory of values reported to the host to the owner's parameter table and looks
+    // Gives every row of the owner's parameter list a report slot (SizeReportSlots) and looks
     // every target index up again from its name; call after the table was (re)built.
     void ResolveParameterTargets();
 
@@ -82,6 +89,18 @@ public:
     void ApplyNoteValue(int32_t row, double v) { ApplyValue(row, v, true); }
     // The instance's current pitch bend (-1..1).
     double GetPitchBend() const;
+
+    // ---- reports (host main or editor thread, never the audio thread) -------------------------
+    // Hands every target value the events left since the last call to the host, once per target
+    // with its newest value, as a complete edit (YAudioPluginInterface::SendParameterChange) on
+    // the target's host row (nothing for a hidden row; the owner's parameter index when no table
+    // holds it), and records the target's value before those changes as an undo step of the
+    // outermost instance (on its host row; none without one). Rows added to the owner's list
+    // since the slots were made get theirs first (when the owner's block lock is free at once).
+    // Waits for the table locks; may allocate. Also logs reports the events could not leave.
+    void DeliverReports();
+    // Reports the events could not leave because the row had no slot yet (any thread).
+    int64_t GetRefusedReports() const { return m_RefusedReports.Get(); }
 
     // ---- stored form (GUI thread) ------------------------------------------------------------
     // Before any part of a tree is loaded: every assignment reset, unless the tree is a preset
@@ -134,25 +153,49 @@ private:
         int32_t m_Row = -1;
     };
 
+    // One target's report between the audio thread and DeliverReports. The events write the
+    // newest value and, when no report is pending, the value before it, then raise the pending
+    // flag; only DeliverReports lowers it, after reading the value before (which stays put while
+    // the flag is up) and before reading the newest value, so no value is lost: one left as the
+    // flag falls is delivered next time.
+    struct ReportSlot
+    {
+        double m_LastLeft = 0.0;                // events only: the last value left (NaN: none)
+        double m_LastDelivered = 0.0;           // DeliverReports only: the last value sent (NaN: none)
+        std::atomic<double> m_Value{0.0};
+        std::atomic<double> m_Before{0.0};
+        std::atomic<bool> m_Pending{false};
+    };
+
     // Hands v to an assignment's target: directly (value, then the processing target when the
     // value changed) or scheduled (a controller value of the target's host row, so the change is
-    // smoothed, then the value), then reports it to the host. A scheduled value without a road
-    // moves the processing target at once. Audio thread, under the MIDI lock: never waits for a
-    // lock another thread holds, allocates nothing (SetParameterByController on the audio thread
-    // only tries the block lock and hands a busy one's edit to a fixed ring the next block drains).
+    // smoothed, then the value), then leaves the report. A scheduled value without a road moves
+    // the processing target at once. Audio thread, under the MIDI lock: never waits for a lock
+    // another thread holds, allocates nothing (SetParameterByController on the audio thread only
+    // tries the block lock and hands a busy one's edit to a fixed ring the next block drains).
     void ApplyValue(int32_t row, double v, bool scheduled);
-    // Audio thread: the table locks are only tried (a busy one gives no road), the lookup
-    // allocates nothing.
-    ControllerRoad FindControllerRoad(const YParameterBase& target);
-    // Sends v to the host once per change: as the road's row when it is host-visible (nothing
-    // for a hidden row), else as the owner's parameter index. Audio thread.
-    void ReportParameterValue(int32_t row, double v, const ControllerRoad& road);
+    // The table locks are only tried on the audio thread (a busy one gives no road) and waited for
+    // with wait; the lookup allocates nothing.
+    ControllerRoad FindControllerRoad(const YParameterBase& target, bool wait = false);
+    // Audio thread, under the MIDI lock: leaves v (the target's value was before) in the row's
+    // slot once per change; a row without a slot counts a refusal.
+    void LeaveReport(int32_t row, double v, double before);
+    // DeliverReports' steps for one target: the host's edit, then the undo step.
+    void DeliverReport(int32_t row, double v, double before);
+    void RecordUndo(const YParameterBase& target, double before);
+    // Host main or editor thread: at least count slots. The first ones are simply published; later
+    // ones replace the slots under the owner's block lock, only tried (busy: nothing changes).
+    void SizeReportSlots(int32_t count);
     void ApplyToMatching(int32_t source, int32_t channel, double value);
 
     YAudioPlugin& m_Owner;
     YParameterLinkHost* m_Self = this;
     std::vector<std::unique_ptr<YMIDIController>> m_Controllers;
     std::vector<std::unique_ptr<YMIDINoteController>> m_NoteControllers;
-    // The value last reported per row (NaN: none yet); sized at set-up.
-    std::vector<double> m_Reported;
+    // One report slot per row of the owner's parameter list, grown only by SizeReportSlots.
+    std::unique_ptr<ReportSlot[]> m_ReportSlots;
+    std::atomic<int32_t> m_ReportSlotCount{0};
+    // Raised after a slot's flag: DeliverReports looks at the slots only when it was.
+    std::atomic<bool> m_ReportsPending{false};
+    YRefusalCount m_RefusedReports;
 };

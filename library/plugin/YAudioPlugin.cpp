@@ -246,7 +246,25 @@ void YAudioPlugin::ProcessUpdate()
 
 void YAudioPlugin::UpdateEditorIfOpen()
 {
+    DeliverHostReports();
     if (HasEditor() && GetEditorOptions()->m_EditorActive) ProcessUpdate();
+}
+
+void YAudioPlugin::DeliverHostReports()
+{
+    // What is delivered here must never happen on the audio thread.
+    if (YRealTimeScope::IsCurrentThread()) return;
+    YCatchConvention("YAudioPlugin::DeliverHostReports", [&] {
+        std::vector<YAudioPlugin*> instances;
+        CollectInstances(instances);
+        for (YAudioPlugin* instance : instances)
+        {
+            if (YInstanceMIDIHook* hook = instance->GetMIDIHook()) hook->DeliverReports();
+            // Program changes an earlier delivery had to keep.
+            instance->DeliverQueuedCommands();
+        }
+        for (YAudioPlugin* instance : instances) instance->ReportRefusedEntries();
+    });
 }
 
 void YAudioPlugin::SetupChannels()
@@ -716,12 +734,17 @@ void YAudioPlugin::StopDeferredWorker() { m_Worker.reset(); }
 void YAudioPlugin::RunDeferredWork(uint32_t bits)
 {
     if (bits & kDeferredLatencyUpdate) YCatchConvention("YAudioPlugin::RunDeferredWork", [&] { ApplyLatencyChange(); });
-    if (bits & kDeferredCommands)
-        YCatchConvention("YAudioPlugin::RunDeferredWork", [&] {
-            std::vector<YAudioPlugin*> instances;
-            CollectInstances(instances);
-            for (YAudioPlugin* instance : instances) instance->DeliverQueuedCommands();
-        });
+    if (!(bits & (kDeferredCommands | kDeferredReports))) return;
+    // Both concern every instance inside this one: each has its own queues.
+    YCatchConvention("YAudioPlugin::RunDeferredWork", [&] {
+        std::vector<YAudioPlugin*> instances;
+        CollectInstances(instances);
+        for (YAudioPlugin* instance : instances)
+        {
+            if (bits & kDeferredCommands) instance->DeliverQueuedCommands();
+            if (bits & kDeferredReports) instance->ReportRefusedEntries();
+        }
+    });
 }
 
 void YAudioPlugin::ApplyLatencyChange()

@@ -147,6 +147,8 @@ public:
     // Editor side, every timer tick while an editor is shown: the editor's displays and the
     // pending refresh and relayout requests.
     virtual void ProcessUpdate();
+    // The editor's timer tick (editor thread): DeliverHostReports, then ProcessUpdate while an
+    // active editor is shown.
     void UpdateEditorIfOpen();
     // The instance's worker thread: does the deferred work of the bits. The base does the latency
     // update (new latency buffers under the instance's locks, the report to the host); an override
@@ -236,6 +238,7 @@ public:
     static constexpr uint32_t kDeferredChainRebuild = 0x01;  // a module was switched on or off
     static constexpr uint32_t kDeferredLatencyUpdate = 0x02; // the latency changed
     static constexpr uint32_t kDeferredCommands = 0x04;      // program changes for the editor's queue
+    static constexpr uint32_t kDeferredReports = 0x08;       // a full queue refused entries
     // Any thread (on the host's audio thread it neither waits nor allocates): hands the work to
     // the outermost instance's worker. False when that instance has no worker (before its first
     // set-up, offline, or after Uninitialize): the caller then does the work itself.
@@ -251,6 +254,14 @@ public:
     // Host audio thread: the worker queues the program changes of this instance (and of every
     // instance inside the outermost) for the editor's thread.
     bool RequestCommandDelivery() override { return RequestDeferredWork(kDeferredCommands); }
+    // Host audio thread: the worker logs what the full queue refused (ReportRefusedEntries).
+    bool RequestRefusalReport() override { return RequestDeferredWork(kDeferredReports); }
+    // Host main or editor thread (the editor's tick, the adapter's timer), never the audio thread:
+    // hands to the host and the undo history what this instance and every instance inside it
+    // left for this thread (the MIDI hook's values, YInstanceMIDIHook::DeliverReports; program
+    // changes still in their ring), then logs what full queues refused. May wait for the table
+    // locks and the event lock, and allocate.
+    void DeliverHostReports();
 
     // ---- the audio road -----------------------------------------------------------------------
     // The block entry of any instance; returns the frame count, 0 when the block was skipped.

@@ -141,6 +141,21 @@ public:
     void CancelParameterEdit(int32_t row);
     // Edits of the audio thread waiting for the block lock (tests and diagnostics).
     YHostAutomationQueue& GetDeferredEdits() { return *m_DeferredEdits; }
+    // What the instance's fixed queues of the audio thread refused because they were full, each
+    // since the instance was made: host automation points, edits handed to the next block,
+    // program changes on their way to the editor. Any thread.
+    struct RefusedEntries
+    {
+        int64_t m_HostAutomation = 0;
+        int64_t m_HandedEdits = 0;
+        int64_t m_ProgramChanges = 0;
+    };
+    RefusedEntries GetRefusedEntries() const;
+    // Not on the host audio thread: logs what each queue refused since the last report, one line
+    // per queue (YRefusalCount::Report); returns the number of new refusals. The instance's worker
+    // runs it soon after a refusal on the audio thread; the editor's tick and the adapter's timer
+    // run it too (YAudioPlugin::DeliverHostReports).
+    int64_t ReportRefusedEntries();
     // A gesture of the editor on a row's control: begin, end or menu.
     void TouchAutomation(int32_t row, YParameterTouchEvent& event);
     // Editor gesture hooks: a gesture begins and ends on a row; the row's menu is asked for
@@ -193,8 +208,10 @@ public:
     // fixed ring and the instance's worker queues the event (RequestCommandDelivery); without a
     // worker it is queued at once, as on other threads, when the event lock is free at once.
     void ProcessProgramChange(int32_t sampleOffset, double time, int32_t channel, uint8_t program) override;
-    // Not on the host audio thread: queues instance event 8 for every command in the ring, in
-    // order (waits for the event lock; the event's record may allocate).
+    // Queues instance event 8 for every command in the ring, in order (the event's record may
+    // allocate). Waits for the event lock, except on the host audio thread (only an instance
+    // without a worker delivers there, offline): a busy lock there keeps the commands in the ring
+    // for the next delivery (the next program change, the editor's tick, the adapter's timer).
     void DeliverQueuedCommands();
     void SetMIDIActivity(bool on) { m_MIDIActivity = on; }
     // The shared buffer store of the instance tree, made once.
@@ -296,6 +313,11 @@ protected:
     // Host audio thread, never waits: asks a thread that may allocate to run DeliverQueuedCommands
     // soon. False when none can (the caller then delivers the commands itself).
     virtual bool RequestCommandDelivery() { return false; }
+    // Host audio thread, never waits: asks a thread that may allocate to run ReportRefusedEntries
+    // soon. False when none can (the count then waits for the next editor tick or timer).
+    virtual bool RequestRefusalReport() { return false; }
+    // A queue refused an entry: reported at once off the audio thread, asked for on it.
+    void OnQueueRefused();
     // The undo history's position and entry count.
     virtual void GetUndoState(int32_t& position, int32_t& count) const;
     // Ramp bookkeeping shared by the interpolation steps: ends a ramp that reached its end.

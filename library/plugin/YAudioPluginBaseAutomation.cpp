@@ -65,7 +65,35 @@ int32_t YAudioPluginBase::GetHostParameterCount()
 
 bool YAudioPluginBase::QueueHostAutomation(int32_t offset, int32_t row, double value)
 {
-    return m_HostAutomation->Push(offset, row, value);
+    if (m_HostAutomation->Push(offset, row, value)) return true;
+    OnQueueRefused();
+    return false;
+}
+
+// ---- full queues ------------------------------------------------------------------------------
+
+YAudioPluginBase::RefusedEntries YAudioPluginBase::GetRefusedEntries() const
+{
+    RefusedEntries r;
+    r.m_HostAutomation = m_HostAutomation->GetRefusedCount();
+    r.m_HandedEdits = m_DeferredEdits->GetRefusedCount();
+    r.m_ProgramChanges = m_ProgramCommands->GetRefusedCount();
+    return r;
+}
+
+int64_t YAudioPluginBase::ReportRefusedEntries()
+{
+    return m_HostAutomation->ReportRefused("Host automation queue") +
+           m_DeferredEdits->ReportRefused("Queue of edits for the next block") +
+           m_ProgramCommands->ReportRefused("Program change queue");
+}
+
+void YAudioPluginBase::OnQueueRefused()
+{
+    if (!YRealTimeScope::IsCurrentThread())
+        ReportRefusedEntries();
+    else
+        RequestRefusalReport();
 }
 
 void YAudioPluginBase::BeginHostAutomationBlock() { m_HostAutomation->BeginBlock(); }
@@ -147,7 +175,7 @@ void YAudioPluginBase::SetParameterEdited(int32_t offset, int32_t row, double va
                     return;
                 }
             }
-            m_DeferredEdits->Push(offset, row, value);
+            if (!m_DeferredEdits->Push(offset, row, value)) OnQueueRefused();
             return;
         }
         YLock block(GetBlockLock(), true, kExclusive);

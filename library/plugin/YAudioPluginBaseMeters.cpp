@@ -82,7 +82,7 @@ void YAudioPluginBase::ProcessProgramChange(int32_t sampleOffset, double time, i
     if (!m_MIDIActivity || !YParameterGUI::GetUpdateQueue()) return;
     // The handler calls the program-change hook on the event queue's thread. Queueing it may
     // allocate (the event's pending records, the queue's entries): the audio thread hands it on.
-    m_ProgramCommands->Push(program, channel, 0.0);
+    if (!m_ProgramCommands->Push(program, channel, 0.0)) OnQueueRefused();
     if (YRealTimeScope::IsCurrentThread() && RequestCommandDelivery()) return;
     DeliverQueuedCommands();
 }
@@ -95,8 +95,11 @@ void YAudioPluginBase::DeliverQueuedCommands()
         YEventValue args;
         args.m_Sender = this;
         args.m_Value = (int64_t(p.m_Row) << 8) | p.m_Offset;
+        // Only tried on the audio thread (an instance without a worker delivers there): a busy
+        // lock keeps this command and the ones after it for the next delivery.
         YEventLockScope lock;
-        if (lock.IsHeld()) m_Events[kEventCommand].ExecuteDelayed(queue, args);
+        if (!lock.IsHeld()) return false;
+        m_Events[kEventCommand].ExecuteDelayed(queue, args);
         return true;
     });
 }

@@ -51,8 +51,10 @@ std::atomic<int32_t>& YAudioPluginBase::GetGlobalUndoSuspendCount() { return g_G
 
 namespace
 {
+// The table whose rows the entries name: the instance's own, else its host services' one.
 YHostParameterTable* TableOf(YAudioPluginBase& plugin)
 {
+    if (YHostParameterTable* table = plugin.GetHostParameterTable()) return table;
     auto* services = dynamic_cast<YHostInstanceServices*>(&plugin);
     return services ? &services->GetHostParameterTable() : nullptr;
 }

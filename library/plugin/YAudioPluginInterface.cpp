@@ -13,6 +13,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 namespace
 {
@@ -92,6 +93,20 @@ void YAudioPluginInterface::SendAutomation(int32_t parameter, double normalized)
     YCatchConvention("YAudioPluginInterface::SendAutomation", [&] {
         BeginTouch(parameter);
         PerformEdit(parameter, normalized);
+    });
+}
+
+void YAudioPluginInterface::SendParameterChange(int32_t parameter, double normalized)
+{
+    std::optional<YMuteScope> mute;
+    if (m_Plugin) mute.emplace(m_Plugin->HostAutomationMute());
+    YCatchConvention("YAudioPluginInterface::SendParameterChange", [&] {
+        YLock guard(m_GestureLock);
+        const bool inGesture = std::any_of(m_Gestures.begin(), m_Gestures.end(),
+                                           [&](const Gesture& g) { return g.m_Parameter == parameter; });
+        if (!inGesture) BeginEdit(parameter);
+        PerformEdit(parameter, normalized);
+        if (!inGesture) EndEdit(parameter);
     });
 }
 
@@ -353,6 +368,7 @@ void YAudioPluginInterface::OnTimer()
                     ++i;
             }
         }
+        if (m_Plugin) m_Plugin->DeliverHostReports();
         if (!m_LatencyPending || !m_Plugin) return;
         const int32_t latency = m_Plugin->GetReportedLatency();
         if (latency == m_LastDeliveredLatency)

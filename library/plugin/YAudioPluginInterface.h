@@ -54,6 +54,12 @@ public:
     // One changed value inside a gesture (opened here, ended by the editor, EndAllTouches or the
     // timer); host automation is muted meanwhile so the host's echo is not a new change.
     void SendAutomation(int32_t parameter, double normalized);
+    // Host main or editor thread (VST 3 wants edits on its UI thread): one change that no gesture
+    // of the editor made (a learnt MIDI controller's value), as a complete edit: begin, perform,
+    // end; only the perform inside a gesture that is open on the row. The caller checks that the
+    // row is host-visible. Muted against the host's echo like SendAutomation; takes the short
+    // gesture lock.
+    void SendParameterChange(int32_t parameter, double normalized);
     // Every host-candidate row whose value changed since it was last sent (then all gestures
     // end); without a host interface every row's value-changed event runs instead.
     static void SendAllAutomation(YAudioPluginBase& instance);
@@ -95,6 +101,8 @@ public:
     // Editor or host main thread (they take the short gesture lock).
     void BeginTouch(int32_t parameter);
     void EndTouch(int32_t parameter);
+    // GUI thread, every 100 ms: ends stale gestures, delivers what the instance left for this
+    // thread (YAudioPlugin::DeliverHostReports) and a pending latency.
     void OnTimer();
 
     YAudioPlugin* GetPlugin() const { return m_Plugin.get(); }

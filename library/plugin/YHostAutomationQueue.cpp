@@ -15,7 +15,7 @@ bool YHostAutomationQueue::Push(int32_t offset, int32_t row, double value)
     const uint32_t tail = m_Tail.load(std::memory_order_relaxed);
     if (tail - m_Head.load(std::memory_order_acquire) >= m_Capacity)
     {
-        m_Refused.fetch_add(1, std::memory_order_relaxed);
+        m_Refused.Add();
         return false;
     }
     m_Points[tail % m_Capacity] = Point{offset, row, value, m_Block.load(std::memory_order_relaxed)};

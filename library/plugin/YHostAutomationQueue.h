@@ -10,6 +10,8 @@
 // here waits or allocates.
 #pragma once
 
+#include "plugin/YRefusalCount.h"
+
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -46,7 +48,10 @@ public:
     void Drain(Take&& take);
 
     bool IsEmpty() const { return m_Head.load(std::memory_order_acquire) == m_Tail.load(std::memory_order_acquire); }
-    int64_t GetRefusedCount() const { return m_Refused.load(std::memory_order_relaxed); }
+    int64_t GetRefusedCount() const { return m_Refused.Get(); }
+    // Not on the host audio thread: logs the points refused since the last report, once
+    // (YRefusalCount::Report); returns how many.
+    int64_t ReportRefused(const char* queue) { return m_Refused.Report(queue); }
     uint32_t GetCapacity() const { return m_Capacity; }
 
 private:
@@ -56,7 +61,7 @@ private:
     std::atomic<uint32_t> m_Tail{0};  // next to fill (producer)
     std::atomic<uint32_t> m_Block{0};
     std::atomic<bool> m_Draining{false};
-    std::atomic<int64_t> m_Refused{0};
+    YRefusalCount m_Refused;
 };
 
 template <class Take>

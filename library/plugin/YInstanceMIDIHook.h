@@ -38,6 +38,11 @@ public:
     // The instance's basic reset (set-up, reset, uninitialise).
     virtual void Reset() = 0;
 
+    // ---- what the audio thread leaves for the host's main or editor thread -----------------------
+    // Host main or editor thread, never the audio thread (the instance's DeliverHostReports): hands
+    // on what the hook's audio-thread work left for the host (values to report, undo to record).
+    virtual void DeliverReports() {}
+
     // ---- modulation sources (the instance's modulators) ------------------------------------------
     // Host audio thread, before the pieces of a block: whether a source moves (pieces then stay
     // within the modulation piece length).

@@ -325,6 +325,37 @@ TEST_F(NativeWindowTest, PaintShowsTheControlsInTheFrame)
     EXPECT_EQ(shot.GetPixel(50, 30), kBlue);
 }
 
+namespace
+{
+class PaintCounter : public YControl
+{
+public:
+    using YControl::YControl;
+    void Paint(YDrawer&) override { ++paints; }
+    int paints = 0;
+};
+}  // namespace
+
+TEST_F(NativeWindowTest, InDocumentationModeAPaintDrawsEveryControl)
+{
+    RecordingWindow* w = NewWindow();
+    auto* counter = YControl::Create<PaintCounter>(w, YString("Counter"));
+    counter->absolutePosition = {100, 10};
+    counter->size = {20, 20};
+    counter->visibleRect = {0, 0, 19, 19};
+    ShowAndPaint(w);
+    w->fullRepaint = false;  // paints only what was marked from now on
+    const int first = counter->paints;
+    EXPECT_GE(first, 1);
+    YBitmap shot;
+    system->RenderWindow(w, shot);
+    EXPECT_EQ(counter->paints, first);  // nothing marked: nothing painted again
+    context.documentationMode = 1;
+    system->RenderWindow(w, shot);
+    context.documentationMode = 0;
+    EXPECT_EQ(counter->paints, first + 1);
+}
+
 TEST_F(NativeWindowTest, PaintAfterAResizeCopiesTheWholeWindow)
 {
     RecordingWindow* w = NewWindow();

@@ -1359,4 +1359,19 @@ TEST_F(WindowLifeTest, AStyleChangeClearsManagedSizesAndPlacements)
     for (YControl* c : {static_cast<YControl*>(w), static_cast<YControl*>(managed), static_cast<YControl*>(free)})
         EXPECT_FALSE(c->flags.rectanglesValid);
 }
+TEST_F(WindowLifeTest, WhileAWindowIsDocumentedTheOthersTakeNoMessages)
+{
+    Probe* documented = NewWindow("Documented");
+    Probe* other = NewWindow("Other");
+    const LPARAM at = LPARAM(33 | (44 << 16));
+    context.documentedWindow = documented;
+    SendMessageW(Handle(other), WM_MOVE, 0, at);
+    EXPECT_NE(other->position.x, 33);
+    SendMessageW(Handle(documented), WM_MOVE, 0, at);
+    EXPECT_EQ(documented->position.x, 33);
+    EXPECT_EQ(documented->position.y, 44);
+    context.documentedWindow = nullptr;
+    SendMessageW(Handle(other), WM_MOVE, 0, at);
+    EXPECT_EQ(other->position.y, 44);
+}
 }  // namespace YWindowLifeTest

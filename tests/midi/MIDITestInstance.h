@@ -31,22 +31,32 @@ public:
     RecordingHost()
     {
         reports.reserve(256);
+        calls.reserve(768);
         messages.reserve(8192);
     }
-    void BeginEdit(int32_t) override {}
+    void BeginEdit(int32_t row) override { Note('b', row); }
     void PerformEdit(int32_t row, double v) override
     {
+        Note('p', row);
         if (reports.size() < reports.capacity()) reports.emplace_back(row, v);
     }
-    void EndEdit(int32_t) override {}
+    void EndEdit(int32_t row) override { Note('e', row); }
     void GenerateMIDIEvent(int32_t offset, const uint8_t* b) override
     {
         // Never grows: the steady-state tests count allocations around it.
         if (messages.size() < messages.capacity()) messages.push_back({blockStart + offset, b[0], b[1], b[2], b[3]});
     }
     std::vector<std::pair<int32_t, double>> reports;
+    // Begin ('b'), perform ('p') and end ('e') of edits in order, with their rows.
+    std::vector<std::pair<char, int32_t>> calls;
     std::vector<Message> messages;
     int64_t blockStart = 0;
+
+private:
+    void Note(char kind, int32_t row)
+    {
+        if (calls.size() < calls.capacity()) calls.emplace_back(kind, row);
+    }
 };
 
 inline YAudioPluginDescriptor LearnDescriptor()

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace midi_controller_test
 {
@@ -223,16 +225,24 @@ TEST_F(MIDILearnTest, DirectValuesMoveTheProcessingTargetOnlyOnAChange)
     EXPECT_DOUBLE_EQ(level.GetTarget(), 0.5);
 }
 
-TEST_F(MIDILearnTest, ChangesAreReportedToTheHostOnce)
+// The events leave the value; the delivering thread (the editor's tick, the adapter's timer)
+// reports each change once, the newest of several moves, as a complete edit.
+TEST_F(MIDILearnTest, ChangesReachTheHostOnceFromTheDeliveringThread)
 {
     instance.Assign(0, "Mix", 16);
+    const int32_t row = learn.FindParameterIndex(YString("Mix"));
     instance.Send(kControlChange, 16, 127);
+    EXPECT_TRUE(instance.host.reports.empty());
+    instance.DeliverHostReports();
     instance.Send(kControlChange, 16, 127);
+    instance.DeliverHostReports();
+    instance.Send(kControlChange, 16, 64);
     instance.Send(kControlChange, 16, 1);
-    ASSERT_EQ(instance.host.reports.size(), 2u);
-    EXPECT_EQ(instance.host.reports[0].first, learn.FindParameterIndex(YString("Mix")));
-    EXPECT_DOUBLE_EQ(instance.host.reports[0].second, 1.0);
-    EXPECT_DOUBLE_EQ(instance.host.reports[1].second, 0.0);
+    instance.DeliverHostReports();
+    instance.DeliverHostReports();
+    EXPECT_EQ(instance.host.reports, (std::vector<std::pair<int32_t, double>>{{row, 1.0}, {row, 0.0}}));
+    EXPECT_EQ(instance.host.calls, (std::vector<std::pair<char, int32_t>>{
+                                       {'b', row}, {'p', row}, {'e', row}, {'b', row}, {'p', row}, {'e', row}}));
 }
 
 TEST_F(MIDILearnTest, AnAssignmentWithoutTargetIsInert)
@@ -245,10 +255,12 @@ TEST_F(MIDILearnTest, AnAssignmentWithoutTargetIsInert)
     instance.Send(kControlChange, 16, 127);
     EXPECT_DOUBLE_EQ(level.GetNormalized(), 0.5);
     EXPECT_DOUBLE_EQ(mix.GetNormalized(), 0.5);
+    instance.DeliverHostReports();
     EXPECT_TRUE(instance.host.reports.empty());
     // A target index past the table (the table shrank) is as harmless.
     c.SetTargetIndex(instance.GetParameterCount());
     instance.Send(kControlChange, 16, 0);
+    instance.DeliverHostReports();
     EXPECT_TRUE(instance.host.reports.empty());
 }
 

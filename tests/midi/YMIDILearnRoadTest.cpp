@@ -5,13 +5,19 @@
 #include "plugin/YHostAutomationQueue.h"
 #include "plugin/YHostParameterTable.h"
 #include "plugin/YParameterEdit.h"
+#include "plugin/YUndoHistory.h"
 #include "support/AllocationCounter.h"
 #include "support/HeldElsewhere.h"
 #include "support/LockWaitCounter.h"
+#include "support/TestWatchdog.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -94,11 +100,15 @@ TEST_F(ControllerRoadTest, WithTheBlockLockHeldElsewhereTheValueWaitsForTheNextB
     }
     EXPECT_EQ(cost.first, 0);
     EXPECT_EQ(cost.second, 0);
-    // The host hears of it once, on Level's host row (not its place in the parameter list).
+    // The host hears of it not on the audio thread but once the delivering thread runs: once, on
+    // Level's host row (not its place in the parameter list), as a complete edit.
+    EXPECT_TRUE(instance.host.calls.empty());
+    instance.DeliverHostReports();
     const int32_t levelRow = table.FindAutomationRow(&instance.level);
     ASSERT_NE(levelRow, instance.learn.FindParameterIndex(YString("Level")));
-    ASSERT_EQ(instance.host.reports.size(), 1u);
-    EXPECT_EQ(instance.host.reports[0], (std::pair<int32_t, double>{levelRow, 1.0}));
+    EXPECT_EQ(instance.host.reports, (std::vector<std::pair<int32_t, double>>{{levelRow, 1.0}}));
+    EXPECT_EQ(instance.host.calls,
+              (std::vector<std::pair<char, int32_t>>{{'b', levelRow}, {'p', levelRow}, {'e', levelRow}}));
 
     // The next block records the edit on Level's host row (not Mix's) and glides 20 ms to it.
     RunBlock();
@@ -154,6 +164,133 @@ TEST_F(ControllerRoadTest, WithoutAHostRowTheValueAppliesAtOnce)
         EXPECT_EQ(instance.GetParameterEdits().GetCount(), 0);
         EXPECT_TRUE(instance.GetDeferredEdits().IsEmpty());
     }
+}
+// The undo step of learnt values is left on the audio thread without allocating and recorded by
+// the delivering thread: one step back returns the value from before the first move.
+TEST_F(ControllerRoadTest, LearntValuesBecomeAnUndoStepOnTheDeliveringThread)
+{
+    instance.Assign(0, "Level", kControllerNumber);
+    instance.GetUndoSuspendCount() = 0;
+    instance.level.SetNormalized(0.25);
+    instance.level.SetAutomationTarget(0.25);
+    int64_t waits = -1, allocations = -1;
+    {
+        YRealTimeScope audio;
+        LockWaitCounter waitCounter;
+        AllocationCounter allocationCounter;
+        for (double x : {0.5, 0.75, 1.0}) instance.learn.ProcessMIDIController(0, kControllerNumber, x);
+        waits = waitCounter.Count();
+        allocations = allocationCounter.Count();
+    }
+    EXPECT_EQ(waits, 0);
+    EXPECT_EQ(allocations, 0);
+    const double moved = instance.level.GetNormalized();
+    ASSERT_NE(moved, 0.25);
+    EXPECT_EQ(instance.GetUndoHistory().GetCount(), 0);
+
+    instance.DeliverHostReports();
+    const int32_t levelRow = table.FindAutomationRow(&instance.level);
+    EXPECT_EQ(instance.host.reports, (std::vector<std::pair<int32_t, double>>{{levelRow, moved}}));
+    EXPECT_EQ(instance.GetUndoHistory().GetCount(), 1);
+    instance.Undo();
+    EXPECT_DOUBLE_EQ(instance.level.GetNormalized(), 0.25);
+    instance.Redo();
+    EXPECT_DOUBLE_EQ(instance.level.GetNormalized(), moved);
+
+    // A first move onto the value the target already has is reported but leaves nothing to undo.
+    instance.Assign(1, "Mix", kControllerNumber + 1);
+    instance.mix.SetNormalized(moved);
+    const int32_t steps = instance.GetUndoHistory().GetCount();
+    instance.learn.ProcessMIDIController(0, kControllerNumber + 1, 1.0);
+    instance.DeliverHostReports();
+    EXPECT_EQ(instance.host.reports.back(), (std::pair<int32_t, double>{table.FindAutomationRow(&instance.mix), moved}));
+    EXPECT_EQ(instance.GetUndoHistory().GetCount(), steps);
+}
+
+// Inside a gesture the editor holds open on the row, the learnt value is only performed: the
+// gesture stays the editor's to end.
+TEST_F(ControllerRoadTest, InsideAnOpenGestureTheReportIsOnlyPerformed)
+{
+    instance.Assign(0, "Level", kControllerNumber);
+    const int32_t levelRow = table.FindAutomationRow(&instance.level);
+    struct Case
+    {
+        bool gestureOpen;
+        std::vector<std::pair<char, int32_t>> calls;
+    };
+    const Case cases[] = {{false, {{'b', levelRow}, {'p', levelRow}, {'e', levelRow}}}, {true, {{'p', levelRow}}}};
+    double x = 0.0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.gestureOpen);
+        if (c.gestureOpen) instance.host.BeginTouch(levelRow);
+        instance.host.calls.clear();
+        x += 0.5;
+        instance.learn.ProcessMIDIController(0, kControllerNumber, x);
+        instance.DeliverHostReports();
+        EXPECT_EQ(instance.host.calls, c.calls);
+        EXPECT_EQ(instance.host.GetOpenGestureCount(), c.gestureOpen ? 1 : 0);
+    }
+}
+
+// The events and the delivering thread at once: every report is newer than the one before it and
+// the last one is the final value (nothing is lost between them, nothing arrives out of order).
+TEST_F(ControllerRoadTest, DeliveriesWhileTheControllerMovesEndOnItsFinalValue)
+{
+    instance.Assign(0, "Level", kControllerNumber);
+    std::atomic<bool> done{false};
+    std::thread audio([&] {
+        YRealTimeScope realTime;
+        for (int32_t i = 0; i <= 127; ++i)
+        {
+            instance.learn.ProcessMIDIController(0, kControllerNumber, i / 127.0);
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+        }
+        done = true;
+    });
+    while (!done) instance.DeliverHostReports();
+    audio.join();
+    instance.DeliverHostReports();
+    const std::vector<std::pair<int32_t, double>>& reports = instance.host.reports;
+    ASSERT_FALSE(reports.empty());
+    for (size_t i = 1; i < reports.size(); ++i) EXPECT_GT(reports[i].second, reports[i - 1].second) << i;
+    EXPECT_DOUBLE_EQ(reports.back().second, instance.level.GetNormalized());
+}
+
+// A parameter registered after the slots were made: its first learnt value is refused (counted,
+// nothing allocated), the delivering thread makes its slot and logs the refusal once, and the next
+// value is reported.
+TEST_F(ControllerRoadTest, ARowAddedLaterGetsItsSlotFromTheDeliveringThread)
+{
+    YParameterPercent late;
+    late.Register(&instance, YString("Late"), YString("Late"), YString());
+    instance.Assign(1, "Late", kControllerNumber + 1);
+    const int32_t lateIndex = instance.learn.FindParameterIndex(YString("Late"));
+    TestDebugLog log;
+    int64_t allocations = -1;
+    {
+        YRealTimeScope audio;
+        AllocationCounter counter;
+        instance.learn.ProcessMIDIController(0, kControllerNumber + 1, 1.0);
+        allocations = counter.Count();
+    }
+    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(instance.learn.GetRefusedReports(), 1);
+    // While another thread holds the block lock the slots stay as they are (nothing waits).
+    {
+        HeldElsewhere block(instance.GetBlockLock());
+        instance.DeliverHostReports();
+    }
+    EXPECT_EQ(log.Take(), std::vector<std::string>{"MIDI learn report slots: 1 entries refused, no room left"});
+    instance.learn.ProcessMIDIController(0, kControllerNumber + 1, 0.5);
+    EXPECT_EQ(instance.learn.GetRefusedReports(), 2);
+    instance.DeliverHostReports();
+    EXPECT_TRUE(instance.host.reports.empty());
+    EXPECT_EQ(log.Take(), std::vector<std::string>{"MIDI learn report slots: 1 entries refused, no room left"});
+    instance.learn.ProcessMIDIController(0, kControllerNumber + 1, 0.0);
+    instance.DeliverHostReports();
+    EXPECT_EQ(instance.host.reports, (std::vector<std::pair<int32_t, double>>{{lateIndex, late.GetNormalized()}}));
+    EXPECT_TRUE(log.Take().empty());
 }
 }  // namespace
 }  // namespace YMIDILearnRoadTest

@@ -32,6 +32,10 @@ using namespace WindowTest;
 
 namespace
 {
+// How long a test waits for the X server: waits end as soon as the event is there, and a
+// sanitized run at the lowest priority on a loaded machine has seen the server starved for 10 s.
+constexpr std::chrono::seconds kPatience(60);
+
 int s_HostErrors = 0;
 int HostHandler(Display*, XErrorEvent*)
 {
@@ -69,7 +73,7 @@ protected:
     template <typename F>
     bool PumpUntil(F done)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto end = std::chrono::steady_clock::now() + kPatience;
         while (!done())
         {
             if (std::chrono::steady_clock::now() > end) return false;
@@ -224,7 +228,7 @@ TEST_F(X11Test, AButtonPressBecomesLButtonDownAtThePointAndWakesTheEventDescript
     ClearLog();
     SendButton(xid, ButtonPress, Button1, 12, 34, 1000, 0);
     pollfd p{fd, POLLIN, 0};
-    EXPECT_EQ(poll(&p, 1, 10000), 1);
+    EXPECT_EQ(poll(&p, 1, int(std::chrono::milliseconds(kPatience).count())), 1);
     ASSERT_TRUE(PumpUntil([] { return !LogOf(WM_LBUTTONDOWN).empty(); }));
     const Received down = LogOf(WM_LBUTTONDOWN)[0];
     EXPECT_EQ(down.hwnd, w);

@@ -9,12 +9,17 @@
 #include "core/YLockWait.h"
 #include "plugin/YHostAutomationQueue.h"
 #include "support/AllocationCounter.h"
+#include "support/EventLockHolder.h"
 #include "support/HeldElsewhere.h"
 #include "support/LockWaitCounter.h"
+#include "support/TestWatchdog.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -508,5 +513,131 @@ TEST_F(AutomationFixture, EditorGestures)
     menu.m_Kind = YParameterTouchEvent::kRightUp;
     plugin->TouchAutomation(1, menu);
     EXPECT_EQ(menu.m_Kind, YParameterTouchEvent::kRightUp);
+}
+// A full queue of the audio thread refuses entries and only counts them there; the instance's
+// worker logs the count once, and later reports (the worker's, the editor's tick, the adapter's
+// timer) add nothing until more are refused.
+TEST_F(AutomationFixture, FullQueuesAreReportedOnceOffTheAudioThread)
+{
+    struct GlobalLockStarted
+    {
+        GlobalLockStarted() { YGlobalLock::SetStarted(true); }
+        ~GlobalLockStarted() { YGlobalLock::SetStarted(false); }
+    };
+    YEventQueue editorQueue;
+    YParameterGUI::SetUpdateQueue(&editorQueue);
+    plugin->SetMIDIActivity(true);
+    struct Case
+    {
+        const char* queue;
+        // Holds what keeps the queue from emptying, for the life of the returned object.
+        std::function<std::shared_ptr<void>()> block;
+        std::function<void(int32_t)> push;
+        int32_t room;
+        int64_t YAudioPluginBase::RefusedEntries::*count;
+    };
+    const Case cases[] = {
+        {"Host automation queue", [] { return std::shared_ptr<void>(); },
+         [&](int32_t i) { plugin->QueueHostAutomation(i % 64, 0, (i % 100) / 100.0); },
+         int32_t(YHostAutomationQueue::kCapacity), &YAudioPluginBase::RefusedEntries::m_HostAutomation},
+        {"Queue of edits for the next block",
+         [&] { return std::shared_ptr<void>(std::make_shared<HeldElsewhere>(plugin->GetBlockLock())); },
+         [&](int32_t i) { plugin->SetParameterEdited(1 + i % 64, 0, (i % 100) / 100.0); }, 256,
+         &YAudioPluginBase::RefusedEntries::m_HandedEdits},
+        // The worker's delivery waits for the event lock with the first command in hand.
+        {"Program change queue",
+         [] {
+             auto started = std::make_shared<GlobalLockStarted>();
+             auto held = std::make_shared<EventLockHolder>();
+             return std::shared_ptr<void>(std::make_shared<std::pair<std::shared_ptr<void>, std::shared_ptr<void>>>(
+                 started, held));
+         },
+         [&](int32_t i) { plugin->ProcessProgramChange(i % 64, 0.0, 0, uint8_t(i % 128)); }, 64,
+         &YAudioPluginBase::RefusedEntries::m_ProgramChanges},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.queue);
+        TestDebugLog log;
+        const int64_t before = plugin->GetRefusedEntries().*c.count;
+        int64_t waits = -1, allocations = -1;
+        {
+            std::shared_ptr<void> held = c.block();
+            YRealTimeScope audio;
+            LockWaitCounter waitCounter;
+            AllocationCounter allocationCounter;
+            for (int32_t i = 0; i < c.room + 3; ++i) c.push(i);
+            waits = waitCounter.Count();
+            allocations = allocationCounter.Count();
+        }
+        EXPECT_EQ(waits, 0);
+        EXPECT_EQ(allocations, 0);
+        EXPECT_EQ(plugin->GetRefusedEntries().*c.count - before, 3);
+        plugin->WaitForDeferredWork();
+        // The worker may wake while refusals still come: every line names the queue, and together
+        // they count each refusal once.
+        int64_t logged = 0;
+        const std::vector<std::string> lines = log.Take();
+        for (const std::string& line : lines)
+        {
+            const std::string head = std::string(c.queue) + ": ";
+            const std::string tail = " entries refused, no room left";
+            ASSERT_EQ(line.rfind(head, 0), 0u) << line;
+            ASSERT_GT(line.size(), head.size() + tail.size()) << line;
+            ASSERT_EQ(line.substr(line.size() - tail.size()), tail) << line;
+            logged += std::stoll(line.substr(head.size(), line.size() - head.size() - tail.size()));
+        }
+        EXPECT_FALSE(lines.empty());
+        EXPECT_EQ(logged, 3);
+        plugin->UpdateEditorIfOpen();
+        adapter.OnTimer();
+        EXPECT_EQ(plugin->ReportRefusedEntries(), 0);
+        EXPECT_TRUE(log.Take().empty());
+        RunBlock(64);
+        editorQueue.ExecutePending();
+    }
+    YParameterGUI::SetUpdateQueue(nullptr);
+}
+
+// Without a worker (offline, or before the first set-up) the count waits for the adapter's timer.
+TEST_F(AutomationFixture, WithoutAWorkerTheTimerReportsWhatFullQueuesRefused)
+{
+    plugin->StopDeferredWorker();
+    TestDebugLog log;
+    {
+        YRealTimeScope audio;
+        for (uint32_t i = 0; i < YHostAutomationQueue::kCapacity + 2; ++i) plugin->QueueHostAutomation(0, 0, 0.5);
+    }
+    EXPECT_TRUE(log.Take().empty());
+    adapter.OnTimer();
+    EXPECT_EQ(log.Take(), std::vector<std::string>{"Host automation queue: 2 entries refused, no room left"});
+    adapter.OnTimer();
+    EXPECT_TRUE(log.Take().empty());
+}
+// Without a worker the audio thread delivers a program change itself and only tries the event
+// lock: a busy lock keeps the command for the editor's tick instead of losing it.
+TEST_F(AutomationFixture, AProgramChangeThatFindsTheEventLockBusyWaitsForTheNextDelivery)
+{
+    struct GlobalLockStarted
+    {
+        GlobalLockStarted() { YGlobalLock::SetStarted(true); }
+        ~GlobalLockStarted() { YGlobalLock::SetStarted(false); }
+    } started;
+    YEventQueue editorQueue;
+    YParameterGUI::SetUpdateQueue(&editorQueue);
+    plugin->SetMIDIActivity(true);
+    plugin->StopDeferredWorker();
+    {
+        EventLockHolder held;
+        YRealTimeScope audio;
+        plugin->ProcessProgramChange(0, 0.0, 2, 9);
+        plugin->ProcessProgramChange(4, 0.0, 2, 10);
+    }
+    editorQueue.ExecutePending();
+    EXPECT_TRUE(plugin->commands.empty());
+    plugin->UpdateEditorIfOpen();
+    editorQueue.ExecutePending();
+    EXPECT_EQ(plugin->commands, (std::vector<std::pair<int32_t, int32_t>>{{9, 2}, {10, 2}}));
+    YParameterGUI::SetUpdateQueue(nullptr);
 }
 }  // namespace host_automation_test

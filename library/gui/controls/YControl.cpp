@@ -84,7 +84,7 @@ YControl::~YControl()
     }
     if (m_OwnerLayout) m_OwnerLayout->DetachControl(*this);
     // Layouts go first: they point at the children.
-    m_Layouts.clear();
+    DeleteLayouts();
     m_ClientControl = nullptr;
     m_SubControls.clear();
     if (m_Parent && m_Parent->m_ClientControl == this) m_Parent->m_ClientControl = nullptr;
@@ -228,6 +228,12 @@ void YControl::SetClientControl(YControl* child)
 }
 
 void YControl::AdoptLayout(std::unique_ptr<YLayout> layout) { m_Layouts.push_back(std::move(layout)); }
+
+void YControl::DeleteLayouts()
+{
+    for (auto& layout : m_Layouts) layout->ReleaseControls();
+    m_Layouts.clear();
+}
 
 // ---- style, colour ----
 
@@ -899,7 +905,7 @@ void YControl::SortSubControls()
 bool YControl::DestroyChildren(bool keepPlacement)
 {
     m_ClientControl = nullptr;
-    m_Layouts.clear();
+    DeleteLayouts();
     if (!keepPlacement) flags.rectanglesValid = false;
     YControl* focus = m_Window->m_FocusControl;
     const bool focusAmongDeleted = focus && focus != this && Contains(focus);
@@ -913,6 +919,8 @@ bool YControl::DestroyChildren(bool keepPlacement)
 }
 
 void YControl::BeforeDestroy() {}
+
+void YControl::Press(YDocumentationContext* context) { (void)context; }
 
 void YControl::ResetState()
 {

@@ -31,6 +31,7 @@
 class YBitmap;
 struct YCursorImage;
 class YDataTreeNode;
+struct YDocumentationContext;
 class YDrawer;
 class YFont;
 class YImageRef;
@@ -166,6 +167,14 @@ public:
         bool collectsHelp = true;
         bool helpInParent = true;
         bool mergeChildHelp = false;
+        // Documentation pages: the control gets a section of its own when its parent is
+        // documented (else only its press hook runs); its sub-controls and caption buttons are
+        // documented; it gets a main section with a large picture though it is no container;
+        // it is the plug-in's main editor control (its title is the product name).
+        bool documented = true;
+        bool documentSubControls = true;
+        bool helpRoot = false;
+        bool mainEditorControl = false;
         // Windows: moving and resizing by dragging.
         bool movableByDrag = true;
         bool styleDragArea = true;
@@ -217,6 +226,7 @@ public:
     bool DestroyChildren(bool keepPlacement);
     // A label shown, hidden, enabled and disabled together with this control (not owned).
     void SetLinkedLabel(YControl* label) { m_LinkedLabel = label; }
+    YControl* GetLinkedLabel() const { return m_LinkedLabel; }
 
     // ---- description ----
     // Reads the control attributes of a description node, then creates the node's child
@@ -370,6 +380,10 @@ public:
     // Expands, enables, lets input pass, stops saving state and ending on deactivation; then
     // the same on every child.
     virtual void ResetState();
+    // The documentation hook, run while the documentation mode is on: a button fires its click
+    // with the documentation context as the event's data, so that the window it opens documents
+    // itself. Nothing here.
+    virtual void Press(YDocumentationContext* context);
     // Whether a drag of text from source may be dropped at position: the parent is asked;
     // refused without a parent.
     virtual bool DragOver(YControl* source, const YString& text, YPoint position);
@@ -640,6 +654,8 @@ public:
     virtual void ApplyPendingWindowSize();
 
 private:
+    // Each layout releases its controls while it is whole, then the layouts are deleted.
+    void DeleteLayouts();
     void PrepareDirtyRegions(const YRect* parentRect);
     void PreProcessEvent(YInputEvent& event);
     void PostProcessEvent(YInputEvent& event);

@@ -13,6 +13,7 @@ class YControl;
 #include "core/YString.h"
 class YEventQueue;
 class YInformationBox;
+class YMessageBox;
 class YStyle;
 class YModule;
 class YWin32WindowSystem;
@@ -45,6 +46,13 @@ struct YGUIContext
     bool forbidPointerWarp = false;
     // Where help documents are shown (not owned; null: help is not shown).
     YInformationBox* informationBox = nullptr;
+    // Where failures of user commands are shown (not owned; null: written to standard error).
+    YMessageBox* messageBox = nullptr;
+    // Documentation export: 0 off; while on, documented windows are brought up to date before
+    // their screenshots and the controls' Press hooks run (2: editors' hooks leave the windows
+    // they would open undocumented). The window being documented, while one is.
+    int32_t documentationMode = 0;
+    YControl* documentedWindow = nullptr;
     // Runs a control's pop-up menu with the single entry "Help" (hint "Displays information
     // about the control.", standard icon 30, command 2), answering whether it was chosen. The
     // menus come with the standard controls; null: no menu.

@@ -1,6 +1,8 @@
 #include "gui/controls/YItemArray.h"
 
+#include "core/YMergeSort.h"
 #include "graphics/YBitmap.h"
+#include "gui/controls/YGuiLists.h"
 
 #include <algorithm>
 
@@ -79,4 +81,10 @@ YBitmap* YNamedBitmapArray::Find(const YString& name) const
     for (const YNamedBitmap* entry : m_Entries)
         if (entry->name.CompareNoCase(name) == 0) return entry->bitmap.get();
     return nullptr;
+}
+
+void SortListItems(YListItemArray& items)
+{
+    YMergeSortT(items.GetData(), items.GetCount(), kGuiSortStackLimit,
+                [](const YListItem* left, const YListItem* right) { return left->Compare(*right) > 0; });
 }

@@ -19,9 +19,19 @@ class YListItem
 {
 public:
     virtual ~YListItem() = default;
+    // The item's order against another item of its list: negative, zero or positive. Items
+    // without an order of their own are all equal (a sort keeps them as they are).
+    virtual int32_t Compare(const YListItem& other) const
+    {
+        (void)other;
+        return 0;
+    }
 };
 
 using YListItemArray = YArrayT<YListItem*, 0, false>;
+
+// Stable sort of a list's items by their own Compare (a list whose sort option is on).
+void SortListItems(YListItemArray& items);
 
 class YItemArray
 {

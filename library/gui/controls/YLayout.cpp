@@ -111,6 +111,17 @@ void YLayout::AddControl(YControl& control)
     m_Controls.push_back(&control);
 }
 
+void YLayout::ReleaseControls()
+{
+    while (!m_Controls.empty())
+    {
+        const size_t before = m_Controls.size();
+        RemoveControl(*m_Controls.front());
+        // An override that kept the control must not keep this loop going.
+        if (m_Controls.size() >= before) YLayout::RemoveControl(*m_Controls.front());
+    }
+}
+
 int32_t YLayout::RemoveControl(YControl& control)
 {
     const auto it = std::find(m_Controls.begin(), m_Controls.end(), &control);

@@ -56,8 +56,12 @@ public:
     // A layout registered at the end of owner's layouts (owner owns it); null owner: unregistered
     // (a layout inside another layout, owned by that one).
     explicit YLayout(YControl* owner);
-    // Removes every control; never throws.
+    // Removes every control left (through the base's removal: a destructor cannot reach the
+    // derived one); never throws. Owners call ReleaseControls first.
     virtual ~YLayout();
+    // Removes the controls one by one, always the first, through RemoveControl, so that a derived
+    // layout sees every removal. The owning control calls it before it deletes the layout.
+    void ReleaseControls();
     YLayout(const YLayout&) = delete;
     YLayout& operator=(const YLayout&) = delete;
 

@@ -2,6 +2,7 @@
 // the node's definition attributes into it. "int" and "int32" are one creator kind.
 #include "gui/controls/YElementRegistry.h"
 
+#include "gui/controls/YGuiValues.h"
 #include "parameters/YValue.h"
 #include "parameters/YValueDouble.h"
 
@@ -47,8 +48,9 @@ void RegisterValueTypes(YElementRegistry& registry)
     Register<YValueOfClassCreator<YValueVolume>>(registry, {"volume"});
     Register<YValueOfClassCreator<YValueDouble>>(registry, {"panorama", "pitch"});
     Register<YValueOfClassCreator<YValueTime>>(registry, {"timems"});
+    Register<YValueOfClassCreator<YValueThreadPriority>>(registry, {"threadpriority"});
     Register<YPendingValueCreator>(registry, {"stdicon", "stdbitmap", "stdcursor", "stdfont", "stdcolor",
                                               "horizontalobjectlayout", "verticalobjectlayout", "language", "country",
-                                              "threadpriority", "controltype", "captiontype", "modalvalue",
+                                              "controltype", "captiontype", "modalvalue",
                                               "checkboxstate"});
 }

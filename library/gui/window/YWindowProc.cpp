@@ -8,6 +8,7 @@
 #include "core/YException.h"
 #include "graphics/YGdi.h"
 #include "gui/controls/YControl.h"
+#include "gui/controls/YGUIContext.h"
 #include "gui/controls/YInputEvent.h"
 #include "gui/draw/YDrawerOpenGL.h"
 #include "gui/window/YGlobalGUISettings.h"
@@ -294,6 +295,9 @@ void PaintWindow(YControl* window, RECT update, HDC paintDC)
         window->InvalidateAll();
         update = {0, 0, size.x, size.y};
     }
+    // Documentation screenshots show every control, whatever was marked since the last paint.
+    if (const YGUIContext* context = window->GetContext(); context && context->documentationMode != 0)
+        window->InvalidateAll();
     window->PerformPaintDispatch();
     YGDIBitmap* section = buffer.GetSystemBitmap();
     if (!section) return;
@@ -434,6 +438,10 @@ LRESULT YWindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
 {
     auto* window = reinterpret_cast<YControl*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     if (!window) return DefWindowProcW(hwnd, message, wparam, lparam);
+    // While a window is documented no input or other message reaches the others.
+    if (const YGUIContext* context = window->GetContext();
+        context && context->documentedWindow && context->documentedWindow != window)
+        return DefWindowProcW(hwnd, message, wparam, lparam);
     YWin32WindowSystem* system = SystemOf(window);
     LRESULT result = 0;
     try

@@ -80,6 +80,11 @@ public:
     void UpdateStyle(YStyle* style);
     int32_t GetSizeGranularity() const { return m_SizeGranularity; }
 
+    // Executed at once, with the window's control as sender, when a documentation export brings
+    // a window up to date for its screenshot: handlers put the window's content in its shown
+    // state.
+    YEventOfValue windowPrepareEvent;
+
     // The input suppression interval after a window was hidden (millisecond clock; 0: none).
     std::atomic<uint64_t> m_SuppressFrom{0};
     std::atomic<uint64_t> m_SuppressUntil{0};
