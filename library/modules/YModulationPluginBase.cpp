@@ -222,12 +222,12 @@ void YModulationPluginBase::ResetLFO()
     if (m_Generator.Changed.exchange(false)) m_Generator.Update();
 }
 
-void YModulationPluginBase::PrepareLFO(int32_t n)
+void YModulationPluginBase::PrepareLFO(int32_t n, bool stepOverride)
 {
     if (!OffersParameterModulation() && m_OverrideRegistered)
     {
         const double now = m_LFOOverride.GetTarget();
-        if (std::fabs(now - m_OverridePrevious) >= kLFORampThreshold && n > 0)
+        if (!stepOverride && std::fabs(now - m_OverridePrevious) >= kLFORampThreshold && n > 0)
         {
             m_OverrideStart = m_OverridePrevious;
             m_OverrideSlope = (now - m_OverridePrevious) / double(n);
@@ -237,6 +237,7 @@ void YModulationPluginBase::PrepareLFO(int32_t n)
         {
             m_OverrideStart = now;
             m_OverrideSlope = 0.0;
+            m_OverridePrevious = now;
         }
         m_OverrideActive = m_OverrideStart >= kOverrideOffBelow;
         if (m_OverrideActive) return;

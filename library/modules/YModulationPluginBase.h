@@ -116,8 +116,9 @@ protected:
     void BindGeneratorLock(YSignalGenerator& generator);
 
     // ---- block operations (audio thread) --------------------------------------------------------
-    // The override's ramp and a pending re-render of the LFO table.
-    void PrepareLFO(int32_t n);
+    // The override's ramp (with stepOverride a step to its new value at the block start, as the
+    // single-instance process has it) and a pending re-render of the LFO table.
+    void PrepareLFO(int32_t n, bool stepOverride = false);
     // The voice's increment from the rate, the phase group and the tempo sync.
     void UpdateLFOIncrement(YModulationEffectVoice& voice, int32_t n);
     // n LFO values for a channel from a start phase and increment (or the override ramp); first

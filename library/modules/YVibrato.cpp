@@ -256,7 +256,9 @@ void YVibrato::Run(YVibratoVoice& voice, float** inputs, float** outputs, int32_
     if (!outputs || count <= 0) return;
     float** source = inputs ? inputs : outputs;
     SetGlideTarget(voice.glide, GetDepthSamples());
-    PrepareLFO(count);
+    // The block process takes an override change as a step at the block start, the per-voice
+    // process as a ramp over the block.
+    PrepareLFO(count, !alwaysTremolo);
     UpdateLFOIncrement(voice, count);
     SelectActiveGenerator();
 

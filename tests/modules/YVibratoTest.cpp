@@ -64,7 +64,6 @@ void SetOverride(Vibrato& k, double v, int32_t channels = 1)
 {
     SetValue(k.module->m_LFOOverride, v);
     k.Run(Signals(size_t(channels), Signal(256)));
-    k.Run(Signals(size_t(channels), Signal(256)));
 }
 
 TEST(YVibrato, RegistersTheFixedProductParameters)
@@ -239,9 +238,11 @@ TEST(YVibrato, TheOverrideReplacesTheLFOOnEveryChannel)
 {
     Vibrato k(kRate, 2);
     SetValue(k.module->m_Width, 0.5);
-    SetOverride(k, 0.25, 2);
-    EXPECT_TRUE(k.module->IsOverrideActive());
+    k.Run({Signal(256), Signal(256)});
+    // The block process takes the change as a step at the block start.
+    SetValue(k.module->m_LFOOverride, 0.25);
     const Signals out = k.Run({Ramp(4096), Ramp(4096)});
+    EXPECT_TRUE(k.module->IsOverrideActive());
     for (int ch = 0; ch < 2; ++ch)
     {
         const std::vector<double> v = LFOOfRamp(out[size_t(ch)], 48.0);
