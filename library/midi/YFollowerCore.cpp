@@ -33,6 +33,13 @@ void YFollowerCore::Setup(double rate, int32_t channelCount, double holdRoom, do
     SetBandPass(m_BandMin, m_BandMax, m_BandQ);
 }
 
+bool YFollowerCore::Fits(double rate, int32_t channelCount, double hold, double delay) const
+{
+    return rate == m_Rate && std::max(channelCount, 0) == m_Detector.GetChannelCount() &&
+           int32_t(std::max(hold, 0.0) * rate) + 1 <= m_HoldRoom &&
+           int32_t(std::max(delay, 0.0) * rate) <= m_Delay.GetReserved();
+}
+
 void YFollowerCore::SetBandPass(double minimum, double maximum, double q)
 {
     YSideChainFilter& filter = m_Detector.m_SideChain;

@@ -6,9 +6,10 @@
 // The audio thread works through a block in chunks of kChunk samples, so that every buffer is made
 // at set-up for a chunk and nothing grows while blocks run. The level detector's windows and the
 // delay line get room at set-up for the settings then in force (the RMS window for its whole range);
-// a longer hold or delay set later is limited to that room until the next set-up.
+// a longer hold or delay set later is limited to that room until the editor side (YLFO::ProcessUpdate)
+// or the next set-up makes a core with room for it.
 //
-// Threads: made, set up and destroyed on the set-up or editor thread (YLFO::PrepareAnalysis,
+// Threads: made, set up and destroyed on the set-up or editor thread (YLFO::Setup, PrepareAnalysis,
 // YLFO::SetMode); the Run and Apply operations on the audio thread, allocating nothing.
 #pragma once
 
@@ -41,6 +42,9 @@ public:
     // Set-up thread: prepares the core for a rate and a channel count, with room for a hold and a
     // delay of these many seconds.
     void Setup(double rate, int32_t channelCount, double holdRoom, double delayRoom);
+    // Whether set-up gave the core room for a hold and a delay of these many seconds at the rate
+    // and channel count (the editor re-prepares when a longer value was set).
+    bool Fits(double rate, int32_t channelCount, double hold, double delay) const;
 
     // ---- audio thread ---------------------------------------------------------------------------
     // Re-tunes the band-pass when a corner or the quality moved by 1e-10 or more.
@@ -58,6 +62,12 @@ public:
     float* Work() { return m_Detector.m_Work.data; }
     float* Scratch() { return m_Scratch.data(); }
     YTransientDetector& Transient() { return m_Transient; }
+    // What the modulator's stored settings keep of the core (set-up or store thread): the level
+    // detector record (its modes and options; the smoothing times follow the modulator's
+    // parameters), the side-chain filter, and the dynamics core with its custom shapes.
+    YLevelDetector& LevelDetector() { return m_Settings; }
+    YSideChainFilter& SideChainFilter() { return m_Detector.m_SideChain; }
+    YDynamicsCore& Dynamics() { return m_Detector.m_Core; }
     const YDelayBuffer& Delay() const { return m_Delay; }
 
 private:

@@ -22,6 +22,7 @@ YInstanceMIDI::YInstanceMIDI(YAudioPlugin& owner, int32_t count, bool withArpegg
     m_Learn.CreateControllers(owner.GetOuter() ? 0 : count);
     m_Learn.ResolveParameterTargets();
     if (withArpeggiator) m_Arp = std::make_unique<YArp>(owner);
+    m_Modulators.SetHasArpeggiator(withArpeggiator);
 }
 
 YInstanceMIDI::~YInstanceMIDI() = default;
@@ -33,7 +34,35 @@ void YInstanceMIDI::RegisterParameters(YHostParameterTable& table, int32_t baseT
     if (m_Arp) m_Arp->RegisterParameters(table, baseTag);
 }
 
-void YInstanceMIDI::ResetBeforeRestore(bool presetTree) { m_Learn.ResetBeforeLoad(presetTree); }
+void YInstanceMIDI::ResetBeforeRestore(bool presetTree)
+{
+    m_Learn.ResetBeforeLoad(presetTree);
+    for (int32_t k = 0; k < m_Modulators.GetCount(); ++k) m_Modulators.Get(k).ClearTargets();
+    m_Modulators.UpdateModulatorsActive();
+}
+
+// ---- the modulators' sections -------------------------------------------------------------------
+
+int32_t YInstanceMIDI::GetItemCount(int32_t kind) { return kind == kLFOs ? m_Modulators.GetCount() : 0; }
+
+bool YInstanceMIDI::IsItemInUse(int32_t kind, int32_t index) { return kind == kLFOs && m_Modulators.IsInUse(index); }
+
+void YInstanceMIDI::StoreItemSettings(int32_t kind, int32_t index, const YStoreContext& context)
+{
+    if (kind == kLFOs && index >= 0 && index < m_Modulators.GetCount()) m_Modulators.Get(index).Store(context);
+}
+
+void YInstanceMIDI::StoreItemParameters(int32_t kind, int32_t index, const YStoreContext& context)
+{
+    if (kind == kLFOs && index >= 0 && index < m_Modulators.GetCount()) m_Modulators.Get(index).StoreParameters(context);
+}
+
+void YInstanceMIDI::ResetItem(int32_t kind, int32_t index)
+{
+    if (kind != kLFOs || index < 0 || index >= m_Modulators.GetCount()) return;
+    m_Modulators.Get(index).ResetSettings();
+    m_Modulators.UpdateModulatorsActive();
+}
 
 void YInstanceMIDI::StoreControllers(const YStoreContext& context) { m_Learn.StoreControllers(context); }
 

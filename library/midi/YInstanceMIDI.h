@@ -60,13 +60,22 @@ public:
     bool UpdateModulationSources(int32_t) override { return m_Modulators.AreModulatorsActive(); }
     void ProcessModulationSources(float** inputs, int32_t count) override { m_Modulators.Process(inputs, count); }
     void SetupModulationSources() override { m_Modulators.SetupRun(); }
+    void UpdateModulationSourcesEditor() override { m_Modulators.ProcessUpdate(); }
     // The learnt values' host reports and undo steps (YMIDILearn::DeliverReports).
     void DeliverReports() override { m_Learn.DeliverReports(); }
 
     // ---- YPluginSettingsSections: the MIDI sections ------------------------------------------------
     // Every assignment emptied (not from a preset tree when they ask to keep theirs), every note
-    // controller reset.
+    // controller reset, every modulator's targets removed.
     void ResetBeforeRestore(bool presetTree) override;
+    // The modulators ("LFOs"): one item per modulator, its settings then its targets.
+    int32_t GetItemCount(int32_t kind) override;
+    bool IsItemInUse(int32_t kind, int32_t index) override;
+    void StoreItemSettings(int32_t kind, int32_t index, const YStoreContext& context) override;
+    void StoreItemParameters(int32_t kind, int32_t index, const YStoreContext& context) override;
+    void ResetItem(int32_t kind, int32_t index) override;
+    bool AreLFOsEnabled() override { return m_Modulators.IsModulationEnabled(); }
+    void SetLFOsEnabled(bool on) override { m_Modulators.SetModulationEnabled(on); }
     void StoreControllers(const YStoreContext& context) override;
     bool HasArpeggiator() override { return m_Arp != nullptr; }
     // The "Arp" item's contents, Enabled included.

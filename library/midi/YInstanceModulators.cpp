@@ -61,7 +61,7 @@ void YInstanceModulators::Setup(int32_t count, const YGeneratorAutomationOptions
 
 void YInstanceModulators::SetupRun()
 {
-    for (auto& lfo : m_Modulators) lfo->PrepareAnalysis();
+    for (auto& lfo : m_Modulators) lfo->Setup();
     UpdateModulatorsActive();
     const int32_t channels = GetAnalysedChannelCount();
     if (m_Running)
@@ -69,9 +69,14 @@ void YInstanceModulators::SetupRun()
             if (lfo->IsEnabledOn()) lfo->Process(nullptr, 0, channels);
 }
 
+void YInstanceModulators::ProcessUpdate()
+{
+    for (auto& lfo : m_Modulators) lfo->ProcessUpdate();
+}
+
 void YInstanceModulators::Process(float** inputs, int32_t count)
 {
-    if (!m_Running) return;
+    if (!m_Running || !IsModulationEnabled()) return;
     const int32_t channels = m_Owner.GetProcessingChannelCount();
     for (auto& lfo : m_Modulators)
         if (lfo->IsEnabledOn()) lfo->Process(inputs, count, channels);
@@ -103,6 +108,16 @@ void YInstanceModulators::RegisterParameters(YParameterAutomationList& list)
     for (auto& lfo : m_Modulators) lfo->RegisterParameters(rows);
 }
 
+bool YInstanceModulators::IsInUse(int32_t index)
+{
+    if (index < 0 || index >= GetCount()) return false;
+    YLFO& lfo = Get(index);
+    YLock lock(lfo.GetTargetLock());
+    for (int32_t i = 0; i < lfo.GetTargetCount(); ++i)
+        if (lfo.GetTarget(i)->IsEnabled()) return true;
+    return false;
+}
+
 int32_t YInstanceModulators::GetInputKind() const { return std::min(m_Owner.GetInputBusCount(), kMainAndSideChain); }
 
 void YInstanceModulators::UpdateModulatorsActive()
@@ -127,7 +142,9 @@ YLockable& YInstanceModulators::GetBlockLock()
     return lock ? *lock : m_FallbackLock;
 }
 
-double YInstanceModulators::GetSampleRate() const { return m_Owner.GetSampleRate(); }
+double YInstanceModulators::GetSampleRate() const { return m_Owner.GetProcessingSampleRate(); }
+
+YLockable* YInstanceModulators::GetGraphLock() { return &m_Owner.GetInlineLock(); }
 
 void YInstanceModulators::GetXYPadWeights(double, double, double, double* weights, int32_t n)
 {

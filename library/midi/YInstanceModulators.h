@@ -7,9 +7,12 @@
 // instance's link face, its block lock, input kind and sample rate) and keeps the instance's
 // modulators-active flag: true while some modulator is enabled and has a target.
 //
-// Threads: Setup, SetupRun and RegisterParameters on the set-up thread; the active flag is written
-// by the enable handlers (host audio or GUI thread) and read by the per-block run on the audio
-// thread. Process and the audio-thread answers (transport, phase groups) on the host audio thread
+// Times run at the instance's processing rate (the host rate times the oversampling factor): the
+// block pieces the modulators see count processing samples.
+//
+// Threads: Setup, SetupRun and RegisterParameters on the set-up thread; ProcessUpdate on the
+// editor thread; the active flag is written by the enable handlers (host audio or GUI thread) and
+// read by the per-block run on the audio thread. Process and the audio-thread answers (transport, phase groups) on the host audio thread
 // inside the instance's block lock.
 #pragma once
 
@@ -42,15 +45,29 @@ public:
     // Publishes every modulator in list order; the rows they add are not host-automatable.
     void RegisterParameters(YParameterAutomationList& list);
 
-    // The instance's locked set-up: every modulator prepares its analysis, then every enabled one
+    // The instance's locked set-up: every modulator's set-up (YLFO::Setup), then every enabled one
     // runs once without samples so that its targets hold a value before the first block.
     void SetupRun();
+    // Editor thread, periodically while the editor is open: every modulator's editor side.
+    void ProcessUpdate();
     // One block piece: every enabled modulator in list order, on the piece's inputs (null without
     // audio input). Nothing runs until Setup made the list.
     void Process(float** inputs, int32_t count);
 
+    // ---- stored settings -------------------------------------------------------------------------
+    // Modulation as a whole ("Enabled" of the instance's "LFOs"): while off no modulator runs.
+    // Written by the thread that restores the state, read by the audio thread's run.
+    bool IsModulationEnabled() const { return m_ModulationEnabled.load(std::memory_order_relaxed); }
+    void SetModulationEnabled(bool on) { m_ModulationEnabled.store(on, std::memory_order_relaxed); }
+    // The storing thread: a modulator with at least one enabled target (only those are written);
+    // takes its target lock.
+    bool IsInUse(int32_t index);
+    // Set-up thread, when the MIDI layer is made.
+    void SetHasArpeggiator(bool on) { m_HasArpeggiator = on; }
+
     // ---- YModulatorOwner -------------------------------------------------------------------------
     int32_t GetInputKind() const override;
+    bool HasArpeggiator() const override { return m_HasArpeggiator; }
     void UpdateModulatorsActive() override;
     int32_t GetParameterCount() const override;
     YParameterBase* GetParameter(int32_t row) override;
@@ -68,6 +85,7 @@ public:
     void JoinPhaseGroup(int32_t index, double& phase, double& increment, int32_t n) override;
     int32_t GetSideChainChannelOffset() const override;
     int32_t GetAnalysedChannelCount() const override;
+    YLockable* GetGraphLock() override;
     void ClearReplacementLog() override;
     void WriteReplacementLog() override;
 
@@ -78,6 +96,8 @@ private:
     YParameterLinkHost& m_Links;
     std::vector<std::unique_ptr<YLFO>> m_Modulators;
     std::atomic<bool> m_Active{false};
+    std::atomic<bool> m_ModulationEnabled{true};
+    bool m_HasArpeggiator = false;
     bool m_Running = false;  // the list was made: the block preparation runs it
     YCriticalSection m_FallbackLock;  // for an instance without a block lock
 };

@@ -4,7 +4,6 @@
 #include "core/YException.h"
 #include "io/YDataTreeNode.h"
 #include "io/YStoreContext.h"
-#include "parameters/YAssignAllOption.h"
 #include "parameters/YParameterRangeForward.h"
 
 YLFO::YLFO(YModulatorOwner& owner) : YParameterController(&owner), m_ModulatorOwner(owner)
@@ -82,15 +81,7 @@ void YLFO::Trigger()
 
 bool YLFO::CreateRangeParameters()
 {
-    if (m_ParameterRangesEnabled || YAssignAllOption::IsOn())
-    {
-        if (m_RangeRecords) return false;
-        m_RangeRecords = YParameterRangeRecord::CreateRecords(this);
-        return true;
-    }
-    if (!m_RangeRecords) return false;
-    m_RangeRecords.reset();
-    return true;
+    return YParameterRangeRecord::UpdateRecords(m_RangeRecords, this, m_ParameterRangesEnabled);
 }
 
 bool YLFO::LoadPreset(YDataTreeNode& preset)

@@ -8,19 +8,25 @@
 // help texts) and published to the instance's automation list by RegisterParameters; the
 // modulator's own store saves them.
 //
-// Process is the per-block run: one value per block piece from the kind in force, written into every
-// target through its range mode. The analysis cores (the follower core, later the pitch tracker and
-// the detector's channel records) are made by PrepareAnalysis and SetMode on the set-up or editor
-// thread, never by the run: a run that finds no core analyses nothing.
+// Process is the per-block run: one value per block piece from the kind in force (a table of kind
+// runs), written into every target through its range mode. The kinds' own state and computation
+// live in small classes the modulator owns: the follower core, the envelope voice
+// (YModulatorEnvelope), the randomizer (YModulatorRandomizer) and the pitch tracker
+// (YModulatorPitch). What allocates (the follower core, the pitch tracker, the envelope voice's
+// storage) is made by Setup, SetMode and ProcessUpdate on the set-up or editor thread, never by
+// the run: a run that finds no core or tracker analyses nothing. Times run at the instance's
+// processing rate (the host rate times the oversampling factor), as the block pieces count.
 //
-// Left to the processing that follows: the envelope, randomizer and pitch kinds' own computations
-// (they run as the shape until then), and the settings store. The editor-side members (meter
-// displays, feeds, graph objects) come with the editor.
+// The editor's time graphs and shape view are reached through hooks only (AttachGraphs, the shape
+// generator's settings-changed event).
+// The settings store is YModulatorStore.
 //
 // Threads: construction, Initialize, ResetSettings and RegisterParameters on the host main thread while the
-// instance builds its parameters. Process on the host audio thread inside the instance's block lock;
-// it takes the target lock (waiting) around the target writes and allocates nothing.
-// PrepareAnalysis and SetMode on the set-up or editor thread. OnEnabledChanged runs on the thread that changes "Enabled" (host
+// instance builds its parameters. Setup on the set-up thread with the instance's locks held.
+// Process on the host audio thread inside the instance's block lock; it takes the target lock
+// (waiting) around the target writes and allocates nothing. PrepareAnalysis, SetMode,
+// ProcessUpdate and AttachGraphs on the set-up or editor thread: they make what they need outside
+// every lock and hand it over under the block lock. OnEnabledChanged runs on the thread that changes "Enabled" (host
 // automation on the audio thread, the editor on the GUI thread); it takes the target lock, waiting,
 // and allocates nothing. ProcessNote on the host audio thread under the instance's MIDI lock.
 #pragma once
@@ -28,7 +34,10 @@
 #include "dsp/generator/YGeneratorShapeParameters.h"
 #include "dsp/generator/YSignalGenerator.h"
 #include "midi/YMIDITrigger.h"
+#include "midi/YModulatorEnvelope.h"
 #include "midi/YModulatorParameterSets.h"
+#include "midi/YModulatorPitch.h"
+#include "midi/YModulatorRandomizer.h"
 #include "parameters/YMultiParameter.h"
 #include "parameters/YParameterPhase.h"
 #include "parameters/YParameterSwitch.h"
@@ -40,7 +49,9 @@
 class YDataTreeNode;
 class YFollowerCore;
 class YLockable;
+class YModulatorGraph;
 class YParameterAutomationList;
+class YPitchTracker;
 struct YStoreContext;
 struct YParameterRangeRecord;
 
@@ -83,9 +94,15 @@ public:
     virtual YModulatorFeedbackChannel* GetFeedbackChannel(int32_t /*index*/) { return nullptr; }
     // Channels of the instance's channel mode (what the analysis cores are sized for).
     virtual int32_t GetAnalysedChannelCount() const { return 1; }
+    // The lock the editor's time graphs guard their histories with (null: none).
+    virtual YLockable* GetGraphLock() { return nullptr; }
 
     // 0 no audio input, 1 a main input, 2 a main input and a side-chain.
     virtual int32_t GetInputKind() const = 0;
+    // Whether the instance has an arpeggiator (modulators then store "ArpReset") and whether its
+    // class lets modulators analyse a feedback channel (they then store "FeedbackChannel").
+    virtual bool HasArpeggiator() const { return false; }
+    virtual bool HasFeedbackOption() const { return false; }
     // Recomputes whether some modulator is enabled and has a target (the instance's
     // modulators-active flag).
     virtual void UpdateModulatorsActive() = 0;
@@ -126,6 +143,13 @@ public:
     bool CreateRangeParameters();
     YParameterRangeRecord* GetRangeRecords() const { return m_RangeRecords.get(); }
 
+    // ---- stored settings (YModulatorStore) ------------------------------------------------------
+    // The thread that stores or restores the instance. Store: the settings node "LFO<k>" (every
+    // kind's block, the shape, the tempo sync). StoreParameters: the same node's "Enabled" and
+    // target list, the instance's second pass.
+    void Store(const YStoreContext& context);
+    void StoreParameters(const YStoreContext& context);
+
     // ---- presets of the target list ----------------------------------------------------------
     // Loads the targets from a preset node under the instance's block lock. Never throws: a
     // failure is logged and the answer is still true.
@@ -137,6 +161,9 @@ public:
     // ---- MIDI ----------------------------------------------------------------------------------
     // A note passed the restart settings: while enabled, the phase restarts at their Phase.
     void Trigger() override;
+    // Every note the instance receives: the restart settings, then the randomizer's note mode and
+    // the envelope's note actions (MIDI trigger source).
+    void ProcessNote(YMIDINoteEvent& event) override;
 
     // ---- "Enabled" -------------------------------------------------------------------------------
     // The handler of the switch's value-changed event: the owner's active flag, then (with
@@ -160,12 +187,34 @@ public:
     // The shape table read at position pos (0..1; 1 reads entry 0) with linear interpolation.
     double ReadShape(double pos) const;
     // Set-up or editor thread, never while the run may use the core: makes what the kind in force
-    // analyses with (the follower core for the follower, envelope and pitch kinds on an instance
-    // with audio input) and sets it up for the instance's rate and channel count.
+    // analyses with (the follower core for the follower, envelope and pitch kinds, the pitch
+    // tracker for the follower and pitch kinds, on an instance with audio input) and sets it up
+    // for the instance's processing rate and channel count.
     void PrepareAnalysis();
-    // Editor or set-up thread: switches the kind, making its analysis core first.
+    // Editor or set-up thread: switches the kind, making its analysis core and tracker first.
     void SetMode(YLFOMode mode);
     YFollowerCore* GetFollowerCore() const;
+
+    // ---- set-up and editor side ----------------------------------------------------------------------
+    // Set-up thread, the instance's locks held: the generator and the ADSR lock the block lock;
+    // phase 1 and zero outputs; the analysis made or re-made for the rate; the graphs prepared;
+    // the envelope voice reset (a pressed Trigger does not fire); the randomizer's clock and seeds.
+    void Setup();
+    // Editor thread, periodically while the editor is open: the graphs' active state, the shape
+    // view's change event (one pending call at most), and the analysis re-made where a setting
+    // outgrew what set-up prepared (a longer hold or delay, another frame size or overlap).
+    void ProcessUpdate();
+    // Editor thread: the time graphs the run feeds (null: none); handed over under the block lock.
+    void AttachGraphs(YModulatorGraph* follower, YModulatorGraph* envelope);
+    // Whether the analysis must be re-made for the current settings (what ProcessUpdate checks).
+    bool AnalysisOutgrown() const;
+    // The kinds' settings as their classes take them, read from the parameters.
+    YModulatorPitch::Settings GetPitchSettings() const;
+    YModulatorRandomizer::Settings GetRandomizerSettings() const;
+    YModulatorEnvelope::NoteFilter GetEnvelopeNoteFilter() const;
+    YModulatorEnvelope& GetEnvelopeKind() { return m_EnvelopeKind; }
+    YModulatorPitch& GetPitchKind() { return m_PitchKind; }
+    YModulatorRandomizer& GetRandomizerKind() { return m_RandomKind; }
 
     // ---- follower kind ----------------------------------------------------------------------------
     // The block's value from the level the previous block left; then the detector runs over a
@@ -173,15 +222,20 @@ public:
     double RunFollower(double s, float** src, int32_t a, int32_t channelCount);
     // The level v mapped from LevelMin..LevelMax (at least 1 dB wide) to 0..1 by FollowerMode.
     double MapFollowerLevel(double v) const;
-    // Runs the detector chain over a samples; leaves the last detected level in m_FollowerLevel and
-    // returns the last chunk of detected levels (null in signal mode or without samples).
+    // Receives each chunk of detected levels as the detector run makes them.
+    using LevelSink = void (YLFO::*)(float* levels, int32_t n);
+    // Runs the detector chain over a samples; leaves the last detected level in m_FollowerLevel,
+    // hands every chunk of detected levels to sink (when given), and returns the last chunk (null
+    // in signal mode or without samples).
     const float* RunDetector(float** src, int32_t a, int32_t channelCount, bool signalMode, double bandPassMin,
-                             double bandPassMax, double bandPassQ, bool maximize);
-    // Blends the pitch detector and the transient detector into the power signal p in place; true
-    // when the transient path ran.
-    bool ApplyPitchAndTransient(float* p, int32_t n);
-    // The pitch value in 0..1 for the blend (the previous value while nothing is detected).
-    double DetectPitch(const float* p, int32_t n);
+                             double bandPassMax, double bandPassQ, bool maximize, LevelSink sink = nullptr);
+    // Blends the pitch detector (on n samples of pitchSource, the first analysed channel; may be
+    // null) and the transient detector into the power signal p in place; true when the transient
+    // path ran.
+    bool ApplyPitchAndTransient(float* p, int32_t n, const float* pitchSource);
+    // The pitch of n samples of x mapped to 0..1 (linear) or -1..1, the previous value while
+    // nothing is detected.
+    double DetectPitch(const float* x, int32_t n, bool linear);
     // Gives the core the detector settings of the kind in force.
     void UpdateDetector();
 
@@ -201,10 +255,12 @@ public:
     YParameterPercent m_TransientModulation;
     int32_t m_TransientMode = 0;
     std::unique_ptr<YFollowerCore> m_FollowerCore;
+    YModulatorEnvelope m_EnvelopeKind{m_Envelope.m_ADSR};
+    YModulatorPitch m_PitchKind;
+    YModulatorRandomizer m_RandomKind;
     bool m_RestoreWhenDisabled = false;
     double m_Phase = 1.0;
     double m_FollowerLevel = 0.0;
-    double m_EnvelopeOutput = 0.0;
     int32_t m_PhaseSyncGroup = 0;
     YTempoSync m_TempoSync;
     double m_PhaseIncrement = 0.0;
@@ -228,13 +284,54 @@ private:
     // returns the analysed sample count and points src at the channels.
     int32_t ChooseAnalysedChannels(float** channels, int32_t sampleCount, int32_t channelCount, float** local,
                                    float**& src);
-    // The kind's value for the block from the shape value s and a analysed samples of src; 0 for a
-    // kind outside the list.
-    double RunMode(double s, float** src, int32_t a, int32_t channelCount);
+    // One block as the kinds see it: the shape value s, a analysed samples of src over
+    // channelCount channels, the block's n samples, and the per-target values a kind may fill.
+    struct Block
+    {
+        double s;
+        float** src;
+        int32_t a, n, channelCount;
+        double* perTarget;
+        const YTempoSync::Transport* transport;
+    };
+    using KindRun = double (YLFO::*)(const Block& block);
+    static const KindRun kKindRuns[];
+    // The kind's value for the block; 0 for a kind outside the list.
+    double RunMode(const Block& block);
+    double RunShape(const Block& block) { return block.s; }
+    double RunFollowerKind(const Block& block);
+    double RunEnvelope(const Block& block);
+    double RunRandomizer(const Block& block);
+    double RunPitch(const Block& block);
+    // A kind's own signal t mapped through the shape window or to -1..1, then blended with the
+    // oscillator value s by the kind's LFO modulation.
+    double ProjectAndBlend(double v, double s, bool project, const YModulatorWindow& window, double modulation) const;
     void SetupCore(YFollowerCore& core) const;
+    // What the kind in force needs made, per the instance's input.
+    bool NeedsFollowerCore(YLFOMode mode) const;
+    bool NeedsPitchTracker(YLFOMode mode) const;
+    int32_t PitchFrameSize() const;
+    double PitchOverlap() const;
+    double HoldRoom() const;
+    // Whether mode needs a core or tracker that is missing or was made for other settings.
+    bool CoreOutgrown(YLFOMode mode) const;
+    bool TrackerOutgrown(YLFOMode mode) const;
+    // Makes what mode needs and lacks (or outgrew) for the current settings; nothing when it fits.
+    void MakeAnalysis(YLFOMode mode, std::unique_ptr<YFollowerCore>& core,
+                      std::unique_ptr<YPitchTracker>& tracker) const;
+    // Swaps the made parts in (the caller holds the block lock); the previous ones come back in
+    // the arguments, to be freed after the lock.
+    void InstallAnalysis(std::unique_ptr<YFollowerCore>& core, std::unique_ptr<YPitchTracker>& tracker);
+    // The level sink of the envelope's detector run: the gate scan and the level feed per chunk.
+    void ScanEnvelopeLevels(float* levels, int32_t n);
+    // The follower's graph feeds for a analysed samples.
+    void FeedFollowerGraph(double l, float** src, int32_t a);
     // Writes l into every enabled target (perTarget: value i mod 64 of the list instead).
     void WriteTargets(double l, const double* perTarget);
 
     YModulatorOwner& m_ModulatorOwner;
     std::unique_ptr<YParameterRangeRecord[]> m_RangeRecords;
+    // The editor's graphs (not owned), set under the block lock.
+    YModulatorGraph* m_FollowerGraph = nullptr;
+    YModulatorGraph* m_EnvelopeGraph = nullptr;
 };

@@ -3,6 +3,7 @@
 // from the level window to the output. The detector chain also serves the audio-triggered envelope.
 #include "midi/YFollowerCore.h"
 #include "midi/YLFO.h"
+#include "midi/YModulatorGraph.h"
 
 #include <algorithm>
 #include <cmath>
@@ -68,6 +69,7 @@ double YLFO::RunFollower(double s, float** src, int32_t a, int32_t channelCount)
     if (a >= 1 && src)
         RunDetector(src, a, channelCount, f.m_FollowerMode == kSignal, f.m_Bandpass.m_Min.Value().Get(),
                     f.m_Bandpass.m_Max.Value().Get(), f.m_Bandpass.m_Q.Value().Get(), f.m_Maximize);
+    if (m_FollowerGraph) FeedFollowerGraph(l, src, a);
     // 5.
     m_FollowerLevel = MapFollowerLevel(m_FollowerLevel);
     return l;
@@ -96,7 +98,7 @@ void YLFO::UpdateDetector()
 }
 
 const float* YLFO::RunDetector(float** src, int32_t a, int32_t channelCount, bool signalMode, double bandPassMin,
-                               double bandPassMax, double bandPassQ, bool maximize)
+                               double bandPassMax, double bandPassQ, bool maximize, LevelSink sink)
 {
     YFollowerCore* core = m_FollowerCore.get();
     if (a <= 0 || !core || channelCount <= 0) return nullptr;
@@ -132,11 +134,14 @@ const float* YLFO::RunDetector(float** src, int32_t a, int32_t channelCount, boo
         if (maximize)
             for (int32_t i = 0; i < n; ++i) work[i] = work[i] >= threshold ? 1.0f : 0.0f;
         for (int32_t i = 0; i < n; ++i) work[i] *= share;
-        const bool transient = ApplyPitchAndTransient(work, n);
+        // The pitch of the first analysed channel as it came in.
+        const float* pitchSource = src[0] ? src[0] + done - n : nullptr;
+        const bool transient = ApplyPitchAndTransient(work, n, pitchSource);
         core->DetectAndDelay(n);
         if (transient)
             for (int32_t i = 0; i < n; ++i) work[i] *= work[i];
         m_FollowerLevel = work[n - 1];
+        if (sink) (this->*sink)(work, n);
     }
     if (signalMode)
     {
@@ -146,13 +151,13 @@ const float* YLFO::RunDetector(float** src, int32_t a, int32_t channelCount, boo
     return work;
 }
 
-bool YLFO::ApplyPitchAndTransient(float* p, int32_t n)
+bool YLFO::ApplyPitchAndTransient(float* p, int32_t n, const float* pitchSource)
 {
     // 1. The pitch detector's value (its previous one until it detects) blended in by powers.
     const double pm = m_PitchModulation.Value().Get();
     if (std::fabs(pm) >= kFollowerTolerance)
     {
-        const double b = DetectPitch(p, n);
+        const double b = DetectPitch(pitchSource, pitchSource ? n : 0, true);
         if (b >= 0.0)
         {
             const float b2 = float(b * b);
@@ -193,10 +198,4 @@ bool YLFO::ApplyPitchAndTransient(float* p, int32_t n)
         FollowerExpInPlace(p, n);
     }
     return true;
-}
-
-double YLFO::DetectPitch(const float*, int32_t)
-{
-    // The pitch tracker comes with the pitch kind; until then the previous value holds.
-    return m_Pitch.m_LastOutput;
 }

@@ -9,15 +9,9 @@
 
 namespace
 {
-constexpr double kLog10Of20 = 1.3010299956639813;
-constexpr double kLog10Of20000 = 4.301029995663981;
-constexpr double kLog10Of50 = 1.6989700043360187;
+using namespace YModulatorValues;
 constexpr double kLog10Of1000 = 3.0;
-constexpr double kSqrtHalf = 0.7071067811865476;
-constexpr int32_t kFFTSizeMinIndex = 8, kFFTSizeMaxIndex = 14, kFFTSizeDefaultIndex = 12;
 constexpr int32_t kFollowerModeLogarithmic = 2;
-constexpr int32_t kTriggerSourceMIDI = 0, kTriggerSourceAudio = 1;
-constexpr int32_t kActionStartSingle = 0, kActionStopSingle = 4;
 
 const char* const kDetectionModes[] = {"Robust", "Spectrum", "Loudest frequency"};
 
@@ -84,7 +78,6 @@ void YLFO::ResetSettings()
                     LFOText("<name>Frequency</name> defines the modulation speed."));
     m_Phase = 1.0;
     m_FollowerLevel = 0.0;
-    m_EnvelopeOutput = 0.0;
     // 4.
     RegisterSwitch(m_SideChain, "Side-chain",
                    LFOText("<name>Side-chain input</name> makes the modulator analyze the side-chain input instead of "
@@ -217,7 +210,6 @@ void YLFO::ResetRandomizer()
     r.m_SyncToLFO = false;
     r.m_Project = false;
     r.m_TrueRandom = false;
-    r.m_LastStep = 0.0;
 }
 
 void YLFO::ResetPitch()

@@ -3,6 +3,8 @@
 #include "io/YStoreContext.h"
 #include "parameters/YStoreAttributes.h"
 
+#include <cmath>
+
 YMIDITrigger::YMIDITrigger() { SetName(YString("MIDI reset - (Re)Trigger")); }
 
 bool YMIDITrigger::Accepts(const YMIDINoteEvent& event) const
@@ -47,6 +49,9 @@ void YMIDITrigger::Store(const YStoreContext& context)
     Int(context, "MinNote", MinNote, 0, MinNote != 0);
     Int(context, "MaxNote", MaxNote, 127, MaxNote != 127);
     Double(context, "Phase", Phase, 0.0);
+    // The restart phase becomes the modulator's phase: one that is no number would read the shape
+    // table at no position.
+    if (!context.IsStoring() && !std::isfinite(Phase)) Phase = 0.0;
     Bool(context, "SingleShot", SingleShot, false, SingleShot);
     Bool(context, "SingleShotReset", SingleShotReset, true, !SingleShotReset);
 }

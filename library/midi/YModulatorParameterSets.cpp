@@ -1,8 +1,5 @@
 #include "midi/YModulatorParameterSets.h"
 
-#include "pitch/YBlockFFT.h"
-
-
 YModulatorBandpass::YModulatorBandpass()
     : m_Min(20.0, 20000.0, 20.0),
       m_Max(20.0, 20000.0, 20000.0),
@@ -23,9 +20,6 @@ YLFOPitchParameters::YLFOPitchParameters() : m_FFTSize(0, 1)
     m_Stabilization.Value().Set(1.0);
     m_Stabilization.Value().SetDefault(1.0);
     m_Speed.Value().m_Origin = 0.5;
-    m_Quantizer.speed = 0.5;
-    m_Quantizer.depth = 0.5;
-    for (uint8_t& enabled : m_Quantizer.noteEnabled) enabled = 1;
 }
 
 YLFOPitchParameters::~YLFOPitchParameters() = default;

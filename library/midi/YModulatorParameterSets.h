@@ -18,12 +18,23 @@
 #include "parameters/YParameterMenu.h"
 #include "parameters/YParameterPhase.h"
 #include "parameters/YParameterSwitch.h"
-#include "pitch/YPitchQuantizer.h"
 
 #include <cstdint>
 #include <memory>
 
-class YPitchTracker;
+// Values the modulator's reset and its stored form share.
+namespace YModulatorValues
+{
+constexpr double kLog10Of20 = 1.3010299956639813;
+constexpr double kLog10Of20000 = 4.301029995663981;
+constexpr double kLog10Of50 = 1.6989700043360187;
+constexpr double kSqrtHalf = 0.7071067811865476;
+// The pitch detector's frame length is 2 to this power.
+constexpr int32_t kFFTSizeMinIndex = 8, kFFTSizeMaxIndex = 14, kFFTSizeDefaultIndex = 12;
+// Item indices of the envelope's trigger source and actions.
+constexpr int32_t kTriggerSourceMIDI = 0, kTriggerSourceAudio = 1;
+constexpr int32_t kActionStartSingle = 0, kActionStopSingle = 4;
+}  // namespace YModulatorValues
 
 // A band-pass of two log-scale frequencies showing "Off" at their limits, and its quality factor.
 struct YModulatorBandpass
@@ -66,14 +77,12 @@ struct YLFOEnvelopeParameters
     YParameterPercent m_LFOModulation;
     YADSR m_ADSR;
     YADSRParameters m_ADSRParameters;
-    YADSRVoice m_Voice;
     bool m_Project = false;
     YModulatorWindow m_Window;
     int32_t m_TriggerSource = 0;
     int32_t m_ActionOn = 0;
     int32_t m_ActionOff = 0;
     YParameterSwitch m_Trigger;
-    bool m_PreviousTrigger = false;
     int32_t m_MIDIChannel = 0;
     int32_t m_MIDINoteMin = 0;
     int32_t m_MIDINoteMax = 127;
@@ -94,11 +103,7 @@ struct YLFORandomParameters
     bool m_SyncToLFO = false;
     bool m_Project = false;
     YModulatorWindow m_Window;
-    double m_Clock = 0.0;  // beats
     bool m_TrueRandom = false;
-    double m_LastStep = 0.0;
-    uint32_t m_Seeds[4] = {};
-    double m_Held = 0.0;
 };
 
 struct YLFOPitchParameters
@@ -117,8 +122,4 @@ struct YLFOPitchParameters
     bool m_AutoTuneEnable = false;
     YParameterPercent m_AutoTuneSpeed, m_AutoTuneDepth;
     YSignedTripleParameters m_Shift;  // octaves, semitones, cents
-    // Made by the pitch kind's set-up when it first runs.
-    std::unique_ptr<YPitchTracker> m_Tracker;
-    YPitchQuantizer m_Quantizer;
-    double m_LastOutput = 0.0;
 };

@@ -5,6 +5,9 @@
 #include "modules/YVelmora.h"
 #include "modules/YVibrato.h"
 #include "modules/YVibratoMB.h"
+#include "modules/delay/YDelayTap.h"
+#include "modules/distortion/YDistortion.h"
+#include "modules/distortion/YDistortionMB.h"
 
 void YRegisterBuiltModules()
 {
@@ -12,4 +15,7 @@ void YRegisterBuiltModules()
     YModuleRegistry::SetBuiltModuleFactory("BandPass", &YBandPass::Create);
     YModuleRegistry::SetBuiltModuleFactory("Vibrato", &YVibrato::Create);
     YModuleRegistry::SetBuiltModuleFactory("VibratoMB", &YVibratoMB::Create);
+    YModuleRegistry::SetBuiltModuleFactory("DelayTap", &YDelayTap::Create);
+    YModuleRegistry::SetBuiltModuleFactory("Distortion", &YDistortion::Create);
+    YModuleRegistry::SetBuiltModuleFactory("DistoMB", &YDistortionMB::Create);
 }

@@ -94,6 +94,8 @@ void YParameterController::ResolveTargets()
     for (YMultiParameterTarget* target : m_Targets) target->ResolveTarget();
 }
 
+YParameterLink* YParameterController::GetRangeLink(int32_t index) const { return m_Targets[index]; }
+
 YMultiParameterTarget* YParameterController::AddTarget()
 {
     auto target = std::make_unique<YMultiParameterTarget>(m_Owner);

@@ -32,6 +32,7 @@
 #include "io/YStoreContext.h"
 #include "parameters/YParameterPhase.h"
 #include "parameters/YParameterSwitch.h"
+#include "parameters/YRangeLinkList.h"
 #include "platform/win32/Win32Sync.h"
 
 #include <atomic>
@@ -94,7 +95,7 @@ public:
 
 // The base of objects that drive parameters through a list of links. A listener, so that the
 // events of the parameters it owns can reach it.
-class YParameterController : public YEventListener
+class YParameterController : public YEventListener, public YRangeLinkList
 {
 public:
     explicit YParameterController(YMultiParameterHost* owner);
@@ -115,6 +116,10 @@ public:
     YMultiParameterTarget* GetTarget(int32_t i) const { return m_Targets[i]; }
     YMultiParameterTarget* AddTarget();
     YCriticalSection& GetTargetLock() { return m_TargetLock; }
+    // The targets as the range parameters see them.
+    YLockable& GetRangeLinkLock() override { return m_TargetLock; }
+    int32_t GetRangeLinkCount() const override { return m_Targets.GetCount(); }
+    YParameterLink* GetRangeLink(int32_t index) const override;
     bool IsSuspended() const { return m_Suspended; }
     void SetSuspended(bool on) { m_Suspended = on; }
     bool m_ParameterRangesEnabled = true;

@@ -84,7 +84,8 @@ protected:
     double TargetOf(double x) const;
     double NormalizedOfValue(double v) const;
     double Gain(double v) const;
-    // Loads v (limited to the range) into target and value without running any event.
+    // Loads v (limited to the range; the default when v is no number) into target and value
+    // without running any event.
     void LoadValue(double v);
 
     std::unique_ptr<YValueDouble> m_Value;

@@ -4,6 +4,7 @@
 #include "core/YRounding.h"
 #include "core/YVariant.h"
 #include "io/YDataTreeNode.h"
+#include "io/YStoreContext.h"
 
 #include <algorithm>
 
@@ -75,6 +76,41 @@ void YParameterMenu::Register(YParameterOwner* owner, const YString& id, const Y
     m_Value.SetDefault(index);
     m_MenuOptions = uint8_t((m_MenuOptions & 0xE0) | 0x15);
     m_Reserved32 = 0;
+}
+
+void YParameterMenu::StoreAttribute(const YStoreContext& context, const YString& key)
+{
+    YDataTreeNode& node = *context.m_Node;
+    const YHashedKey hashed = YHashedKey::FromText(key);
+    const bool text = StoresText();
+    if (context.IsStoring())
+    {
+        if (m_Value.Get() == m_Value.GetDefault()) return;
+        YVariant value;
+        if (text)
+            value.SetText(m_Value.GetItemText(m_Value.Get()));
+        else
+            value.SetInt(m_Value.Get());
+        node.SetAttribute(hashed, value);
+        return;
+    }
+    int32_t index = m_Value.GetDefault();
+    if (node.HasAttribute(hashed))
+    {
+        const YVariant& stored = node.GetCachedAttribute();
+        if (text)
+        {
+            YString name;
+            stored.ToString(name);
+            index = m_Value.FindItem(name);
+        }
+        else
+            index = stored.AsInt();
+    }
+    if (!text) index = std::max(0, std::min(m_Value.GetCount() - 1, index));
+    m_Value.m_Changed = 1;
+    if (index != m_Value.Get()) *m_Value.m_Index = index;
+    m_Value.Clamp();
 }
 
 // ---- YParameterInt --------------------------------------------------------------------------

@@ -32,6 +32,21 @@ public:
                   int32_t index);
     uint8_t GetMenuOptions() const { return m_MenuOptions; }
 
+    // The text flag of the menu options: set (as registration leaves it), StoreAttribute keeps the
+    // item's text; clear, its index. Owners that store one menu as a number clear it around the
+    // call.
+    static constexpr uint8_t kMenuOptionStoreText = 0x01;
+    bool StoresText() const { return (m_MenuOptions & kMenuOptionStoreText) != 0; }
+    void SetStoresText(bool on)
+    {
+        m_MenuOptions = uint8_t(on ? (m_MenuOptions | kMenuOptionStoreText) : (m_MenuOptions & ~kMenuOptionStoreText));
+    }
+    // One attribute under key: nothing while the index is the default; else the item's text (text
+    // flag set) or the index as a 32-bit integer. Reading a text takes the item it names (case and
+    // accents ignored; none names item 0), a number is limited to the list, a missing attribute
+    // gives the default index. The changed flag is raised in every load.
+    void StoreAttribute(const YStoreContext& context, const YString& key);
+
 private:
     YValueMenu m_Value;
     uint8_t m_MenuOptions = 0;

@@ -1,21 +1,23 @@
 #include "parameters/YParameterRangeForward.h"
 
-#include "parameters/YMultiParameter.h"
+#include "parameters/YAssignAllOption.h"
+#include "parameters/YParameterLink.h"
+#include "parameters/YRangeLinkList.h"
 
 YParameterRangeForward::YParameterRangeForward() { SetOption(kOptionKeepSecondLast, false); }
 
-void YParameterRangeForward::Attach(YParameterController* controller, int32_t targetIndex, int32_t part)
+void YParameterRangeForward::Attach(YRangeLinkList* list, int32_t targetIndex, int32_t part)
 {
-    m_Controller = controller;
+    m_List = list;
     m_TargetIndex = targetIndex;
     m_Part = part;
-    SetForwardLock(controller ? &controller->GetTargetLock() : nullptr);
+    SetForwardLock(list ? &list->GetRangeLinkLock() : nullptr);
 }
 
 YParameterBase* YParameterRangeForward::GetForwardTarget() const
 {
-    if (!m_Controller || m_TargetIndex < 0 || m_TargetIndex >= m_Controller->GetTargetCount()) return nullptr;
-    YMultiParameterTarget& link = *m_Controller->GetTarget(m_TargetIndex);
+    if (!m_List || m_TargetIndex < 0 || m_TargetIndex >= m_List->GetRangeLinkCount()) return nullptr;
+    YParameterLink& link = *m_List->GetRangeLink(m_TargetIndex);
     switch (m_Part)
     {
     case kValue: return &link.GetBaseValue();
@@ -25,7 +27,7 @@ YParameterBase* YParameterRangeForward::GetForwardTarget() const
     }
 }
 
-std::unique_ptr<YParameterRangeRecord[]> YParameterRangeRecord::CreateRecords(YParameterController* controller)
+std::unique_ptr<YParameterRangeRecord[]> YParameterRangeRecord::CreateRecords(YRangeLinkList* list)
 {
     auto records = std::make_unique<YParameterRangeRecord[]>(kRecordCount);
     static const char* const kPartNames[kPartCount] = {" Value", " MaxValue", " Range"};
@@ -33,7 +35,7 @@ std::unique_ptr<YParameterRangeRecord[]> YParameterRangeRecord::CreateRecords(YP
         for (int32_t p = 0; p < kPartCount; ++p)
         {
             YParameterRangeForward& part = records[n].m_Parts[p];
-            part.Attach(controller, n, p);
+            part.Attach(list, n, p);
             YString id("Parameter ");
             id.Append(YString::FromInteger(n + 1));
             id.Append(YString::FromCString(kPartNames[p]));
@@ -46,4 +48,18 @@ std::unique_ptr<YParameterRangeRecord[]> YParameterRangeRecord::CreateRecords(YP
             }
         }
     return records;
+}
+
+bool YParameterRangeRecord::UpdateRecords(std::unique_ptr<YParameterRangeRecord[]>& records, YRangeLinkList* list,
+                                          bool wanted)
+{
+    if (wanted || YAssignAllOption::IsOn())
+    {
+        if (records) return false;
+        records = CreateRecords(list);
+        return true;
+    }
+    if (!records) return false;
+    records.reset();
+    return true;
 }

@@ -1,6 +1,6 @@
-// The per-target range parameters of a multiparameter: for each of its first eight targets, the
-// target link's "Value", "MaxValue" and "Range" parameters exposed as forwarding parameters of
-// their own, so that hosts can automate them. A range parameter looks its target up at every
+// The per-link range parameters of a link list (a multiparameter's or modulator's targets, the lock
+// list): for each of its first eight links, the link's "Value", "MaxValue" and "Range" parameters
+// exposed as forwarding parameters of their own, so that hosts can automate them. A range parameter looks its target up at every
 // call: after a load that shortens the target list it simply has none (neutral results), and it
 // reaches whatever link stands at its position later.
 #pragma once
@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <memory>
 
-class YParameterController;
+class YRangeLinkList;
 
 class YParameterRangeForward : public YParameterForward
 {
@@ -19,17 +19,17 @@ public:
 
     YParameterRangeForward();
 
-    // The controller's target list is read under its target lock (the forwarding lock).
-    void Attach(YParameterController* controller, int32_t targetIndex, int32_t part);
-    // The link at the target index, and of it the parameter of the part; null without a
-    // controller, past the end of the target list or for an unknown part.
+    // The list is read under its lock (the forwarding lock).
+    void Attach(YRangeLinkList* list, int32_t targetIndex, int32_t part);
+    // The link at the target index, and of it the parameter of the part; null without a list,
+    // past the end of the list or for an unknown part.
     YParameterBase* GetForwardTarget() const override;
 
     int32_t GetTargetIndex() const { return m_TargetIndex; }
     int32_t GetPart() const { return m_Part; }
 
 private:
-    YParameterController* m_Controller = nullptr;
+    YRangeLinkList* m_List = nullptr;
     int32_t m_TargetIndex = 0;
     int32_t m_Part = kValue;
 };
@@ -45,8 +45,10 @@ struct YParameterRangeRecord
 
     YParameterRangeForward m_Parts[kPartCount];
 
-    // The eight records of a controller, attached and named "Parameter <n> Value", "... MaxValue"
-    // and "... Range" (n from 1), registered without owner; the quiet ones tagged and not
-    // automatable.
-    static std::unique_ptr<YParameterRangeRecord[]> CreateRecords(YParameterController* controller);
+    // The eight records of a list, attached and named "Parameter <n> Value", "... MaxValue" and
+    // "... Range" (n from 1), registered without owner; the quiet ones tagged and not automatable.
+    static std::unique_ptr<YParameterRangeRecord[]> CreateRecords(YRangeLinkList* list);
+    // Makes the records while wanted and there are none, deletes them while not wanted (the
+    // process-wide "ACM" option counts as wanted); true when that changed something.
+    static bool UpdateRecords(std::unique_ptr<YParameterRangeRecord[]>& records, YRangeLinkList* list, bool wanted);
 };

@@ -3,6 +3,7 @@
 // loading gives the default for a missing attribute. Keys are literals.
 #pragma once
 
+#include "core/YKeywordTableT.h"
 #include "core/YString.h"
 #include "core/YVariant.h"
 #include "io/YDataTreeNode.h"
@@ -89,5 +90,28 @@ inline void Text(const YStoreContext& context, const YHashedKey& key, YString& v
 inline void Text(const YStoreContext& context, const char* key, YString& value, bool write)
 {
     Text(context, Key(key), value, write);
+}
+// Item text: an index into a keyword table, written as its keyword when write is set (an index
+// outside the table writes nothing); read back through the table (case and accents ignored), a
+// missing key giving fallback and an empty or unknown text item 0.
+template <int N>
+void Item(const YStoreContext& context, const char* key, int32_t& index, YKeywordTableT<N>& table, int32_t fallback,
+          bool write)
+{
+    YDataTreeNode& node = *context.m_Node;
+    if (context.IsStoring())
+    {
+        if (write && index >= 0 && index < N) WriteText(node, key, YString::FromCString(table.GetKeyword(index)));
+        return;
+    }
+    if (!node.HasAttribute(Key(key)))
+    {
+        index = fallback;
+        return;
+    }
+    YString text;
+    node.GetCachedAttribute().ToString(text);
+    const int32_t found = table.Find(text);
+    index = found < 0 ? 0 : found;
 }
 }  // namespace YStoreAttributes

@@ -234,7 +234,11 @@ void YAudioPlugin::SetSurroundVolume(int32_t channel, double volume)
 
 void YAudioPlugin::ProcessUpdate()
 {
-    if (HasEditor() && GetEditorOptions()->m_EditorActive && m_ProcessingSampleRate >= 1.0) UpdateEditorDisplays();
+    if (HasEditor() && GetEditorOptions()->m_EditorActive && m_ProcessingSampleRate >= 1.0)
+    {
+        if (m_MIDIHook) m_MIDIHook->UpdateModulationSourcesEditor();
+        UpdateEditorDisplays();
+    }
     // A relayout absorbs a pending refresh.
     if (m_EditorRequests.load() & 0x02)
     {
@@ -264,6 +268,7 @@ void YAudioPlugin::DeliverHostReports()
             instance->DeliverQueuedCommands();
         }
         for (YAudioPlugin* instance : instances) instance->ReportRefusedEntries();
+        if (m_HostInterface) m_HostInterface->ReportRefusedEntries();
     });
 }
 

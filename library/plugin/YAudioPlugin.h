@@ -259,8 +259,8 @@ public:
     // Host main or editor thread (the editor's tick, the adapter's timer), never the audio thread:
     // hands to the host and the undo history what this instance and every instance inside it
     // left for this thread (the MIDI hook's values, YInstanceMIDIHook::DeliverReports; program
-    // changes still in their ring), then logs what full queues refused. May wait for the table
-    // locks and the event lock, and allocate.
+    // changes still in their ring), then logs what full queues refused (its host adapter's too).
+    // May wait for the table locks and the event lock, and allocate.
     void DeliverHostReports();
 
     // ---- the audio road -----------------------------------------------------------------------

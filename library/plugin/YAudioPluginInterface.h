@@ -49,6 +49,10 @@ public:
     virtual void UpdateParameterNames() {}
     virtual void NotifyPresetChanged() {}
     virtual int32_t ChangeEditorSize(int32_t, int32_t) { return 0; }
+    // GUI thread (the instance's DeliverHostReports): logs what the adapter's own fixed queues
+    // (MIDI to and from the host) refused since the last report, once (YRefusalCount::Report);
+    // returns how many.
+    virtual int64_t ReportRefusedEntries() { return 0; }
 
     // ---- automation to the host ----------------------------------------------------------------
     // One changed value inside a gesture (opened here, ended by the editor, EndAllTouches or the

@@ -53,4 +53,7 @@ public:
     // The instance's locked set-up, after its rates and channels are known: the sources prepare
     // their analysis for them and give their targets a first value.
     virtual void SetupModulationSources() {}
+    // Editor thread, periodically while the editor is open: the sources' editor side (their
+    // displays, and what a changed setting needs re-made off the audio thread).
+    virtual void UpdateModulationSourcesEditor() {}
 };

@@ -3,13 +3,19 @@
 #include "io/YStoreContext.h"
 #include "parameters/YParameter.h"
 #include "parameters/YParameterLink.h"
+#include "parameters/YParameterRangeForward.h"
 #include "parameters/YStoreAttributes.h"
 #include "parameters/YStoredLinkList.h"
 
 #include <algorithm>
 #include <memory>
 
-YParamLock::YParamLock(YParameterLinkHost* owner) : m_Owner(owner) {}
+YParamLock::YParamLock(YParameterLinkHost* owner) : m_Owner(owner) { CreateRangeParameters(); }
+
+bool YParamLock::CreateRangeParameters()
+{
+    return YParameterRangeRecord::UpdateRecords(m_RangeRecords, this, m_RangesEnabled);
+}
 
 YParamLock::~YParamLock() = default;
 

@@ -11,21 +11,26 @@
 // remembered for the links that existed at the begin, not the values of links that the restore
 // itself loaded (those remember nothing yet).
 //
-// The link list is changed and walked only under the set's own lock.
+// The link list is changed and walked only under the set's own lock. Its first eight links may
+// show range parameters ("Parameter <n> Value", "MaxValue", "Range") while ranges are wanted or
+// the process-wide "ACM" option is on; the set makes them when it is built.
 #pragma once
 
 #include "core/YCriticalSection.h"
 #include "core/YObjectArray.h"
 #include "core/YString.h"
+#include "parameters/YRangeLinkList.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class YParameterLink;
 class YParameterLinkHost;
+struct YParameterRangeRecord;
 struct YStoreContext;
 
-class YParamLock
+class YParamLock final : public YRangeLinkList
 {
 public:
     explicit YParamLock(YParameterLinkHost* owner);
@@ -60,6 +65,17 @@ public:
     void EndStateChange() { EndRestore(); }
     int32_t GetRestoreDepth() const { return m_Depth; }
 
+    // ---- range parameters of the first eight links ----------------------------------------------
+    // Set-up or GUI thread; the range parameters themselves read the links under the set's lock.
+    bool AreRangesEnabled() const { return m_RangesEnabled; }
+    void SetRangesEnabled(bool on) { m_RangesEnabled = on; }
+    // Makes or deletes the records as the switch and the "ACM" option say; true when changed.
+    bool CreateRangeParameters();
+    YParameterRangeRecord* GetRangeRecords() const { return m_RangeRecords.get(); }
+    YLockable& GetRangeLinkLock() override { return m_Lock; }
+    int32_t GetRangeLinkCount() const override { return m_Links.GetCount(); }
+    YParameterLink* GetRangeLink(int32_t index) const override { return m_Links[index]; }
+
 private:
     // A value remembered at the outermost begin: the link's target by id, and whether the link
     // puts it back.
@@ -78,4 +94,7 @@ private:
     bool m_Enabled = false;
     bool m_Active = false;
     bool m_PendingChange = false;
+    bool m_RangesEnabled = false;
+    // Last: they forward through the lock and the links, so they go first.
+    std::unique_ptr<YParameterRangeRecord[]> m_RangeRecords;
 };

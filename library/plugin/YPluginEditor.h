@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+class YParameter;
+
 struct YPluginEditorSize
 {
     int32_t width = 0;
@@ -59,6 +61,9 @@ public:
     virtual bool IsShiftHeld() = 0;
     virtual bool SendCharacterEvent(int32_t character) = 0;
     virtual bool SendKeyEvent(int32_t kind, int32_t keyCode) = 0;
+    // The parameter of the deepest control at a point of the editor's window (pixels from its
+    // top-left corner); null when no control there carries one.
+    virtual YParameter* FindParameterAt(int32_t x, int32_t y) = 0;
 };
 
 // The window size for a stored editor size (unscaled units): scaled and rounded, with keepLarger

@@ -388,4 +388,26 @@ TEST(YADSRVoice, VoiceOperationsAllocateNothingAndNeverWait)
     rig.p.adsr.StartVoice(v, 0.0, &rig.context);
     EXPECT_TRUE(v.Modulated);
 }
+
+// The audio thread's rebuild never waits: while another thread holds the lock the change stays
+// pending, and the next try after the lock came free builds it.
+TEST(YADSRVoices, TryUpdateLeavesTheRebuildPendingWhileTheLockIsHeld)
+{
+    YCriticalSection lock;
+    Prepared p;
+    p.adsr.SetLock(&lock);
+    const double before = p.adsr.TemplateVoice.AttackEnd;
+    p.adsr.ActiveSettings.Attack = 0.1;
+    {
+        HeldElsewhere held(&lock);
+        LockWaitCounter waits;
+        EXPECT_FALSE(p.adsr.TryUpdate());
+        EXPECT_EQ(waits.Count(), 0);
+        EXPECT_TRUE(p.adsr.UpdatePending);
+        EXPECT_EQ(p.adsr.TemplateVoice.AttackEnd, before);
+    }
+    p.adsr.UpdatePending = false;
+    EXPECT_TRUE(p.adsr.TryUpdate());
+    EXPECT_DOUBLE_EQ(p.adsr.TemplateVoice.AttackEnd, 0.1 * 48000.0);
+}
 }  // namespace adsr_voice_test

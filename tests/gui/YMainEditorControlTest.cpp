@@ -1,8 +1,10 @@
 // The editor's main control: the size it takes from the instance's stored size, the size changes
 // it reports to the host, and the hosts that do not get the plug-in's keys.
+#include "gui/controls/YControlParameter.h"
 #include "gui/controls/YMainEditorControl.h"
 #include "gui/window/YGlobalGUISettings.h"
 
+#include "parameters/YParameterDouble.h"
 #include "plugin/YAudioPlugin.h"
 #include "plugin/YAudioPluginDescriptor.h"
 #include "plugin/YAudioPluginInterface.h"
@@ -190,5 +192,47 @@ TEST(MainEditorControl, ClosingKeepsTheEditorForTheNextOpen)
     rig.instance->SetEditorOpen(false);
     EXPECT_FALSE(rig.instance->IsEditorOpen());
     EXPECT_EQ(rig.instance->CreateEditor(), first);
+}
+
+// What a host asks for the point under its pointer: the parameter of the deepest control there,
+// never one of an ancestor's.
+TEST(MainEditorControl, FindParameterAtAnswersTheDeepestControlsOwnParameter)
+{
+    Rig rig;
+    YMainEditorControl* editor = rig.Editor();
+    auto place = [](YControl* c, YPoint at, YPoint size) {
+        c->absolutePosition = at;
+        c->size = size;
+        c->visibleRect = {0, 0, size.x - 1, size.y - 1};
+    };
+    YParameterDouble gain, mix;
+    auto* panel = YControl::Create<YControl>(editor, YString("Panel"));
+    place(panel, {10, 10}, {60, 40});
+    auto* knob = YControl::Create<YControl>(panel, YString("Knob"));
+    place(knob, {15, 15}, {20, 20});
+    auto* label = YControl::Create<YControl>(panel, YString("Label"));
+    place(label, {40, 15}, {20, 10});
+    SetControlParameter(*panel, &mix);
+    SetControlParameter(*knob, &gain);
+    EXPECT_EQ(GetControlParameter(*knob), &gain);
+    struct Case
+    {
+        int32_t x, y;
+        YParameter* expected;
+    };
+    const Case cases[] = {
+        {20, 20, &gain}, {34, 34, &gain},   // the knob, to its last pixel
+        {12, 45, &mix},                     // the panel beside its children
+        {45, 20, nullptr},                  // the label carries none: not the panel's either
+        {90, 70, nullptr}, {-5, 20, nullptr},  // the editor's own area, and outside it
+    };
+    for (const Case& c : cases) EXPECT_EQ(editor->FindParameterAt(c.x, c.y), c.expected) << c.x << "," << c.y;
+
+    // Rebinding replaces, null unbinds.
+    SetControlParameter(*knob, &mix);
+    EXPECT_EQ(editor->FindParameterAt(20, 20), &mix);
+    SetControlParameter(*knob, nullptr);
+    EXPECT_EQ(GetControlParameter(*knob), nullptr);
+    EXPECT_EQ(editor->FindParameterAt(20, 20), nullptr);
 }
 }  // namespace YMainEditorControlTest

@@ -72,6 +72,13 @@ public:
     // The editor the host-editor tests give the instance (none by default).
     std::function<std::unique_ptr<YPluginEditor>()> makeEditor;
     std::unique_ptr<YPluginEditor> BuildEditor() override { return makeEditor ? makeEditor() : nullptr; }
+    // The editor updates the host's GUI thread ran (the GUI tick or the host's timer).
+    int32_t editorUpdates = 0;
+    void ProcessUpdate() override
+    {
+        ++editorUpdates;
+        YAudioPlugin::ProcessUpdate();
+    }
     void GetParameterMenuItems(int32_t, std::vector<YParameterMenuItem>& items) override { items = menuItems; }
     void ExecuteParameterMenuItem(int32_t row, int32_t tag, int32_t flags) override { picks.push_back({row, tag, flags}); }
 

@@ -5,6 +5,7 @@
 #include "hosts/aax/YAudioPluginAAXAdapter.h"
 #include "plugin/YParameterTouchEvent.h"
 #include "support/AllocationCounter.h"
+#include "support/TestWatchdog.h"
 
 #include <gtest/gtest.h>
 
@@ -451,6 +452,10 @@ TEST_F(AAXAdapterTest, MIDIComesInAtItsTimeStampsAndGoesOutInOrder)
 
     for (int32_t i = 0; i < YAudioPluginAAXAdapter::kMIDIQueueRoom + 3; ++i) adapter->GenerateMIDIEvent(i, a);
     EXPECT_EQ(adapter->GetDroppedMIDIEvents(), 3);
+    TestDebugLog log;
+    EXPECT_EQ(adapter->ReportRefusedEntries(), 3);
+    EXPECT_EQ(log.Take(), std::vector<std::string>{"MIDI events to the AAX host: 3 entries refused, no room left"});
+    EXPECT_EQ(adapter->ReportRefusedEntries(), 0);
 }
 
 TEST_F(AAXAdapterTest, TheProcessCallbackAllocatesNothingWithMIDIInAndOut)

@@ -6,6 +6,7 @@
 #include "io/YDataTreeNode.h"
 #include "plugin/YPluginConfiguration.h"
 #include "support/AllocationCounter.h"
+#include "support/TestWatchdog.h"
 
 #include <gtest/gtest.h>
 
@@ -295,6 +296,13 @@ TEST_F(VSTAdapterTest, MIDIQueuesKeepTheirRoomAndCountWhatOverflows)
     EXPECT_EQ(adapter->GetDroppedMIDIEvents(), 2 * 76);
     EXPECT_EQ(int32_t(plugin->scheduled.size()), YAudioPluginVSTAdapter::kMIDIQueueRoom);
     EXPECT_EQ(int32_t(host.sentEvents.size()), YAudioPluginVSTAdapter::kMIDIQueueRoom);
+    // The timer logs each direction's drops once.
+    TestDebugLog log;
+    adapter->OnTimer();
+    EXPECT_EQ(log.Take(), (std::vector<std::string>{"MIDI events from the VST 2 host: 76 entries refused, no room left",
+                                                    "MIDI events to the VST 2 host: 76 entries refused, no room left"}));
+    adapter->OnTimer();
+    EXPECT_TRUE(log.Take().empty());
 }
 
 TEST_F(VSTAdapterTest, GeneratedMIDIReachesTheHostAtTheBlocksEndInOrder)

@@ -1,16 +1,21 @@
 // The editor as the three hosts reach it: sizes, attaching to and detaching from the host's
-// window, the size guard while attaching, the VST 3 view's size calls and the host's keys, against
-// a recording editor (no window system needed).
+// window, the size guard while attaching, the VST 3 view's size calls, the parameter under a
+// point, the host's run loop and timer that serve our windows, and the host's keys, against a
+// recording editor (no window system needed). The probes open the test bundle's real editor in
+// X windows.
 #include "VST3TestInstance.h"
 
 #include "hosts/aax/YAAXGUI.h"
 #include "hosts/aax/YAudioPluginAAXAdapter.h"
 #include "hosts/vst2/YAudioPluginVSTAdapter.h"
 #include "hosts/vst3/YAudioPluginVST3Adapter.h"
+#include "hosts/vst3/YVST3Editor.h"
 #include "platform/vst2/Vst2Abi.h"
 #include "platform/vst3/Vst3View.h"
 #include "plugin/YAudioPluginDescriptor.h"
 #include "plugin/YPluginEditor.h"
+#include "platform/win32/Win32User.h"
+#include "probesupport/Vst3RunLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +37,13 @@ struct EditorLog
     bool shift = false;
     // Called inside Realise: what the instance asks of its host meanwhile.
     std::function<void()> duringRealise;
+    // Rectangles (inclusive) whose controls carry a parameter.
+    struct Spot
+    {
+        int32_t left, top, right, bottom;
+        YParameter* parameter;
+    };
+    std::vector<Spot> spots;
 };
 
 class RecordingEditor final : public YPluginEditor
@@ -75,6 +87,12 @@ public:
     {
         Log("key " + std::to_string(kind) + " " + std::to_string(code));
         return true;
+    }
+    YParameter* FindParameterAt(int32_t x, int32_t y) override
+    {
+        for (const EditorLog::Spot& s : m_Log.spots)
+            if (x >= s.left && x <= s.right && y >= s.top && y <= s.bottom) return s.parameter;
+        return nullptr;
     }
 
 private:
@@ -325,6 +343,148 @@ TEST_F(Vst3Editor, SizeConstraintOnSizeAndContentScale)
     view->setFrame(nullptr);
 }
 
+TEST_F(Vst3Editor, FindParameterAnswersTheHostRowOfTheControlUnderThePoint)
+{
+    EditorLog log;
+    Open(&log);
+    plugin->RebuildParameterTable(false);
+    YParameterDouble stray;  // carried by a control but registered with no host row
+    log.spots = {{0, 0, 99, 49, &plugin->Gain()},
+                 {100, 0, 199, 49, &plugin->Mute()},
+                 {0, 50, 99, 99, &stray},
+                 {100, 50, 199, 99, nullptr}};
+    // "Hidden" is in the table but past the host-visible rows.
+    log.spots.push_back({200, 0, 299, 99, plugin->GetParameter(plugin->GetParameterCount() - 1)});
+    ASSERT_EQ(plugin->GetParameter(plugin->GetParameterCount() - 1)->GetName(false), YString("Hidden"));
+    auto* finder = static_cast<Vst::IParameterFinder*>(nullptr);
+    ASSERT_EQ(view->queryInterface(Vst::IParameterFinder::iid.Data(), reinterpret_cast<void**>(&finder)), kResultOk);
+    const int32 gainRow = plugin->GetHostParameterTable().FindAutomationRow(&plugin->Gain());
+    const int32 muteRow = plugin->GetHostParameterTable().FindAutomationRow(&plugin->Mute());
+    ASSERT_GE(gainRow, 0);
+    ASSERT_GE(muteRow, 0);
+    struct Case
+    {
+        int32 x, y;
+        tresult result;
+        int32 row;
+    };
+    const Case cases[] = {
+        {10, 10, kResultOk, gainRow}, {150, 20, kResultOk, muteRow}, {50, 70, kResultFalse, -1},
+        {150, 70, kResultFalse, -1},  {250, 50, kResultFalse, -1},   {500, 500, kResultFalse, -1},
+    };
+    for (const Case& c : cases)
+    {
+        uint32 tag = 4242;
+        EXPECT_EQ(finder->findParameter(c.x, c.y, tag), c.result) << c.x << "," << c.y;
+        EXPECT_EQ(tag, c.result == kResultOk ? uint32(c.row) : 4242u) << c.x << "," << c.y;
+    }
+    finder->release();
+}
+
+TEST_F(Vst3Editor, FindParameterWithoutAnEditorFindsNothing)
+{
+    EditorLog log;
+    Open(&log);  // the view exists, the editor is not made until it is needed
+    plugin->DestroyPluginWindow();
+    auto* finder = static_cast<Vst::IParameterFinder*>(nullptr);
+    ASSERT_EQ(view->queryInterface(Vst::IParameterFinder::iid.Data(), reinterpret_cast<void**>(&finder)), kResultOk);
+    uint32 tag = 7;
+    EXPECT_EQ(finder->findParameter(10, 10, tag), kResultFalse);
+    EXPECT_EQ(tag, 7u);
+    finder->release();
+}
+
+// ---- the host's run loop --------------------------------------------------------------------------
+
+// A frame that hands out the host's run loop, as Linux hosts' frames do.
+class LoopFrame final : public IPlugFrame
+{
+public:
+    explicit LoopFrame(probe::Vst3RunLoop& loop) : m_Loop(loop) {}
+    tresult queryInterface(const TUID iid, void** object) override
+    {
+        if (Linux::IRunLoop::iid.Equals(iid)) return m_Loop.queryInterface(iid, object);
+        *object = nullptr;
+        return kNoInterface;
+    }
+    uint32 addRef() override { return 1; }
+    uint32 release() override { return 1; }
+    tresult resizeView(IPlugView*, ViewRect*) override { return kResultOk; }
+
+private:
+    probe::Vst3RunLoop& m_Loop;
+};
+
+int g_TimerProcCalls = 0;
+void CountTimerProc(Win32::HWND, Win32::UINT, Win32::UINT_PTR, Win32::DWORD) { ++g_TimerProcCalls; }
+
+TEST_F(Vst3Editor, WhileAttachedTheHostsRunLoopServesOurDescriptorAndTimer)
+{
+    EditorLog log;
+    Open(&log);
+    probe::Vst3RunLoop loop;
+    LoopFrame frame(loop);
+    view->setFrame(&frame);
+    EXPECT_TRUE(loop.events.empty());  // not before the view is attached
+    ASSERT_EQ(view->attached(reinterpret_cast<void*>(uintptr_t(9)), "X11EmbedWindowID"), kResultOk);
+    ASSERT_EQ(loop.events.size(), 1u);
+    EXPECT_EQ(loop.events[0].fd, Win32::PlatformEventFd());
+    ASSERT_EQ(loop.timers.size(), 1u);
+    EXPECT_EQ(loop.timers[0].interval, YAudioPluginVST3Adapter::YEditor::kPumpIntervalMs);
+    EXPECT_EQ(loop.references, 1);
+
+    // Our windows' timers and messages run only when the host's loop calls us: a window-less
+    // timer of this thread fires through the descriptor, the editor updates on the host's timer.
+    g_TimerProcCalls = 0;
+    const Win32::UINT_PTR timer = Win32::SetTimer(nullptr, 0, 20, &CountTimerProc);
+    ASSERT_NE(timer, 0u);
+    const int32_t updatesBefore = plugin->editorUpdates;
+    loop.RunFor(300);
+    EXPECT_GT(loop.fdCalls, 0);
+    EXPECT_LT(loop.fdCalls, 100);  // each call drains what woke it: the loop does not spin
+    EXPECT_GE(g_TimerProcCalls, 3);
+    EXPECT_GT(loop.timerCalls, 0);
+    EXPECT_GT(plugin->editorUpdates, updatesBefore);
+
+    // Removed: both are given back, with the reference, and nothing of ours runs any more.
+    EXPECT_EQ(view->removed(), kResultFalse);
+    EXPECT_TRUE(loop.events.empty());
+    EXPECT_TRUE(loop.timers.empty());
+    EXPECT_EQ(loop.references, 0);
+    const int32_t firedWhileAttached = g_TimerProcCalls;
+    loop.RunFor(100);
+    EXPECT_EQ(g_TimerProcCalls, firedWhileAttached);
+    Win32::KillTimer(nullptr, timer);
+    view->setFrame(nullptr);
+}
+
+TEST_F(Vst3Editor, ANewFrameOrTheViewsEndLeavesTheRunLoop)
+{
+    EditorLog log;
+    Open(&log);
+    probe::Vst3RunLoop loop;
+    LoopFrame frame(loop);
+    view->setFrame(&frame);
+    view->attached(reinterpret_cast<void*>(uintptr_t(9)), "X11EmbedWindowID");
+    ASSERT_EQ(loop.events.size(), 1u);
+    Frame plain;  // a frame without a run loop
+    view->setFrame(&plain);
+    EXPECT_TRUE(loop.events.empty());
+    EXPECT_TRUE(loop.timers.empty());
+    EXPECT_EQ(loop.references, 0);
+    view->removed();
+
+    // Attached again under the loop's frame, then released while still attached.
+    view->setFrame(&frame);
+    view->attached(reinterpret_cast<void*>(uintptr_t(9)), "X11EmbedWindowID");
+    ASSERT_EQ(loop.timers.size(), 1u);
+    view->release();
+    view = nullptr;
+    EXPECT_TRUE(loop.events.empty());
+    EXPECT_TRUE(loop.timers.empty());
+    EXPECT_EQ(loop.references, 0);
+}
+
 // ---- AAX ------------------------------------------------------------------------------------------
 
 TEST(AAXEditor, TheViewBindsOnceEmbedsNativeViewsAndReportsItsSize)
@@ -355,6 +515,27 @@ TEST(AAXEditor, TheViewBindsOnceEmbedsNativeViewsAndReportsItsSize)
     EXPECT_EQ(log.calls.back(), "detach");
     gui->Release();
     EXPECT_EQ(plugin->GetEditor(), nullptr);  // the view's end destroys the editor
+    adapter->Release();
+}
+
+// No host loop pumps our windows here: the host's GUI timer does, and updates an open editor.
+TEST(AAXEditor, TheHostsTimerUpdatesTheEditorOnlyWhileItIsOpen)
+{
+    EditorLog log;
+    auto* adapter = new YAudioPluginAAXAdapter(MakeInstance(&log));
+    auto* plugin = static_cast<vst3_test::TestInstance*>(adapter->GetPlugin());
+    auto* gui = new YAAXGUI();
+    gui->Initialize(adapter, nullptr);
+    const int32_t before = plugin->editorUpdates;
+    EXPECT_EQ(gui->TimerWakeup(), Aax::kSuccess);  // not bound yet
+    EXPECT_EQ(plugin->editorUpdates, before);
+    gui->CreateViewContainer(Aax::kViewContainerTypeNative, reinterpret_cast<void*>(uintptr_t(12)));
+    gui->TimerWakeup();
+    EXPECT_EQ(plugin->editorUpdates, before + 1);
+    gui->DeleteViewContainer();
+    gui->TimerWakeup();
+    EXPECT_EQ(plugin->editorUpdates, before + 1);
+    gui->Release();
     adapter->Release();
 }
 

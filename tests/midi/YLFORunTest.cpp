@@ -1,4 +1,4 @@
-#include "MIDITestInstance.h"
+#include "ModulatorRig.h"
 #include "support/AllocationCounter.h"
 #include "support/Oracle.h"
 
@@ -16,48 +16,12 @@
 
 namespace lfo_run_test
 {
-using midi_test::LearnInstance;
-
-constexpr double kRate = 48000.0;
+using modulator_rig::kRate;
 constexpr int32_t kLevelRow = 0, kMixRow = 1;
 
-// An instance at 48 kHz with its modulators; the first modulator is on and drives "Level" through a
-// default link (base to high, 0 to 1), so that the target reads 0.5 x + 0.5.
-struct Rig
-{
-    explicit Rig(int32_t modulators = 1, int32_t inputs = 1)
-    {
-        instance.SetBusCounts(inputs, 1);
-        instance.SetSleepOnSilence(false);
-        instance.SetSampleRate(kRate);
-        instance.midi.GetModulators().Setup(modulators);
-        instance.GetProcessingOptions()->m_ModulationBlockSize = 256;
-        Target(Lfo(), kLevelRow);
-        Lfo().m_Enabled.SetNormalized(1.0);
-        Lfo().m_Enabled.NotifyChanged();
-        in.assign(2, std::vector<float>(4096, 0.0f));
-        out = side = in;
-    }
-    YLFO& Lfo(int32_t i = 0) { return instance.midi.GetModulators().Get(i); }
-    YMultiParameterTarget& Target(YLFO& lfo, int32_t row)
-    {
-        YMultiParameterTarget& t = *lfo.AddTarget();
-        t.SetTargetIndex(row);
-        instance.midi.GetModulators().UpdateModulatorsActive();
-        return t;
-    }
-    void Block(int32_t n, const YTransportInfo& transport = {})
-    {
-        // Main input and side-chain (the instance reads a stereo group per input bus).
-        float* ins[4] = {in[0].data(), in[1].data(), side[0].data(), side[1].data()};
-        float* outs[2] = {out[0].data(), out[1].data()};
-        instance.ProcessAudio_Gate(ins, outs, n, &transport);
-    }
-    double Level() const { return instance.level.GetNormalized(); }
-
-    LearnInstance instance;
-    std::vector<std::vector<float>> in, out, side;
-};
+// The rig's instance has parameters P0 ("Level" here) and P1 ("Mix"); its first modulator drives
+// P0, so that the target reads 0.5 x + 0.5.
+using modulator_rig::Rig;
 
 // The shape as the definition states it: the table at pos * 8192, linear between an entry and the
 // next (the guard entry after the last).
@@ -212,7 +176,7 @@ TEST(ModulatorRun, LaterLinksTakeTheFirstRangeButKeepTheirInversion)
     lfo.Process(nullptr, 0, 1);
     const double x = lfo.ReadShape(0.2);
     EXPECT_NEAR(rig.Level(), 0.4 + x * 0.25, 1e-12);
-    EXPECT_NEAR(rig.instance.mix.GetNormalized(), 0.4 - x * 0.25, 1e-12);
+    EXPECT_NEAR(rig.Level(kMixRow), 0.4 - x * 0.25, 1e-12);
 }
 
 TEST(ModulatorRun, FollowerWithoutAudioInputRunsAsTheShapeFromThenOn)
@@ -324,16 +288,8 @@ struct FollowerRig : Rig
     }
     void Sine(double amplitude, int32_t blocks, int32_t n = 256, bool sideChain = false)
     {
-        for (int32_t b = 0; b < blocks; ++b)
-        {
-            for (auto& channel : sideChain ? side : in)
-                for (int32_t i = 0; i < n; ++i)
-                    channel[size_t(i)] = float(amplitude * std::sin(2.0 * M_PI * 440.0 * double(sample + i) / kRate));
-            sample += n;
-            Block(n);
-        }
+        Rig::Sine(amplitude, 440.0, blocks, n, sideChain);
     }
-    int64_t sample = 0;
 };
 
 TEST(FollowerModulator, SilenceGivesZeroAndTheValueRisesWithTheLevel)
@@ -424,14 +380,14 @@ TEST(FollowerModulator, DetectorEdgeCases)
     // Pitch modulation 1 before any pitch: the power becomes the previous pitch value squared (0).
     lfo.m_PitchModulation.Value().Set(1.0);
     std::vector<float> p(64, 0.3f);
-    EXPECT_FALSE(lfo.ApplyPitchAndTransient(p.data(), 64));
+    EXPECT_FALSE(lfo.ApplyPitchAndTransient(p.data(), 64, nullptr));
     EXPECT_EQ(p[10], 0.0f);
     // Transient modulation on: the transient path runs.
     lfo.m_PitchModulation.Value().Set(0.0);
     lfo.m_TransientModulation.Value().Set(0.5);
-    EXPECT_TRUE(lfo.ApplyPitchAndTransient(p.data(), 64));
+    EXPECT_TRUE(lfo.ApplyPitchAndTransient(p.data(), 64, nullptr));
     lfo.m_TransientMode = 9;
-    EXPECT_FALSE(lfo.ApplyPitchAndTransient(p.data(), 64));
+    EXPECT_FALSE(lfo.ApplyPitchAndTransient(p.data(), 64, nullptr));
 }
 
 TEST(FollowerModulator, BlocksWithSettingChangesAllocateNothing)

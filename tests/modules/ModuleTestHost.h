@@ -1,11 +1,13 @@
-// A processor module driven as a host drives it: attached to a plug-in interface, set up for a
-// rate and channel count, fed whole signals through the host's block road. Shared by the module
-// tests; also the parameter setter that announces a change as an edit does.
+// A processor module made by its factory and driven as a host drives it: attached to a host
+// interface that answers nothing, set up at a rate and channel count, fed whole signals in blocks.
+// Also what several module tests share: the parameter setter that announces a change as an edit
+// does, stored attributes and stores, test signals and the registry's factories.
 #pragma once
 
 #include "core/YVariant.h"
 #include "engine/YQuintorEngine.h"
 #include "io/YDataTreeNode.h"
+#include "io/YStoreContext.h"
 #include "modules/YBuiltModules.h"
 #include "parameters/YParameter.h"
 #include "plugin/YAudioPluginDescriptor.h"
@@ -17,6 +19,7 @@
 #include <memory>
 #include <numbers>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace module_test_host
@@ -30,7 +33,7 @@ inline std::string Utf8(const YString& s)
     return out;
 }
 
-class Host : public YAudioPluginInterface
+class QuietHost : public YAudioPluginInterface
 {
 public:
     void BeginEdit(int32_t) override {}
@@ -38,6 +41,30 @@ public:
     void EndEdit(int32_t) override {}
     void GenerateMIDIEvent(int32_t, const uint8_t*) override {}
 };
+using Host = QuietHost;
+
+// Sets a stored attribute to a text, an integer or a number, as a foreign or damaged tree may.
+template <class T>
+void SetStoredAttribute(YDataTreeNode& node, const char* key, T value)
+{
+    YVariant v;
+    if constexpr (std::is_same_v<T, const char*>)
+        v.SetText(YString::FromCString(value));
+    else if constexpr (std::is_integral_v<T>)
+        v.SetInt(int32_t(value));
+    else
+        v.SetDouble(value);
+    node.SetAttribute(YHashedKey::FromText(YString::FromCString(key)), v);
+}
+
+// The instance's settings stored into a node, or loaded from it.
+inline void StoreModule(YAudioPlugin& module, YDataTreeNode& node, bool storing)
+{
+    YStoreContext context;
+    context.m_Flags = storing ? YStoreContext::kStore : YStoreContext::kCurrentKeys;
+    context.m_Node = &node;
+    module.Store(context);
+}
 
 using Signal = std::vector<float>;
 using Signals = std::vector<Signal>;
@@ -86,7 +113,7 @@ struct ModuleInstance
         return out;
     }
 
-    Host host;
+    QuietHost host;
     M* module = nullptr;
 };
 
@@ -117,18 +144,8 @@ inline RegistryMade MakeFromRegistry(const char* typeName)
 }
 
 // Stored-settings attributes for the load tests ("#" marks the current parameter keys).
-inline void SetNumberAttribute(YDataTreeNode& node, const char* key, double value)
-{
-    YVariant v;
-    v.SetDouble(value);
-    node.SetAttribute(YHashedKey::FromText(Text(key)), v);
-}
-inline void SetTextAttribute(YDataTreeNode& node, const char* key, const char* value)
-{
-    YVariant v;
-    v.SetText(Text(value));
-    node.SetAttribute(YHashedKey::FromText(Text(key)), v);
-}
+inline void SetNumberAttribute(YDataTreeNode& node, const char* key, double value) { SetStoredAttribute(node, key, value); }
+inline void SetTextAttribute(YDataTreeNode& node, const char* key, const char* value) { SetStoredAttribute(node, key, value); }
 inline void SetParameterMarker(YDataTreeNode& node)
 {
     YVariant v;

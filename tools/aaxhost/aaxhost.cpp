@@ -3,22 +3,28 @@
 // procedure, initialisation with a host controller, parameters, a sine through the process
 // procedure, the chunks, unloading. Prints what it sees and checks it.
 //
-//   aaxhost <library.so | bundle.vst3> [--any-gain | --skip-audio] [--product]
+//   aaxhost <library.so | bundle.vst3> [--any-gain | --skip-audio] [--product] [--editor]
 //
 // The test bundle's instance offers 1 to 8 channels, has three parameters ("Gain" first) and no
 // latency; --product checks only what holds for any instance (the configurations it offers, their
-// ids and stems, a name for parameter 0).
-// Exit status 0 when every check passes.
+// ids and stems, a name for parameter 0). With --editor the GUI creation procedure's view is bound
+// to the effect and given an X window of the host's as a native view container (type 3), served
+// by the host's GUI timer, and its container deleted.
+// Exit status 0 when every check passes; 77 when the editor checks found no X server.
 #include "platform/aax/AaxInterfaces.h"
 
 #include "../probesupport/ProbeSupport.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "../probesupport/ProbeEditor.h"
 
 using namespace Aax;
 using probe::Check;
@@ -112,6 +118,30 @@ std::vector<double> SineGain(ProcessProc process, void* privateData)
     return gains;
 }
 
+// The view the GUI creation procedure makes, bound to the effect, in the host's window.
+void CheckEditor(const IEffectDescription* effect, IEffectParameters* e, probe::HostWindow& window)
+{
+    auto createGUI = reinterpret_cast<CreateEffectGUIProc>(effect->GetProcPtr(kProcPtrIDCreateEffectGUI));
+    auto* gui = createGUI ? static_cast<IEffectGUI*>(createGUI()) : nullptr;
+    Check(gui != nullptr, "the GUI creation procedure makes a view");
+    if (!gui) return;
+    gui->Initialize(e, nullptr);
+    Check(gui->CreateViewContainer(kViewContainerTypeNative, reinterpret_cast<void*>(uintptr_t(window.Id()))) == kSuccess,
+          "CreateViewContainer with the host's X window (type 3)");
+    ViewSize size;
+    Check(gui->GetViewSize(&size) == kSuccess && size.horizontal == float(probe::kEditorWidth) &&
+              size.vertical == float(probe::kEditorHeight),
+          "GetViewSize gives the editor's size");
+    const auto timer = [gui] {
+        gui->TimerWakeup();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    };
+    probe::CheckEditorEmbedded(window, "AAX", timer);
+    Check(gui->DeleteViewContainer() == kSuccess, "DeleteViewContainer");
+    probe::CheckEditorRemoved(window, "AAX", timer);
+    gui->Release();
+}
+
 struct Chunk
 {
     std::vector<uint8_t> bytes;
@@ -125,6 +155,10 @@ int main(int argc, char** argv)
     if (!probe::ParseArguments(argc, argv, "aaxhost", options)) return 2;
     const bool anyGain = options.anyGain, skipAudio = options.skipAudio;
     const bool product = options.product;
+    // The X server comes first: the library's window system takes the display it finds at its start.
+    probe::HostWindow window;
+    std::string noDisplay;
+    const bool haveDisplay = options.editor && window.Open(noDisplay);
     void* library = probe::OpenLibrary(options.path);
     if (!library) return 1;
     using Startup = Result (*)(void*);
@@ -300,9 +334,16 @@ int main(int argc, char** argv)
     junk.Record()->fSize = 4;
     Check(e->SetChunk(talv, junk.Record()) == kErrorIncorrectChunkSize, "bytes that are no state give -20008");
 
+    if (haveDisplay) CheckEditor(effect, e, window);
+
     e->Uninitialize();
     e->Release();
     Check(canUnload(nullptr) == kACFOk, "the library may unload once the effect is gone");
     Check(shutdown(nullptr) == kACFOk, "ACFShutdown");
+    if (options.editor && !haveDisplay)
+    {
+        std::printf("editor checks skipped: %s\n", noDisplay.c_str());
+        return probe::g_Failures == 0 ? probe::kSkipped : probe::Finish();
+    }
     return probe::Finish();
 }

@@ -30,14 +30,16 @@ struct Options
     bool anyGain = false;    // a sine must come out, at any gain
     bool skipAudio = false;  // no audio checks
     bool product = false;    // only what holds for any instance
+    bool editor = false;     // also open the editor in a host window (the test bundle's blocks)
 };
 
-// <library.so | bundle.vst3> [--any-gain] [--skip-audio] [--product]; false (usage printed) without a path.
+// <library.so | bundle.vst3> [--any-gain] [--skip-audio] [--product] [--editor]; false (usage printed)
+// without a path.
 inline bool ParseArguments(int argc, char** argv, const char* tool, Options& options)
 {
     if (argc < 2)
     {
-        std::fprintf(stderr, "usage: %s <library.so | bundle.vst3> [--any-gain | --skip-audio] [--product]\n", tool);
+        std::fprintf(stderr, "usage: %s <library.so | bundle.vst3> [--any-gain | --skip-audio] [--product] [--editor]\n", tool);
         return false;
     }
     options.path = argv[1];
@@ -47,6 +49,7 @@ inline bool ParseArguments(int argc, char** argv, const char* tool, Options& opt
         options.anyGain = options.anyGain || a == "--any-gain";
         options.skipAudio = options.skipAudio || a == "--skip-audio";
         options.product = options.product || a == "--product";
+        options.editor = options.editor || a == "--editor";
     }
     if (options.path.size() > 5 && options.path.compare(options.path.size() - 5, 5, ".vst3") == 0)
     {

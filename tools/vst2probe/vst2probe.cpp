@@ -3,21 +3,27 @@
 // the effect record, the names, the pins, canDo, a sine through processReplacing, a mono host's
 // layout, parameter clamping and the state chunk's round trip.
 //
-//   vst2probe <library.so | bundle.vst3> [--any-gain | --skip-audio]
+//   vst2probe <library.so | bundle.vst3> [--any-gain | --skip-audio] [--editor]
 //
 // The sine check expects the test instance's gain of one half; with --any-gain it only requires a
-// finite output that is not silent.
+// finite output that is not silent. With --editor the test bundle's editor is opened in an X
+// window of the probe's (effEditOpen with its id), pumped through effEditIdle, closed and opened
+// again.
 //
-// Exit status 0 when every check passes.
+// Exit status 0 when every check passes; 77 when the editor checks found no X server.
 #include "platform/vst2/Vst2Abi.h"
 
 #include "../probesupport/ProbeSupport.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "../probesupport/ProbeEditor.h"
 
 using namespace Vst2;
 using probe::Check;
@@ -81,6 +87,28 @@ std::vector<double> SineGain(AEffect* e, int32_t inChannels, int32_t outChannels
     }
     return gains;
 }
+
+// The editor in the host's window: its rectangle, open, shown, closed, opened again.
+void CheckEditor(AEffect* e, probe::HostWindow& window)
+{
+    ERect* rect = nullptr;
+    Check(Call(e, effEditGetRect, 0, 0, &rect) == 1 && rect && rect->top == 0 && rect->left == 0 &&
+              rect->right == probe::kEditorWidth && rect->bottom == probe::kEditorHeight,
+          "effEditGetRect gives the editor's size");
+    auto idle = [e] {
+        Call(e, effEditIdle);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    };
+    void* parent = reinterpret_cast<void*>(uintptr_t(window.Id()));
+    Check(Call(e, effEditOpen, 0, 0, parent) == 1, "effEditOpen takes the host's X window id");
+    probe::CheckEditorEmbedded(window, "VST 2", idle);
+    Call(e, effEditClose);
+    probe::CheckEditorRemoved(window, "VST 2", idle);
+    Check(Call(e, effEditOpen, 0, 0, parent) == 1, "effEditOpen again");
+    probe::CheckEditorEmbedded(window, "VST 2 reopened", idle);
+    Call(e, effEditClose);
+    probe::CheckEditorRemoved(window, "VST 2 reopened", idle);
+}
 }  // namespace
 
 int main(int argc, char** argv)
@@ -88,6 +116,10 @@ int main(int argc, char** argv)
     probe::Options options;
     if (!probe::ParseArguments(argc, argv, "vst2probe", options)) return 2;
     const bool anyGain = options.anyGain, skipAudio = options.skipAudio;
+    // The X server comes first: the library's window system takes the display it finds at its start.
+    probe::HostWindow window;
+    std::string noDisplay;
+    const bool haveDisplay = options.editor && window.Open(noDisplay);
     void* library = probe::OpenLibrary(options.path);
     if (!library) return 1;
     using Entry = AEffect* (*)(HostCallback);
@@ -198,7 +230,14 @@ int main(int argc, char** argv)
     std::vector<uint8_t> junk = {1, 2, 3, 4};
     Check(Call(e, effSetChunk, 0, intptr_t(junk.size()), junk.data()) == 0, "bytes that are no state are refused");
 
+    if (haveDisplay) CheckEditor(e, window);
+
     Call(e, effMainsChanged, 0, 0);
     Call(e, effClose);
+    if (options.editor && !haveDisplay)
+    {
+        std::printf("editor checks skipped: %s\n", noDisplay.c_str());
+        return probe::g_Failures == 0 ? probe::kSkipped : probe::Finish();
+    }
     return probe::Finish();
 }

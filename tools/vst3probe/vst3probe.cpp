@@ -2,13 +2,19 @@
 // and prints and checks what a host sees: the factory and its one class, the interfaces of an
 // instance, its parameter list, a sine through process, the state chunk and its round trip.
 //
-//   vst3probe <bundle.vst3 | library.so> [--any-gain | --skip-audio] [settings root name, default Sirelosettings]
+//   vst3probe <bundle.vst3 | library.so> [--any-gain | --skip-audio] [--editor] [settings root name, default Sirelosettings]
 //
 // The sine check expects the test instance's gain of one half; with --any-gain (the product) it
-// only requires a finite output that is not silent.
+// only requires a finite output that is not silent. With --editor the test bundle's view is
+// attached to an X window of the probe's ("X11EmbedWindowID") under a frame whose run loop is the
+// only thing that serves the view's events, asked which parameter lies under each colour block,
+// and removed.
 //
-// Exit status 0 when every check passes.
+// Exit status 0 when every check passes; 77 when the editor checks found no X server.
 #include "platform/vst3/Vst3Controller.h"
+#include "platform/vst3/Vst3View.h"
+#include "probesupport/ProbeSupport.h"
+#include "probesupport/Vst3RunLoop.h"
 
 #include <dlfcn.h>
 #include <zlib.h>
@@ -21,17 +27,11 @@
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
+using probe::Check;
+using probe::g_Failures;
 
 namespace
 {
-int g_Failures = 0;
-
-void Check(bool ok, const std::string& what)
-{
-    std::printf("%s %s\n", ok ? "ok  " : "FAIL", what.c_str());
-    if (!ok) ++g_Failures;
-}
-
 std::string Narrow(const char16_t* text)
 {
     std::string s;
@@ -219,6 +219,77 @@ bool Inflate(const std::vector<uint8_t>& in, std::vector<uint8_t>& out)
 }
 }  // namespace
 
+// After the interface headers: Xlib's macros stay out of them.
+#include "probesupport/ProbeEditor.h"
+
+namespace
+{
+// A Linux host's frame: it hands out the host's run loop.
+class RunLoopFrame final : public HostObject<IPlugFrame>
+{
+public:
+    explicit RunLoopFrame(probe::Vst3RunLoop& loop) : m_Loop(loop) {}
+    tresult queryInterface(const TUID iid, void** object) override
+    {
+        if (Linux::IRunLoop::iid.Equals(iid)) return m_Loop.queryInterface(iid, object);
+        return HostObject<IPlugFrame>::queryInterface(iid, object);
+    }
+    tresult resizeView(IPlugView*, ViewRect*) override { return kResultOk; }
+
+private:
+    probe::Vst3RunLoop& m_Loop;
+};
+
+// The view in the host's window: size, attach under the run loop, the blocks, the parameter
+// under each block, removal.
+void CheckEditor(Instance& instance, probe::HostWindow& window)
+{
+    IPlugView* view = instance.controller->createView("editor");
+    Check(view != nullptr, "createView(\"editor\") gives a view");
+    if (!view) return;
+    Check(view->isPlatformTypeSupported("X11EmbedWindowID") == kResultTrue, "the view takes X11EmbedWindowID");
+    ViewRect size{};
+    Check(view->getSize(&size) == kResultOk && size.getWidth() == probe::kEditorWidth &&
+              size.getHeight() == probe::kEditorHeight,
+          "getSize gives the editor's size");
+    probe::Vst3RunLoop loop;
+    RunLoopFrame frame(loop);
+    view->setFrame(&frame);
+    Check(view->attached(reinterpret_cast<void*>(uintptr_t(window.Id())), "X11EmbedWindowID") == kResultOk,
+          "attached to the host's X window");
+    Check(loop.events.size() == 1 && loop.timers.size() == 1,
+          "the view registered one descriptor and one timer with the host's run loop");
+    const auto serve = [&loop] { loop.RunFor(20); };
+    probe::CheckEditorEmbedded(window, "VST 3", serve);
+    std::printf("run loop: %d descriptor calls, %d timer calls\n", loop.fdCalls, loop.timerCalls);
+
+    auto* finder = Query<IParameterFinder>(view, IParameterFinder::iid);
+    Check(finder != nullptr, "the view answers IParameterFinder");
+    for (const probe::EditorBlock& b : probe::kEditorBlocks)
+    {
+        uint32 tag = 0xFFFFFFFFu;
+        const bool found = finder && finder->findParameter(b.left + b.width / 2, b.top + b.height / 2, tag) == kResultOk;
+        ParameterInfo info{};
+        if (found) instance.controller->getParameterInfo(int32(tag), info);
+        std::printf("findParameter at block \"%s\": %s id %u \"%s\"\n", b.parameter, found ? "found" : "none", tag,
+                    Narrow(info.title).c_str());
+        Check(found && info.id == tag && Narrow(info.title) == b.parameter,
+              std::string("findParameter over the block of ") + b.parameter + " names it");
+    }
+    uint32 gapTag = 0;
+    Check(finder && finder->findParameter(probe::kEditorGapX, probe::kEditorGapY, gapTag) == kResultFalse,
+          "findParameter beside the blocks finds none");
+    if (finder) finder->release();
+
+    view->removed();
+    Check(loop.events.empty() && loop.timers.empty() && loop.references == 0,
+          "removed gives the run loop back its descriptor, timer and reference");
+    probe::CheckEditorRemoved(window, "VST 3", serve);
+    view->setFrame(nullptr);
+    view->release();
+}
+}  // namespace
+
 int main(int argc, char** argv)
 {
     if (argc < 2)
@@ -229,6 +300,7 @@ int main(int argc, char** argv)
     std::string path = argv[1];
     bool anyGain = false;
     bool skipAudio = false;
+    bool editor = false;
     std::string rootName = "Sirelosettings";
     for (int i = 2; i < argc; ++i)
     {
@@ -236,6 +308,8 @@ int main(int argc, char** argv)
             anyGain = true;
         else if (std::string(argv[i]) == "--skip-audio")
             skipAudio = true;
+        else if (std::string(argv[i]) == "--editor")
+            editor = true;
         else
             rootName = argv[i];
     }
@@ -245,6 +319,10 @@ int main(int argc, char** argv)
         name = name.substr(0, name.size() - 5);
         path += "/Contents/x86_64-linux/" + name + ".so";
     }
+    // The X server comes first: the library's window system takes the display it finds at its start.
+    probe::HostWindow window;
+    std::string noDisplay;
+    const bool haveDisplay = editor && window.Open(noDisplay);
     void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!library)
     {
@@ -436,6 +514,8 @@ int main(int argc, char** argv)
         const tresult emptyResult = c.component->setState(&empty);
         std::printf("0-byte setState: %d\n", emptyResult);
         Check(emptyResult == kInternalError, "a 0-byte setState fails with kInternalError");
+
+        if (haveDisplay) CheckEditor(a, window);
     }
 
     factory->release();
@@ -444,5 +524,10 @@ int main(int argc, char** argv)
     // and a leak check after unloading could no longer tell them from leaks.
     (void)library;
     std::printf("%s: %d failed\n", g_Failures ? "FAILED" : "PASSED", g_Failures);
+    if (editor && !haveDisplay && g_Failures == 0)
+    {
+        std::printf("editor checks skipped: %s\n", noDisplay.c_str());
+        return probe::kSkipped;
+    }
     return g_Failures ? 1 : 0;
 }

@@ -81,6 +81,18 @@ void YADSR::Update()
     UpdateLocked();
 }
 
+bool YADSR::TryUpdate()
+{
+    if (m_Lock && !m_Lock->Lock(false, 1, false))
+    {
+        UpdatePending = true;
+        return false;
+    }
+    UpdateLocked();
+    if (m_Lock) m_Lock->Unlock(1);
+    return true;
+}
+
 void YADSR::UpdateLocked()
 {
     TremoloShape();

@@ -82,6 +82,9 @@ public:
     // changed, makes the tremolo shape when there is none yet, and refreshes the template's
     // tremolo steps for the current tempo.
     void Update();
+    // The same without waiting, for the audio thread: false, with UpdatePending set, when another
+    // thread holds Lock.
+    bool TryUpdate();
     // Gives a voice the storage a modulated start or release builds its curve into, sized for the
     // current drawn curves. Set-up thread, before the voice runs; allocates.
     void PrepareVoice(YADSRVoice& voice);

@@ -1,5 +1,6 @@
 #include "gui/controls/YMainEditorControl.h"
 
+#include "gui/controls/YControlParameter.h"
 #include "gui/controls/YInputEvent.h"
 #include "gui/window/YGlobalGUISettings.h"
 #include "gui/window/YWin32WindowSystem.h"
@@ -146,4 +147,10 @@ bool YMainEditorControl::SendKeyEvent(int32_t kind, int32_t keyCode)
     event.type = kind;
     event.keyCode = keyCode;
     return SendHostInput(event);
+}
+
+YParameter* YMainEditorControl::FindParameterAt(int32_t x, int32_t y)
+{
+    // The editor is its own window: a point of the window is a point of the control.
+    return GetControlParameter(*FindControlAt({x, y}));
 }

@@ -37,6 +37,7 @@ public:
     bool IsShiftHeld() override;
     bool SendCharacterEvent(int32_t character) override;
     bool SendKeyEvent(int32_t kind, int32_t keyCode) override;
+    YParameter* FindParameterAt(int32_t x, int32_t y) override;
     using YControl::SetSize;
 
     // A new window size reaches the host (once per change) through the instance's host

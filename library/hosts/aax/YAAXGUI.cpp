@@ -4,7 +4,14 @@
 #include "hosts/YHostCall.h"
 #include "hosts/YHostEditor.h"
 #include "hosts/aax/YAudioPluginAAXAdapter.h"
+#include "platform/win32/Win32User.h"
 #include "plugin/YAudioPlugin.h"
+
+namespace
+{
+// How long one timer call may spend on our windows' events.
+constexpr uint32_t kTimerPumpBudgetMs = 5;
+}  // namespace
 
 int32_t YAAXGUI::AddRef() { return m_RefCount.fetch_add(1) + 1; }
 
@@ -67,6 +74,16 @@ Aax::Result YAAXGUI::DeleteViewContainer()
 {
     YCatchConvention("YAAXGUI::DeleteViewContainer", [&] {
         if (m_Adapter) DetachHostEditor(*m_Adapter);
+    });
+    return Aax::kSuccess;
+}
+
+Aax::Result YAAXGUI::TimerWakeup()
+{
+    YCatchConvention("YAAXGUI::TimerWakeup", [&] {
+        if (!m_Adapter) return;
+        m_Adapter->GetPlugin()->UpdateEditorIfOpen();
+        Win32::PlatformPumpMessages(kTimerPumpBudgetMs);
     });
     return Aax::kSuccess;
 }

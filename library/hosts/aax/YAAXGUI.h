@@ -28,6 +28,9 @@ public:
     Aax::Result CreateViewContainer(int32_t type, void* nativeView) override;
     // Marks the editor detached (hidden, off the host's view, kept).
     Aax::Result DeleteViewContainer() override;
+    // The host's GUI timer: the instance's editor update, then our windows' waiting events,
+    // briefly (no host loop on this system pumps them for us).
+    Aax::Result TimerWakeup() override;
 
     // Binds the adapter and has the instance make its editor, once.
     void CreateViewContents();

@@ -455,7 +455,7 @@ void YAudioPluginAAXAdapter::GenerateMIDIEvent(int32_t sampleOffset, const uint8
     YLock guard(m_MIDILock);
     if (m_MIDICount >= kMIDIQueueRoom)
     {
-        m_DroppedMIDI.fetch_add(1);
+        m_DroppedMIDI.Add();
         return;
     }
     Aax::MidiPacket& packet = m_MIDIQueue[size_t(m_MIDICount++)];

@@ -12,6 +12,7 @@
 #include "core/YMemoryStream.h"
 #include "hosts/aax/YAAXEffectParameters.h"
 #include "plugin/YAudioPluginInterface.h"
+#include "plugin/YRefusalCount.h"
 
 #include <atomic>
 #include <memory>
@@ -91,7 +92,8 @@ public:
 
     // The host parameter an id addresses, or -1 ("MasterBypassID" too).
     int32_t ParameterIndex(const char* id);
-    int64_t GetDroppedMIDIEvents() const { return m_DroppedMIDI.load(); }
+    int64_t GetDroppedMIDIEvents() const { return m_DroppedMIDI.Get(); }
+    int64_t ReportRefusedEntries() override { return m_DroppedMIDI.Report("MIDI events to the AAX host"); }
     const YString& GetTrackName() const { return m_TrackName; }
     const YString& GetSessionPath() const { return m_SessionPath; }
     int32_t GetInputChannels() const { return m_InputChannels; }
@@ -122,7 +124,7 @@ private:
     YCriticalSection m_MIDILock;
     std::unique_ptr<Aax::MidiPacket[]> m_MIDIQueue;
     int32_t m_MIDICount = 0;
-    std::atomic<int64_t> m_DroppedMIDI{0};
+    YRefusalCount m_DroppedMIDI;
     Aax::IViewContainer* m_ViewContainer = nullptr;
     YString m_TrackName;
     YString m_SessionPath;

@@ -457,7 +457,7 @@ int32_t YAudioPluginVSTAdapter::processEvents(VstEvents* events)
             if (!e || e->type != kVstMidiType) continue;
             if (m_InFill.m_Count >= kMIDIQueueRoom)
             {
-                m_DroppedIn.fetch_add(1);
+                m_DroppedIn.Add();
                 continue;
             }
             std::memcpy(&m_InFill.m_Events[size_t(m_InFill.m_Count++)], e, sizeof(VstMidiEvent));
@@ -466,12 +466,17 @@ int32_t YAudioPluginVSTAdapter::processEvents(VstEvents* events)
     return 1;
 }
 
+int64_t YAudioPluginVSTAdapter::ReportRefusedEntries()
+{
+    return m_DroppedIn.Report("MIDI events from the VST 2 host") + m_DroppedOut.Report("MIDI events to the VST 2 host");
+}
+
 void YAudioPluginVSTAdapter::GenerateMIDIEvent(int32_t sampleOffset, const uint8_t* bytes)
 {
     YLock guard(m_OutLock);
     if (m_OutFill.m_Count >= kMIDIQueueRoom)
     {
-        m_DroppedOut.fetch_add(1);
+        m_DroppedOut.Add();
         return;
     }
     VstMidiEvent& e = m_OutFill.m_Events[size_t(m_OutFill.m_Count++)];

@@ -16,6 +16,7 @@
 #include "core/YMemoryStream.h"
 #include "hosts/vst2/YVST2Effect.h"
 #include "plugin/YAudioPluginInterface.h"
+#include "plugin/YRefusalCount.h"
 
 #include <atomic>
 #include <memory>
@@ -95,7 +96,8 @@ public:
     // ---- what the tests and the probe read ---------------------------------------------------------
     int32_t GetChannelsPerBus() const { return m_ChannelsPerBus; }
     bool IsFullLayout() const { return m_FullLayout; }
-    int64_t GetDroppedMIDIEvents() const { return m_DroppedIn.load() + m_DroppedOut.load(); }
+    int64_t GetDroppedMIDIEvents() const { return m_DroppedIn.Get() + m_DroppedOut.Get(); }
+    int64_t ReportRefusedEntries() override;
     // The program name a host sees for the instance's name of its current program: everything up to
     // its last "~" removed, cut to 23 characters.
     static YString HostProgramName(const YString& name);
@@ -130,8 +132,8 @@ private:
     YCriticalSection m_InLock;
     MIDIQueue m_InFill;     // filled by processEvents
     MIDIQueue m_InDeliver;  // taken out at the block's start
-    std::atomic<int64_t> m_DroppedIn{0};
-    std::atomic<int64_t> m_DroppedOut{0};
+    YRefusalCount m_DroppedIn;
+    YRefusalCount m_DroppedOut;
     int32_t m_HostInputChannels = 0;
     int32_t m_HostOutputChannels = 0;
     int32_t m_ChannelsPerBus = 2;

@@ -581,7 +581,7 @@ void YAudioPluginVST3Adapter::GenerateMIDIEvent(int32_t sampleOffset, const uint
         YLock guard(m_EventLock);
         if (m_OutgoingEvents.size() >= kOutgoingRoom)
         {
-            ++m_DroppedOutgoingEvents;
+            m_DroppedOutgoingEvents.Add();
             return;
         }
         m_OutgoingEvents.push_back(e);

@@ -12,6 +12,7 @@
 #include "platform/vst3/Vst3ContextMenu.h"
 #include "platform/vst3/Vst3Controller.h"
 #include "plugin/YAudioPluginInterface.h"
+#include "plugin/YRefusalCount.h"
 
 #include <array>
 #include <atomic>
@@ -149,6 +150,9 @@ public:
     // Host audio thread. Queued for the host until the end of the next process call, in room
     // made at construction (never allocates; past 4096 events a block drops the rest).
     void GenerateMIDIEvent(int32_t sampleOffset, const uint8_t* bytes) override;
+    // Events GenerateMIDIEvent dropped (any thread), and their report (GUI thread).
+    int64_t GetDroppedMIDIEvents() const { return m_DroppedOutgoingEvents.Get(); }
+    int64_t ReportRefusedEntries() override { return m_DroppedOutgoingEvents.Report("MIDI events to the VST 3 host"); }
     // Stores the latency and restarts the component (unless another call holds the busy flag).
     void ReportLatency(int32_t latency) override;
     void UpdateParameterNames() override;
@@ -246,7 +250,7 @@ private:
     // yet; getParamNormalized answers them meanwhile.
     static constexpr size_t kPendingRoom = 64;
     std::vector<PendingValue> m_PendingValues;
-    int64_t m_DroppedOutgoingEvents = 0;
+    YRefusalCount m_DroppedOutgoingEvents;
     YCriticalSection m_ValuesLock;
     bool m_Processing = false;
     bool m_Active = false;

@@ -1,10 +1,14 @@
 #include "hosts/vst3/YVST3Editor.h"
 
+#include "core/YCriticalSection.h"
 #include "core/YException.h"
 #include "hosts/YHostCall.h"
 #include "hosts/YHostEditor.h"
 #include "platform/win32/Win32User.h"
+#include "parameters/YParameter.h"
 #include "plugin/YAudioPlugin.h"
+#include "plugin/YHostInstanceServices.h"
+#include "plugin/YHostParameterTable.h"
 #include "plugin/YPluginGlobalOptions.h"
 
 #include <algorithm>
@@ -162,10 +166,23 @@ tresult YAudioPluginVST3Adapter::YEditor::checkSizeConstraint(ViewRect* rect)
     return result;
 }
 
-tresult YAudioPluginVST3Adapter::YEditor::findParameter(int32, int32, uint32&)
+tresult YAudioPluginVST3Adapter::YEditor::findParameter(int32 xPos, int32 yPos, uint32& resultTag)
 {
-    // The editor's controls do not carry parameters yet: no point names one.
-    return kResultFalse;
+    tresult result = kResultFalse;
+    YCatchConvention("YAudioPluginVST3Adapter::YEditor::findParameter", [&] {
+        YAudioPlugin* plugin = m_Adapter->GetPlugin();
+        YPluginEditor* editor = plugin ? plugin->GetEditor() : nullptr;
+        const YParameter* parameter = editor ? editor->FindParameterAt(xPos, yPos) : nullptr;
+        if (!parameter) return;
+        YHostParameterTable& table = m_Adapter->GetServices().GetHostParameterTable();
+        YLock guard(table.GetLock());
+        const int32_t row = table.FindAutomationRow(parameter);
+        // Rows past the host-visible ones are not the host's to automate.
+        if (row < 0 || row >= table.GetHostParameterCount()) return;
+        resultTag = uint32(row);
+        result = kResultOk;
+    });
+    return result;
 }
 
 tresult YAudioPluginVST3Adapter::YEditor::setContentScaleFactor(ScaleFactor factor)

@@ -212,6 +212,8 @@ public:
     virtual Result GetViewSize(ViewSize* size) = 0;
     virtual Result CreateViewContainer(int32_t type, void* nativeView) = 0;
     virtual Result DeleteViewContainer() = 0;
+    // Called by the host on its GUI thread every few tens of milliseconds while the view lives.
+    virtual Result TimerWakeup() = 0;
 
 protected:
     ~IEffectGUI() = default;
