@@ -132,11 +132,13 @@ void ApplyGate(std::vector<Breakpoint>& b, const YTransferGate& gate)
     b[0].y = std::min(b[0].y, f);
 }
 
-void AppendPoint(YEnvelope& curve, double x, double y, double shape)
+// A breakpoint's knee rounds the corner at the point (its smoothing on both sides); the
+// segments themselves stay straight, so a 1:1 processor leaves the curve the identity.
+void AppendPoint(YEnvelope& curve, double x, double y, double knee)
 {
     YEnvelopePoint& p = curve.AppendPoint(x, y);
-    p.m_Curvature = shape;
-    p.m_CurvatureX = shape;
+    p.m_SmoothX1 = knee;
+    p.m_SmoothX2 = knee;
 }
 }  // namespace
 

@@ -12,7 +12,7 @@ struct YTransferSegment
 {
     double Threshold = 0.5;  // linear level where the segment starts
     double Ratio = 1.0;      // 20 (within 1e-10) stands for an infinite ratio
-    double Curve = 0.0;      // shape of the points this segment makes
+    double Curve = 0.0;      // knee: the smoothing of the corner at the threshold
     double Range = 96.0;     // dB the segment reaches from its threshold; 96 is unlimited
     bool Above = true;       // compress above the threshold; false: expand below it
 };

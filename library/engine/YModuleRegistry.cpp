@@ -52,6 +52,23 @@ YModuleTypeFactory YModuleRegistry::GetBuiltModuleFactory(const YString& shortId
     return nullptr;
 }
 
+int32_t YModuleRegistry::GetBuiltModuleCount()
+{
+    BuiltModules& table = Built();
+    YLock guard(table.lock);
+    return table.count;
+}
+
+bool YModuleRegistry::GetBuiltModule(int32_t index, const char*& shortId, YModuleTypeFactory& factory)
+{
+    BuiltModules& table = Built();
+    YLock guard(table.lock);
+    if (index < 0 || index >= table.count) return false;
+    shortId = table.entries[index].shortId;
+    factory = table.entries[index].factory;
+    return true;
+}
+
 void YModuleRegistry::AddType(const YString& shortId, const YString& name, const YString& displayName,
                               const YString& category, YModuleTypeFactory factory, int32_t inputCount,
                               int32_t outputCount, bool enableMIDIInput)

@@ -68,6 +68,10 @@ public:
     static void SetBuiltModuleFactory(const char* shortId, YModuleTypeFactory factory);
     // The factory set for the short id (case ignored), or null.
     static YModuleTypeFactory GetBuiltModuleFactory(const YString& shortId);
+    // The table in the order of its entries, for whoever walks every built type (the module fuzz
+    // target, the benchmarks): the count, and entry i's short id and factory (false past the end).
+    static int32_t GetBuiltModuleCount();
+    static bool GetBuiltModule(int32_t index, const char*& shortId, YModuleTypeFactory& factory);
 
     int32_t GetTypeCount() const { return int32_t(m_Types.size()); }
     const YModuleType& GetType(int32_t index) const { return *m_Types[size_t(index)]; }

@@ -10,7 +10,6 @@
 namespace
 {
 // Parameter ids that the built-in settings address in the types without their module yet.
-const char* const kDynamicsPaths[] = {"Processor 1 - Threshold", nullptr};
 const char* const kEqualizerPaths[] = {"EQ 1 - Enable 1", "Shift", nullptr};
 const char* const kConvolutionPaths[] = {"Dry/Wet", nullptr};
 const char* const kDelayPaths[] = {"Synchronization 1 - Length", "Synchronization 1 - Type", "Synchronization 1 - Count",
@@ -27,8 +26,6 @@ const char* const kUnisonPaths[] = {"Harmonizer - Type", "Harmonizer - Scale", "
 const char* const kFeedbackPaths[] = {"Volume", "Synchronization - Length", "Synchronization - Type",
                                       "Synchronization - Count", nullptr};
 const char* const kMixerPaths[] = {"Input 2 - Volume", nullptr};
-const char* const kRatioPaths[] = {"Ratio", nullptr};
-const char* const kVolPanPaths[] = {"Gain", nullptr};
 const char* const kNoPaths[] = {nullptr};
 
 struct TypeRow
@@ -45,8 +42,8 @@ std::unique_ptr<YAudioPlugin> CreateStandIn(const YAudioPluginDescriptor& descri
 // The registered types in order. A type whose module class is not built yet creates the
 // pass-through stand-in.
 const TypeRow kTypes[] = {
-    {"Dynamics", "", "", "Dynamics", 2, 1, kDynamicsPaths, nullptr},
-    {"DynEx", "DynamicsEx", "", "Dynamics", 2, 1, kDynamicsPaths, nullptr},
+    {"Dynamics", "", "", "Dynamics", 2, 1, kNoPaths, nullptr},
+    {"DynEx", "DynamicsEx", "", "Dynamics", 2, 1, kNoPaths, nullptr},
     {"DynMB", "DynamicsMB", "", "Dynamics", 2, 1, kNoPaths, nullptr},
     {"BandPass", "", "", "EQ & filters", 1, 1, kNoPaths, nullptr},
     {"Eq", "Equalizer", "", "EQ & filters", 2, 1, kEqualizerPaths, nullptr},
@@ -69,13 +66,13 @@ const TypeRow kTypes[] = {
     {"VibratoMB", "", "", "Spectral", 2, 1, kNoPaths, nullptr},
     {"Feedback", "", "", "Building blocks", 1, 1, kFeedbackPaths, nullptr},
     {"Mixer", "", "", "Building blocks", -1, 1, kMixerPaths, nullptr},
-    {"Ratio", "", "", "Building blocks", 2, 1, kRatioPaths, nullptr},
+    {"Ratio", "", "", "Building blocks", 2, 1, kNoPaths, nullptr},
     {"RatioMB", "", "", "Building blocks", 2, 1, kNoPaths, nullptr},
     {"Modular", "", "", "Modular", 2, 1, nullptr, &YQuintorPlugin::CreateModularModule},
     {"Modular16", "", "", "Modular", 2, 1, nullptr, &YQuintorPlugin::CreateModular16Module},
     {"Modular32", "", "", "Modular", 2, 1, nullptr, &YQuintorPlugin::CreateModular32Module},
     {"ModularEx", "", "", "Modular", 2, 1, nullptr, &YQuintorPlugin::CreateModularExModule},
-    {"VolPan", "", "Volume & Panorama", "Utility", 1, 1, kVolPanPaths, nullptr},
+    {"VolPan", "", "Volume & Panorama", "Utility", 1, 1, kNoPaths, nullptr},
 };
 constexpr size_t kTypeCount = sizeof(kTypes) / sizeof(kTypes[0]);
 static_assert(kTypeCount == 31);
@@ -107,7 +104,7 @@ const AliasRow kAliases[] = {
     {"FreeformAnalogEq", "FreeformAEq"},  {"NoiseGenerator", "NoiseGen"},
     {"EqualizerLinearPhase", "EqualizerLP"}, {"AutoEqualizer", "Equalizer"},
     {"AutoEq", "Equalizer"},              {"AutoEqualizerLinearPhase", "EqualizerLP"},
-    {"AutoEqLP", "EqualizerLP"},
+    {"AutoEqLP", "EqualizerLP"},          {"Limiter", "Saturator"},
 };
 const AliasRow kSettingsRootAliases[] = {{"Limiter", "Saturator"}, {"Filter", "Equalizer"}};
 }  // namespace

@@ -126,7 +126,7 @@ bool YParameterDouble::GetGainRamp(int32_t n, double* start, double* step, doubl
 
 void YParameterDouble::LoadValue(double v)
 {
-    // A stored value that is no number (a damaged tree) would pass the limits below.
+    // A stored value that is no number loads the default; an infinite one the range's end.
     if (std::isnan(v)) v = m_Value->GetDefault();
     v = std::max(std::min(v, m_Value->GetMax()), m_Value->GetMin());
     *m_Target = v;

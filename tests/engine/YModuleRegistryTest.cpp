@@ -85,7 +85,7 @@ TEST_F(Registry, HoldsTheThirtyOneTypesInOrder)
         EXPECT_FALSE(t.EnableMIDIInput) << i;
         EXPECT_NE(t.Factory, nullptr) << i;
     }
-    EXPECT_EQ(registry.GetAliasMap().GetEntryCount(), 9);
+    EXPECT_EQ(registry.GetAliasMap().GetEntryCount(), 10);
     EXPECT_EQ(registry.GetSettingsRootAliasMap().GetEntryCount(), 2);
 }
 
@@ -107,7 +107,8 @@ TEST_F(Registry, LookUps)
         {"AutoEq", false, "<none>"},
         {"AutoEq", true, "Eq"},
         {"autoequalizer", true, "Eq"},
-        {"Limiter", true, "<none>"},         // only the settings converter maps it
+        {"Limiter", false, "<none>"},
+        {"Limiter", true, "Saturator"},      // the legacy module name
         {"AutoDynamicEq", true, "<none>"},   // leads to an unregistered name
         {"AutoEqLP", true, "<none>"},
         {"Nothing", true, "<none>"},
