@@ -49,7 +49,10 @@ void YDynamicsGainStage::UpdateDetector(YLevelDetector& settings)
     const double makeUp = settings.AutoMakeUp;
     if (makeUp > 1e-8 && settings.TransferCurve.GetPointCount() > 0)
     {
-        const double e = settings.TransferCurve.GetValue(1.0);
+        // The curve's end as the envelope's own GetValue reads it, through the first curve's
+        // evaluator (rebuilt in its domain below) so that no temporary one allocates.
+        m_Curve.Build(settings.TransferCurve, false, true);
+        const double e = m_Curve.ValueFromStart(1.0);
         m_OutputGain *= makeUp / std::max(e, 1e-5) + 1.0 - makeUp;
     }
     const double t = m_InputGain * settings.GainFactor * m_OutputGain;
@@ -65,6 +68,12 @@ void YDynamicsGainStage::UpdateDetector(YLevelDetector& settings)
             settings.SecondTransferCurve.Assign(settings.TransferCurve);
         m_SecondCurve.Build(settings.SecondTransferCurve, true, true);
     }
+}
+
+void YDynamicsGainStage::ReserveCurves(int32_t points)
+{
+    m_Curve.Reserve(points);
+    m_SecondCurve.Reserve(points);
 }
 
 double YDynamicsGainStage::GainOf(YEnvelopeEvaluator& curve, double x) const

@@ -5,7 +5,8 @@
 // multichannel processor on top.
 //
 // Threads: UpdateDetector runs where the owner applies its parameters, serialised with
-// processing; ComputeGain and ProcessSilentChannel run on the audio thread and allocate nothing
+// processing (allocation-free for curves within ReserveCurves and settings curves within their
+// reserved points); ComputeGain and ProcessSilentChannel run on the audio thread and allocate nothing
 // (blocks are worked through in runs of up to 1024 samples on the stack).
 #pragma once
 
@@ -19,6 +20,9 @@ public:
     // The detector group, then the transfer group. Transforms the settings' curves in place into
     // the curve domain (the settings are a scratch copy in every owner).
     void UpdateDetector(YLevelDetector& settings);
+    // Room in the curve evaluators for transfer curves of up to `points` points, so that
+    // UpdateDetector allocates nothing for curves within it. Allocates: the owner's set-up.
+    void ReserveCurves(int32_t points);
     // values: the squared detection signal on entry, the gain to apply on return.
     void ComputeGain(YLevelDetectorState& state, float* values, int32_t n);
     // The detector over n silent samples; traces filled, no gains.

@@ -2,11 +2,11 @@
 
 #include "dsp/YRecordSort.h"
 
+#include "core/YArray.h"
 #include "envelope/YEnvelope.h"
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 namespace
 {
@@ -29,18 +29,29 @@ struct Breakpoint
     double y = 0.0;   // output level, dB
 };
 
+// The breakpoints live on the stack: a build allocates nothing, so it may run on the audio
+// thread. Room for far more than any two segments and a gate produce.
+constexpr int32_t kBreakpointRoom = 32;
+using Breakpoints = YArrayT<Breakpoint, kBreakpointRoom>;
+
 double Db(double level) { return kToDb * std::log(level); }
 double Level(double db) { return db > -139.9999999999 ? std::exp(kFromDb * db) : 0.0; }
 
-void AddToLeading(std::vector<Breakpoint>& b, size_t end, double amount)
+void AddToLeading(Breakpoints& b, int32_t end, double amount)
 {
-    for (size_t k = 0; k < end; ++k) b[k].y += amount;
+    for (int32_t k = 0; k < end; ++k) b[k].y += amount;
 }
 
-void Walk(std::vector<Breakpoint>& b)
+// Removes the breakpoints first .. last - 1.
+void EraseBreakpoints(Breakpoints& b, int32_t first, int32_t last)
 {
-    size_t i = 1;
-    while (i < b.size())
+    for (int32_t k = first; k < last; ++k) b.Delete(first);
+}
+
+void Walk(Breakpoints& b)
+{
+    int32_t i = 1;
+    while (i < b.GetCount())
     {
         Breakpoint& p = b[i - 1];
         Breakpoint& c = b[i];
@@ -59,7 +70,7 @@ void Walk(std::vector<Breakpoint>& b)
                     c.divisor = p.divisor;
                     const double s = std::min(ym - p.y - d / 2.0, 0.0);
                     const Breakpoint inserted{m, e, e, c.curve, kUnlimited, ym};
-                    b.insert(b.begin() + std::ptrdiff_t(i), inserted);
+                    b.InsertAt(i, inserted);
                     if (s != 0.0) AddToLeading(b, i, s);
                     i += 2;
                 }
@@ -67,8 +78,8 @@ void Walk(std::vector<Breakpoint>& b)
                 {
                     const double z = c.x + (kFloorDb - c.y) / e;
                     const Breakpoint inserted{z, e, c.divisor, c.curve, kUnlimited, kFloorDb};
-                    b.erase(b.begin() + 1, b.begin() + std::ptrdiff_t(i));
-                    b.insert(b.begin() + 1, inserted);
+                    EraseBreakpoints(b, 1, i);
+                    b.InsertAt(1, inserted);
                     i = 3;
                 }
             }
@@ -84,41 +95,41 @@ void Walk(std::vector<Breakpoint>& b)
                 else
                 {
                     const Breakpoint inserted{c.x + (kFloorDb - c.y) / e, e, e, c.curve, c.range, kFloorDb};
-                    b.insert(b.begin() + std::ptrdiff_t(i), inserted);
-                    b.erase(b.begin() + 1, b.begin() + std::ptrdiff_t(i));
+                    b.InsertAt(i, inserted);
+                    EraseBreakpoints(b, 1, i);
                     i = 3;
                 }
             }
             continue;
         }
-        if (c.divisor > 0.0 && i + 1 < b.size() && c.x + c.range < b[i + 1].x - kTiny)
+        if (c.divisor > 0.0 && i + 1 < b.GetCount() && c.x + c.range < b[i + 1].x - kTiny)
         {
             const Breakpoint inserted{c.x + c.range, -1.0, p.divisor, c.curve, kUnlimited};
-            b.insert(b.begin() + std::ptrdiff_t(i) + 1, inserted);
+            b.InsertAt(i + 1, inserted);
         }
         i += 1;
     }
 }
 
-void ApplyFloor(std::vector<Breakpoint>& b)
+void ApplyFloor(Breakpoints& b)
 {
-    size_t j = 0;
-    while (j < b.size() && b[j].y < kFloorDb - kTiny) ++j;
-    if (j == 0 || j >= b.size()) return;
+    int32_t j = 0;
+    while (j < b.GetCount() && b[j].y < kFloorDb - kTiny) ++j;
+    if (j == 0 || j >= b.GetCount()) return;
     Breakpoint& p = b[j - 1];
     const Breakpoint& c = b[j];
     p.x = p.x + (c.x - p.x) * (kFloorDb - p.y) / (c.y - p.y);
-    for (size_t k = 0; k < j; ++k) b[k].y = kFloorDb;
+    for (int32_t k = 0; k < j; ++k) b[k].y = kFloorDb;
 }
 
-void ApplyGate(std::vector<Breakpoint>& b, const YTransferGate& gate)
+void ApplyGate(Breakpoints& b, const YTransferGate& gate)
 {
     const double g = Db(std::max(gate.Threshold, 1e-300));
     const double f = Db(std::max(gate.Floor, 1e-40));
-    const size_t count = b.size();
-    size_t j = count <= 2 ? 1 : count - 1;
+    const int32_t count = b.GetCount();
+    int32_t j = count <= 2 ? 1 : count - 1;
     if (count > 2)
-        for (size_t k = 1; k + 2 <= count; ++k)
+        for (int32_t k = 1; k + 2 <= count; ++k)
             if (g <= b[k].x + kTiny)
             {
                 j = k;
@@ -126,9 +137,9 @@ void ApplyGate(std::vector<Breakpoint>& b, const YTransferGate& gate)
             }
     const double span = b[j].x - b[j - 1].x;
     const double yg = std::fabs(span) < kTiny ? b[j].y : b[j - 1].y + (b[j].y - b[j - 1].y) * (g - b[j - 1].x) / span;
-    b.erase(b.begin() + 1, b.begin() + std::ptrdiff_t(j));
-    b.insert(b.begin() + 1, Breakpoint{g, -1.0, 1.0, gate.Curve, kUnlimited, yg});
-    b.insert(b.begin() + 1, Breakpoint{g - gate.Width, -1.0, 1.0, gate.Curve, kUnlimited, f});
+    EraseBreakpoints(b, 1, j);
+    b.InsertAt(1, Breakpoint{g, -1.0, 1.0, gate.Curve, kUnlimited, yg});
+    b.InsertAt(1, Breakpoint{g - gate.Width, -1.0, 1.0, gate.Curve, kUnlimited, f});
     b[0].y = std::min(b[0].y, f);
 }
 
@@ -148,8 +159,8 @@ double YTransferCurve::Build(const YTransferSegment* segments, int32_t count, co
     YEnvelopePoint& origin = curve.AppendPoint(0.0, 0.0);
     origin.m_Flags &= ~(YEnvelopePoint::FixedX | YEnvelopePoint::FixedY);
 
-    std::vector<Breakpoint> b;
-    b.push_back({kFloorDb, -1.0, 1.0, 0.0, kUnlimited, kFloorDb});
+    Breakpoints b;
+    b.Append({kFloorDb, -1.0, 1.0, 0.0, kUnlimited, kFloorDb});
     double smallest = kNoThreshold;
     for (int32_t k = 0; k < count; ++k)
     {
@@ -157,23 +168,23 @@ double YTransferCurve::Build(const YTransferSegment* segments, int32_t count, co
         const double r = std::fabs(s.Ratio - kInfiniteRatio) < kTiny ? kNoThreshold : s.Ratio;
         const double x = Db(std::max(s.Threshold, 1e-300));
         if (s.Above)
-            b.push_back({x, -1.0, r, s.Curve, s.Range});
+            b.Append({x, -1.0, r, s.Curve, s.Range});
         else
-            b.push_back({x, r, 1.0, s.Curve, s.Range});
+            b.Append({x, r, 1.0, s.Curve, s.Range});
         smallest = std::min(smallest, s.Threshold);
     }
-    b.push_back({top, -1.0, 1.0, 0.0, kUnlimited});
-    SortRecordsByKey(b.data(), int32_t(b.size()));
+    b.Append({top, -1.0, 1.0, 0.0, kUnlimited});
+    SortRecordsByKey(b.GetData(), b.GetCount());
 
     Walk(b);
     ApplyFloor(b);
     if (gate) ApplyGate(b, *gate);
 
     for (const Breakpoint& p : b) AppendPoint(curve, Level(p.x), Level(p.y), p.curve);
-    if (extend && b.size() >= 2)
+    if (extend && b.GetCount() >= 2)
     {
-        const Breakpoint& l = b[b.size() - 1];
-        const Breakpoint& p = b[b.size() - 2];
+        const Breakpoint& l = b[b.GetCount() - 1];
+        const Breakpoint& p = b[b.GetCount() - 2];
         if (std::fabs(l.x - p.x) >= kTiny)
             AppendPoint(curve, kExtendLevel, Level(l.y + (kExtendDb - l.x) * (l.y - p.y) / (l.x - p.x)), 0.0);
     }

@@ -28,9 +28,16 @@ struct YTransferGate
 namespace YTransferCurve
 {
 constexpr double kNoThreshold = 1.7e308;
+// The most points Build appends for a count of segments whose thresholds lie from -80 to 0 dB
+// and whose ranges reach at least 1 dB (what the dynamics parameters allow): the origin, the
+// floor and top breakpoints, the gate's two, the extension, and per segment its threshold, the
+// end of its range and an expander's midpoint. Owners that rebuild on the audio thread reserve
+// this many points in the curve and its evaluators.
+constexpr int32_t MaxPoints(int32_t segments) { return 6 + 3 * (segments > 0 ? segments : 0); }
 // Appends the points to curve (expected empty) and returns the smallest segment threshold
 // (kNoThreshold without segments). top: the last breakpoint's input level in dB; extend: a point
-// at +64 dB continues the last slope. A negative count counts as none.
+// at +64 dB continues the last slope. A negative count counts as none. Allocates nothing itself
+// (its breakpoints live on the stack); the curve allocates only for points beyond its reserve.
 double Build(const YTransferSegment* segments, int32_t count, const YTransferGate* gate, YEnvelope& curve,
              double top, bool extend);
 }  // namespace YTransferCurve

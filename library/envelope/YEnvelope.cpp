@@ -109,13 +109,57 @@ YEnvelope& YEnvelope::Assign(const YEnvelope& source)
     return *this;
 }
 
-void YEnvelope::AssignPoints(const YEnvelopePointArray& other) { m_Points.Assign(other); }
+void YEnvelope::AssignPoints(const YEnvelopePointArray& other)
+{
+    if (m_Reserved == 0)
+    {
+        m_Points.Assign(other);
+        return;
+    }
+    if (&other == &m_Points) return;
+    ClearPoints();
+    for (int32_t i = 0; i < other.GetCount(); ++i)
+    {
+        std::unique_ptr<YEnvelopePoint> copy = TakeRecord();
+        std::memcpy(static_cast<void*>(copy.get()), other[i], sizeof(YEnvelopePoint));
+        m_Points.Append(std::move(copy));
+    }
+}
 
-void YEnvelope::DeleteAllPoints() { m_Points.Clear(); }
+void YEnvelope::ReservePoints(int32_t count)
+{
+    if (count <= m_Reserved) return;
+    m_Points.Reserve(count);
+    m_Spare.Reserve(count);
+    while (m_Points.GetCount() + m_Spare.GetCount() < count) m_Spare.Append(std::make_unique<YEnvelopePoint>());
+    m_Reserved = count;
+}
+
+void YEnvelope::ClearPoints()
+{
+    if (m_Reserved == 0)
+    {
+        m_Points.Clear();
+        return;
+    }
+    while (m_Points.GetCount() > 0) ReleaseRecord(m_Points.Remove(m_Points.GetCount() - 1, false));
+}
+
+std::unique_ptr<YEnvelopePoint> YEnvelope::TakeRecord()
+{
+    if (m_Spare.GetCount() > 0) return m_Spare.Remove(m_Spare.GetCount() - 1, false);
+    return std::make_unique<YEnvelopePoint>();
+}
+
+void YEnvelope::ReleaseRecord(std::unique_ptr<YEnvelopePoint> record)
+{
+    // Within the reserve the spare array has its room: appending does not grow it.
+    if (record && m_Spare.GetCount() < m_Reserved) m_Spare.Append(std::move(record));
+}
 
 YEnvelopePoint& YEnvelope::AppendPoint(double x, double y)
 {
-    auto point = std::make_unique<YEnvelopePoint>();
+    std::unique_ptr<YEnvelopePoint> point = TakeRecord();
     point->Init(x, y, 0.0);
     point->m_Flags |= YEnvelopePoint::FixedX;
     YEnvelopePoint& added = *point;
@@ -125,7 +169,7 @@ YEnvelopePoint& YEnvelope::AppendPoint(double x, double y)
 
 void YEnvelope::ResetToLine(double y0, double y1)
 {
-    DeleteAllPoints();
+    ClearPoints();
     BumpChangeCounter();
     AppendPoint(m_MinX, y0);
     AppendPoint(m_MaxX, y1);
@@ -206,8 +250,8 @@ void YEnvelope::NormalizeY(bool keepFirst)
 
 std::unique_ptr<YEnvelopePoint> YEnvelope::RemovePoint(int32_t index, bool keepRecord, bool shrink)
 {
-    std::unique_ptr<YEnvelopePoint> point = m_Points.Remove(index, shrink);
-    if (!keepRecord) point.reset();
+    std::unique_ptr<YEnvelopePoint> point = m_Points.Remove(index, shrink && m_Reserved == 0);
+    if (!keepRecord) ReleaseRecord(std::move(point));
     return point;
 }
 

@@ -54,6 +54,17 @@ public:
     // Replaces the points by byte copies of other's point records.
     void AssignPoints(const YEnvelopePointArray& other);
 
+    // Keeps pointer room and records for count points, so that rebuilding the points within that
+    // count (ClearPoints, AppendPoint(x, y), Assign, AssignPoints, ResetToLine, RemovePoint without
+    // keeping the record, RemoveDuplicatePoints, DeleteSelected) neither allocates nor frees: a
+    // removed record waits as a spare for the next new point. Without a reserve (the default)
+    // removed records are deleted at once. Allocates: call it where the envelope is set up,
+    // before a thread that must not allocate rebuilds it. A smaller count than before is ignored.
+    void ReservePoints(int32_t count);
+    int32_t GetReservedPoints() const { return m_Reserved; }
+    // Removes every point (their records kept as spares within the reserve, else deleted).
+    void ClearPoints();
+
     // Two new points (MinX, y0) and (MaxX, y1) replace all points; publishes; bumps twice.
     void ResetToLine(double y0, double y1);
     // Stable sort by X (ties within 1e-10 keep order, except that a fully fixed point goes first).
@@ -67,8 +78,9 @@ public:
     void Update();
     // Stretches the points' Y onto the Y range (keepFirst: the first point keeps its Y).
     void NormalizeY(bool keepFirst);
-    // Removes the point at index; the record is deleted unless keepRecord, in which case it is
-    // returned. shrink fits the capacity to the new count. Throws "Index out of range.".
+    // Removes the point at index; the record is deleted (or kept as a spare within the reserve)
+    // unless keepRecord, in which case it is returned. shrink fits the capacity to the new count
+    // (not with a reserve). Throws "Index out of range.".
     std::unique_ptr<YEnvelopePoint> RemovePoint(int32_t index, bool keepRecord, bool shrink);
     // Removes points equal to their predecessor within 1e-10 in X and Y.
     void RemoveDuplicatePoints();
@@ -143,9 +155,14 @@ public:
     bool HasOption(uint8_t bit) const { return (m_Options & bit) != 0; }
 
 private:
-    void DeleteAllPoints();
+    // A record for a new point: a spare one when there is one, else a new one.
+    std::unique_ptr<YEnvelopePoint> TakeRecord();
+    // A record no point uses any more: a spare within the reserve, else deleted.
+    void ReleaseRecord(std::unique_ptr<YEnvelopePoint> record);
 
     YEnvelopePointArray m_Points;
+    YEnvelopePointArray m_Spare;  // records kept for new points (only with a reserve)
+    int32_t m_Reserved = 0;
     int32_t m_ChangeCounter;
     YLockable* m_OwnerLock = nullptr;
     YEventT<YEventValue> m_OnChange;         // sender and changed point index (-1 for many)

@@ -33,6 +33,16 @@ bool YEnvelopeEvaluator::IsInline() const
     return inlineOrEmpty(m_Points) && inlineOrEmpty(m_Pending) && inlineOrEmpty(m_Segments);
 }
 
+void YEnvelopeEvaluator::Reserve(int32_t points)
+{
+    if (points <= 0) return;
+    // A leading and a trailing segment, one per neighbouring pair, one corner per point.
+    const int32_t segments = 2 * points + 1;
+    if (m_Points.GetCapacity() < points) m_Points.SetCapacity(points);
+    if (m_Pending.GetCapacity() < points) m_Pending.SetCapacity(points);
+    if (m_Segments.GetCapacity() < segments) m_Segments.SetCapacity(segments);
+}
+
 void YEnvelopeEvaluator::SortPoints()
 {
     YMergeSortT(m_Points.GetData(), m_Points.GetCount(), 3200,

@@ -46,6 +46,11 @@ public:
     void Ramp(float* output, double x0, double dx, int32_t count);
     void Ramp(double* output, double x0, double dx, int32_t count);
 
+    // Room for envelopes of up to `points` points, corners smoothed or not: later builds within
+    // that count allocate nothing (the arrays keep their storage between builds). Allocates: call
+    // it where the owner is set up.
+    void Reserve(int32_t points);
+
     // Copies cursor, ranges, zero tail and segments; the next Build rebuilds.
     void CopyFrom(const YEnvelopeEvaluator& other);
     // Forgets the envelope and frees every array.

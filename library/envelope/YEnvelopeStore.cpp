@@ -132,7 +132,7 @@ void YEnvelope::Store(const YStoreContext& context, bool validate)
         const int32_t code = preset->AsInt();
         const double y0 = YOfLevel(code & 3, m_MinY, m_MaxY);
         const double y1 = YOfLevel((code >> 2) & 3, m_MinY, m_MaxY);
-        DeleteAllPoints();
+        ClearPoints();
         BumpChangeCounter();
         ResetToLine(y0, y1);
         m_DrawingMode = m_SnapToGridX = m_SnapToGridY = 0;

@@ -128,6 +128,11 @@ public:
     std::unique_ptr<YEnvelopePoint> Remove(int32_t index, bool shrink);
     // Deletes every record and frees the storage.
     void Clear();
+    // Room for count pointers, so that appending up to count records does not grow the storage.
+    void Reserve(int32_t count)
+    {
+        if (count > GetCapacity()) m_Pointers.SetCapacity(count);
+    }
     // Deletes every record, then fills the array with byte copies of other's records in order; the
     // capacity becomes the count up to 8, else the smallest power of two not below it.
     void Assign(const YEnvelopePointArray& other);

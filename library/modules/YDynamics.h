@@ -9,8 +9,9 @@
 // - registration, Store and ResetProcessing run on the host's main thread (the engine's set-up
 //   and state restore hold the instance's locks);
 // - ApplyParameterChanges runs before a block on the audio thread when a parameter changed
-//   (every parameter marks the instance); it rebuilds the transfer shape, which allocates a few
-//   point records of the shape envelopes;
+//   (every parameter marks the instance); it rebuilds the transfer shape in place, in point
+//   records and evaluator room that ResetProcessing reserves for the largest shapes (a built
+//   shape, or a drawn one of up to kMaxShapePoints points), so it allocates nothing;
 // - ProcessBasicPlugin, ProcessSilence and IsSettled run on the host's audio thread under the
 //   instance's gate and allocate nothing: look-ahead lines, RMS windows and hold rings are sized
 //   in ResetProcessing for the largest "LookAhead", "RMSLength" and "PeakHold", so automating
@@ -21,6 +22,7 @@
 #include "dsp/YDynamicsCore.h"
 #include "dsp/YLevelDetector.h"
 #include "envelope/YEnvelope.h"
+#include "envelope/YEnvelopeEvaluator.h"
 #include "parameters/YParameterDouble.h"
 #include "parameters/YParameterMenu.h"
 #include "parameters/YParameterSwitch.h"
@@ -42,6 +44,8 @@ public:
     static constexpr double kInfiniteRatio = 1.7e308;
     // The most points a drawn shape keeps: a larger stored shape loads its first ones.
     static constexpr int32_t kMaxShapePoints = 1024;
+    // The processors combined into the built shape.
+    static constexpr int32_t kProcessorCount = 2;
     // The most channels whose detector signals are handed to the outer instance.
     static constexpr int32_t kMaxForwardedChannels = 8;
 
@@ -136,7 +140,7 @@ public:
         YParameterPercent knee;
         YParameterDecibelRamped range;
     };
-    Processor m_Processor[2];
+    Processor m_Processor[kProcessorCount];
 
 private:
     // The parameters mapped onto the core for a sample rate (look-ahead at that rate).
@@ -149,6 +153,9 @@ private:
     // The record's shape shown in the graph (square-root scale), scaled for Maximize.
     void ShowBuiltShape(double maximize);
     void RegisterProcessor(int32_t index);
+    // Point records and evaluator room for the largest shapes, so that rebuilding them before a
+    // block allocates nothing. Host main thread (ResetProcessing); allocates.
+    void ReserveShapes();
     // After a block: each channel's detected level and gain handed to the outer instance's
     // meters (ReportLevelDetector, ReportGainReduction). Audio thread; no allocation.
     void ForwardSignals(int32_t count, int32_t channels);
@@ -157,6 +164,8 @@ private:
     // The settings record handed to the core; kept so that its envelopes keep their storage.
     YLevelDetector m_Settings;
     YEnvelope m_Shape;
+    // Reads the shown built shape's end for Maximize.
+    YEnvelopeEvaluator m_ShownCurve;
     YEnvelope m_CustomAttack;
     YEnvelope m_CustomRelease;
     int32_t m_AttackMode = YLevelDetectorModes::kFast;

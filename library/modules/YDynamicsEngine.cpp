@@ -42,10 +42,10 @@ void YDynamics::ApplyParameterChanges()
 
 void YDynamics::BuildTransferShape()
 {
-    YTransferSegment segments[2];
+    YTransferSegment segments[kProcessorCount];
     int32_t count = 0;
-    const bool expander[2] = {Expander1, Expander2};
-    for (int32_t i = 0; i < 2; ++i)
+    const bool expander[kProcessorCount] = {Expander1, Expander2};
+    for (int32_t i = 0; i < kProcessorCount; ++i)
     {
         const Processor& p = m_Processor[i];
         if (!p.group.Get()) continue;
@@ -66,7 +66,7 @@ void YDynamics::BuildTransferShape()
         gate.Width = m_GateSize.GetTarget();
         gate.Floor = bottom * bottom;
     }
-    m_Settings.TransferCurve.GetPoints().Clear();
+    m_Settings.TransferCurve.ClearPoints();
     const double lowest = YTransferCurve::Build(segments, count, m_Gate.Get() ? &gate : nullptr, m_Settings.TransferCurve,
                                                 0.0, DoNotLimitAbove0dB);
     if (lowest <= 1.0) m_Settings.Threshold = lowest;
@@ -102,7 +102,9 @@ void YDynamics::ShowBuiltShape(double maximize)
     m_Shape.Update();
     if (maximize > kMaximizeActive)
     {
-        const double end = m_Shape.GetValue(1.0);
+        // The shape's end as its own GetValue reads it, through the kept evaluator.
+        m_ShownCurve.Build(m_Shape, false, true);
+        const double end = m_ShownCurve.ValueFromStart(1.0);
         m_Shape.ScaleY(maximize / std::max(end, kMakeUpFloor) + (1.0 - maximize), false);
         m_Shape.Update();
     }
@@ -122,8 +124,8 @@ void YDynamics::UpdateEngine(double rate)
     s.Invert = false;
     s.CurveDomain = 1;
     s.SecondCurve = false;
-    s.TransferCurve.GetPoints().Clear();
-    s.SecondTransferCurve.GetPoints().Clear();
+    s.TransferCurve.ClearPoints();
+    s.SecondTransferCurve.ClearPoints();
     // 2. Gains: a temporary boost drives the processors harder and comes back off the output,
     // less what processor 1 already absorbs.
     s.Mix = m_DryWet.GetTarget();
@@ -196,12 +198,24 @@ void YDynamics::UpdateEngine(double rate)
     m_Core.PrepareAllChannels();
 }
 
+void YDynamics::ReserveShapes()
+{
+    const int32_t built = YTransferCurve::MaxPoints(kProcessorCount);
+    const int32_t most = std::max({kMaxShapePoints, built, m_Shape.GetPointCount()});
+    m_Shape.ReservePoints(most);
+    m_Settings.TransferCurve.ReservePoints(most);
+    m_Settings.SecondTransferCurve.ReservePoints(most);
+    m_Core.ReserveCurves(most);
+    m_ShownCurve.Reserve(built);
+}
+
 void YDynamics::ResetProcessing()
 {
     ResetBasic();
     const double rate = GetProcessingSampleRate() > 0.0 ? GetProcessingSampleRate() : GetSampleRate();
     // Room for the parameters' maxima: automating them later allocates nothing.
     m_Core.SetRoom(int32_t(std::lround(kMaxLookAheadSeconds * rate)), kMaxRMSSeconds, kMaxPeakHoldSeconds);
+    ReserveShapes();
     m_Core.PrepareChannels(std::max(GetChannelCountInUse(), 1), rate);
     UpdateEngine(rate);
 }

@@ -8,7 +8,8 @@
 // Threads: registration, Store and ResetProcessing on the host's main thread (under the
 // instance's locks in the engine); ApplyParameterChanges before a block on the audio thread
 // when a parameter other than the output gain and Dry/Wet changed (the compander's transfer
-// shape is rebuilt there: a few point records); ProcessBasicPlugin on the audio thread under the
+// shape is rebuilt there in place, in point records and evaluator room that ResetProcessing
+// reserves, so it allocates nothing); ProcessBasicPlugin on the audio thread under the
 // instance's gate, allocating nothing (per-block scratch in fixed stack chunks).
 #pragma once
 

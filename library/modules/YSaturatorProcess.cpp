@@ -26,6 +26,7 @@ constexpr int32_t kSatChunk = 256;
 constexpr double kCompanderTopDb = 0.0;
 constexpr double kCompanderMakeUp = 0.5;
 constexpr int32_t kCompanderSquaredShape = 1;
+constexpr int32_t kCompanderSegments = 1;
 constexpr double kInfiniteRatioValue = 20.0;
 constexpr double kInfiniteRatio = 1.7e308;
 constexpr float kClip = 1.0f;
@@ -109,9 +110,9 @@ void YSaturator::UpdateCompander()
     segment.Threshold = s.Threshold;
     const double ratio = m_CompanderRatio.GetTarget();
     segment.Ratio = std::fabs(ratio - kInfiniteRatioValue) < kSatUnchanged ? kInfiniteRatio : ratio;
-    s.TransferCurve.GetPoints().Clear();
-    s.SecondTransferCurve.GetPoints().Clear();
-    YTransferCurve::Build(&segment, 1, nullptr, s.TransferCurve, kCompanderTopDb, false);
+    s.TransferCurve.ClearPoints();
+    s.SecondTransferCurve.ClearPoints();
+    YTransferCurve::Build(&segment, kCompanderSegments, nullptr, s.TransferCurve, kCompanderTopDb, false);
     m_CompanderStage.UpdateDetector(s);
     for (auto& state : m_CompanderStates) m_CompanderStage.PrepareChannel(*state);
 }
@@ -137,6 +138,9 @@ void YSaturator::ResetProcessing()
     while (int32_t(m_CompanderStates.size()) < channels) m_CompanderStates.push_back(std::make_unique<YLevelDetectorState>());
     m_CompanderStates.resize(size_t(channels));
     for (auto& state : m_CompanderStates) state->Reset();
+    // Room for the compander's largest shape: rebuilding it before a block allocates nothing.
+    m_CompanderSettings.TransferCurve.ReservePoints(YTransferCurve::MaxPoints(kCompanderSegments));
+    m_CompanderStage.ReserveCurves(YTransferCurve::MaxPoints(kCompanderSegments));
     for (YParameterDouble* p : {static_cast<YParameterDouble*>(&m_InputGain), static_cast<YParameterDouble*>(&m_OutputGain),
                                 static_cast<YParameterDouble*>(&m_DryWet), static_cast<YParameterDouble*>(&m_EvenHarmonics)})
         p->SetPrevious(p->GetTarget());

@@ -268,7 +268,11 @@ void YAudioPlugin::DeliverHostReports()
             instance->DeliverQueuedCommands();
         }
         for (YAudioPlugin* instance : instances) instance->ReportRefusedEntries();
-        if (m_HostInterface) m_HostInterface->ReportRefusedEntries();
+        if (m_HostInterface)
+        {
+            m_HostInterface->ReportRefusedEntries();
+            m_HostInterface->DeliverPendingLatency();
+        }
     });
 }
 
@@ -694,8 +698,9 @@ bool YAudioPlugin::UpdateLatency(bool readyCheck, bool force)
     const int32_t latency = GetTotalLatency();
     if (force || latency != m_ReportedLatency)
     {
+        // Called on the worker or the audio thread: the host hears of it from its UI thread, where
+        // the caller's pending flag is polled (YAudioPluginInterface::DeliverPendingLatency).
         m_ReportedLatency = latency;
-        if (m_HostInterface) m_HostInterface->ReportLatency(GetReportedLatency());
         if (readyCheck)
         {
             YLock processing(GetProcessingLock(), true, kExclusive);

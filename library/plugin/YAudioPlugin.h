@@ -151,7 +151,8 @@ public:
     // active editor is shown.
     void UpdateEditorIfOpen();
     // The instance's worker thread: does the deferred work of the bits. The base does the latency
-    // update (new latency buffers under the instance's locks, the report to the host); an override
+    // update (new latency buffers under the instance's locks; the report to the host is left
+    // pending for the UI thread, DeliverHostReports); an override
     // does its own bits and hands the rest on. Waits for the instance's locks; may allocate.
     virtual void RunDeferredWork(uint32_t bits);
     // Host main: stops the worker (a running handler finishes first). Uninitialize does it; a class
@@ -217,6 +218,8 @@ public:
 
     void SetOversamplingFactor(int32_t factor);
     void SetupAndUpdateLatency();
+    // Worker or audio thread: takes the new total latency (and, readyCheck set, its buffers); it
+    // does not tell the host: the caller sets the host interface's latency pending.
     bool UpdateLatency(bool readyCheck, bool force);
     int32_t GetTotalLatency();
     // Stores the total latency as the instance's reported latency and returns it.
@@ -259,7 +262,8 @@ public:
     // Host main or editor thread (the editor's tick, the adapter's timer), never the audio thread:
     // hands to the host and the undo history what this instance and every instance inside it
     // left for this thread (the MIDI hook's values, YInstanceMIDIHook::DeliverReports; program
-    // changes still in their ring), then logs what full queues refused (its host adapter's too).
+    // changes still in their ring), then logs what full queues refused (its host adapter's too)
+    // and reports a latency change the worker or the audio thread left pending.
     // May wait for the table locks and the event lock, and allocate.
     void DeliverHostReports();
 

@@ -369,17 +369,15 @@ void YAudioPluginInterface::OnTimer()
             }
         }
         if (m_Plugin) m_Plugin->DeliverHostReports();
-        if (!m_LatencyPending || !m_Plugin) return;
-        const int32_t latency = m_Plugin->GetReportedLatency();
-        if (latency == m_LastDeliveredLatency)
-        {
-            m_LatencyPending = false;
-            return;
-        }
-        m_LastDeliveredLatency = latency;
-        m_Plugin->StoreTotalLatency();
-        ReportLatency(m_Plugin->GetReportedLatency());
-        m_Plugin->CancelLatencyCheck();
-        m_LatencyPending = false;
     });
+}
+
+void YAudioPluginInterface::DeliverPendingLatency()
+{
+    // Cleared before the latency is read: a change flagged meanwhile comes at the next tick.
+    if (!m_Plugin || !m_LatencyPending.exchange(false)) return;
+    m_Plugin->StoreTotalLatency();
+    const int32_t latency = m_Plugin->GetReportedLatency();
+    m_Plugin->CancelLatencyCheck();
+    if (latency != m_Latency) ReportLatency(latency);
 }

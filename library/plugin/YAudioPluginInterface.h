@@ -105,9 +105,12 @@ public:
     // Editor or host main thread (they take the short gesture lock).
     void BeginTouch(int32_t parameter);
     void EndTouch(int32_t parameter);
-    // GUI thread, every 100 ms: ends stale gestures, delivers what the instance left for this
-    // thread (YAudioPlugin::DeliverHostReports) and a pending latency.
+    // GUI thread, every 100 ms: ends stale gestures and delivers what the instance left for this
+    // thread (YAudioPlugin::DeliverHostReports, a pending latency included).
     void OnTimer();
+    // Host main or editor thread only (VST 3 wants restartComponent on its UI thread): when a
+    // latency change is pending, reports the instance's latency unless the host has it already.
+    void DeliverPendingLatency();
 
     YAudioPlugin* GetPlugin() const { return m_Plugin.get(); }
     YTransportInfo& GetTransport() { return m_Transport; }
@@ -140,7 +143,6 @@ private:
     int32_t m_HostInputChannels = 1;
     int32_t m_HostOutputChannels = 1;
     int32_t m_Latency = 0;
-    int32_t m_LastDeliveredLatency = 0;
     std::atomic<bool> m_LatencyPending{false};
     std::atomic<int32_t> m_EditorSizeGuard{0};
     bool m_LatencyReported = false;

@@ -2,6 +2,8 @@
 #include "core/YReadWriteLock.h"
 
 #include "TestText.h"
+#include "support/AllocationCounter.h"
+#include "support/LockWaitCounter.h"
 #include "support/TestWatchdog.h"
 
 #include <gtest/gtest.h>
@@ -143,7 +145,7 @@ TEST(YReadWriteLock, GuardedByYLockWithItsMode)
     EXPECT_EQ(lock.GetSharedHolderCount(), 0);
 }
 
-TEST(YReadWriteLock, ThirtyThreeReadersMoveTheHolderListToTheHeapAndBack)
+TEST(YReadWriteLock, ThirtyThreeReadersAddAHeapBlockThatLaterReadersReuse)
 {
     TestWatchdog watchdog;
     constexpr int kReaders = 33;
@@ -167,12 +169,82 @@ TEST(YReadWriteLock, ThirtyThreeReadersMoveTheHolderListToTheHeapAndBack)
     release[0] = true;
     while (left < 1) std::this_thread::yield();
     EXPECT_EQ(lock.GetSharedHolderCount(), 32);
-    EXPECT_EQ(lock.GetSharedHolderCapacity(), 32);  // back inside the lock object
 
     for (int i = 1; i < kReaders; ++i) release[i] = true;
     for (auto& t : readers) t.join();
     EXPECT_EQ(lock.GetSharedHolderCount(), 0);
     EXPECT_TRUE(OtherCanTake(lock, kExclusive));
+
+    // The freed slots serve the next readers: the heap block stays, and no other comes.
+    std::barrier again(kReaders + 1);
+    std::vector<std::thread> later;
+    for (int i = 0; i < kReaders; ++i)
+        later.emplace_back([&] {
+            lock.Lock(true, kShared, false);
+            again.arrive_and_wait();
+            again.arrive_and_wait();
+            lock.Unlock(kShared);
+        });
+    again.arrive_and_wait();
+    EXPECT_EQ(lock.GetSharedHolderCount(), 33);
+    EXPECT_EQ(lock.GetSharedHolderCapacity(), 64);
+    again.arrive_and_wait();
+    for (auto& t : later) t.join();
+    EXPECT_EQ(lock.GetSharedHolderCount(), 0);
+}
+
+// The host audio thread tries the lock shared and gives it back once per block while the editor
+// and host threads take it both ways as fast as they can: the try and the unlock never wait and
+// never allocate, and a successful try never shares the lock with a writer. (While writers wait,
+// a try gives way to them, so how many tries succeed depends on the machine's load.)
+TEST(YReadWriteLock, TryAndUnlockNeverWaitWhileOthersHammer)
+{
+    TestWatchdog watchdog;
+    YReadWriteLock lock;
+    std::atomic<bool> stop{false};
+    std::atomic<int64_t> otherRounds{0};
+    std::vector<std::thread> others;
+    for (int32_t mode : {kExclusive, kShared, kExclusive})
+        others.emplace_back([&, mode] {
+            while (!stop)
+            {
+                lock.Lock(true, mode, false);
+                lock.Unlock(mode);
+                ++otherRounds;
+                if (mode == kExclusive) std::this_thread::sleep_for(std::chrono::microseconds(20));
+            }
+        });
+    while (otherRounds.load() < 1000) std::this_thread::yield();
+
+    constexpr int kBlocks = 200000;
+    int heldWithWriter = 0;
+    int64_t waits = 0, allocations = 0;
+    {
+        LockWaitCounter waitCounter;
+        AllocationCounter allocationCounter;
+        for (int i = 0; i < kBlocks; ++i)
+        {
+            if (lock.Lock(false, kShared, false))
+            {
+                if (lock.GetWriter() != 0) ++heldWithWriter;
+                lock.Lock(false, kShared, false);  // recursion inside the block
+                lock.Unlock(kShared);
+                lock.Unlock(kShared);
+            }
+        }
+        waits = waitCounter.Count();
+        allocations = allocationCounter.Count();
+    }
+    stop = true;
+    for (auto& t : others) t.join();
+    EXPECT_EQ(waits, 0);
+    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(heldWithWriter, 0);
+    EXPECT_EQ(lock.GetSharedHolderCount(), 0);
+    EXPECT_EQ(lock.GetWriter(), 0u);
+    EXPECT_TRUE(OtherCanTake(lock, kExclusive));
+    ASSERT_TRUE(lock.Lock(false, kShared, false));  // alone again, the try succeeds
+    lock.Unlock(kShared);
 }
 
 TEST(YReadWriteLock, ReadersShareAndWritersExclude)

@@ -69,6 +69,9 @@ public:
     std::vector<MenuPick> picks;
 
     bool HasEditor() const override { return editor || YAudioPlugin::HasEditor(); }
+    // What the instance's processing delays by, as a test sets it.
+    std::atomic<int32_t> latency{0};
+    int32_t GetLatency() override { return latency.load(); }
     // The editor the host-editor tests give the instance (none by default).
     std::function<std::unique_ptr<YPluginEditor>()> makeEditor;
     std::unique_ptr<YPluginEditor> BuildEditor() override { return makeEditor ? makeEditor() : nullptr; }

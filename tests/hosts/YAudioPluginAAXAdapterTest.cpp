@@ -1,3 +1,4 @@
+#include "MIDIQueueContention.h"
 #include "VST3TestInstance.h"
 
 #include "hosts/aax/YAAXDescription.h"
@@ -476,6 +477,24 @@ TEST_F(AAXAdapterTest, TheProcessCallbackAllocatesNothingWithMIDIInAndOut)
     EXPECT_EQ(counter.Count(), 0);
     EXPECT_EQ(out.posted.size(), 4u);
     EXPECT_FLOAT_EQ(output[0][63], 0.125f) << "the block ran at the gain of one half";
+}
+
+// Another thread adding MIDI never makes the audio thread wait for the queue's lock: the block
+// only tries it, and every event reaches the host or is counted as refused.
+TEST_F(AAXAdapterTest, OutgoingMIDIFromAnotherThreadNeverMakesTheBlockWait)
+{
+    TestWatchdog watchdog;
+    Open(true);
+    FakeNode in, out;
+    Block(64, &in, &out);  // the first block settles what set-up leaves for it
+    out.posted.clear();
+    out.posted.reserve(midi_queue_contention::kHostRoom);
+    const midi_queue_contention::Result r =
+        midi_queue_contention::Run(*adapter, [&] { Block(64, &in, &out); }, 500, 4);
+    EXPECT_EQ(r.waits, 0);
+    EXPECT_EQ(r.allocations, 0);
+    EXPECT_EQ(int64_t(out.posted.size()) + adapter->GetDroppedMIDIEvents(), r.generated);
+    EXPECT_GT(out.posted.size(), 0u);
 }
 
 TEST_F(AAXAdapterTest, TouchesAndResizesReachTheViewContainerOnlyWithAViewAndAnEditor)

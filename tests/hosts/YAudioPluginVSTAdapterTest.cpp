@@ -1,3 +1,4 @@
+#include "MIDIQueueContention.h"
 #include "VST3TestInstance.h"
 
 #include "core/YException.h"
@@ -346,6 +347,23 @@ TEST_F(VSTAdapterTest, TheAudioRoadAllocatesNothingWithMIDIInAndOut)
     }
     EXPECT_EQ(counter.Count(), 0);
     EXPECT_EQ(host.sentEvents.size(), 5u);
+}
+
+// Another thread adding MIDI never makes the audio thread wait for the queue's lock: the block
+// only tries it, and every event reaches the host or is counted as refused.
+TEST_F(VSTAdapterTest, OutgoingMIDIFromAnotherThreadNeverMakesTheBlockWait)
+{
+    TestWatchdog watchdog;
+    Open(1, true);
+    Block();  // the first block settles what set-up leaves for it
+    host.sentEvents.clear();
+    host.sentEvents.reserve(midi_queue_contention::kHostRoom);
+    host.sentOffsets.reserve(midi_queue_contention::kHostRoom);
+    const midi_queue_contention::Result r = midi_queue_contention::Run(*adapter, [&] { Block(); }, 500, 4);
+    EXPECT_EQ(r.waits, 0);
+    EXPECT_EQ(r.allocations, 0);
+    EXPECT_EQ(int64_t(host.sentEvents.size()) + adapter->GetDroppedMIDIEvents(), r.generated);
+    EXPECT_GT(host.sentEvents.size(), 0u);
 }
 
 TEST_F(VSTAdapterTest, AMonoHostFeedsBothSlotsAndAnUnconnectedSideChainIsSilent)

@@ -10,8 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include "support/AllocationCounter.h"
+#include "support/LockWaitCounter.h"
+
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace vst3_notifications_test
@@ -123,8 +127,10 @@ public:
     tresult restartComponent(int32 flags) override
     {
         calls.push_back("restart " + std::to_string(flags));
+        restartThreads.push_back(std::this_thread::get_id());
         return kResultOk;
     }
+    std::vector<std::thread::id> restartThreads;
     IContextMenu* createContextMenu(IPlugView* view, const ParamID* id) override
     {
         menuView = view;
@@ -259,6 +265,68 @@ TEST_F(NotifyFixture, LatencyRestartsTheComponentUnlessAnotherCallIsBusy)
     handler.calls.clear();
     adapter->setActive(true);
     EXPECT_TRUE(handler.calls.empty());
+}
+
+// VST 3 hosts want restartComponent on their UI thread: a latency the instance's worker finds is
+// left pending, and the next tick of the UI thread (the adapter's timer or the editor's) reports it.
+TEST_F(NotifyFixture, LatencyFoundByTheWorkerRestartsTheComponentOnTheUIThread)
+{
+    // Set-up starts the instance's worker.
+    ProcessSetup setup{kRealtime, kSample32, 4096, 48000.0};
+    adapter->setupProcessing(setup);
+    adapter->setActive(true);
+    adapter->setProcessing(true);
+    plugin->SetSleepOnSilence(false);
+    Process(nullptr);
+    // What this fixture's own buffers cost a block, to tell the adapter's allocations from them.
+    int64_t fixtureAllocations = 0;
+    {
+        AllocationCounter allocations;
+        Process(nullptr);
+        fixtureAllocations = allocations.Count();
+    }
+    handler.calls.clear();
+    plugin->latency = 96;
+    plugin->OnLatencyChanged(false);
+    {
+        LockWaitCounter waits;
+        AllocationCounter allocations;
+        Process(nullptr);  // hands the re-check to the worker
+        EXPECT_EQ(waits.Count(), 0);
+        EXPECT_EQ(allocations.Count(), fixtureAllocations);
+    }
+    plugin->WaitForDeferredWork();
+    EXPECT_TRUE(handler.calls.empty());
+    EXPECT_TRUE(adapter->IsLatencyPending());
+
+    const auto tick = [&](int which) {
+        if (which == 0)
+            adapter->OnTimer();
+        else
+            plugin->UpdateEditorIfOpen();
+    };
+    for (int which : {0, 1})
+    {
+        SCOPED_TRACE(which == 0 ? "adapter's timer" : "editor's tick");
+        handler.calls.clear();
+        handler.restartThreads.clear();
+        plugin->latency = 96 + 32 * which;
+        plugin->OnLatencyChanged(false);
+        Process(nullptr);
+        plugin->WaitForDeferredWork();
+        EXPECT_TRUE(handler.calls.empty());
+        std::thread ui([&] {
+            tick(which);
+            tick(which);  // reported once
+        });
+        const std::thread::id uiThread = ui.get_id();
+        ui.join();
+        EXPECT_EQ(handler.calls, (std::vector<std::string>{"restart 8"}));
+        ASSERT_EQ(handler.restartThreads.size(), 1u);
+        EXPECT_EQ(handler.restartThreads[0], uiThread);
+        EXPECT_EQ(adapter->GetLatency(), 96 + 32 * which);
+        EXPECT_FALSE(adapter->IsLatencyPending());
+    }
 }
 
 TEST_F(NotifyFixture, OutgoingMIDIBecomesHostEvents)

@@ -9,6 +9,8 @@
 #include "modules/YBuiltModules.h"
 #include "parameters/YParameterDouble.h"
 
+#include "dsp/generator/YGeneratorShapeParameters.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -26,7 +28,8 @@ std::string Tree(YAudioPlugin& m, Value value)
     for (int32_t i = 0; i < m.GetParameterCount(); ++i)
     {
         const std::string id = Utf8(YString(m.GetParameter(i)->GetId()));
-        if (id.empty() || id == "~") continue;
+        // Ids that are no XML attribute name (the LFO shape group's "Custom morph") stay out.
+        if (id.empty() || id == "~" || id.find_first_of(" /\"<>&'") != std::string::npos) continue;
         xml += " parameter" + id + "=\"" + value(i) + "\"";
     }
     return xml + " mode=\"Nonsense\" Mode=\"-7\" ShapeMode=\"99\"/>";
@@ -81,6 +84,8 @@ TEST(ModuleHostileState, EveryBuiltTypeClampsAndKeeps)
         for (int32_t i = 0; i < m.GetParameterCount(); ++i)
             if (auto* p = dynamic_cast<YParameterDouble*>(m.GetParameter(i)))
             {
+                // An LFO shape group's parameters are stored with their generator, not as parameters.
+                if (dynamic_cast<YGeneratorParameter*>(p)) continue;
                 const double stored = p->FromStorageValue(mid[size_t(i)]);
                 if (stored >= p->Value().GetMin() && stored <= p->Value().GetMax())
                     EXPECT_NEAR(p->Value().Get(), stored, 1e-9 * (1.0 + std::fabs(stored))) << Utf8(YString(p->GetId()));

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -113,6 +114,26 @@ inline void SetValue(YParameterDouble& p, double v, bool ramp = false)
     p.SetTarget(v);
     if (!ramp) p.SetPrevious(v);
     p.NotifyChanged();
+}
+
+// Host automation of every automatable parameter before block number `block`: each moves to
+// one of a few stops (both ends, the middle and points between), the stops walking with the block
+// so that neighbouring parameters and blocks differ. Continuous parameters get a new target,
+// switches, groups and menus a new value. Allocates nothing itself.
+inline void AutomateEveryParameter(YAudioPlugin& m, int32_t block)
+{
+    static constexpr double kStops[] = {0.0, 1.0, 0.5, 0.1, 0.9, 0.3, 0.7};
+    constexpr int32_t kStopCount = int32_t(std::size(kStops));
+    for (int32_t i = 0; i < m.GetParameterCount(); ++i)
+    {
+        YParameter* p = m.GetParameter(i);
+        if (!p->HasOption(YParameter::kOptionAutomatable)) continue;
+        const double x = kStops[(block + 3 * i) % kStopCount];
+        if (dynamic_cast<YParameterDouble*>(p))
+            p->SetTargetNormalized(x);
+        else
+            p->SetNormalized(x);
+    }
 }
 
 inline Signal Constant(size_t n, float v) { return Signal(n, v); }

@@ -4,6 +4,7 @@
 #include "ModuleTestSupport.h"
 #include "modules/YDynamics.h"
 #include "support/AllocationCounter.h"
+#include "support/LockWaitCounter.h"
 #include "support/TreeText.h"
 
 #include "io/YDataTreeNode.h"
@@ -310,6 +311,72 @@ TEST(YDynamics, AutomatingTheDetectorLengthsAddsNoAllocation)
     }
     EXPECT_EQ(lengths, plain);
     EXPECT_EQ(m.GetLatency(), 48000);
+}
+
+// A drawn shape of the most points the module keeps, every other corner rounded.
+void DrawLargestShape(YDynamics& m)
+{
+    YEnvelope& shape = m.GetShape();
+    shape.GetPoints().Clear();
+    for (int32_t k = 0; k < YDynamics::kMaxShapePoints; ++k)
+    {
+        const double x = double(k) / (YDynamics::kMaxShapePoints - 1);
+        YEnvelopePoint& p = shape.AppendPoint(x, x * (0.8 + 0.2 * (k % 3)) / 1.2);
+        if (k % 2) p.m_SmoothX1 = p.m_SmoothX2 = 0.5;
+    }
+    shape.Update();
+}
+
+// Host automation moves every parameter before every block, through each kind of shape: the
+// drawn one, processors and gate in compression, both processors expanding with the curve
+// continued above 0 dB, and one of each. The shapes are rebuilt in place before the blocks: no
+// block allocates or waits for a lock.
+TEST(YDynamics, BlocksWithEveryParameterAutomatedAllocateNothingAndNeverWait)
+{
+    auto rig = MakeRig(2);
+    YDynamics& m = rig.module;
+    Signals in = {Sine(256, 440.0, 0.5), Sine(256, 660.0, 0.25)};
+    Signals out = in;
+    float* ip[4] = {in[0].data(), in[1].data(), in[1].data(), in[0].data()};
+    float* op[2] = {out[0].data(), out[1].data()};
+    struct Phase
+    {
+        const char* name;
+        bool drawn, expander1, expander2, above0dB;
+    };
+    const Phase phases[] = {{"drawn shape", true, false, false, false},
+                            {"compressors", false, false, false, false},
+                            {"expanders, curve above 0 dB", false, true, true, true},
+                            {"compressor and expander", false, true, false, false}};
+    int32_t block = 0;
+    for (const Phase& phase : phases)
+    {
+        m.EnabledCustomShape = phase.drawn;
+        if (phase.drawn) DrawLargestShape(m);
+        m.Expander1 = phase.expander1;
+        m.Expander2 = phase.expander2;
+        m.DoNotLimitAbove0dB = phase.above0dB;
+        AutomateEveryParameter(m, block++);
+        m.ProcessAudio_Gate(ip, op, 256, nullptr);  // the block after an option change
+        int32_t mostPoints = 0, fewestPoints = YDynamics::kMaxShapePoints;
+        AllocationCounter allocations;
+        LockWaitCounter waits;
+        for (int32_t b = 0; b < 21; ++b)
+        {
+            AutomateEveryParameter(m, block++);
+            m.ProcessAudio_Gate(ip, op, 256, nullptr);
+            mostPoints = std::max(mostPoints, m.GetShape().GetPointCount());
+            fewestPoints = std::min(fewestPoints, m.GetShape().GetPointCount());
+        }
+        EXPECT_EQ(allocations.Count(), 0) << phase.name;
+        EXPECT_EQ(waits.Count(), 0) << phase.name;
+        if (phase.drawn)
+            EXPECT_EQ(mostPoints, YDynamics::kMaxShapePoints);
+        else
+            EXPECT_LT(fewestPoints, mostPoints) << phase.name << ": the automation reshapes the curve";
+        for (const Signal& s : out)
+            for (float v : s) ASSERT_TRUE(std::isfinite(v)) << phase.name;
+    }
 }
 }  // namespace YDynamicsTest
 

@@ -4,6 +4,7 @@
 #include "ModuleTestSupport.h"
 #include "modules/YSaturator.h"
 #include "support/AllocationCounter.h"
+#include "support/LockWaitCounter.h"
 #include "support/TreeText.h"
 
 #include "io/YDataTreeNode.h"
@@ -227,5 +228,35 @@ TEST(YSaturator, AutomatedBlocksWithoutTheCompanderAllocateNothing)
         m.ProcessAudio_Gate(ip, op, 256, nullptr);
     }
     EXPECT_EQ(counter.Count(), 0);
+}
+
+// Host automation moves every parameter before every block, the compander's among them (its
+// shape is rebuilt in place whenever it is on): no block allocates or waits for a lock.
+TEST(YSaturator, BlocksWithEveryParameterAutomatedAllocateNothingAndNeverWait)
+{
+    for (const int32_t channels : {1, 2})
+    {
+        Rig<YSaturator> rig(std::make_unique<YSaturator>(Descriptor()), channels, 48000.0, 1);
+        YSaturator& m = rig.module;
+        Signals in = {Sine(256, 440.0, 0.7), Sine(256, 550.0, 0.2)};
+        Signals out = in;
+        float* ip[2] = {in[0].data(), in[1].data()};
+        float* op[2] = {out[0].data(), out[1].data()};
+        m.ProcessAudio_Gate(ip, op, 256, nullptr);
+        int32_t companded = 0;
+        AllocationCounter allocations;
+        LockWaitCounter waits;
+        for (int32_t b = 0; b < 42; ++b)
+        {
+            AutomateEveryParameter(m, b);
+            m.ProcessAudio_Gate(ip, op, 256, nullptr);
+            if (m.IsCompanderOn()) ++companded;
+        }
+        EXPECT_EQ(allocations.Count(), 0) << channels << " channels";
+        EXPECT_EQ(waits.Count(), 0) << channels << " channels";
+        EXPECT_GT(companded, 10) << "the compander took part";
+        for (int32_t c = 0; c < channels; ++c)
+            for (float v : out[size_t(c)]) ASSERT_TRUE(std::isfinite(v));
+    }
 }
 }  // namespace YSaturatorTest

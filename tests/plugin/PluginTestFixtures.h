@@ -169,6 +169,8 @@ public:
     }
     std::vector<int32_t> midiOffsets;
     std::vector<int32_t> latencies;
+    // The thread of each report (VST 3 hosts want it on their UI thread).
+    std::vector<std::thread::id> latencyThreads;
     std::vector<int32_t> begun, ended;
     std::vector<std::pair<int32_t, double>> performed;
 
@@ -180,6 +182,7 @@ public:
     {
         YAudioPluginInterface::ReportLatency(latency);
         latencies.push_back(latency);
+        latencyThreads.push_back(std::this_thread::get_id());
     }
 };
 

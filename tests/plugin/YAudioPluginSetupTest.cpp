@@ -1,6 +1,8 @@
 #include "PluginTestFixtures.h"
 
 #include "plugin/YPluginClock.h"
+#include "support/AllocationCounter.h"
+#include "support/LockWaitCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -221,13 +223,31 @@ TEST_F(PluginFixture, DeferredLatencyCheckReachesTheHost)
     Run(b);
     Run(b);
     EXPECT_EQ(adapter.GetLatency(), 0);
-    Run(b);
-    // The block that finds the quarter second past hands the re-check (new latency buffers, the
-    // report) to the instance's worker, and none is pending afterwards.
+    {
+        // The audio thread only hands the work on: no wait, no allocation.
+        LockWaitCounter waits;
+        AllocationCounter allocations;
+        Run(b);
+        EXPECT_EQ(waits.Count(), 0);
+        EXPECT_EQ(allocations.Count(), 0);
+    }
+    // The block that finds the quarter second past hands the re-check (new latency buffers) to the
+    // instance's worker, and none is pending afterwards; the worker only flags the report.
     plugin->WaitForDeferredWork();
-    EXPECT_EQ(adapter.GetLatency(), 256);
     EXPECT_EQ(plugin->GetStoredLatency(), 256);
     EXPECT_LT(plugin->GetLatencyCheckCountdown(), 0);
+    EXPECT_EQ(adapter.GetLatency(), 0);
+    EXPECT_TRUE(adapter.IsLatencyPending());
+
+    // The UI thread's next tick (here: this thread) tells the host, once.
+    const size_t before = adapter.latencies.size();
+    adapter.OnTimer();
+    adapter.OnTimer();
+    EXPECT_EQ(adapter.GetLatency(), 256);
+    ASSERT_EQ(adapter.latencies.size(), before + 1);
+    EXPECT_EQ(adapter.latencies.back(), 256);
+    EXPECT_EQ(adapter.latencyThreads.back(), std::this_thread::get_id());
+    EXPECT_FALSE(adapter.IsLatencyPending());
 }
 
 namespace

@@ -1,6 +1,7 @@
 #include "hosts/aax/YAudioPluginAAXAdapter.h"
 
 #include "core/YException.h"
+#include "core/YLockWait.h"
 #include "hosts/YFallbackHostServices.h"
 #include "hosts/YHostCall.h"
 #include "hosts/YHostText.h"
@@ -452,10 +453,17 @@ void YAudioPluginAAXAdapter::SendBypassAutomation(bool on)
 
 void YAudioPluginAAXAdapter::GenerateMIDIEvent(int32_t sampleOffset, const uint8_t* bytes)
 {
-    YLock guard(m_MIDILock);
+    // The audio thread only tries the queue's lock: an event it cannot add at once is refused
+    // and counted like one that finds the queue full. Other threads wait for it.
+    if (!m_MIDILock.Lock(!YRealTimeScope::IsCurrentThread()))
+    {
+        m_DroppedMIDI.Add();
+        return;
+    }
     if (m_MIDICount >= kMIDIQueueRoom)
     {
         m_DroppedMIDI.Add();
+        m_MIDILock.Unlock();
         return;
     }
     Aax::MidiPacket& packet = m_MIDIQueue[size_t(m_MIDICount++)];
@@ -463,6 +471,7 @@ void YAudioPluginAAXAdapter::GenerateMIDIEvent(int32_t sampleOffset, const uint8
     packet.mLength = 4;
     std::memcpy(packet.mData, bytes, 4);
     packet.mIsImmediate = 0;
+    m_MIDILock.Unlock();
 }
 
 void YAudioPluginAAXAdapter::ReportLatency(int32_t latency)
@@ -529,10 +538,12 @@ void YAudioPluginAAXAdapter::ScheduleIncomingMIDI(Aax::ProcessContext& context)
 void YAudioPluginAAXAdapter::PostOutgoingMIDI(Aax::ProcessContext& context)
 {
     auto* node = static_cast<Aax::IMidiNode*>(context.fields[kFieldMIDIOutput]);
-    YLock guard(m_MIDILock);
+    // Only tried: while another thread adds an event, the queue goes with the next block.
+    if (!m_MIDILock.Lock(false)) return;
     if (node)
         for (int32_t i = 0; i < m_MIDICount; ++i) node->PostMIDIPacket(&m_MIDIQueue[size_t(i)]);
     m_MIDICount = 0;
+    m_MIDILock.Unlock();
 }
 
 void YAudioPluginAAXAdapter::ArrangeInputs(float* const* host, int32_t inputChannels, const int32_t* sideChain,
@@ -553,6 +564,7 @@ void YAudioPluginAAXAdapter::ArrangeInputs(float* const* host, int32_t inputChan
 
 void YAudioPluginAAXAdapter::Process(Aax::ProcessContext& context)
 {
+    YRealTimeScope realTime;
     YCatchConvention("YAudioPluginAAXAdapter::Process", [&] {
         const auto* lengthField = static_cast<const int32_t*>(context.fields[kFieldBufferLength]);
         const int32_t frames = lengthField ? std::max(*lengthField, 0) : 0;

@@ -87,6 +87,9 @@ public:
     void EndEdit(int32_t parameter) override;
     void SendBypassAutomation(bool on) override;
     // Host audio thread, inside a block.
+    // Any thread. On the host audio thread (inside a block) the queue's lock is only tried: an
+    // event that would have to wait is refused and counted (ReportRefusedEntries); other threads
+    // wait for the lock, which is only ever held for a copy.
     void GenerateMIDIEvent(int32_t sampleOffset, const uint8_t* bytes) override;
     void ReportLatency(int32_t latency) override;
 

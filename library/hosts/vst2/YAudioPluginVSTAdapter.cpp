@@ -1,6 +1,7 @@
 #include "hosts/vst2/YAudioPluginVSTAdapter.h"
 
 #include "core/YException.h"
+#include "core/YLockWait.h"
 #include "core/YRounding.h"
 #include "hosts/YFallbackHostServices.h"
 #include "hosts/YHostEditor.h"
@@ -92,6 +93,9 @@ public:
             return 0;
         case effEditIdle:
             YCatchConvention("YAudioPluginVSTAdapter::YEditor::idle", [&] {
+                // The host's GUI thread: where the host wants ioChanged (a latency change the
+                // worker left pending) and the learnt values the audio thread left.
+                m_Adapter.GetPlugin()->DeliverHostReports();
                 m_Adapter.GetPlugin()->ProcessUpdate();
                 PumpEditorMessages();
             });
@@ -372,10 +376,13 @@ void YAudioPluginVSTAdapter::CopyTransport(bool offline)
 
 void YAudioPluginVSTAdapter::DeliverIncomingMIDI()
 {
+    // Only tried: while processEvents fills the queue on another thread, its events wait for the
+    // next block instead of this block waiting for them.
+    if (m_InLock.Lock(false))
     {
-        YLock guard(m_InLock);
         std::swap(m_InFill, m_InDeliver);
         m_InFill.m_Count = 0;
+        m_InLock.Unlock();
     }
     for (int32_t i = 0; i < m_InDeliver.m_Count; ++i)
     {
@@ -387,11 +394,12 @@ void YAudioPluginVSTAdapter::DeliverIncomingMIDI()
 
 void YAudioPluginVSTAdapter::SendOutgoingMIDI()
 {
-    {
-        YLock guard(m_OutLock);
-        std::swap(m_OutFill, m_OutSend);
-        m_OutFill.m_Count = 0;
-    }
+    // Only tried: while another thread adds an event, the queue goes to the host with the next
+    // block; nothing is lost.
+    if (!m_OutLock.Lock(false)) return;
+    std::swap(m_OutFill, m_OutSend);
+    m_OutFill.m_Count = 0;
+    m_OutLock.Unlock();
     if (m_OutSend.m_Count == 0) return;
     auto* block = reinterpret_cast<VstEvents*>(m_OutBlock.get());
     block->numEvents = m_OutSend.m_Count;
@@ -405,6 +413,7 @@ void YAudioPluginVSTAdapter::SendOutgoingMIDI()
 void YAudioPluginVSTAdapter::processReplacing(float** inputs, float** outputs, int32_t frames)
 {
     if (!outputs || frames <= 0) return;
+    YRealTimeScope realTime;
     YCatchConvention("YAudioPluginVSTAdapter::processReplacing", [&] {
         const bool offline = IsOffline();
         SetOfflineAndUpdate(offline);
@@ -473,18 +482,25 @@ int64_t YAudioPluginVSTAdapter::ReportRefusedEntries()
 
 void YAudioPluginVSTAdapter::GenerateMIDIEvent(int32_t sampleOffset, const uint8_t* bytes)
 {
-    YLock guard(m_OutLock);
-    if (m_OutFill.m_Count >= kMIDIQueueRoom)
+    // The audio thread only tries the queue's lock: an event it cannot add at once is refused
+    // and counted like one that finds the queue full. Other threads wait for it.
+    if (!m_OutLock.Lock(!YRealTimeScope::IsCurrentThread()))
     {
         m_DroppedOut.Add();
         return;
     }
-    VstMidiEvent& e = m_OutFill.m_Events[size_t(m_OutFill.m_Count++)];
-    std::memset(&e, 0, sizeof(e));
-    e.type = kVstMidiType;
-    e.byteSize = int32_t(sizeof(VstMidiEvent));
-    e.deltaFrames = sampleOffset;
-    std::memcpy(e.midiData, bytes, 4);
+    if (m_OutFill.m_Count >= kMIDIQueueRoom)
+        m_DroppedOut.Add();
+    else
+    {
+        VstMidiEvent& e = m_OutFill.m_Events[size_t(m_OutFill.m_Count++)];
+        std::memset(&e, 0, sizeof(e));
+        e.type = kVstMidiType;
+        e.byteSize = int32_t(sizeof(VstMidiEvent));
+        e.deltaFrames = sampleOffset;
+        std::memcpy(e.midiData, bytes, 4);
+    }
+    m_OutLock.Unlock();
 }
 
 // ---- parameters --------------------------------------------------------------------------------------

@@ -85,6 +85,9 @@ public:
     void EndEdit(int32_t parameter) override;
     // Host audio thread, inside a block: appended to the outgoing queue (dropped and counted past
     // its room), sent to the host at the block's end.
+    // Any thread. On the host audio thread (inside a block) the queue's lock is only tried: an
+    // event that would have to wait is refused and counted (ReportRefusedEntries); other threads
+    // wait for the lock, which is only ever held for a copy.
     void GenerateMIDIEvent(int32_t sampleOffset, const uint8_t* bytes) override;
     void ReportLatency(int32_t latency) override;
     void UpdateParameterNames() override;
