@@ -6,6 +6,7 @@
 #include "engine/YAudioPluginModular.h"
 #include "modules/YBandPass.h"
 #include "modules/YVibrato.h"
+#include "modules/feedback/YFeedback.h"
 #include "support/AubioPitch.h"
 #include "support/Oracle.h"
 
@@ -66,6 +67,13 @@ TEST(ProductDelayPath, TheDelayPathCarriesTheVibratosPitchModulation)
     Settle(*p);  // the macro controls glide for about 0.2 s
     ASSERT_TRUE(Slot(*p, "Modular 1").GetEnabled().Get());
     YAudioPluginModular& path = DelayPath(*p);
+    // "Feedback 1" passes none of the delay's output at its built-in input volume 0; this
+    // instance lets it through, so that the vibrato after it has a tone to bend.
+    auto* feedback = dynamic_cast<YFeedback*>(Slot(path, "Feedback 1").GetPlugin());
+    ASSERT_NE(feedback, nullptr);
+    feedback->m_InputVolume.Value().Set(1.0);
+    feedback->m_InputVolume.ResetTarget();
+    feedback->m_InputVolume.ResetRamp();
 
     // The path's own output: the band-pass passes the tone, the vibrato bends it. The path is an
     // inner instance: it takes blocks no longer than the block size its outer set it up for.
