@@ -767,7 +767,12 @@ void YAudioPlugin::ApplyLatencyChange()
         UpdateLatency(true, false);
         CancelLatencyCheck();
     }
-    if (m_HostInterface) m_HostInterface->SetLatencyPending();
+    if (!m_HostInterface) return;
+    m_HostInterface->SetLatencyPending();
+    // The host's UI thread hears of it at the next editor tick. Without an open editor nothing
+    // ticks there, and the host would run with the old latency until it re-activates the
+    // plug-in: misaligned audio is worse than a report from this (non-audio) thread.
+    if (!IsEditorOpen() && !YRealTimeScope::IsCurrentThread()) m_HostInterface->DeliverPendingLatency();
 }
 
 void YAudioPlugin::AllocateLatencyBuffers()

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "support/AllocationCounter.h"
+#include "support/IdleEditor.h"
 #include "support/LockWaitCounter.h"
 
 #include <functional>
@@ -271,6 +272,10 @@ TEST_F(NotifyFixture, LatencyRestartsTheComponentUnlessAnotherCallIsBusy)
 // left pending, and the next tick of the UI thread (the adapter's timer or the editor's) reports it.
 TEST_F(NotifyFixture, LatencyFoundByTheWorkerRestartsTheComponentOnTheUIThread)
 {
+    // With an open editor its tick runs on the UI thread.
+    plugin->makeEditor = [] { return std::make_unique<IdleEditor>(); };
+    ASSERT_NE(plugin->CreateEditor(), nullptr);
+    plugin->SetEditorOpen(true);
     // Set-up starts the instance's worker.
     ProcessSetup setup{kRealtime, kSample32, 4096, 48000.0};
     adapter->setupProcessing(setup);
@@ -327,6 +332,20 @@ TEST_F(NotifyFixture, LatencyFoundByTheWorkerRestartsTheComponentOnTheUIThread)
         EXPECT_EQ(adapter->GetLatency(), 96 + 32 * which);
         EXPECT_FALSE(adapter->IsLatencyPending());
     }
+
+    // Closed, nothing ticks there: the worker restarts the component itself rather than leave
+    // the host on the old latency.
+    plugin->SetEditorOpen(false);
+    handler.calls.clear();
+    handler.restartThreads.clear();
+    plugin->latency = 200;
+    plugin->OnLatencyChanged(false);
+    Process(nullptr);
+    plugin->WaitForDeferredWork();
+    EXPECT_EQ(handler.calls, (std::vector<std::string>{"restart 8"}));
+    ASSERT_EQ(handler.restartThreads.size(), 1u);
+    EXPECT_NE(handler.restartThreads[0], std::this_thread::get_id());
+    EXPECT_EQ(adapter->GetLatency(), 200);
 }
 
 TEST_F(NotifyFixture, OutgoingMIDIBecomesHostEvents)

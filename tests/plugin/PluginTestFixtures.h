@@ -8,6 +8,7 @@
 #include "plugin/YAudioPluginInterface.h"
 #include "plugin/YPluginOversampler.h"
 #include "support/HeldElsewhere.h"
+#include "support/IdleEditor.h"
 
 #include <gtest/gtest.h>
 
@@ -76,6 +77,13 @@ public:
         pieces.reserve(4096);
         notes.reserve(256);
         sideOutputs.reserve(256);
+    }
+
+    // With it set the instance builds an editor that shows nothing (tests of the editor's tick).
+    bool withEditor = false;
+    std::unique_ptr<YPluginEditor> BuildEditor() override
+    {
+        return withEditor ? std::make_unique<IdleEditor>() : nullptr;
     }
 
     float gain = 0.5f;

@@ -215,6 +215,9 @@ TEST_F(PluginFixture, SampleRateAndSetUpGuards)
 TEST_F(PluginFixture, DeferredLatencyCheckReachesTheHost)
 {
     plugin->SetSleepOnSilence(false);
+    plugin->withEditor = true;
+    ASSERT_NE(plugin->CreateEditor(), nullptr);
+    plugin->SetEditorOpen(true);
     Start();
     EXPECT_EQ(adapter.GetLatency(), 0);
     plugin->latency = 256;
@@ -248,6 +251,26 @@ TEST_F(PluginFixture, DeferredLatencyCheckReachesTheHost)
     EXPECT_EQ(adapter.latencies.back(), 256);
     EXPECT_EQ(adapter.latencyThreads.back(), std::this_thread::get_id());
     EXPECT_FALSE(adapter.IsLatencyPending());
+}
+
+// Without an open editor nothing ticks on the host's UI thread: the worker tells the host itself,
+// so that the host never runs on with the old latency.
+TEST_F(PluginFixture, WithoutAnEditorTheWorkerReportsTheLatency)
+{
+    plugin->SetSleepOnSilence(false);
+    Start();
+    plugin->latency = 256;
+    plugin->OnLatencyChanged(false);
+    Block b(4800);
+    const size_t before = adapter.latencies.size();
+    Run(b);
+    plugin->WaitForDeferredWork();
+    EXPECT_EQ(adapter.GetLatency(), 256);
+    ASSERT_EQ(adapter.latencies.size(), before + 1);
+    EXPECT_NE(adapter.latencyThreads.back(), std::this_thread::get_id());
+    EXPECT_FALSE(adapter.IsLatencyPending());
+    adapter.OnTimer();
+    EXPECT_EQ(adapter.latencies.size(), before + 1);
 }
 
 namespace
