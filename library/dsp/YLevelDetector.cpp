@@ -14,26 +14,16 @@ const char* const kShapeNames[] = {"Slowest", "Slow",   "Medium", "Fast",
 YKeywordTableT<6> s_ReleaseTimeNames(kReleaseTimeNames);
 YKeywordTableT<8> s_ShapeNames(kShapeNames);
 
+// A detector mode stored as its name; the reference mode is not written, and a missing or unknown
+// name (with belowOneIsDefault also the first one) loads it.
 template <int N>
 void StoreMode(const YStoreContext& context, const char* key, int32_t& mode, int32_t fallback,
                const char* const (&names)[N], YKeywordTableT<N>& table, bool belowOneIsDefault)
 {
-    using namespace YStoreAttributes;
-    YDataTreeNode& node = *context.m_Node;
-    if (context.IsStoring())
-    {
-        if (mode != fallback && mode >= 0 && mode < N) WriteText(node, key, YString::FromCString(names[mode]));
-        return;
-    }
-    if (!node.HasAttribute(Key(key)))
-    {
-        mode = fallback;
-        return;
-    }
-    YString text;
-    node.GetCachedAttribute().ToString(text);
-    const int32_t index = text.IsEmpty() ? -1 : table.Find(text);
-    mode = index < 0 || (belowOneIsDefault && index < 1) ? fallback : index;
+    YStoreAttributes::NamedItem(
+        context, key, mode, N, [&](int32_t i) { return names[i]; },
+        [&](const YString& text) { return table.Find(text); }, mode != fallback, fallback, fallback);
+    if (!context.IsStoring() && belowOneIsDefault && mode < 1) mode = fallback;
 }
 }  // namespace
 

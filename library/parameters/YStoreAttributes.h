@@ -91,27 +91,39 @@ inline void Text(const YStoreContext& context, const char* key, YString& value, 
 {
     Text(context, Key(key), value, write);
 }
-// Item text: an index into a keyword table, written as its keyword when write is set (an index
-// outside the table writes nothing); read back through the table (case and accents ignored), a
-// missing key giving fallback and an empty or unknown text item 0.
-template <int N>
-void Item(const YStoreContext& context, const char* key, int32_t& index, YKeywordTableT<N>& table, int32_t fallback,
-          bool write)
+// A name from a list of count names, stored as its text: name(i) gives item i's text and find
+// maps a stored text to an index (negative: unknown). Written when write is set (an index outside
+// the list writes nothing); read back, a missing key gives missing and an empty or unknown text
+// gives foreign.
+template <class Name, class Find>
+void NamedItem(const YStoreContext& context, const char* key, int32_t& index, int32_t count, Name name, Find find,
+               bool write, int32_t missing, int32_t foreign)
 {
     YDataTreeNode& node = *context.m_Node;
     if (context.IsStoring())
     {
-        if (write && index >= 0 && index < N) WriteText(node, key, YString::FromCString(table.GetKeyword(index)));
+        if (write && index >= 0 && index < count) WriteText(node, key, YString::FromCString(name(index)));
         return;
     }
     if (!node.HasAttribute(Key(key)))
     {
-        index = fallback;
+        index = missing;
         return;
     }
     YString text;
     node.GetCachedAttribute().ToString(text);
-    const int32_t found = table.Find(text);
-    index = found < 0 ? 0 : found;
+    const int32_t found = text.IsEmpty() ? -1 : find(text);
+    index = found < 0 ? foreign : found;
+}
+// Item text: an index into a keyword table, written as its keyword when write is set; read back
+// through the table (case and accents ignored), a missing key giving fallback and an empty or
+// unknown text item 0.
+template <int N>
+void Item(const YStoreContext& context, const char* key, int32_t& index, YKeywordTableT<N>& table, int32_t fallback,
+          bool write)
+{
+    NamedItem(
+        context, key, index, N, [&](int32_t i) { return table.GetKeyword(i); },
+        [&](const YString& text) { return table.Find(text); }, write, fallback, 0);
 }
 }  // namespace YStoreAttributes

@@ -42,21 +42,8 @@ template <class Find>
 void EqName(const YStoreContext& context, const char* key, int32_t& value, const char* const* names, int32_t count,
             int32_t written, int32_t missing, int32_t foreign, Find find)
 {
-    YDataTreeNode& node = *context.m_Node;
-    if (context.IsStoring())
-    {
-        if (value != written && value >= 0 && value < count) WriteText(node, key, EqBandText(names[value]));
-        return;
-    }
-    if (!node.HasAttribute(Key(key)))
-    {
-        value = missing;
-        return;
-    }
-    YString text;
-    node.GetCachedAttribute().ToString(text);
-    const int32_t found = text.IsEmpty() ? -1 : find(text);
-    value = found >= 0 ? found : foreign;
+    NamedItem(
+        context, key, value, count, [&](int32_t i) { return names[i]; }, find, value != written, missing, foreign);
 }
 }  // namespace
 
