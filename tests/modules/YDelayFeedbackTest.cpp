@@ -2,7 +2,8 @@
 // against a numpy run of the limited recursion (oracles/delay_feedback.py), their switches at the
 // frequency thresholds and their quality from "Resonance"; the saturator's writes against the
 // numbers its curve must give and a float32 numpy model; the saturation ramp; the Silence fade
-// of a ring; the Freeze crossfade's level stepping; and that no per-sample piece allocates.
+// of a ring; the Freeze crossfade's level stepping; the whole stage of a form with its write rule
+// (Normal, Silence, Freeze); and that no per-sample piece allocates.
 #include "modules/delay/YDelayFeedback.h"
 
 #include "ModuleTestSupport.h"
@@ -356,8 +357,9 @@ TEST(YDelayFeedback, ASaturationRampStartsUnshaped)
     const auto expected = Oracle("delay_feedback.py", lines, "shape");
     ASSERT_EQ(expected.size(), size_t(kCount)) << "python3 with numpy did not answer";
     for (int32_t i = 0; i < kCount; ++i) EXPECT_NEAR(written[i], expected[i][0], 1e-6) << "sample " << i;
-    path.Restart();
-    EXPECT_EQ(NormalWrite(path.Line(0.5, a, b, left)), 0.5f);
+    // The next pass (another channel) starts from the block's value again.
+    Path<false, false, true> next(unused, unused, saturator, 0.0, step);
+    EXPECT_EQ(NormalWrite(next.Line(0.5, a, b, left)), 0.5f);
 }
 
 TEST(YDelayFeedback, SaturationAtRestNearZeroRunsNoStage)
@@ -531,6 +533,102 @@ TEST(YDelayFeedback, FreezeReleaseEndsOnlyAtOrBelowItsIdleLevel)
     EXPECT_EQ(step, 0.5f);
 }
 
+// ---- the whole stage -------------------------------------------------------------------------
+
+// One form's stage over two lines for a few samples: what it wrote, and the states it left.
+struct StageRun
+{
+    std::vector<float> written;
+    YBiquadState hp[2], lp[2];
+    YShaperChannelState shaper[2];
+    float level = 0.0f;
+    double saturation = 0.0;
+};
+
+template <bool HighPass, bool LowPass, bool Saturation, int32_t Buffer>
+StageRun RunStage(float level, float step, double saturation, double saturationStep)
+{
+    YBiquadDesign hp, lp;
+    DesignSections(hp, lp, 300.0, 3000.0, 0.5, 48000.0, true);
+    YWaveshaper saturator;
+    SetUpSaturator(saturator);
+    StageRun run;
+    Stage<HighPass, LowPass, Saturation, Buffer> stage(hp, lp, saturator, saturation, saturationStep, level, step);
+    for (int32_t i = 0; i < 32; ++i)
+    {
+        for (int32_t c = 0; c < 2; ++c)
+        {
+            const double v = 0.5 * std::sin(0.2 * i + c) + 0.1;
+            const float own = 0.25f * float(c + 1);
+            run.written.push_back(stage.Write(v, own, run.hp[c], run.lp[c], run.shaper[c]));
+        }
+        stage.EndSample();
+    }
+    run.level = stage.FreezeLevel();
+    run.saturation = stage.SaturationAmount();
+    return run;
+}
+
+bool SameState(const YBiquadState& a, const YBiquadState& b)
+{
+    return a.y1 == b.y1 && a.x1 == b.x1 && a.y2 == b.y2 && a.x2 == b.x2;
+}
+
+TEST(YDelayFeedback, NormalStageWithoutOptionsWritesTheLineInput)
+{
+    const StageRun run = RunStage<false, false, false, kNormal>(0.3f, 0.1f, 0.0, 0.0);
+    size_t k = 0;
+    for (int32_t i = 0; i < 32; ++i)
+        for (int32_t c = 0; c < 2; ++c) EXPECT_EQ(run.written[k++], float(0.5 * std::sin(0.2 * i + c) + 0.1));
+    EXPECT_EQ(run.level, 0.3f);
+    YBiquadState rest;
+    EXPECT_TRUE(SameState(run.hp[0], rest));
+    EXPECT_TRUE(SameState(run.lp[1], rest));
+}
+
+// Silence writes zeros while the sections and the saturator run on exactly as in the Normal form.
+TEST(YDelayFeedback, SilenceStageWritesZerosAndKeepsItsSectionsRunning)
+{
+    const StageRun normal = RunStage<true, true, true, kNormal>(0.4f, 0.01f, 0.2, 0.01);
+    const StageRun silence = RunStage<true, true, true, kSilence>(0.4f, 0.01f, 0.2, 0.01);
+    for (float w : silence.written) EXPECT_EQ(w, 0.0f);
+    for (int32_t c = 0; c < 2; ++c)
+    {
+        EXPECT_TRUE(SameState(silence.hp[c], normal.hp[c])) << c;
+        EXPECT_TRUE(SameState(silence.lp[c], normal.lp[c])) << c;
+        EXPECT_NE(silence.lp[c].y1, 0.0);
+    }
+    EXPECT_EQ(silence.saturation, normal.saturation);
+    EXPECT_EQ(silence.level, 0.4f);
+    EXPECT_EQ(normal.level, 0.4f);
+}
+
+TEST(YDelayFeedback, FreezeStageBlendsTheShapedValueWithTheLinesOwnRead)
+{
+    // From level 0: the first sample writes what the Normal form writes; the level then climbs.
+    const float step = float(100.0 / 48000.0);
+    const StageRun normal = RunStage<true, true, true, kNormal>(0.0f, step, 0.5, 0.0);
+    const StageRun rising = RunStage<true, true, true, kFreeze>(0.0f, step, 0.5, 0.0);
+    EXPECT_EQ(rising.written[0], normal.written[0]);
+    EXPECT_EQ(rising.written[1], normal.written[1]);
+    EXPECT_NE(rising.written[63], normal.written[63]);
+    EXPECT_NEAR(rising.level, 32 * step, 1e-6);
+    // Fully frozen: each line re-writes its own read, unshaped and unfiltered; the sections run on.
+    const StageRun frozen = RunStage<true, true, true, kFreeze>(1.0f, step, 1.0, 0.0);
+    for (size_t k = 0; k < frozen.written.size(); ++k) EXPECT_EQ(frozen.written[k], k % 2 ? 0.5f : 0.25f) << k;
+    EXPECT_EQ(frozen.level, 1.0f);
+    EXPECT_TRUE(SameState(frozen.lp[1], normal.lp[1]));
+
+    // Half way at full saturation: 0.5 shapes to 1.044408, blended half and half with 0.2.
+    YBiquadDesign unused;
+    YWaveshaper saturator;
+    SetUpSaturator(saturator);
+    YBiquadState a, b;
+    YShaperChannelState state;
+    Stage<false, false, true, kFreeze> half(unused, unused, saturator, 1.0, 0.0, 0.5f, 0.0f);
+    EXPECT_NEAR(half.Write(0.5, 0.2f, a, b, state), 0.5 * 1.044408 + 0.5 * 0.2, 1e-6);
+}
+
 // ---- real time -------------------------------------------------------------------------------
 
 TEST(YDelayFeedback, NoPieceAllocates)
@@ -549,15 +647,18 @@ TEST(YDelayFeedback, NoPieceAllocates)
     UpdateFreezeState(true, 48000.0, fading, level, step);
     FadeOutRing(ring.data(), 4096, 17, SilenceFadeLength(48000.0, 256));
     Path<true, true, true> path(hp, lp, saturator, 0.0, 1e-3);
+    Stage<true, true, true, kFreeze> stage(hp, lp, saturator, 0.0, 1e-3, level, step);
     for (int32_t i = 0; i < 512; ++i)
     {
         for (int32_t c = 0; c < 4; ++c)
         {
-            const double v = path.Line(0.8 * std::sin(0.01 * (i + c)), hpStates[size_t(c)], lpStates[size_t(c)],
-                                       shaperStates[size_t(c)]);
+            const size_t k = size_t(c);
+            const double v = path.Line(0.8 * std::sin(0.01 * (i + c)), hpStates[k], lpStates[k], shaperStates[k]);
             sum += FreezeWrite(v, ring[size_t(i)], level) + NormalWrite(v) + SilenceWrite(v);
+            sum += stage.Write(v, ring[size_t(i)], hpStates[k], lpStates[k], shaperStates[k]);
         }
         path.EndSample();
+        stage.EndSample();
         StepFreezeLevel(level, step);
     }
     EXPECT_EQ(counter.Count(), 0);

@@ -89,15 +89,16 @@ inline bool SaturationStageRuns(double start, bool ramping)
     return ramping || !(start <= kSaturationAtRest);
 }
 
-// The running saturation amount of one pass over the samples. Shape writes the amount into the
-// saturator's mix before every call, so every line of a sample sees the same amount; Advance
-// moves it on after the sample's writes. A ramp from 0 thus leaves its first sample unshaped.
+// The running saturation amount of one pass over the samples (made afresh for each pass, so every
+// channel of the path for other channel counts starts from the block's value). Shape writes the
+// amount into the saturator's mix before every call, so every line of a sample sees the same
+// amount; Advance moves it on after the sample's writes. A ramp from 0 thus leaves its first
+// sample unshaped.
 class SaturationStage
 {
 public:
     SaturationStage(YWaveshaper& saturator, double start, double step)
-        : m_Curve(saturator.curve), m_Shape(saturator.GetSampleFunction()), m_Start(start), m_Step(step),
-          m_Amount(start)
+        : m_Curve(saturator.curve), m_Shape(saturator.GetSampleFunction()), m_Step(step), m_Amount(start)
     {
     }
 
@@ -107,22 +108,19 @@ public:
         return double(m_Shape(m_Curve, state, float(v)));
     }
     void Advance() { m_Amount += m_Step; }
-    // Back to the block's start: each channel's pass of the path for other channel counts.
-    void Restart() { m_Amount = m_Start; }
     double Amount() const { return m_Amount; }
 
 private:
     YWaveshaperCurve& m_Curve;
     YWaveshaper::SampleFunction m_Shape;
-    double m_Start;
     double m_Step;
     double m_Amount;
 };
 
 // ---- the stages in series ------------------------------------------------------------------
-// The steps between the line input and the write, compiled per form: high-pass, low-pass,
+// The steps between the line input and the write rule, compiled per form: high-pass, low-pass,
 // saturation, each only where its switch is on. One per pass; Line per line write, EndSample
-// after a sample's writes, Restart at the start of each channel's pass.
+// after a sample's writes.
 template <bool HighPass, bool LowPass, bool Saturation>
 class Path
 {
@@ -148,7 +146,6 @@ public:
         if constexpr (Saturation)
             m_Saturation.Advance();
     }
-    void Restart() { m_Saturation.Restart(); }
     double SaturationAmount() const { return m_Saturation.Amount(); }
 
 private:
@@ -191,6 +188,63 @@ inline void StepFreezeLevel(float& level, float step)
 // level down, and the first block that finds it at or below kFreezeIdle ends the crossfade
 // (`fading` false: the Normal forms return).
 void UpdateFreezeState(bool freezeOn, double sampleRate, bool& fading, float& level, float& step);
+
+// ---- the whole stage of one form ---------------------------------------------------------------
+// The buffer states, numbered as in the tap loop's variant number.
+inline constexpr int32_t kNormal = 0;
+inline constexpr int32_t kSilence = 1;
+inline constexpr int32_t kFreeze = 2;
+
+// Everything between a line's input and its write for one form of the tap loop: the path of the
+// form's sections and saturation, then its write rule. Made at the start of each pass over the
+// samples (each channel's pass in the path for other channel counts) from the engine's designs
+// and saturator, the block's saturation ramp and the tap's Freeze level and step:
+//     Stage<...> stage(highPass, lowPass, saturator, ramps.SaturationValue, ramps.SaturationStep,
+//                      tap.FreezeLevel, tap.FreezeStep);
+//     per sample: reads; line.Write(stage.Write(v, ownRead, hpState[c], lpState[c], shaper[c]));
+//                 ... for every line ...; stage.EndSample();
+//     after the pass of a Freeze form: tap.FreezeLevel = stage.FreezeLevel();
+// With no option on, Write is float(v).
+template <bool HighPass, bool LowPass, bool Saturation, int32_t Buffer>
+class Stage
+{
+    static_assert(Buffer == kNormal || Buffer == kSilence || Buffer == kFreeze);
+
+public:
+    Stage(const YBiquadDesign& highPass, const YBiquadDesign& lowPass, YWaveshaper& saturator, double saturation,
+          double saturationStep, float freezeLevel, float freezeStep)
+        : m_Path(highPass, lowPass, saturator, saturation, saturationStep), m_Level(freezeLevel), m_Step(freezeStep)
+    {
+    }
+
+    // The value the line receives for the line input `v`; `ownRead` is the sample this line
+    // delivered in the same sample period (used by Freeze only).
+    float Write(double v, float ownRead, YBiquadState& highPassState, YBiquadState& lowPassState,
+                YShaperChannelState& shaperState)
+    {
+        const double value = m_Path.Line(v, highPassState, lowPassState, shaperState);
+        if constexpr (Buffer == kSilence)
+            return SilenceWrite(value);
+        else if constexpr (Buffer == kFreeze)
+            return FreezeWrite(value, ownRead, m_Level);
+        else
+            return NormalWrite(value);
+    }
+    void EndSample()
+    {
+        m_Path.EndSample();
+        if constexpr (Buffer == kFreeze)
+            StepFreezeLevel(m_Level, m_Step);
+    }
+    // The Freeze level reached (the level given, unchanged, in the other forms).
+    float FreezeLevel() const { return m_Level; }
+    double SaturationAmount() const { return m_Path.SaturationAmount(); }
+
+private:
+    Path<HighPass, LowPass, Saturation> m_Path;
+    float m_Level;
+    float m_Step;
+};
 
 // ---- Silence -------------------------------------------------------------------------------
 // The fade of the main lines when Silence is switched on: 10 ms.
