@@ -4,6 +4,7 @@
 #include "YDelayTestRig.h"
 
 #include "dsp/YFractionalDelayLine.h"
+#include "simd/YBiquadDesign.h"
 #include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
@@ -337,5 +338,56 @@ TEST(YDelayTapEngine, ChangingBlocksAllocateNothing)
         for (const Signal& o : out)
             for (float v : o) ASSERT_TRUE(std::isfinite(v));
     }
+}
+// Modern: a delay that grows every block queues its lengths behind the running crossfade; the
+// crossfades that end inside the loop start the next one into a longer ring, which grows within
+// the reservation.
+TEST(YDelayTapEngine, ModernCrossfadesIntoLongerRingsWithoutAllocating)
+{
+    DelayRig rig(2);
+    rig.Set(0, TapSettings{.delay = 100, .algorithm = 1});
+    Signals in{Signal(256, 0.5f), Signal(256, -0.5f)}, out{Signal(256), Signal(256)};
+    float* ip[] = {in[0].data(), in[1].data()};
+    float* op[] = {out[0].data(), out[1].data()};
+    rig.module.ProcessBasicPlugin(ip, op, 256);
+    const YFractionalDelayLine& line = rig.Engine().m_Taps[0].m_MainLines[1];
+    const float* ring = line.GetBuffer();
+    EXPECT_EQ(line.GetSize(), 128);
+    AllocationCounter counter;
+    int32_t last = 100;
+    for (int32_t b = 1; b <= 40; ++b)
+    {
+        if (b <= 20) last = 100 + 3000 * b;
+        Hold(rig.module.m_Taps[0].m_Delay, SecondsFor(last, 48000.0));
+        rig.module.ProcessBasicPlugin(ip, op, 256);
+    }
+    EXPECT_EQ(counter.Count(), 0);
+    EXPECT_EQ(line.GetBuffer(), ring);
+    EXPECT_EQ(line.GetLength(), last);
+    EXPECT_EQ(line.GetSize(), YFractionalDelayLine::RingSizeFor(last));
+    EXPECT_EQ(line.GetRemaining(), 0);
+}
+
+// A block longer than the reset prepared for runs in pieces with the same result.
+TEST(YDelayTapEngine, LongBlocksRunInPiecesWithTheSameResult)
+{
+    Signals result[2];
+    int32_t longBlock = 0;
+    for (int32_t k = 0; k < 2; ++k)
+    {
+        DelayRig rig(2);
+        Hold(rig.module.m_Dry, 0.5);
+        rig.Set(0, TapSettings{.mode = 2, .delay = 300, .panorama = 0.3});
+        rig.Set(1, TapSettings{.delay = 700, .shuffle = 1.0});
+        YDelay::TapEngine& e = rig.Engine();
+        e.m_LowPass.SetFilter(YBiquadDesign::kLowPass, 0.0, 3000.0, 48000.0, 0.7);
+        e.m_LowPassOn = true;
+        longBlock = 2 * e.m_FilterScratchLength + 17;
+        result[k] = rig.Run(Impulses({1.0f, -0.5f}, size_t(3 * longBlock)), k == 0 ? 256 : longBlock);
+    }
+    ASSERT_GT(longBlock, 256);
+    for (int32_t c = 0; c < 2; ++c)
+        for (size_t i = 0; i < result[0][size_t(c)].size(); ++i)
+            ASSERT_EQ(result[0][size_t(c)][i], result[1][size_t(c)][i]) << c << " " << i;
 }
 }  // namespace YDelayTapEngineTest
