@@ -9,10 +9,14 @@
 #include "dsp/YFractionalDelayLine.h"
 #include "modules/delay/YDelayTapForm.h"
 #include "simd/YBiquadDesign.h"
+#include "support/AubioPitch.h"
+#include "support/Oracle.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <set>
 #include <sstream>
 #include <string>
@@ -263,6 +267,46 @@ TEST(YDelayTapLoop, DelayChangeGlidesOnTapeAndCrossfadesOnModern)
             for (size_t k = 2400; k < 12000; ++k) ASSERT_FLOAT_EQ(out[k], x[change + k - 12000]) << k;
         }
         for (size_t k = 12000; k < out.size(); ++k) ASSERT_FLOAT_EQ(out[k], x[change + k - 12000]) << k;
+    }
+}
+
+// Heard through aubio: a 300 Hz tone through the tap plays at 600 Hz while a Tape delay halves,
+// and stays at 300 Hz through a Modern change.
+TEST(YDelayTapLoop, TapePitchDoublesWhileTheDelayHalvesAndModernKeepsIt)
+{
+    for (int32_t algorithm : {0, 1})
+    {
+        DelayRig rig(2, kRate);
+        TapSettings t = Tap(1, 24000, 0.0, 0.0, 0.0, 0.707106781186);
+        t.algorithm = algorithm;
+        rig.Set(0, t);
+        const size_t change = 36000, n = 72000;
+        Signal x(n);
+        for (size_t i = 0; i < n; ++i) x[i] = float(0.5 * std::sin(2.0 * M_PI * 300.0 * double(i) / kRate));
+        const Signals first = rig.Run({Signal(x.begin(), x.begin() + change), Signal(x.begin(), x.begin() + change)});
+        t.delay = 12000;
+        rig.Set(0, t);
+        const Signals second = rig.Run({Signal(x.begin() + change, x.end()), Signal(x.begin() + change, x.end())});
+        Signal out = first[0];
+        out.insert(out.end(), second[0].begin(), second[0].end());
+        const std::string path = TempPath("delay_pitch") + ".wav";
+        ASSERT_TRUE(WriteMonoWav16(path, out, int(kRate)));
+        const std::vector<AubioReading> track = AubioPitchTrack(path, 2048, 256);
+        std::remove(path.c_str());
+        ASSERT_FALSE(track.empty()) << "aubiopitch did not run";
+        // The median reading of a window of the output, in seconds.
+        auto median = [&](double from, double to) {
+            std::vector<double> hz;
+            for (const AubioReading& r : track)
+                if (r.time >= from && r.time + 2048.0 / kRate <= to) hz.push_back(r.hz);
+            if (hz.empty()) return 0.0;
+            std::nth_element(hz.begin(), hz.begin() + hz.size() / 2, hz.end());
+            return hz[hz.size() / 2];
+        };
+        const double at = double(change) / kRate;
+        EXPECT_NEAR(median(0.6, at), 300.0, 3.0) << algorithm;
+        EXPECT_NEAR(median(at + 0.06, at + 0.24), algorithm == 0 ? 600.0 : 300.0, 6.0) << algorithm;
+        EXPECT_NEAR(median(at + 0.3, double(n) / kRate), 300.0, 3.0) << algorithm;
     }
 }
 
