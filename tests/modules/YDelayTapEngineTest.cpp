@@ -300,7 +300,7 @@ TEST(YDelayTapEngine, TapLengthIsLimitedToTenSeconds)
     EXPECT_EQ(m.GetTapLength(0, 48000.0, -1.0), 14400);   // no tempo: the time
 }
 
-// Blocks whose delay, Shuffle, Algorithm, mode, offsets and tap switches change allocate
+// Blocks whose delay, sync, Shuffle, Algorithm, mode, offsets and tap switches change allocate
 // nothing: the rings were reserved at reset, also for a Modern crossfade that ends into a longer
 // pending length.
 TEST(YDelayTapEngine, ChangingBlocksAllocateNothing)
@@ -311,6 +311,7 @@ TEST(YDelayTapEngine, ChangingBlocksAllocateNothing)
         Hold(rig.module.m_Dry, 1.0);
         rig.Set(0, TapSettings{.delay = 100});
         rig.Set(1, TapSettings{.mode = 2, .delay = 50, .algorithm = 1});
+        for (YTempoSync& sync : rig.module.m_TapSync) sync.UpdateLength();
         const float* first = rig.Engine().m_Taps[0].m_MainLines[0].GetBuffer();
         std::vector<Signal> in(size_t(channels), Signal(256, 0.25f)), out(size_t(channels), Signal(256));
         std::vector<float*> ip, op;
@@ -329,6 +330,7 @@ TEST(YDelayTapEngine, ChangingBlocksAllocateNothing)
             Move(p.m_LeftOffset, (b % 4 - 2) * 0.03);
             Move(p.m_RightOffset, (b % 6 - 3) * 0.02);
             if (b % 17 == 0) p.m_TapSwitch.Set(!p.m_TapSwitch.Get());
+            if (b % 13 == 0) rig.module.m_TapSync[b % 2].Switch().Set(!rig.module.m_TapSync[b % 2].IsEnabled());
             if (b % 29 == 0) rig.module.m_DelayMode.Value().Set(1 - rig.module.m_DelayMode.Value().Get());
             rig.Apply();
             rig.module.ProcessBasicPlugin(ip.data(), op.data(), b % 11 == 0 ? 0 : 256);
