@@ -361,6 +361,27 @@ TEST(YDelayTapLoop, RampedFormsStepEveryRampPerSample)
     }
 }
 
+// Between blocks the block process ramps the square of Gain (and Panorama linearly) over the
+// block from its previous value, and holds the new value after it.
+TEST(YDelayTapLoop, BlockProcessRampsChangedParametersOverTheBlock)
+{
+    DelayRig rig(2, kRate);
+    rig.Set(0, Tap(1, 1, 0.0, 0.0, 0.0, 0.5));
+    rig.Run({Signal(64, 1.0f), Signal(64, 1.0f)}, 64);
+    Move(rig.module.m_Taps[0].m_Gain, 0.9);
+    Move(rig.module.m_Taps[0].m_Panorama, 0.4);
+    const Signals out = rig.Run({Signal(128, 1.0f), Signal(128, 1.0f)}, 64);
+    for (int k = 0; k < 128; ++k)
+    {
+        // Lines hold 1: left = (1 - p) g2, right = (1 + p) g2 with g2 = 2 Gain^2.
+        const double t = k < 64 ? k / 64.0 : 1.0;
+        const double g2 = 2.0 * (0.25 + t * (0.81 - 0.25)), p = 0.4 * t;
+        EXPECT_NEAR(out[0][size_t(k)], (1.0 - p) * g2, 1e-5) << k;
+        EXPECT_NEAR(out[1][size_t(k)], (1.0 + p) * g2, 1e-5) << k;
+    }
+    EXPECT_DOUBLE_EQ(rig.module.m_Taps[0].m_Gain.GetPrevious(), 0.9);
+}
+
 // Every variant number reaches a form; the 48 built forms are distinct loops, and a variant with
 // a feedback-path option runs its form without it until those options are built.
 TEST(YDelayTapLoop, TheTableServesEveryVariant)
