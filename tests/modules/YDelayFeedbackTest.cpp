@@ -1,12 +1,13 @@
 // The delay's feedback path, piece by piece: the sections against scipy (impulse responses) and
 // against a numpy run of the limited recursion (oracles/delay_feedback.py), their switches at the
 // frequency thresholds and their quality from "Resonance"; the saturator's writes against the
-// numbers its curve must give and a float32 numpy model; the saturation ramp; the Silence fade
-// of a ring; the Freeze crossfade's level stepping; the whole stage of a form with its write rule
+// numbers the delay's saturator must give and a float32 numpy model; the saturation ramp; the
+// Silence fade's length; the Freeze crossfade's level stepping; the whole stage of a form with its write rule
 // (Normal, Silence, Freeze); and that no per-sample piece allocates.
 #include "modules/delay/YDelayFeedback.h"
 
 #include "ModuleTestSupport.h"
+#include "YDelayTestRig.h"
 #include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +35,13 @@ std::string Number(double v)
     std::ostringstream s;
     s << std::setprecision(17) << v;
     return s.str();
+}
+
+// The delay's saturator as its engine's reset sets it up (one engine for the whole file).
+YWaveshaper& Saturator()
+{
+    static delay_test_rig::DelayRig rig(2);
+    return rig.Engine().m_Saturator;
 }
 
 // The sections of one case, designed as the delay designs them; hp or lp 0 leaves it off.
@@ -285,8 +293,7 @@ TEST(YDelayFeedback, ASectionKeepsWithinTenAndTurnsNaNIntoTen)
 // What the line receives after the stage at a fixed amount.
 float SaturatedWrite(double amount, double v)
 {
-    YWaveshaper saturator;
-    SetUpSaturator(saturator);
+    YWaveshaper& saturator = Saturator();
     YBiquadDesign unused;
     YBiquadState a, b;
     YShaperChannelState state;
@@ -335,8 +342,7 @@ TEST(YDelayFeedback, ASaturationRampStartsUnshaped)
     constexpr int32_t kCount = 64;
     const double step = 0.5 / kCount;
     EXPECT_TRUE(SaturationStageRuns(0.0, true));
-    YWaveshaper saturator;
-    SetUpSaturator(saturator);
+    YWaveshaper& saturator = Saturator();
     YBiquadDesign unused;
     YBiquadState a, b;
     YShaperChannelState left, right;
@@ -389,43 +395,6 @@ TEST(YDelayFeedback, SilenceFadesTenMillisecondsOrTheBlock)
         {44150, 4096, 442}, {44050, 4096, 440}, {48000, 0, 0},  {48000, -3, 0},
     };
     for (const auto& r : rows) EXPECT_EQ(SilenceFadeLength(r.rate, r.count), r.fade) << r.rate << ", " << r.count;
-}
-
-TEST(YDelayFeedback, SilenceFadesTheNextSamplesFromTheReadPositionAndClearsTheRest)
-{
-    const struct
-    {
-        int32_t size, readPos, fade;
-    } rows[] = {
-        {1024, 100, 480}, {1024, 1000, 480}, {256, 10, 480}, {256, 200, 256}, {1024, 5, 0}, {1024, 7, 64},
-    };
-    for (const auto& r : rows)
-    {
-        std::vector<float> ring(size_t(r.size));
-        for (int32_t i = 0; i < r.size; ++i) ring[size_t(i)] = 0.5f + 0.001f * float(i);
-        const std::vector<float> before = ring;
-        FadeOutRing(ring.data(), r.size, r.readPos, r.fade);
-        const int32_t faded = std::min(r.fade, r.size);
-        for (int32_t i = 0; i < r.size; ++i)
-        {
-            const size_t at = size_t((r.readPos + i) & (r.size - 1));
-            if (i < faded)
-            {
-                EXPECT_NEAR(ring[at], before[at] * (1.0 - double(i) / faded), 1e-6)
-                    << "size " << r.size << " from " << r.readPos << ", sample " << i;
-            }
-            else
-            {
-                EXPECT_EQ(ring[at], 0.0f) << "size " << r.size << " from " << r.readPos << ", sample " << i;
-            }
-        }
-        if (faded > 0)
-        {
-            EXPECT_EQ(ring[size_t(r.readPos)], before[size_t(r.readPos)]);
-            const size_t last = size_t((r.readPos + faded - 1) & (r.size - 1));
-            EXPECT_NEAR(ring[last], before[last] / faded, 1e-6);
-        }
-    }
 }
 
 // ---- Freeze ----------------------------------------------------------------------------------
@@ -550,8 +519,7 @@ StageRun RunStage(float level, float step, double saturation, double saturationS
 {
     YBiquadDesign hp, lp;
     DesignSections(hp, lp, 300.0, 3000.0, 0.5, 48000.0, true);
-    YWaveshaper saturator;
-    SetUpSaturator(saturator);
+    YWaveshaper& saturator = Saturator();
     StageRun run;
     Stage<HighPass, LowPass, Saturation, Buffer> stage(hp, lp, saturator, saturation, saturationStep, level, step);
     for (int32_t i = 0; i < 32; ++i)
@@ -621,8 +589,7 @@ TEST(YDelayFeedback, FreezeStageBlendsTheShapedValueWithTheLinesOwnRead)
 
     // Half way at full saturation: 0.5 shapes to 1.044408, blended half and half with 0.2.
     YBiquadDesign unused;
-    YWaveshaper saturator;
-    SetUpSaturator(saturator);
+    YWaveshaper& saturator = Saturator();
     YBiquadState a, b;
     YShaperChannelState state;
     Stage<false, false, true, kFreeze> half(unused, unused, saturator, 1.0, 0.0, 0.5f, 0.0f);
@@ -634,18 +601,17 @@ TEST(YDelayFeedback, FreezeStageBlendsTheShapedValueWithTheLinesOwnRead)
 TEST(YDelayFeedback, NoPieceAllocates)
 {
     YBiquadDesign hp, lp;
-    YWaveshaper saturator;
-    SetUpSaturator(saturator);
+    YWaveshaper& saturator = Saturator();
     std::vector<YBiquadState> hpStates(4), lpStates(4);
     std::vector<YShaperChannelState> shaperStates(4);
-    std::vector<float> ring(4096, 0.25f);
+    std::vector<float> reads(512, 0.25f);
     bool fading = false;
     float level = 0.0f, step = 0.0f;
     float sum = 0.0f;
     AllocationCounter counter;
     const SectionSwitches on = DesignSections(hp, lp, 150.0, 4000.0, 0.7, 48000.0, true);
     UpdateFreezeState(true, 48000.0, fading, level, step);
-    FadeOutRing(ring.data(), 4096, 17, SilenceFadeLength(48000.0, 256));
+    const int32_t fade = SilenceFadeLength(48000.0, 256);
     Path<true, true, true> path(hp, lp, saturator, 0.0, 1e-3);
     Stage<true, true, true, kFreeze> stage(hp, lp, saturator, 0.0, 1e-3, level, step);
     for (int32_t i = 0; i < 512; ++i)
@@ -654,14 +620,15 @@ TEST(YDelayFeedback, NoPieceAllocates)
         {
             const size_t k = size_t(c);
             const double v = path.Line(0.8 * std::sin(0.01 * (i + c)), hpStates[k], lpStates[k], shaperStates[k]);
-            sum += FreezeWrite(v, ring[size_t(i)], level) + NormalWrite(v) + SilenceWrite(v);
-            sum += stage.Write(v, ring[size_t(i)], hpStates[k], lpStates[k], shaperStates[k]);
+            sum += FreezeWrite(v, reads[size_t(i)], level) + NormalWrite(v) + SilenceWrite(v);
+            sum += stage.Write(v, reads[size_t(i)], hpStates[k], lpStates[k], shaperStates[k]);
         }
         path.EndSample();
         stage.EndSample();
         StepFreezeLevel(level, step);
     }
     EXPECT_EQ(counter.Count(), 0);
+    EXPECT_EQ(fade, 256);
     EXPECT_TRUE(on.FeedbackFilter);
     EXPECT_TRUE(std::isfinite(sum));
 }

@@ -11,9 +11,11 @@
 // order of the lines within a sample does not change the result; what all lines of one sample
 // share is the saturation amount and the Freeze level, which advance once after the sample.
 //
+// The saturator itself (its tanh curve and even-harmonic weight) is the tap engine's, set up by
+// its reset; the Silence fade of a line is the line's own (YFractionalDelayLine::FadeOutFromRead).
+//
 // Threads: the per-sample pieces and the per-block set-up (UpdateFreezeState, SilenceFadeLength,
-// FadeOutRing, DesignSections) run on the host audio thread and never allocate; SetUpSaturator
-// on the thread that resets the delay.
+// SaturationStageRuns, DesignSections) run on the host audio thread and never allocate.
 #pragma once
 
 #include "dsp/YWaveshaper.h"
@@ -77,10 +79,6 @@ SectionSwitches DesignSections(YBiquadDesign& highPass, YBiquadDesign& lowPass, 
 // ---- saturation ----------------------------------------------------------------------------
 // Amount at or below which a Saturation at rest runs no stage at all.
 inline constexpr double kSaturationAtRest = 1e-8;
-
-// Gives the delay's saturator its curve: the normalised tanh with the even-harmonic weight 0.7,
-// no knee, no anti-aliasing. The engine's reset calls it.
-void SetUpSaturator(YWaveshaper& saturator);
 
 // Whether the block's forms carry the saturation stage: the amount is above kSaturationAtRest at
 // the block's start, or the parameter ramps in this block.
@@ -250,12 +248,7 @@ private:
 // The fade of the main lines when Silence is switched on: 10 ms.
 inline constexpr double kSilenceFadeSeconds = 0.01;
 
-// Samples the switch-on fade covers: the sample rate x 10 ms rounded to the nearest integer (ties
-// to even), no more than the block's `count` (0 for an empty block).
+// Samples the switch-on fade of the main lines covers: the sample rate x 10 ms rounded to the
+// nearest integer (ties to even), no more than the block's `count` (0 for an empty block).
 int32_t SilenceFadeLength(double sampleRate, int32_t count);
-
-// Fades a ring (power-of-two `size`) out from `readPos`: the next min(fadeLength, size) samples
-// are scaled from 1 down linearly (the sample read next keeps its value, the last faded one is
-// scaled by 1 / that count), every other sample becomes 0.
-void FadeOutRing(float* ring, int32_t size, int32_t readPos, int32_t fadeLength);
 }  // namespace YDelayFeedback
