@@ -239,6 +239,13 @@ TEST(UnisonVoices, QueuesAreSizedAtResetForTheLongestDelay)
     EXPECT_EQ(u.GetQueueCapacity(), 94);
     rig.SetGrid(16384, 1200);
     EXPECT_EQ(u.GetQueueCapacity(), 41);
+    // The finest grid (a hop of 1 ms) would ask for some 590 MiB; the queues keep to the budget.
+    rig.SetGrid(2048, 48);
+    double bytes = 0.0;
+    for (int32_t w = 0; w < YS_UnisonPlugin::kVoiceCount; ++w)
+        for (int32_t c = 0; c < 2; ++c) bytes += double(u.GetVoice(w).queues[c].GetCapacity()) * 2048.0 * sizeof(float);
+    EXPECT_LE(bytes, double(YS_UnisonPlugin::kQueueBudgetBytes));
+    EXPECT_GT(bytes, 0.9 * double(YS_UnisonPlugin::kQueueBudgetBytes));
     rig.SetGrid(2048, 512);
 
     Set(u.m_Voices, 50.0);

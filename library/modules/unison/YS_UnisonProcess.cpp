@@ -392,16 +392,28 @@ void YS_UnisonPlugin::ResetProcessing()
     }
 
     // Every voice's queue holds the longest whole-hop delay "DelayTime" can ask of it: its
-    // position is at most 1 - w / 50 (the first voice 1), raised to the smallest exponent.
+    // position is at most 1 - w / 50 (the first voice 1), raised to the smallest exponent. Over
+    // the memory budget (fine frame grids at high rates) every queue shrinks alike, and the
+    // longest delays stop at what the queues hold.
     const int32_t hop = std::max(m_Layout.hop, 1);
     const double longest = m_DelayTime.Value().GetMax();
     const double smallestExponent = 1.0 / 3.0;
-    m_QueueCapacity = 0;
+    int32_t capacities[kVoiceCount];
+    double spectra = 0.0;
     for (int32_t w = 0; w < kVoiceCount; ++w)
     {
         const double r = w == 0 ? 1.0 : 1.0 - double(w) / double(kVoiceCount);
         const int32_t hops = rate > 0.0 ? VoiceDelaySamples(r, smallestExponent, longest, rate) / hop : 0;
-        const int32_t capacity = hops > 0 ? hops + 1 : 0;
+        capacities[w] = hops > 0 ? hops + 1 : 0;
+        spectra += capacities[w];
+    }
+    const double bytes = spectra * double(N) * double(std::max(channels, 1)) * sizeof(float);
+    const double share = bytes > double(kQueueBudgetBytes) ? double(kQueueBudgetBytes) / bytes : 1.0;
+    m_QueueCapacity = 0;
+    for (int32_t w = 0; w < kVoiceCount; ++w)
+    {
+        int32_t capacity = capacities[w];
+        if (share < 1.0 && capacity > 0) capacity = std::max(int32_t(capacity * share), 2);
         m_QueueCapacity = std::max(m_QueueCapacity, capacity);
         m_VoiceStates[w].Seed(w);
         m_VoiceStates[w].SetUp(channels, N, capacity);
