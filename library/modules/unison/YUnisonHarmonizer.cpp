@@ -1,5 +1,7 @@
 #include "modules/unison/YUnisonHarmonizer.h"
 
+#include "modules/unison/YUnisonValues.h"
+
 #include "core/YVariant.h"
 #include "dsp/YMIDIProcessorBase.h"
 #include "io/YDataTreeNode.h"
@@ -14,14 +16,6 @@ namespace
 {
 YString HarmonizerText(const char* text) { return YString::FromCString(text); }
 
-YString HarmonizerHelp(const char* name, const char* text)
-{
-    YString help = HarmonizerText("<name>");
-    help.Append(HarmonizerText(name));
-    help.Append(HarmonizerText("</name>"));
-    help.Append(HarmonizerText(text));
-    return help;
-}
 
 YString HarmonizerNumbered(const YString& prefix, int32_t number)
 {
@@ -149,36 +143,32 @@ void YUnisonHarmonizer::RegisterParameters(YAudioPlugin* owner, const YString& p
         text.Append(HarmonizerText(suffix));
         return text;
     };
-    m_MIDIChannel.Value().SetItems(kUnisonChannelItems, 18);
-    m_MIDIChannel.Register(owner, id("MIDIChannel"), HarmonizerText("MIDI Channel"),
-        HarmonizerHelp("MIDI Channel", " selects the channel used to control the harmonizer features.<value>None</value> "
-                                       "disables the MIDI Control."),
-        defaultMIDIChannel);
-    m_MIDIChannel.m_EditorKind = kUnisonMenuDisplayStyle;
+    auto menu = [&](YParameterMenu& m, const char* const* items, int32_t count, const char* suffix, const char* name,
+                    const char* help, int32_t index) {
+        m.Value().SetItems(items, count);
+        m.Register(owner, id(suffix), HarmonizerText(name), YUnisonHelp(name, help), index);
+        m.m_EditorKind = kUnisonMenuDisplayStyle;
+    };
+    menu(m_MIDIChannel, kUnisonChannelItems, 18, "MIDIChannel", "MIDI Channel",
+         "selects the channel used to control the harmonizer features.<value>None</value> disables the MIDI Control.",
+         defaultMIDIChannel);
     if (channelVersion >= 0) m_MIDIChannel.SetTag(channelVersion);
-    m_Scale.Value().SetItems(kUnisonRootItems, kNoteClassCount);
-    m_Scale.Register(owner, id("Scale"), HarmonizerText("Scale"),
-        HarmonizerHelp("Scale", " defines the root note of the scale."), 0);
-    m_Scale.m_EditorKind = kUnisonMenuDisplayStyle;
-    m_Type.Value().SetItems(kUnisonTypeItems, 4);
-    m_Type.Register(owner, id("ScaleType"), HarmonizerText("Type"),
-        HarmonizerHelp("Type", " defines the scale the voices are snapped to; <value>Custom</value> keeps the scale "
-                               "edited over MIDI."),
-        kMajor);
-    m_Type.m_EditorKind = kUnisonMenuDisplayStyle;
+    menu(m_Scale, kUnisonRootItems, kNoteClassCount, "Scale", "Scale", "defines the root note of the scale.", 0);
+    menu(m_Type, kUnisonTypeItems, 4, "ScaleType", "Type",
+         "defines the scale the voices are snapped to; <value>Custom</value> keeps the scale edited over MIDI.", kMajor);
     m_Type.m_GUIUpdateEvent.Connect(this, &YUnisonHarmonizer::OnScaleTypeChanged);
     m_Voicing.Value().SetRange(1, kSetCount);
     m_Voicing.Value().UpdateSteps();
     m_Voicing.Value().SetFormat(YString4(HarmonizerText("Set {0}")));
     m_Voicing.Register(owner, id("Voicing"), HarmonizerText("Voicing"),
-        HarmonizerHelp("Voicing", " selects the voicing set whose intervals the voices take."), 5);
+        YUnisonHelp("Voicing", "selects the voicing set whose intervals the voices take."), 5);
     m_Voicing.m_EditorKind = kUnisonMenuDisplayStyle;
     m_Voicing.m_GUIUpdateEvent.Connect(this, &YUnisonHarmonizer::OnVoicingChanged);
     m_SelectLower.Register(owner, id("SelectLower"), HarmonizerText("Select lower"),
-        HarmonizerHelp("Select lower", " prefers the lower neighbour when a target note is not in the scale."), false,
+        YUnisonHelp("Select lower", "prefers the lower neighbour when a target note is not in the scale."), false,
         0, false);
     m_ToggleVoices.Register(owner, id("ToggleVoices"), HarmonizerText("Toggle voices"),
-        HarmonizerHelp("Toggle voices", " makes each key of the lowest octave toggle its scale note; off, a note "
+        YUnisonHelp("Toggle voices", "makes each key of the lowest octave toggle its scale note; off, a note "
                                         "is in the scale while its key is held."),
         true, 0, false);
     for (YParameterSwitch* s : {&m_SelectLower, &m_ToggleVoices})

@@ -19,3 +19,12 @@ YParameterTimeSquareLaw::YParameterTimeSquareLaw(double min, double max) : YPara
 {
     Time().SetShape(YValueTime::Shape::kSquare);
 }
+
+YString YUnisonHelp(const char* name, const char* text)
+{
+    YString help = YString::FromCString("<name>");
+    help.Append(YString::FromCString(name));
+    help.Append(YString::FromCString("</name> "));
+    help.Append(YString::FromCString(text));
+    return help;
+}
