@@ -193,6 +193,30 @@ TEST(UnisonVoices, OneVoiceIsDetunedDownByTheDepthCentredAndDelayed)
     EXPECT_NEAR(onset(wet[0]) - onset(dry[0]), delay * 48000.0, 256.0) << onset(wet[0]) << " " << onset(dry[0]);
 }
 
+TEST(UnisonVoices, OneChannelTakesTheVoiceOnceTwoInTheCentreTwice)
+{
+    // One undetuned, undelayed voice, wet only: its gain is 1 (sin of a quarter turn over the
+    // square root of one voice); in the centre of two channels each output receives it twice.
+    const size_t n = 48000;
+    const Signal tone = Sine(n, 440.0, 0.25);
+    double levels[3] = {};
+    for (int32_t channels : {1, 2})
+    {
+        UnisonRig rig(channels);
+        NoVariation(rig.unison);
+        Set(rig.unison.m_Voices, 1.0);
+        Set(rig.unison.m_PitchDepth, 0.0);
+        Set(rig.unison.m_DelayTime, 0.0);
+        Set(rig.unison.m_DryWet, 1.0);
+        const Signals out = rig.Run(Signals(size_t(channels), tone));
+        for (int32_t c = 0; c < channels; ++c) levels[channels - 1 + c] = Rms(out[size_t(c)], 12000) / Rms(tone, 12000);
+    }
+    // The shifter's resynthesis of a lone sine keeps its level within about a tenth.
+    EXPECT_NEAR(levels[0], 1.0, 0.1);
+    EXPECT_NEAR(levels[1] / levels[0], 2.0, 0.01);
+    EXPECT_NEAR(levels[2] / levels[0], 2.0, 0.01);
+}
+
 TEST(UnisonVoices, StereoCorrelationFallsAsVoicesGrow)
 {
     const size_t n = 48000 * 2;
