@@ -39,7 +39,6 @@ struct UnisonVariationTexts
     const char* shapeId;
     const char* variateId;
     const char* speedId;
-    const char* what;  // what the panel varies, for the help texts
 };
 
 }  // namespace
