@@ -113,6 +113,31 @@ TEST(UnisonHarmonizer, SnapToScale)
     }
 }
 
+TEST(UnisonHarmonizer, AutomaticTuningSnapsTheDryPathToTheScale)
+{
+    // 30 cents above C#4 sung into the dry path alone: chromatic targets give C#4; with the
+    // harmonizer's C major the nearer scale note is D4.
+    const double sung = 277.1826309768721 * std::exp2(0.3 / 12.0);
+    const struct
+    {
+        bool harmonizer;
+        double expected;
+    } cases[] = {{false, 277.1826309768721}, {true, 293.6647679174076}};
+    for (const auto& c : cases)
+    {
+        UnisonRig rig;
+        YS_UnisonPlugin& u = rig.unison;
+        Set(u.m_Voices, 0.0);
+        Set(u.m_DryWet, 0.0);
+        Set(u.m_AutoSpeed, 1.0);
+        u.m_ProcessDry.Set(true);
+        u.GetHarmonizer().m_Panel.Set(c.harmonizer);
+        const Signal tone = Sine(48000 * 2, sung, 0.5);
+        const Signals out = rig.Run({tone, tone});
+        EXPECT_NEAR(Cents(LoudestPeak(out[0], 150.0, 500.0), c.expected), 0.0, 5.0) << c.harmonizer;
+    }
+}
+
 YMIDINoteEvent Note(int32_t note, double velocity, int32_t channel = 0)
 {
     YMIDINoteEvent e;
