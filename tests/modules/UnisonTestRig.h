@@ -24,7 +24,9 @@ inline YString Text(const char* s) { return YString::FromCString(s); }
 class UnisonFraming : public YSpectralState
 {
 public:
-    explicit UnisonFraming(YS_UnisonPlugin& unison) : m_Unison(unison) {}
+    explicit UnisonFraming(YS_UnisonPlugin& unison)
+        : m_Unison(unison)
+    {}
     void ProcessSpectra(float* const* in, float* const* out, int n) override
     {
         m_Unison.ProcessFrame(const_cast<float**>(in), const_cast<float**>(out), n);
@@ -37,7 +39,8 @@ private:
 struct UnisonRig
 {
     explicit UnisonRig(int32_t channelCount = 2, double rate = 48000.0, int32_t N = 2048, int32_t hop = 512)
-        : channels(channelCount), sampleRate(rate)
+        : channels(channelCount),
+          sampleRate(rate)
     {
         unison.Initialize();
         SetGrid(N, hop);
@@ -79,7 +82,8 @@ struct UnisonRig
                     bin[0][size_t(i)] = (l + r) * 0.5f;
                     bin[1][size_t(i)] = (l - r) * 0.5f;
                 }
-            for (int32_t c = 0; c < channels; ++c) ip[size_t(c)] = bin[size_t(c)].data(), op[size_t(c)] = bout[size_t(c)].data();
+            for (int32_t c = 0; c < channels; ++c)
+                ip[size_t(c)] = bin[size_t(c)].data(), op[size_t(c)] = bout[size_t(c)].data();
             framing.Process(ip.data(), op.data(), m);
             if (channels == 2)
                 for (int32_t i = 0; i < m; ++i)

@@ -23,8 +23,8 @@ double LoudestPeak(const Signal& s, double low, double high)
 {
     const Signal steady(s.begin() + 24000, s.end());
     const std::string file = module_test::FloatFile(steady, "unison_harmony");
-    const auto rows = module_test::Oracle("spectral_peaks.py", "",
-                                          "'" + file + "' 48000 " + std::to_string(low) + " " + std::to_string(high) + " 40");
+    const auto rows = module_test::Oracle(
+        "spectral_peaks.py", "", "'" + file + "' 48000 " + std::to_string(low) + " " + std::to_string(high) + " 40");
     std::remove(file.c_str());
     for (const auto& row : rows)
         if (row.size() == 2 && row[1] == 0.0) return row[0];
@@ -187,7 +187,8 @@ TEST(UnisonHarmonizer, MIDIChannelChoosesWhichNotesAreTaken)
     {
         int32_t setting, eventChannel;
         bool taken;
-    } cases[] = {{0, 0, false}, {0, 5, false}, {17, 0, true}, {17, 15, true}, {3, 2, true}, {3, 3, false}, {1, 0, true}};
+    } cases[] = {
+        {0, 0, false}, {0, 5, false}, {17, 0, true}, {17, 15, true}, {3, 2, true}, {3, 3, false}, {1, 0, true}};
     for (const auto& c : cases)
     {
         h.m_MIDIChannel.Value().Set(c.setting);

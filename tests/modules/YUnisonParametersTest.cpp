@@ -47,11 +47,10 @@ TEST_F(UnisonParameters, NewInstanceShowsItsDefaults)
     {
         const char* id;
         const char* text;
-    } cases[] = {{"Voices", "4.00"},        {"FollowVoices", "2.50x"},     {"DryWet", "50.0%"},
-                 {"Threshold", "-80.0 dB"}, {"FormantShift", "0"},         {"AutoSpeed", "Off"},
-                 {"DelayTime", "40 ms"},    {"HarmonizerVoicing", "Set 5"}, {"HarmonizerScale", "C"},
-                 {"HarmonizerScaleType", "Major"}, {"HarmonizerMIDIChannel", "All Channels"},
-                 {"KeepFormants", "100.0%"}, {"PitchDepth", "0.10"},      {"Gain", "0.00 dB"}};
+    } cases[] = {{"Voices", "4.00"}, {"FollowVoices", "2.50x"}, {"DryWet", "50.0%"}, {"Threshold", "-80.0 dB"},
+        {"FormantShift", "0"}, {"AutoSpeed", "Off"}, {"DelayTime", "40 ms"}, {"HarmonizerVoicing", "Set 5"},
+        {"HarmonizerScale", "C"}, {"HarmonizerScaleType", "Major"}, {"HarmonizerMIDIChannel", "All Channels"},
+        {"KeepFormants", "100.0%"}, {"PitchDepth", "0.10"}, {"Gain", "0.00 dB"}};
     for (const auto& c : cases) EXPECT_EQ(TextOf(u, c.id), c.text) << c.id;
     EXPECT_TRUE(u.m_KeepBelowPitch.Get());
     EXPECT_FALSE(u.m_KillBelowPitch.Get());
@@ -81,9 +80,9 @@ TEST_F(UnisonParameters, SquareLawPositions)
     {
         YParameterDouble* p;
         double x, value;
-    } cases[] = {{&u.m_Voices, 0.5, 12.5},       {&u.m_Voices, 1.0, 50.0},     {&u.m_Voices, 0.0, 0.0},
-                 {&u.m_PitchDepth, 0.5, 0.25},   {&u.m_FormantDepth, 0.5, 0.25}, {&u.m_DelayTime, 0.5, 0.25},
-                 {&u.m_FollowVoices, 0.5, 3.0},  {&u.m_Gain, 0.5, 0.0}};
+    } cases[] = {{&u.m_Voices, 0.5, 12.5}, {&u.m_Voices, 1.0, 50.0}, {&u.m_Voices, 0.0, 0.0},
+        {&u.m_PitchDepth, 0.5, 0.25}, {&u.m_FormantDepth, 0.5, 0.25}, {&u.m_DelayTime, 0.5, 0.25},
+        {&u.m_FollowVoices, 0.5, 3.0}, {&u.m_Gain, 0.5, 0.0}};
     for (const auto& c : cases)
     {
         c.p->SetNormalized(c.x);
@@ -136,13 +135,12 @@ TEST_F(UnisonParameters, AutomationListOfATopLevelInstance)
 {
     AutomationNames list;
     u.AddAutomationParameters(list, YString());
-    for (const char* id : {"Voices", "PitchDepth", "DryWet", "Threshold", "Gain", "DelayTime", "HarmonizerVoicing",
-                           "HarmonizerScale", "HarmonizerScaleType", "HarmonizerMIDIChannel", "V1Int1", "V12Level8",
-                           "V10Int3", "StereoVariateSpeed"})
+    for (const char* id :
+        {"Voices", "PitchDepth", "DryWet", "Threshold", "Gain", "DelayTime", "HarmonizerVoicing", "HarmonizerScale",
+            "HarmonizerScaleType", "HarmonizerMIDIChannel", "V1Int1", "V12Level8", "V10Int3", "StereoVariateSpeed"})
         EXPECT_EQ(list.ids.count(id), 1u) << id;
     for (const char* id : {"KeepBelowPitch", "KillBelowPitch", "ProcessDry", "HarmonizerSelectLower",
-                           "HarmonizerToggleVoices", "HarmonizerEnable", "Globals", "Pitch", "Stereo", "Formants",
-                           "Delay"})
+             "HarmonizerToggleVoices", "HarmonizerEnable", "Globals", "Pitch", "Stereo", "Formants", "Delay"})
         EXPECT_EQ(list.ids.count(id), 0u) << id;
     int32_t entries = 0;
     for (const std::string& id : list.ids)
@@ -165,8 +163,8 @@ TEST_F(UnisonParameters, InstanceSettings)
     // Only "PitchDepth" marks the module modified.
     EXPECT_TRUE(u.m_PitchDepth.HasOption(YParameterBase::kOptionMarksOwner));
     for (YParameter* p : {static_cast<YParameter*>(&u.m_Voices), static_cast<YParameter*>(&u.m_DryWet),
-                          static_cast<YParameter*>(&u.m_KeepBelowPitch),
-                          static_cast<YParameter*>(&u.GetHarmonizer().GetSet(3).levels[2])})
+             static_cast<YParameter*>(&u.m_KeepBelowPitch),
+             static_cast<YParameter*>(&u.GetHarmonizer().GetSet(3).levels[2])})
         EXPECT_FALSE(p->HasOption(YParameterBase::kOptionMarksOwner)) << Utf8(YString(p->GetId()));
 }
 

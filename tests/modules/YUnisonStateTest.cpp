@@ -40,7 +40,8 @@ TEST(UnisonState, FullSetsStoreNoCount)
     YUnisonHarmonizer& h = a.unison.GetHarmonizer();
     const std::string defaults = Stored(a.unison);
     // The default counts 1..7, 3, 5, 5 are written; sets 8 and 12 hold eight entries.
-    for (int32_t i : {1, 2, 3, 4, 5, 6, 7, 9, 10, 11}) EXPECT_TRUE(HasKey(defaults, "VSCount" + std::to_string(i))) << i;
+    for (int32_t i : {1, 2, 3, 4, 5, 6, 7, 9, 10, 11})
+        EXPECT_TRUE(HasKey(defaults, "VSCount" + std::to_string(i))) << i;
     for (int32_t i : {8, 12}) EXPECT_FALSE(HasKey(defaults, "VSCount" + std::to_string(i))) << i;
 
     for (int32_t s = 0; s < YUnisonHarmonizer::kSetCount; ++s) h.GetSet(s).count = 8;
@@ -48,7 +49,8 @@ TEST(UnisonState, FullSetsStoreNoCount)
     EXPECT_EQ(full.find("VSCount"), std::string::npos);
     UnisonRig b;
     Load(b.unison, full);
-    for (int32_t s = 0; s < YUnisonHarmonizer::kSetCount; ++s) EXPECT_EQ(b.unison.GetHarmonizer().GetSet(s).count, 8) << s;
+    for (int32_t s = 0; s < YUnisonHarmonizer::kSetCount; ++s)
+        EXPECT_EQ(b.unison.GetHarmonizer().GetSet(s).count, 8) << s;
 }
 
 TEST(UnisonState, StoredCountsOutsideOneToEightAreClamped)

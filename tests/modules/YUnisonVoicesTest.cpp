@@ -23,8 +23,7 @@ std::vector<std::vector<double>> Peaks(const Signal& s, double low, double high,
 {
     const std::string file = module_test::FloatFile(s, "unison_peaks");
     const auto rows = module_test::Oracle("spectral_peaks.py", "",
-                                          "'" + file + "' 48000 " + std::to_string(low) + " " + std::to_string(high) +
-                                              " " + std::to_string(floorDb));
+        "'" + file + "' 48000 " + std::to_string(low) + " " + std::to_string(high) + " " + std::to_string(floorDb));
     std::remove(file.c_str());
     return rows;
 }
@@ -36,7 +35,8 @@ Signal Tail(const Signal& s, size_t from) { return Signal(s.begin() + std::ptrdi
 double Correlation(const Signal& a, const Signal& b, size_t from)
 {
     double ab = 0.0, aa = 0.0, bb = 0.0;
-    for (size_t i = from; i < a.size(); ++i) ab += double(a[i]) * b[i], aa += double(a[i]) * a[i], bb += double(b[i]) * b[i];
+    for (size_t i = from; i < a.size(); ++i)
+        ab += double(a[i]) * b[i], aa += double(a[i]) * a[i], bb += double(b[i]) * b[i];
     return ab / std::sqrt(aa * bb);
 }
 
@@ -180,7 +180,8 @@ TEST(UnisonVoices, OneVoiceIsDetunedDownByTheDepthCentredAndDelayed)
     const Signals wet = run(1.0, 1.0), dry = run(0.0, 0.0);
     // Centred: both outputs carry the voice alike.
     double difference = 0.0;
-    for (size_t i = 0; i < wet[0].size(); ++i) difference = std::max(difference, double(std::fabs(wet[0][i] - wet[1][i])));
+    for (size_t i = 0; i < wet[0].size(); ++i)
+        difference = std::max(difference, double(std::fabs(wet[0][i] - wet[1][i])));
     EXPECT_LT(difference, 1e-4 * (Rms(wet[0], 60000) + 1e-9));
     // Detuned down by the whole depth (the follow factor is 1 at one voice).
     const auto peaks = Peaks(Tail(wet[0], 60000), 300.0, 600.0, 20.0);
@@ -243,7 +244,8 @@ TEST(UnisonVoices, EqualSetUpsGiveEqualOutput)
     const Signal source = Voice220(n);
     auto run = [&](UnisonRig& rig) {
         Set(rig.unison.m_Voices, 6.5);
-        for (YUnisonVariation* v : {&rig.unison.m_Pitch, &rig.unison.m_Stereo, &rig.unison.m_Formant, &rig.unison.m_Delay})
+        for (YUnisonVariation* v :
+            {&rig.unison.m_Pitch, &rig.unison.m_Stereo, &rig.unison.m_Formant, &rig.unison.m_Delay})
             Set(v->variate, 1.0), Set(v->speed, 0.7);
         return rig.Run({source, source});
     };

@@ -26,8 +26,8 @@ constexpr uint32_t kUnisonDelayCaption = 0xFF727F00u;
 // A panel that folds and starts folded; its folded state is stored with the settings.
 void UnisonMakeCollapsible(YParameterGroup& panel, uint32_t caption)
 {
-    panel.SetPanelOptions(uint8_t(panel.GetPanelOptions() | YParameterGroup::kPanelStoreCollapsed |
-                                  YParameterGroup::kPanelCollapsedByDefault));
+    panel.SetPanelOptions(uint8_t(
+        panel.GetPanelOptions() | YParameterGroup::kPanelStoreCollapsed | YParameterGroup::kPanelCollapsedByDefault));
     panel.SetCollapsed(1);
     panel.m_Colour = caption;
 }
@@ -73,9 +73,10 @@ void YS_UnisonPlugin::RegisterParameters()
     m_FirstOwnParameter = GetParameterCount();
     RegisterGlobals();
     m_Harmonizer.RegisterParameters(this, UnisonText("Harmonizer"),
-        YUnisonHelp("Harmonizer", "moves the voices onto intervals of the chosen scale instead of only detuning them. "
-                               "Notes of the two lowest MIDI octaves edit the custom scale and pick the voicing set; "
-                               "higher notes set the root."),
+        YUnisonHelp("Harmonizer",
+            "moves the voices onto intervals of the chosen scale instead of only detuning them. "
+            "Notes of the two lowest MIDI octaves edit the custom scale and pick the voicing set; "
+            "higher notes set the root."),
         kUnisonDefaultHarmonizerChannel, kUnisonHarmonizerSwitchVersion, kUnisonHarmonizerChannelVersion);
     RegisterVariationPanels();
     m_EndPanel.RegisterHidden(this, YString());
@@ -96,8 +97,8 @@ void YS_UnisonPlugin::RegisterGlobals()
     m_Globals.Register(this, UnisonText("Globals"), UnisonText("Globals"),
         YUnisonHelp("Globals", "holds the settings that apply to every voice."), false);
     m_KeepBelowPitch.Register(this, UnisonText("KeepBelowPitch"), UnisonText("Keep below pitch"),
-        YUnisonHelp("Keep below pitch", "passes the spectrum below the sung fundamental to the voices unshifted."), true,
-        0, false);
+        YUnisonHelp("Keep below pitch", "passes the spectrum below the sung fundamental to the voices unshifted."),
+        true, 0, false);
     m_KillBelowPitch.Register(this, UnisonText("KillBelowPitch"), UnisonText("Kill below pitch"),
         YUnisonHelp("Kill below pitch", "leaves the spectrum below the sung fundamental out of the voices."), false, 0,
         false);
@@ -131,8 +132,7 @@ void YS_UnisonPlugin::RegisterGlobals()
         YUnisonHelp("Threshold", "defines the level below which a frame gets no voices."));
     m_Threshold.SetTag(kUnisonThresholdVersion);
     SetRange(m_Gain, -24.0, 24.0, 0.0);
-    m_Gain.Register(this, UnisonText("Gain"), UnisonText("Gain"),
-        YUnisonHelp("Gain", "defines the output gain."));
+    m_Gain.Register(this, UnisonText("Gain"), UnisonText("Gain"), YUnisonHelp("Gain", "defines the output gain."));
     m_Gain.SetShortName(UnisonText("Output"));
 }
 
@@ -152,8 +152,8 @@ void YS_UnisonPlugin::RegisterVariationPanels()
             YUnisonHelp("Speed", "defines how quickly the random variation wanders."));
     };
 
-    m_PitchPanel.Register(this, UnisonText("Pitch"), UnisonText("Pitch"),
-        YUnisonHelp("Pitch", "spreads the voices' pitch."), false);
+    m_PitchPanel.Register(
+        this, UnisonText("Pitch"), UnisonText("Pitch"), YUnisonHelp("Pitch", "spreads the voices' pitch."), false);
     UnisonMakeCollapsible(m_PitchPanel, kUnisonWarmCaption);
     SetRange(m_PitchDepth, 0.0, 1.0, 0.1);
     m_PitchDepth.Value().SetFormat(YString4(UnisonText("{0.2}")));

@@ -15,7 +15,8 @@ YParameterPercentSquareLaw::YParameterPercentSquareLaw(double min, double max)
     ResetTarget();
 }
 
-YParameterTimeSquareLaw::YParameterTimeSquareLaw(double min, double max) : YParameterTime(min, max)
+YParameterTimeSquareLaw::YParameterTimeSquareLaw(double min, double max)
+    : YParameterTime(min, max)
 {
     Time().SetShape(YValueTime::Shape::kSquare);
 }

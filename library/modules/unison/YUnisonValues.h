@@ -37,7 +37,9 @@ YString YUnisonHelp(const char* name, const char* text);
 // (0..1, the wander speed).
 struct YUnisonVariation
 {
-    YUnisonVariation() : shape(0.0, 1.0) {}
+    YUnisonVariation()
+        : shape(0.0, 1.0)
+    {}
     YParameterPercent shape;
     YParameterPercent variate;
     YParameterPercent speed;

@@ -14,7 +14,10 @@ constexpr uint64_t kUnisonRandomTop = 4294967295ull;
 constexpr uint32_t kUnisonCurveSeeds[YUnisonVoice::kCurveCount] = {2147483647u, 1431655765u, 1073741823u, 858993459u};
 }  // namespace
 
-uint64_t YRandomCurve::NextState(uint64_t state) { return (state * kUnisonRandomMultiplier + kUnisonRandomIncrement) & kUnisonRandomMask; }
+uint64_t YRandomCurve::NextState(uint64_t state)
+{
+    return (state * kUnisonRandomMultiplier + kUnisonRandomIncrement) & kUnisonRandomMask;
+}
 
 double YRandomCurve::ValueOf(uint64_t state)
 {
@@ -38,8 +41,8 @@ double YRandomCurve::Advance()
 {
     const double p0 = points[0], p1 = points[1], p2 = points[2], p3 = points[3];
     const double t = phase;
-    const double value =
-        p1 + t * (0.5 * (p2 - p0) + t * ((p0 - 2.5 * p1 + 2.0 * p2 - 0.5 * p3) + t * (0.5 * (p3 - p0) + 1.5 * (p1 - p2))));
+    const double value = p1 +
+        t * (0.5 * (p2 - p0) + t * ((p0 - 2.5 * p1 + 2.0 * p2 - 0.5 * p3) + t * (0.5 * (p3 - p0) + 1.5 * (p1 - p2))));
     phase += increment;
     if (phase >= 1.0)
     {

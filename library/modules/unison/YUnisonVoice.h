@@ -39,7 +39,11 @@ class YSpectrumQueue
 public:
     // Room for `capacity` spectra of n floats, empty. Allocates: set-up only.
     void SetUp(int32_t capacity, int32_t n);
-    void Clear() { m_Head = 0; m_Count = 0; }
+    void Clear()
+    {
+        m_Head = 0;
+        m_Count = 0;
+    }
     int32_t GetCount() const { return m_Count; }
     int32_t GetCapacity() const { return m_Capacity; }
 
