@@ -55,7 +55,8 @@ public:
     // The widest detuning and formant spread of a voice, in semitones (formant: quarter octaves).
     static constexpr double kDetuneLimit = 1.0;
     // The most memory the voices' delay queues take (sized at reset for the longest "DelayTime";
-    // about 56 MiB for stereo at 48 kHz on the default grid, twice that at twice the rate).
+    // about 56 MiB for stereo at 48 kHz on the default grid, twice that at twice the rate, touched
+    // only as far as the delays in use reach).
     static constexpr int64_t kQueueBudgetBytes = int64_t(256) << 20;
 
     explicit YS_UnisonPlugin(const YAudioPluginDescriptor& descriptor);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <new>
 
 namespace
 {
@@ -56,11 +57,21 @@ double YRandomCurve::Advance()
     return value;
 }
 
+void YSpectrumQueue::AlignedFree::operator()(float* p) const { ::operator delete(p, std::align_val_t(32)); }
+
 void YSpectrumQueue::SetUp(int32_t capacity, int32_t n)
 {
-    m_Capacity = capacity > 0 ? capacity : 0;
-    m_Size = n > 0 ? n : 0;
-    m_Buffer.SetCount(m_Capacity * m_Size);
+    const int32_t newCapacity = capacity > 0 ? capacity : 0;
+    const int32_t newSize = n > 0 ? n : 0;
+    if (newCapacity != m_Capacity || newSize != m_Size)
+    {
+        m_Buffer.reset();
+        m_Capacity = newCapacity;
+        m_Size = newSize;
+        const size_t floats = size_t(m_Capacity) * size_t(m_Size);
+        if (floats > 0)
+            m_Buffer.reset(static_cast<float*>(::operator new(floats * sizeof(float), std::align_val_t(32))));
+    }
     Clear();
 }
 
