@@ -157,9 +157,16 @@ TEST_F(UnisonParameters, InstanceSettings)
     EXPECT_FALSE(u.OffersOversampling());
     EXPECT_TRUE(u.TakesMIDIInput());
     EXPECT_EQ(Utf8(u.GetIdentityText(1)), "YUnison");
-    // Top level ("UnisonEx"): 64 macro controls and 4 LFOs.
+    // Top level ("UnisonEx"): 64 macro controls and 4 LFOs; inside another instance ("Unison")
+    // none.
     EXPECT_EQ(u.GetMacroControlCount(), 64);
     EXPECT_EQ(u.GetLFOCount(), 4);
+    YAudioPluginDescriptor d;
+    d.m_Name = Text("Sirelo");
+    YS_UnisonPlugin inner(d);
+    u.AttachInner(&inner, false);
+    EXPECT_EQ(inner.GetMacroControlCount(), 0);
+    EXPECT_EQ(inner.GetLFOCount(), 0);
     // Only "PitchDepth" marks the module modified.
     EXPECT_TRUE(u.m_PitchDepth.HasOption(YParameterBase::kOptionMarksOwner));
     for (YParameter* p : {static_cast<YParameter*>(&u.m_Voices), static_cast<YParameter*>(&u.m_DryWet),
