@@ -320,24 +320,22 @@ std::string CompareVariant(int32_t v, int32_t channels, bool shuffle)
     return why;
 }
 
-TEST(YDelayTapForms, EveryVariantEqualsTheReferenceLoop)
+// Every variant in one channel layout and Shuffle setting; the first failures are named.
+void ExpectEveryVariantEqualsTheReference(int32_t channels, bool shuffle)
 {
-    struct Run
-    {
-        int32_t channels;
-        bool shuffle;
-    };
-    const Run runs[] = {{2, false}, {2, true}, {1, false}, {1, true}};
     int32_t failures = 0;
     for (int32_t v = 0; v < Form::kFormCount; ++v)
-        for (const Run& r : runs)
-        {
-            const std::string why = CompareVariant(v, r.channels, r.shuffle);
-            if (!why.empty() && ++failures <= 20)
-                ADD_FAILURE() << "v " << v << ", " << r.channels << " channel(s), Shuffle " << r.shuffle << ": " << why;
-        }
+    {
+        const std::string why = CompareVariant(v, channels, shuffle);
+        if (!why.empty() && ++failures <= 20) ADD_FAILURE() << "v " << v << ": " << why;
+    }
     EXPECT_EQ(failures, 0);
 }
+
+TEST(YDelayTapForms, EveryStereoVariantEqualsTheReferenceLoop) { ExpectEveryVariantEqualsTheReference(2, false); }
+TEST(YDelayTapForms, EveryStereoVariantWithShuffleEqualsTheReferenceLoop) { ExpectEveryVariantEqualsTheReference(2, true); }
+TEST(YDelayTapForms, EveryMonoVariantEqualsTheReferenceLoop) { ExpectEveryVariantEqualsTheReference(1, false); }
+TEST(YDelayTapForms, EveryMonoVariantWithShuffleEqualsTheReferenceLoop) { ExpectEveryVariantEqualsTheReference(1, true); }
 
 // ---- the table and the rule ------------------------------------------------------------------------
 // 1144 distinct loops for 1152 variants: the eight Classic Silence Modern variants without a
