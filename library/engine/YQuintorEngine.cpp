@@ -23,7 +23,6 @@ const char* const kVelmoraPaths[] = {"Automatic tuning - Depth", "Automatic tuni
 const char* const kHarmonizerPaths[] = {"Global pitch - Semitones", "Global pitch - Keep formants",
                                         "Global pitch - Octaves", nullptr};
 const char* const kUnisonPaths[] = {"Harmonizer - Type", "Harmonizer - Scale", "Voicing 1 - Interval 1", nullptr};
-const char* const kMixerPaths[] = {"Input 2 - Volume", nullptr};
 const char* const kNoPaths[] = {nullptr};
 
 struct TypeRow
@@ -63,7 +62,7 @@ const TypeRow kTypes[] = {
     {"Vibrato", "", "", "Spectral", 1, 1, kNoPaths, nullptr},
     {"VibratoMB", "", "", "Spectral", 2, 1, kNoPaths, nullptr},
     {"Feedback", "", "", "Building blocks", 1, 1, kNoPaths, nullptr},
-    {"Mixer", "", "", "Building blocks", -1, 1, kMixerPaths, nullptr},
+    {"Mixer", "", "", "Building blocks", -1, 1, kNoPaths, nullptr},
     {"Ratio", "", "", "Building blocks", 2, 1, kNoPaths, nullptr},
     {"RatioMB", "", "", "Building blocks", 2, 1, kNoPaths, nullptr},
     {"Modular", "", "", "Modular", 2, 1, nullptr, &YQuintorPlugin::CreateModularModule},

@@ -4,6 +4,8 @@
 #include "plugin/YAudioPlugin.h"
 #include "plugin/YPluginModulationHost.h"
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace
@@ -21,6 +23,59 @@ YParameterPanorama::YParameterPanorama()
 {
     m_Value->m_Fine = kPanoramaFineStep;
     m_Value->m_Coarse = kPanoramaCoarseStep;
+    ResetTarget();
+}
+
+double YValueVolumeSquareLaw::InverseCurve(double fraction) const { return std::sqrt(std::max(fraction, 0.0)); }
+
+void YValueVolumeSquareLaw::CurveArray(double* p, int32_t n) const
+{
+    for (int32_t i = 0; i < n; ++i) p[i] *= p[i];
+}
+
+void YValueVolumeSquareLaw::CurveArrayFloat(float* p, int32_t n) const
+{
+    for (int32_t i = 0; i < n; ++i) p[i] *= p[i];
+}
+
+YParameterVolumeSquareLaw::YParameterVolumeSquareLaw(double min, double max)
+    : YParameterDouble(std::make_unique<YValueVolumeSquareLaw>(BindValue(nullptr, max), min, max, YString4()))
+{
+    m_GainKind = GainKind::kLevel;
+    ResetTarget();
+}
+
+namespace
+{
+// u |u| with u = 2x - 1, as a fraction of the range -1..1.
+double BipolarFraction(double x)
+{
+    const double u = 2.0 * x - 1.0;
+    return 0.5 * (u * std::fabs(u) + 1.0);
+}
+}  // namespace
+
+double YValuePercentBipolar::Curve(double x) const { return BipolarFraction(x); }
+
+double YValuePercentBipolar::InverseCurve(double fraction) const
+{
+    const double v = 2.0 * std::clamp(fraction, 0.0, 1.0) - 1.0;
+    return 0.5 * (std::copysign(std::sqrt(std::fabs(v)), v) + 1.0);
+}
+
+void YValuePercentBipolar::CurveArray(double* p, int32_t n) const
+{
+    for (int32_t i = 0; i < n; ++i) p[i] = BipolarFraction(p[i]);
+}
+
+void YValuePercentBipolar::CurveArrayFloat(float* p, int32_t n) const
+{
+    for (int32_t i = 0; i < n; ++i) p[i] = float(BipolarFraction(p[i]));
+}
+
+YParameterPercentBipolar::YParameterPercentBipolar()
+    : YParameterDouble(std::make_unique<YValuePercentBipolar>(BindValue(nullptr, 0.0), -1.0, 1.0, YString4()))
+{
     ResetTarget();
 }
 

@@ -1,5 +1,6 @@
 // Parameter pieces the processor modules of this area share: the panorama value and parameter
-// (the stereo position of VolPan and Ratio), the final range of a continuous parameter as a
+// (the stereo position of VolPan, Ratio and the mixer's inputs), the square-law level (Feedback,
+// the mixer's volumes), the bipolar percent (the doubler's widths), the final range of a continuous parameter as a
 // module's registration gives it, the switch-on of per-sample modulation, and the outer-instance
 // test by which a module picks its variant.
 #pragma once
@@ -26,6 +27,44 @@ class YParameterPanorama : public YParameterDouble
 public:
     // Range -1..1 at 0, steps 0.0005 and 0.005.
     YParameterPanorama();
+};
+
+// A level (square root of a linear gain, shown in decibels of its square) on a square-law
+// curve: value = min + (max - min) x^2.
+class YValueVolumeSquareLaw : public YValueVolume
+{
+public:
+    using YValueVolume::YValueVolume;
+    double Curve(double x) const override { return x * x; }
+    double InverseCurve(double fraction) const override;
+    void CurveArray(double* p, int32_t n) const override;
+    void CurveArrayFloat(float* p, int32_t n) const override;
+};
+
+// A level parameter on that curve whose gain ramps are linear gains (the value squared).
+class YParameterVolumeSquareLaw : public YParameterDouble
+{
+public:
+    YParameterVolumeSquareLaw(double min, double max);
+};
+
+// A fraction -1..1 shown in percent whose control is finer near 0: the normalized position x
+// gives u |u| with u = 2x - 1, so the middle of the control is 0.
+class YValuePercentBipolar : public YValuePercent
+{
+public:
+    using YValuePercent::YValuePercent;
+    double Curve(double x) const override;
+    double InverseCurve(double fraction) const override;
+    void CurveArray(double* p, int32_t n) const override;
+    void CurveArrayFloat(float* p, int32_t n) const override;
+};
+
+class YParameterPercentBipolar : public YParameterDouble
+{
+public:
+    // Range -1..1 at 0.
+    YParameterPercentBipolar();
 };
 
 namespace YModuleParameter

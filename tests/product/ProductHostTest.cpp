@@ -173,11 +173,14 @@ TEST(ProductHostSwitches, ModuleSwitchesNeitherDropAudioNorClick)
     {
         const char* name;
         Steinberg::Vst::ParamID id;
-        // The module changes the waveform (the distortion): the engine switches slots without a
-        // crossfade, so the first sample after the switch may step from one waveform to the
-        // other; its level must still hold.
+        // The module changes the waveform (the distortion, the mixer that adds the second voice):
+        // the engine switches slots without a crossfade, so the first sample after the switch may
+        // step from one waveform to the other; its level must still hold.
         bool changesWaveform = false;
-    } switches[] = {{"Hipass", 2},           {"Second voice ON", 10}, {"Stereo Voice On", 14},
+        // Switched on, the module sounds only after this many seconds: the doubler's voices are
+        // read from delays of 15 to 50 ms, so its lines must fill with the tone first.
+        double settles = 0.0;
+    } switches[] = {{"Hipass", 2},           {"Second voice ON", 10, true}, {"Stereo Voice On", 14, true, 0.25},
                     {"Distorion ON", 15, true}, {"Delay ON", 18},     {"Reverb ON", 23}};
     const size_t n = size_t(kRate), half = n / 2, ms = size_t(kRate / 1000.0);
     std::vector<float> tone(n);
@@ -203,8 +206,9 @@ TEST(ProductHostSwitches, ModuleSwitchesNeitherDropAudioNorClick)
             const std::vector<float> rest = host.Render(second, second)[0];
             out.insert(out.end(), rest.begin(), rest.end());
             const std::string what = std::string(s.name) + (on ? " on" : " off");
-            // The steady part before the switch sets the measures.
-            const size_t from = size_t(host.Latency()) + size_t(0.1 * kRate);
+            // The steady part before the switch sets the measures (after the module switched on
+            // at the start has settled).
+            const size_t from = size_t(host.Latency()) + size_t((0.1 + (on ? 0.0 : s.settles)) * kRate);
             std::vector<double> levels;
             for (size_t w = from; w + ms <= half; w += ms) levels.push_back(Rms(out, w, ms));
             std::sort(levels.begin(), levels.end());
@@ -212,7 +216,9 @@ TEST(ProductHostSwitches, ModuleSwitchesNeitherDropAudioNorClick)
             ASSERT_GT(usual, 0.05) << what;
             double largestStep = 0.0;
             for (size_t i = from + 1; i < half; ++i) largestStep = std::max(largestStep, double(std::fabs(out[i] - out[i - 1])));
-            for (size_t w = from; w + ms <= n; w += ms) ASSERT_GE(Rms(out, w, ms), 0.5 * usual) << what << " at " << w;
+            const size_t quiet = on ? size_t(s.settles * kRate) : 0;
+            for (size_t w = from; w + ms <= n; w += ms)
+                if (w < half || w >= half + quiet) ASSERT_GE(Rms(out, w, ms), 0.5 * usual) << what << " at " << w;
             if (s.changesWaveform) continue;
             for (size_t i = half; i < n; ++i) ASSERT_LE(std::fabs(out[i] - out[i - 1]), 1.05 * largestStep) << what << " at " << i;
         }
