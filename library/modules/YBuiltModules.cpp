@@ -14,6 +14,7 @@
 #include "modules/distortion/YDistortion.h"
 #include "modules/distortion/YDistortionMB.h"
 #include "modules/feedback/YFeedback.h"
+#include "modules/harmonizer/YHarmonizer.h"
 #include "modules/ratio/YRatio.h"
 #include "modules/ratio/YRatioMB.h"
 
@@ -35,4 +36,5 @@ void YRegisterBuiltModules()
     YModuleRegistry::SetBuiltModuleFactory("Saturator", &YSaturator::Create);
     YModuleRegistry::SetBuiltModuleFactory("SatMB", &YSaturatorMB::Create);
     YModuleRegistry::SetBuiltModuleFactory("Feedback", &YFeedback::Create);
+    YModuleRegistry::SetBuiltModuleFactory("Harmoni", &YHarmonizer::Create);
 }
