@@ -15,6 +15,7 @@
 #include "modules/distortion/YDistortion.h"
 #include "modules/distortion/YDistortionMB.h"
 #include "modules/feedback/YFeedback.h"
+#include "modules/harmonizer/YHarmonizer.h"
 #include "modules/mixer/YMixer.h"
 #include "modules/ratio/YRatio.h"
 #include "modules/ratio/YRatioMB.h"
@@ -39,4 +40,5 @@ void YRegisterBuiltModules()
     YModuleRegistry::SetBuiltModuleFactory("Feedback", &YFeedback::Create);
     YModuleRegistry::SetBuiltModuleFactory("Brisvn", &YBrisvane::Create);
     YModuleRegistry::SetBuiltModuleFactory("Mixer", &YMixer::Create);
+    YModuleRegistry::SetBuiltModuleFactory("Harmoni", &YHarmonizer::Create);
 }

@@ -160,7 +160,8 @@ TEST(ProductHostTiming, EveryBlockSizeGivesTheSameOutput)
                 }
             EXPECT_LE(worst, 1e-6) << "mode " << mode << ", blocks of " << block << ", first at sample " << at;
         }
-        EXPECT_EQ(latency, 1024) << "mode " << mode;
+        // The corrector's frame and the first harmonizer's "Vocoder" frame.
+        EXPECT_EQ(latency, 1024 + 2048) << "mode " << mode;
     }
 }
 
@@ -202,6 +203,7 @@ TEST(ProductHostSwitches, ModuleSwitchesNeitherDropAudioNorClick)
             if (!on) host.Set(s.id, 1.0);
             const std::vector<float> first(tone.begin(), tone.begin() + long(half)), second(tone.begin() + long(half), tone.end());
             std::vector<float> out = host.Render(first, first)[0];
+            const int32_t latencyBefore = host.Latency();
             host.Set(s.id, on ? 1.0 : 0.0);
             const std::vector<float> rest = host.Render(second, second)[0];
             out.insert(out.end(), rest.begin(), rest.end());
@@ -216,10 +218,16 @@ TEST(ProductHostSwitches, ModuleSwitchesNeitherDropAudioNorClick)
             ASSERT_GT(usual, 0.05) << what;
             double largestStep = 0.0;
             for (size_t i = from + 1; i < half; ++i) largestStep = std::max(largestStep, double(std::fabs(out[i] - out[i - 1])));
+            // A switch that changes the reported latency (the second voice's harmonizer adds its
+            // frame) moves the output in time: the host realigns it, and the level must be back
+            // once the new latency has passed. A module that sounds only after it settled (the
+            // doubler) is heard again after that.
+            const bool latencyMoved = host.Latency() != latencyBefore;
+            for (size_t w = from; w + ms <= half; w += ms) ASSERT_GE(Rms(out, w, ms), 0.5 * usual) << what << " at " << w;
             const size_t quiet = on ? size_t(s.settles * kRate) : 0;
-            for (size_t w = from; w + ms <= n; w += ms)
-                if (w < half || w >= half + quiet) ASSERT_GE(Rms(out, w, ms), 0.5 * usual) << what << " at " << w;
-            if (s.changesWaveform) continue;
+            const size_t resume = (latencyMoved ? half + size_t(std::max(host.Latency(), latencyBefore)) + size_t(0.1 * kRate) : half) + quiet;
+            for (size_t w = resume; w + ms <= n; w += ms) ASSERT_GE(Rms(out, w, ms), 0.5 * usual) << what << " at " << w;
+            if (s.changesWaveform || latencyMoved) continue;
             for (size_t i = half; i < n; ++i) ASSERT_LE(std::fabs(out[i] - out[i - 1]), 1.05 * largestStep) << what << " at " << i;
         }
 }
