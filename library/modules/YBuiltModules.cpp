@@ -16,6 +16,7 @@
 #include "modules/distortion/YDistortionMB.h"
 #include "modules/feedback/YFeedback.h"
 #include "modules/harmonizer/YHarmonizer.h"
+#include "modules/harmonizer/YHarmonizerMB.h"
 #include "modules/mixer/YMixer.h"
 #include "modules/ratio/YRatio.h"
 #include "modules/ratio/YRatioMB.h"
@@ -41,4 +42,5 @@ void YRegisterBuiltModules()
     YModuleRegistry::SetBuiltModuleFactory("Brisvn", &YBrisvane::Create);
     YModuleRegistry::SetBuiltModuleFactory("Mixer", &YMixer::Create);
     YModuleRegistry::SetBuiltModuleFactory("Harmoni", &YHarmonizer::Create);
+    YModuleRegistry::SetBuiltModuleFactory("HarmMB", &YHarmonizerMB::Create);
 }
