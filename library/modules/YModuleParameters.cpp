@@ -2,6 +2,7 @@
 
 #include "core/YValueText.h"
 #include "plugin/YAudioPlugin.h"
+#include "plugin/YPluginGlobalOptions.h"
 #include "plugin/YPluginModulationHost.h"
 
 #include <algorithm>
@@ -96,6 +97,12 @@ void YModuleParameter::EnableModulation(YAudioPlugin& instance, std::initializer
 void YModuleParameter::HoldRamps(std::initializer_list<YParameterDouble*> parameters)
 {
     for (YParameterDouble* parameter : parameters) parameter->SetPrevious(parameter->GetTarget());
+}
+
+bool YModuleParameter::UsesSinc(YAudioPlugin& instance)
+{
+    const YPluginGlobalOptions* options = instance.GetOutermost()->GetProcessingOptions();
+    return options && options->m_Sinc != 0;
 }
 
 bool YModuleParameter::IsInnerOf(const YAudioPlugin& instance, const char* identifier)

@@ -85,6 +85,9 @@ void HoldRamps(std::initializer_list<YParameterDouble*> parameters);
 // that serve several products choose their variant by it.
 bool IsInnerOf(const YAudioPlugin& instance, const char* identifier);
 
+// Whether the outermost instance's "Sinc" option (windowed-sinc instead of cubic reads) is on.
+bool UsesSinc(YAudioPlugin& instance);
+
 // Gives each parameter its modulation block from the instance's modulation host.
 void EnableModulation(YAudioPlugin& instance, std::initializer_list<YParameterDouble*> parameters);
 }  // namespace YModuleParameter

@@ -3,7 +3,6 @@
 #include "engine/YCrossoverNames.h"
 #include "plugin/YAudioPluginDescriptor.h"
 #include "plugin/YChannelHelpers.h"
-#include "plugin/YPluginGlobalOptions.h"
 #include "runtime/YFrameworkGlobals.h"
 
 #include <algorithm>
@@ -158,13 +157,6 @@ void YBrisvane::RegisterParameters()
     if (m_ParameterModulation) YModuleParameter::EnableModulation(*this, {&m_DryWet, &m_Gain});
 }
 
-bool YBrisvane::IsSincOn()
-{
-    // The option lives in the settings of the outermost instance (the product's "Sinc").
-    const YPluginGlobalOptions* options = GetOutermost()->GetProcessingOptions();
-    return options && options->m_Sinc != 0;
-}
-
 void YBrisvane::ApplyParameterChanges()
 {
     YBrisvaneCore& d = m_Doubler;
@@ -191,7 +183,7 @@ void YBrisvane::PrepareState(State& state)
 void YBrisvane::ResetProcessing()
 {
     ResetBasic();
-    m_Doubler.quality = IsSincOn();
+    m_Doubler.quality = YModuleParameter::UsesSinc(*this);
     ApplyParameterChanges();
     m_Doubler.Setup(GetProcessingSampleRate(), std::max(GetChannelCountInUse(), 0));
     m_SetUp = true;

@@ -84,7 +84,6 @@ public:
     YParameterSwitch m_Mono;
 
 private:
-    bool IsSincOn();
     // The saturation amount ramps from the previous block's value; held at 0 it is skipped.
     void Saturate(State& state, float** outputs, int32_t channels, int32_t count);
     // Channel 0 becomes (L + R) / 2 and channel 1 a copy of it.

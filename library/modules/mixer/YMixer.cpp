@@ -4,7 +4,6 @@
 #include "engine/YAudioPluginModular.h"
 #include "plugin/YAudioPluginDescriptor.h"
 #include "plugin/YChannelHelpers.h"
-#include "plugin/YPluginGlobalOptions.h"
 #include "runtime/YFrameworkGlobals.h"
 
 #include <algorithm>
@@ -127,8 +126,7 @@ void YMixer::ResetProcessing()
     const int32_t channels = std::max(GetChannelCountInUse(), 0);
     const double rate = GetProcessingSampleRate();
     const int32_t length = int32_t(std::ceil(kMergeLengthSeconds * rate));
-    const YPluginGlobalOptions* options = GetOutermost()->GetProcessingOptions();
-    const bool sinc = options && options->m_Sinc != 0;
+    const bool sinc = YModuleParameter::UsesSinc(*this);
     // A merger for every input the slot can select, not only the active ones: the engine may
     // open further inputs without a reset.
     m_Mergers.resize(m_Inputs.size());
@@ -157,33 +155,40 @@ bool YMixer::IsHeard(const Input& input, bool soloing) const
     return !input.mute.Get() && (!soloing || input.solo.Get());
 }
 
+YMixer::Piece YMixer::TakePiece(float** source, float** outputs, int32_t at, int32_t channels)
+{
+    Piece piece;
+    piece.scratch = m_ScratchChannels.data();
+    piece.source = piece.scratch + channels;
+    piece.output = piece.source + channels;
+    for (int32_t c = 0; c < channels; ++c)
+    {
+        piece.scratch[c] = m_Scratch.GetData() + size_t(c) * size_t(m_ScratchLength);
+        piece.source[c] = source[c] + at;
+        piece.output[c] = outputs[c] + at;
+    }
+    return piece;
+}
+
 void YMixer::MergeInput(int32_t number, float** source, float** outputs, int32_t count)
 {
     Input& in = *m_Inputs[size_t(number - 1)];
     YSignalMerger& merger = *m_Mergers[size_t(number - 1)];
     YChannelHelpers& helpers = GetChannelHelpers();
-    const int32_t channels = std::min(GetChannelCountInUse(), merger.GetChannelCount());
+    const int32_t channels = GetChannelCountInUse();
     const int32_t mode = std::clamp(int32_t(in.mode.Value().Get()), 0, kModeCount - 1);
     const MergeRamp amount = TakeMergeRamp(in.dryWet, count);
     const MergeRamp depth = TakeMergeRamp(in.depth, count);
-    // The input's volume, position and gain into the scratch.
-    float** scratch = m_ScratchChannels.data();
-    float** pieceSource = scratch + channels;
-    float** pieceOutput = pieceSource + channels;
     for (int32_t at = 0; at < count; at += m_ScratchLength)
     {
         const int32_t n = std::min(m_ScratchLength, count - at);
-        for (int32_t c = 0; c < channels; ++c)
-        {
-            scratch[c] = m_Scratch.GetData() + size_t(c) * size_t(m_ScratchLength);
-            pieceSource[c] = source[c] + at;
-            pieceOutput[c] = outputs[c] + at;
-        }
-        helpers.ApplyGainAndBalanceTo(in.volume, in.panorama, 0.0, pieceSource, scratch, n, false);
-        helpers.ApplyGain(in.gain, scratch, n);
+        const Piece piece = TakePiece(source, outputs, at, channels);
+        // The input's volume, position and gain into the scratch.
+        helpers.ApplyGainAndBalanceTo(in.volume, in.panorama, 0.0, piece.source, piece.scratch, n, false);
+        helpers.ApplyGain(in.gain, piece.scratch, n);
         // A mode that changed sets the merger up again (its state only: nothing is allocated).
         if (merger.GetMode() != mode) merger.SetMode(mode);
-        merger.Process(scratch, pieceOutput, n, amount.start + at * amount.step, amount.step, amount.changed,
+        merger.Process(piece.scratch, piece.output, n, amount.start + at * amount.step, amount.step, amount.changed,
                        depth.start + at * depth.step, depth.step, depth.changed);
     }
 }
@@ -193,27 +198,19 @@ void YMixer::JoinInput(int32_t number, float** source, float** outputs, int32_t 
     Input& in = *m_Inputs[size_t(number - 1)];
     YChannelHelpers& helpers = GetChannelHelpers();
     const int32_t channels = GetChannelCountInUse();
-    float** scratch = m_ScratchChannels.data();
-    float** pieceSource = scratch + channels;
-    float** pieceOutput = pieceSource + channels;
     for (int32_t at = 0; at < count; at += m_ScratchLength)
     {
         const int32_t n = std::min(m_ScratchLength, count - at);
-        for (int32_t c = 0; c < channels; ++c)
-        {
-            scratch[c] = m_Scratch.GetData() + size_t(c) * size_t(m_ScratchLength);
-            pieceSource[c] = source[c] + at;
-            pieceOutput[c] = outputs[c] + at;
-        }
+        const Piece piece = TakePiece(source, outputs, at, channels);
         if (m_ParameterModulation)
         {
-            helpers.ApplyModulatedGain(in.gain, pieceSource, scratch, n, 1.0);
-            helpers.ApplyModulatedGainAndBalanceTo(in.modulatedVolume, in.panorama, scratch, pieceOutput, n, true);
+            helpers.ApplyModulatedGain(in.gain, piece.source, piece.scratch, n, 1.0);
+            helpers.ApplyModulatedGainAndBalanceTo(in.modulatedVolume, in.panorama, piece.scratch, piece.output, n, true);
         }
         else
         {
-            helpers.ApplyGainTo(in.gain, pieceSource, scratch, n, false);
-            helpers.ApplyGainAndBalanceTo(in.volume, in.panorama, 0.0, scratch, pieceOutput, n, true);
+            helpers.ApplyGainTo(in.gain, piece.source, piece.scratch, n, false);
+            helpers.ApplyGainAndBalanceTo(in.volume, in.panorama, 0.0, piece.scratch, piece.output, n, true);
         }
     }
 }

@@ -83,6 +83,14 @@ private:
     // The inputs the engine passes this block, at most the registered ones.
     int32_t ActiveInputCount() const;
     bool IsHeard(const Input& input, bool soloing) const;
+    // The channel pointers of one piece from sample `at`: the scratch, the input and the mix.
+    struct Piece
+    {
+        float** scratch;
+        float** source;
+        float** output;
+    };
+    Piece TakePiece(float** source, float** outputs, int32_t at, int32_t channels);
     // Input `number` (2 and up) joins the mix in outputs, in pieces of the scratch's length.
     void JoinInput(int32_t number, float** source, float** outputs, int32_t count);
     void MergeInput(int32_t number, float** source, float** outputs, int32_t count);
