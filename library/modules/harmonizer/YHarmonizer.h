@@ -253,6 +253,9 @@ private:
 
     // ---- voice model ----
     std::array<uint8_t, kKeyCount> m_VoiceOn{};
+    // The keys that were voices in the last pass: a key that joins sets its read heads up, so
+    // that a unison voice reads at the write position rather than where it stopped.
+    std::array<uint8_t, kKeyCount> m_WasActive{};
     int32_t m_ActiveCount = 0;
     std::array<int32_t, kKeyCount> m_ActiveKeys{};
     double m_NormTarget = 1.0;

@@ -61,7 +61,9 @@ YHarmonizer::BlockRamps YHarmonizer::TakeBlockRamps(int32_t count)
     const double fs = GetProcessingSampleRate();
     r.norm = m_NormGain;
     r.normTarget = m_NormTarget;
-    if (std::fabs(r.norm - r.normTarget) >= kRampEpsilon && fs > 0.0)
+    // A gain of 0 waits for the first voice to set it (after a reset with no key on); a ramp from
+    // 0 would let that voice fade in over up to a second.
+    if (r.norm != 0.0 && std::fabs(r.norm - r.normTarget) >= kRampEpsilon && fs > 0.0)
         r.normStep = r.normTarget > r.norm ? 1.0 / fs : -1.0 / fs;
     return r;
 }

@@ -150,6 +150,7 @@ void YHarmonizer::ApplyParameterChanges()
     if (mode != m_SetupMode)
     {
         m_VoiceOn.fill(0);
+        m_WasActive.fill(0);
         if (n > 0 && mode >= kVocoderMinLatency) SetupSpectralMode(mode);
         UpdateSpectralFrames();
         m_SetupMode = mode;
@@ -166,6 +167,8 @@ void YHarmonizer::ApplyParameterChanges()
 
     for (int32_t k = 0; k < kKeyCount; ++k)
     {
+        const bool joins = !m_WasActive[size_t(k)];
+        m_WasActive[size_t(k)] = m_KeyFlags[size_t(k)];
         if (!m_KeyFlags[size_t(k)]) continue;
         const int32_t j = m_ActiveCount;
         double ratio = std::exp((double(k) + global) * kSemitoneLog);
@@ -177,7 +180,7 @@ void YHarmonizer::ApplyParameterChanges()
             {
                 YHarmonizerGrainRing& ring = m_Grains[size_t(c)]->ring;
                 YHarmonizerGrainHead& head = m_Grains[size_t(c)]->heads[size_t(k)];
-                if (std::fabs(head.GetRate() - ratio) >= kHarmonizerEpsilon || ring.IsResized())
+                if (joins || std::fabs(head.GetRate() - ratio) >= kHarmonizerEpsilon || ring.IsResized())
                     head.Setup(ring, ratio);
             }
             else if (mode == kGranularAdaptive)
