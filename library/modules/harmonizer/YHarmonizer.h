@@ -235,14 +235,13 @@ private:
     // Set-up thread: the processor sets for the rate and the channels.
     void BuildSpectralSets(int32_t channels, double sampleRate);
     std::vector<std::unique_ptr<std::array<YSpectrumBuffer, kKeyCount>>> m_PhaseStates;
-    // Work buffers of the spectral path: the input copy, mid and side, and their outputs.
+    // Work buffers of the spectral path: the input copy, mid and side.
     YAlignedArrayT<float> m_SpectralWork;
     double m_SpectralDryGain = 0.0;
     double m_SpectralWetGain = 1.0;
     // Envelope levels of the frames in flight: [frame % kFrameLevelRing][key].
     static constexpr int32_t kFrameLevelRing = 64;
     std::vector<double> m_FrameLevels;
-    std::vector<int32_t> m_FrameCounters;
 
     // ---- envelopes ----
     std::unique_ptr<YADSR> m_Envelope;
