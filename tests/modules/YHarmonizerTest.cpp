@@ -220,6 +220,26 @@ TEST(YHarmonizerKeys, KeepAndKillBelowPitchExcludeEachOther)
     EXPECT_FALSE(keep.Get());
 }
 
+// Each change of "Mode" tells an outer instance at once that the latency may have moved.
+TEST(YHarmonizerKeys, AModeChangeAnnouncesTheLatencyOnce)
+{
+    struct Listener : YEventListener
+    {
+        int32_t calls = 0;
+        void On(const YEventValue&) { ++calls; }
+    } listener;
+    Harm h;
+    h.module.GetInstanceEvent(YAudioPlugin::kEventLatencyChanged).Connect(&listener, &Listener::On);
+    // As a host's automation sets it: the value, then the announcement.
+    for (const double x : {1.0 / 9.0, 5.0 / 9.0})
+    {
+        h.module.m_Mode.SetNormalized(x);
+        h.module.m_Mode.SetTargetNormalized(x);
+    }
+    EXPECT_EQ(listener.calls, 2);
+    EXPECT_EQ(h.module.m_Mode.Value().Get(), 5);
+}
+
 // ---- ratios -----------------------------------------------------------------------------------------
 
 TEST(YHarmonizerRatios, GlobalPitchAndWidthGiveEachChannelsRatio)
@@ -580,6 +600,66 @@ TEST(YHarmonizerGranular, AdaptiveUnisonKeepsTheLevelOfASteadyTone)
     const Signal x = Sine(size_t(kRate), 200.0, 0.5);
     const Signal y = h.Run({x})[0];
     EXPECT_NEAR(Rms(y, size_t(0.5 * kRate)), Rms(x, size_t(0.5 * kRate)), 0.05 * Rms(x));
+}
+
+// Mode 1's ring stretched to a new grain length keeps its ends and the write position's place.
+TEST(YHarmonizerGrains, ANewGrainLengthStretchesTheRing)
+{
+    YHarmonizerGrainRing ring;
+    ring.Allocate(100);
+    ring.SetGrainLength(4);
+    for (float v : {1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f}) ring.Write(v);
+    ASSERT_EQ(ring.GetWritePosition(), 2);
+    ring.SetGrainLength(8);
+    EXPECT_TRUE(ring.IsResized());
+    EXPECT_EQ(ring.GetLength(), 8);
+    EXPECT_EQ(ring.GetHalf(), 4);
+    EXPECT_EQ(ring.GetWritePosition(), 4);
+    EXPECT_EQ(ring.GetSamples()[0], 5.0f);
+    EXPECT_EQ(ring.GetSamples()[7], 4.0f);
+    ring.SetGrainLength(8);
+    EXPECT_FALSE(ring.IsResized());
+    // An odd length is made even; lengths beyond the room are limited to it.
+    ring.SetGrainLength(9);
+    EXPECT_EQ(ring.GetLength(), 8);
+    ring.SetGrainLength(1000);
+    EXPECT_LE(ring.GetLength(), ring.GetCapacity());
+}
+
+// While the voices hold every pooled grain, the capture keeps its newest grain unpublished; a
+// grain given back lets the next one through.
+TEST(YHarmonizerGrains, ACaptureWithEveryGrainHeldPublishesNothingNew)
+{
+    YHarmonizerGrainCapture capture;
+    capture.Allocate(2048);
+    capture.SetNextLength(4);
+    auto grain = [&](float v) {
+        const int32_t length = capture.GetGrainLength(capture.GetWriting());
+        bool switched = false;
+        for (int32_t i = 0; i < length; ++i)
+        {
+            capture.Write(v);
+            switched = switched || capture.IsSwitched();
+        }
+        return switched;
+    };
+    std::vector<int32_t> held;
+    for (int32_t g = 0; g < YHarmonizerGrainCapture::kSlotCount - 2; ++g)
+    {
+        ASSERT_TRUE(grain(float(g + 1))) << g;
+        held.push_back(capture.TakeCompleted());
+        EXPECT_EQ(capture.GetGrain(held.back())[0], float(g + 1));
+    }
+    // The capture's own last grain, the one being written, and six held: nothing free.
+    ASSERT_TRUE(grain(10.0f));
+    const int32_t last = capture.GetCompleted();
+    EXPECT_FALSE(grain(11.0f));
+    EXPECT_EQ(capture.GetCompleted(), last);
+    EXPECT_EQ(capture.GetGrain(last)[0], 10.0f);
+    capture.Release(held.front());
+    EXPECT_TRUE(grain(12.0f));
+    EXPECT_EQ(capture.GetGrain(capture.GetCompleted())[0], 12.0f);
+    for (int32_t slot : held) EXPECT_GE(capture.GetReferences(slot), 0);
 }
 
 // ---- key envelopes ----------------------------------------------------------------------------------------
