@@ -665,7 +665,8 @@ TEST(YHarmonizerGrains, ACaptureWithEveryGrainHeldPublishesNothingNew)
 // ---- key envelopes ----------------------------------------------------------------------------------------
 
 // With "ADSREnabled" and a stored "ADSR", a played note's voice follows the envelope from its note
-// on through its release (windowed RMS against a numpy ADSR model).
+// on through its release (windowed RMS against a numpy ADSR model): sample by sample in
+// "Granular", frame by frame in "Vocoder" (where the voice comes a frame later).
 TEST(YHarmonizerEnvelope, ANotesVoiceFollowsTheStoredEnvelope)
 {
     YDataTreeNode node(Text("Harmonizer"));
@@ -682,41 +683,66 @@ TEST(YHarmonizerEnvelope, ANotesVoiceFollowsTheStoredEnvelope)
         StoreInto(source.module, node, true);
     }
     EXPECT_EQ(StoredText(node, "Harmony"), std::string(60, '0'));
-    Harm h(1);
-    StoreInto(h.module, node, false);
-    h.SetMode(YHarmonizer::kGranular);
-    h.Reset();
-    ASSERT_TRUE(h.module.IsEnvelopeEnabled());
-
-    const size_t n = size_t(1.5 * kRate), on = 4864, off = 24064;
-    const Signal x = Sine(n, 440.0, 0.5);
-    Signal out;
-    auto run = [&](size_t from, size_t to) {
-        const Signal piece(x.begin() + long(from), x.begin() + long(to));
-        const Signal y = h.Run({piece})[0];
-        out.insert(out.end(), y.begin(), y.end());
-    };
-    run(0, on);
-    Note(h.module, 60, true, 1);
-    run(on, off);
-
-    Note(h.module, 60, false, 0);
-    run(off, n);
-
-    const std::string in = FloatFile(x, "harm_adsr");
-    const auto rows = Oracle("harmonizer.py", "",
-                             "adsr '" + in + "' 48000 1201 0.1 0.1 0.5 0.2 " + std::to_string(on + 1) + " " +
-                                 std::to_string(off + 1) + " 480");
-    std::remove(in.c_str());
-    ASSERT_EQ(rows.size(), n / 480);
-    double worst = 0.0;
-    for (size_t w = 0; w < rows.size(); ++w)
+    struct Case
     {
-        const double measured = Rms(Signal(out.begin() + long(w * 480), out.begin() + long(w * 480 + 480)));
-        worst = std::max(worst, std::fabs(measured - rows[w][0]));
+        int32_t mode;
+        int32_t delay;  // samples from the input to the voice
+        double tolerance;  // of a window's RMS (the input's is 0.354)
+    } cases[] = {{YHarmonizer::kGranular, 1201, 1e-3}, {YHarmonizer::kVocoder, 2048, 0.02}};
+    for (const Case& c : cases)
+    {
+        Harm h(1);
+        StoreInto(h.module, node, false);
+        h.SetMode(c.mode);
+        h.Reset();
+        ASSERT_TRUE(h.module.IsEnvelopeEnabled());
+
+        const size_t n = size_t(1.5 * kRate), on = 4864, off = 24064;
+        const Signal x = Sine(n, 440.0, 0.5);
+        Signal out;
+        auto run = [&](size_t from, size_t to) {
+            const Signal piece(x.begin() + long(from), x.begin() + long(to));
+            const Signal y = h.Run({piece})[0];
+            out.insert(out.end(), y.begin(), y.end());
+        };
+        run(0, on);
+        Note(h.module, 60, true, 1);
+        run(on, off);
+        Note(h.module, 60, false, 0);
+        run(off, n);
+
+        // The granular voice's level applies one sample before its strum delay. A spectral frame
+        // takes the level its envelope had when the frame began its hop (the voice advances a hop
+        // per frame), and the frame's middle is heard half a frame after it was taken: the
+        // envelope comes half a frame and half a hop (512 samples) after the note.
+        const size_t shift = c.mode == YHarmonizer::kGranular ? 1 : size_t(c.delay / 2 + 256);
+        const std::string in = FloatFile(x, "harm_adsr");
+        const auto rows = Oracle("harmonizer.py", "",
+                                 "adsr '" + in + "' 48000 " + std::to_string(c.delay) + " 0.1 0.1 0.5 0.2 " +
+                                     std::to_string(on + shift) + " " + std::to_string(off + shift) + " 480");
+        std::remove(in.c_str());
+        ASSERT_EQ(rows.size(), n / 480);
+        double worst = 0.0;
+        for (size_t w = 0; w < rows.size(); ++w)
+        {
+            const double measured = Rms(Signal(out.begin() + long(w * 480), out.begin() + long(w * 480 + 480)));
+            worst = std::max(worst, std::fabs(measured - rows[w][0]));
+        }
+        RecordProperty("envelope_worst_window_rms_error_mode_" + std::to_string(c.mode), std::to_string(worst));
+        EXPECT_LT(worst, c.tolerance) << "mode " << c.mode;
     }
-    RecordProperty("envelope_worst_window_rms_error", std::to_string(worst));
-    EXPECT_LT(worst, 1e-3);
+}
+
+// The drum variant adds its dry input undelayed to frames that carry no dry part.
+TEST(YHarmonizerEnvelope, TheDrumVariantsDryInputIsNotDelayed)
+{
+    Harm h(1, kRate, "YPallowin");
+    h.Keys({});
+    SetValue(h.module.m_DryWet, 1.0);
+    h.Reset();
+    const Signal x = SungVowel(200.0, kRate, 9600, kVowels[0]);
+    const Signal y = h.Run({x})[0];
+    for (size_t i = 0; i < x.size(); ++i) ASSERT_NEAR(y[i], x[i], 1e-6) << i;
 }
 
 // ---- real time ----------------------------------------------------------------------------------------------
