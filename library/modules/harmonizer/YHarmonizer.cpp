@@ -431,7 +431,6 @@ void YHarmonizer::ResetProcessing()
         BuildSpectralSets(channels, rated ? fs : 0.0);
         for (std::vector<double>& ratios : m_Ratios) ratios.assign(n, 1.0);
         m_SpectralWork.SetCount(3 * kSpectralPiece);
-        m_FrameLevels.assign(size_t(kFrameLevelRing * kKeyCount), 0.0);
     }
     UpdateSpectralFrames();
 

@@ -239,8 +239,9 @@ private:
     YAlignedArrayT<float> m_SpectralWork;
     double m_SpectralDryGain = 0.0;
     double m_SpectralWetGain = 1.0;
-    // Envelope levels of the frames in flight: [frame % kFrameLevelRing][key].
-    static constexpr int32_t kFrameLevelRing = 64;
+    // Envelope levels of the frames in flight, [frame % m_FrameLevelRing][key]: the first channel's
+    // processor runs a whole piece before the next channel's, so the ring holds a piece's frames.
+    int32_t m_FrameLevelRing = 1;
     std::vector<double> m_FrameLevels;
 
     // ---- envelopes ----
