@@ -98,8 +98,9 @@ public:
     void ApplyParameterChanges() override;
     // Host audio thread.
     void ProcessBasicPlugin(float** inputs, float** outputs, int32_t count) override;
-    // The spectral frame size in the spectral modes, else 0.
-    int32_t GetLatency() override;
+    // The spectral frame size in the spectral modes, else 0. Any thread (the instance's worker asks
+    // without the instance's locks): a number kept by the parameter pass, no state read.
+    int32_t GetLatency() override { return m_Latency.load(std::memory_order_relaxed); }
     int32_t GetTailLength() override { return kTailLength; }
     // Set-up thread under the instance's locks.
     void ResetProcessing() override;
@@ -278,5 +279,6 @@ private:
     double m_PitchBendOffset = 0.0;
     bool m_DrumVariant = false;
     std::atomic<int32_t> m_BelowPitchGuard{0};
+    std::atomic<int32_t> m_Latency{0};
     int32_t m_FirstOwnParameter = 0;
 };
