@@ -26,16 +26,6 @@ using namespace delay_test_rig;
 constexpr double kRate = 48000.0;
 constexpr int32_t kFade = 480;  // 10 ms at 48 kHz
 
-Signals Noise(int32_t channels, size_t n, uint32_t seed)
-{
-    std::mt19937 gen(seed);
-    std::uniform_real_distribution<float> u(-0.5f, 0.5f);
-    Signals s(size_t(channels), Signal(n, 0.0f));
-    for (Signal& c : s)
-        for (float& x : c) x = u(gen);
-    return s;
-}
-
 TapSettings Classic(int32_t delay, double feedback, double shuffle = 0.0)
 {
     TapSettings t;

@@ -198,16 +198,6 @@ TapSettings SettingsFor(const Form& f, bool shuffle, int32_t delay)
     return t;
 }
 
-Signals Noise(int32_t channels, size_t n, uint32_t seed)
-{
-    std::mt19937 gen(seed);
-    std::uniform_real_distribution<float> u(-0.5f, 0.5f);
-    Signals s(size_t(channels), Signal(n, 0.0f));
-    for (Signal& c : s)
-        for (float& x : c) x = u(gen);
-    return s;
-}
-
 // Lines filled through the block process with no feedback-path option, then a shorter delay
 // starts a glide (Tape) or a crossfade (Modern, with a longer length pending) that is still running; the sections designed
 // and switched on with state in them, the Freeze level part-way.
