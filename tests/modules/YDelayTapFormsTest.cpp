@@ -8,6 +8,7 @@
 
 #include "dsp/YCrossfadeDelayLine.h"
 #include "dsp/YFractionalDelayLine.h"
+#include "modules/delay/YDelayTapChoice.h"
 #include "modules/delay/YDelayTapForm.h"
 #include "simd/YBiquadDesign.h"
 #include "support/AllocationCounter.h"
@@ -251,9 +252,9 @@ double Worst(const float* a, const float* b, int32_t n)
 std::string CompareLines(const YFractionalDelayLine& a, const YFractionalDelayLine& b, const char* name)
 {
     if (a.GetCapacity() != b.GetCapacity() || a.GetWritePos() != b.GetWritePos() || a.GetReadPos() != b.GetReadPos())
-        return std::string(name) + ": positions differ";
+        return std::string(name) + ": positions differ; ";
     if (a.GetCapacity() > 0 && Worst(a.GetBuffer(), b.GetBuffer(), a.GetCapacity()) > 1e-6)
-        return std::string(name) + ": ring differs";
+        return std::string(name) + ": ring differs; ";
     return {};
 }
 
@@ -261,7 +262,7 @@ std::string CompareSection(const YBiquadState& a, const YBiquadState& b, const c
 {
     const double w = std::max({std::fabs(a.y1 - b.y1), std::fabs(a.x1 - b.x1), std::fabs(a.y2 - b.y2),
                                std::fabs(a.x2 - b.x2)});
-    return w > 1e-6 ? std::string(name) + ": section state differs" : std::string();
+    return w > 1e-6 ? std::string(name) + ": section state differs; " : std::string();
 }
 
 // The form of variant v against the reference: empty when they agree.
@@ -350,5 +351,46 @@ TEST(YDelayTapForms, TheTableHoldsOneLoopPerVariantButTheEightTwins)
     EXPECT_EQ(twins, (std::vector<int32_t>{195, 243, 291, 339, 771, 819, 867, 915}));
     EXPECT_EQ(YDelay::GetTapLoop(-1), nullptr);
     EXPECT_EQ(YDelay::GetTapLoop(Form::kFormCount), nullptr);
+}
+
+// The block process's choice of variant from the module's and the tap's state.
+TEST(YDelayTapForms, TheChoiceFollowsTheRule)
+{
+    struct Case
+    {
+        const char* name;
+        YDelayTapChoice choice;
+        int32_t variant;
+    };
+    auto with = [](auto edit) {
+        YDelayTapChoice c;
+        edit(c);
+        return c;
+    };
+    const Case cases[] = {
+        {"all off", {}, 0},
+        {"worked example", with([](YDelayTapChoice& c) {
+             c.Mode = 1, c.RightOffsetLength = 5, c.FeedbackFilter = c.LowPassOn = true, c.SaturationRuns = true;
+             c.Algorithm = 1;
+         }),
+         259},
+        {"Mode 3 runs nothing", with([](YDelayTapChoice& c) { c.Mode = 3; }), YDelayTapChoice::kNoForm},
+        {"Mode -1 runs nothing", with([](YDelayTapChoice& c) { c.Mode = -1; }), YDelayTapChoice::kNoForm},
+        {"Silence wins over Freeze", with([](YDelayTapChoice& c) { c.Silence = c.FreezeFading = true; }), 2},
+        {"Freeze", with([](YDelayTapChoice& c) { c.FreezeFading = true; }), 4},
+        {"input filter: no section", with([](YDelayTapChoice& c) { c.HighPassOn = c.LowPassOn = true; }), 0},
+        {"both sections", with([](YDelayTapChoice& c) { c.FeedbackFilter = c.HighPassOn = c.LowPassOn = true; }), 36},
+        {"high-pass only", with([](YDelayTapChoice& c) { c.FeedbackFilter = c.HighPassOn = true; }), 24},
+        {"Algorithm 7 is Modern", with([](YDelayTapChoice& c) { c.Algorithm = 7; }), 1},
+        {"offset of 1 sample", with([](YDelayTapChoice& c) { c.LeftOffsetLength = 1; }), 96},
+        {"ramped PingPong", with([](YDelayTapChoice& c) { c.Ramped = true, c.Mode = 2; }), 960},
+        {"Classic Silence Modern (a shared twin)", with([](YDelayTapChoice& c) {
+             c.Mode = 1, c.Silence = true, c.Algorithm = 1;
+         }),
+         195},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.choice.Variant(), c.variant) << c.name;
+    // The shared twin runs the Default loop.
+    EXPECT_EQ(YDelay::GetTapLoop(195), YDelay::GetTapLoop(3));
 }
 }  // namespace YDelayTapFormsTest

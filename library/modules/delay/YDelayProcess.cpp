@@ -3,6 +3,7 @@
 #include "modules/delay/YDelay.h"
 
 #include "modules/delay/YDelayFeedback.h"
+#include "modules/delay/YDelayTapChoice.h"
 #include "modules/delay/YDelayTapEngine.h"
 #include "modules/delay/YDelayTapForm.h"
 #include "plugin/YChannelHelpers.h"
@@ -142,23 +143,38 @@ void YDelay::ProcessBlock(float** inputs, float** outputs, int32_t count)
         }
         tap.m_SilencePrevious = silence;
 
-        const int32_t mode = p.m_Mode.Value().Get();
-        if (mode >= 0 && mode <= int32_t(YDelayTapForm::Mode::kPingPong))
-        {
-            YDelayTapForm form;
-            form.Ramped = feedback.ramped || panorama.ramped || gain.ramped;
-            form.TapMode = YDelayTapForm::Mode(mode);
-            form.LeftOffset = tap.m_LeftOffsetLine.GetLength() > 0;
-            form.RightOffset = tap.m_RightOffsetLine.GetLength() > 0;
-            form.HighPass = engine.m_FeedbackFilter && engine.m_HighPassOn;
-            form.LowPass = engine.m_FeedbackFilter && engine.m_LowPassOn;
-            form.Saturation = saturationRuns;
-            form.Buffer = silence              ? YDelayTapForm::BufferState::kSilence
-                          : tap.m_FreezeFading ? YDelayTapForm::BufferState::kFreeze
-                                               : YDelayTapForm::BufferState::kNormal;
-            form.LineAlgorithm = algorithm != 0 ? YDelayTapForm::Algorithm::kModern : YDelayTapForm::Algorithm::kTape;
-            GetTapLoop(form.Variant())(*this, ramps, engine, t, input, outputs, 0, count);
-        }
+        YDelayTapChoice choice;
+        choice.Ramped = feedback.ramped || panorama.ramped || gain.ramped;
+        choice.Mode = p.m_Mode.Value().Get();
+        choice.LeftOffsetLength = tap.m_LeftOffsetLine.GetLength();
+        choice.RightOffsetLength = tap.m_RightOffsetLine.GetLength();
+        choice.FeedbackFilter = engine.m_FeedbackFilter;
+        choice.HighPassOn = engine.m_HighPassOn;
+        choice.LowPassOn = engine.m_LowPassOn;
+        choice.SaturationRuns = saturationRuns;
+        choice.Silence = silence;
+        choice.FreezeFading = tap.m_FreezeFading;
+        choice.Algorithm = algorithm;
+        const int32_t variant = choice.Variant();
+        if (variant != YDelayTapChoice::kNoForm) GetTapLoop(variant)(*this, ramps, engine, t, input, outputs, 0, count);
         ++processed;
     }
+}
+
+int32_t YDelayTapChoice::Variant() const
+{
+    if (Mode < 0 || Mode > int32_t(YDelayTapForm::Mode::kPingPong)) return kNoForm;
+    YDelayTapForm form;
+    form.Ramped = Ramped;
+    form.TapMode = YDelayTapForm::Mode(Mode);
+    form.LeftOffset = LeftOffsetLength > 0;
+    form.RightOffset = RightOffsetLength > 0;
+    form.HighPass = FeedbackFilter && HighPassOn;
+    form.LowPass = FeedbackFilter && LowPassOn;
+    form.Saturation = SaturationRuns;
+    form.Buffer = Silence        ? YDelayTapForm::BufferState::kSilence
+                  : FreezeFading ? YDelayTapForm::BufferState::kFreeze
+                                 : YDelayTapForm::BufferState::kNormal;
+    form.LineAlgorithm = Algorithm != 0 ? YDelayTapForm::Algorithm::kModern : YDelayTapForm::Algorithm::kTape;
+    return form.Variant();
 }
