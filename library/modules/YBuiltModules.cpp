@@ -10,6 +10,7 @@
 #include "modules/YVelmora.h"
 #include "modules/YVibrato.h"
 #include "modules/YVibratoMB.h"
+#include "modules/delay/YDelay.h"
 #include "modules/delay/YDelayTap.h"
 #include "modules/distortion/YDistortion.h"
 #include "modules/distortion/YDistortionMB.h"
@@ -23,6 +24,7 @@ void YRegisterBuiltModules()
     YModuleRegistry::SetBuiltModuleFactory("BandPass", &YBandPass::Create);
     YModuleRegistry::SetBuiltModuleFactory("Vibrato", &YVibrato::Create);
     YModuleRegistry::SetBuiltModuleFactory("VibratoMB", &YVibratoMB::Create);
+    YModuleRegistry::SetBuiltModuleFactory("Delay", &YDelay::Create);
     YModuleRegistry::SetBuiltModuleFactory("DelayTap", &YDelayTap::Create);
     YModuleRegistry::SetBuiltModuleFactory("Distortion", &YDistortion::Create);
     YModuleRegistry::SetBuiltModuleFactory("DistoMB", &YDistortionMB::Create);
