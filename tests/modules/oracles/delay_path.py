@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
 """The two-tap delay's first tap, written from its description as a plain sample loop: one case
-a line, "rate seconds feedback gain dry mode pan n [sync_period]", answers the left output of a
-stereo impulse (1 at sample 0 on both channels) of n samples, one number a line.
+a line, "rate seconds feedback gain dry mode pan n [sync_period [height in_db out_db wet]]",
+answers the left output of a stereo impulse (height, default 1, at sample 0 on both channels) of
+n samples, one number a line. With the last three the output then passes a saturator of the
+curve "Soft 1" without a threshold: wet x sin(pi/2 u) x out + (1 - wet) x y, u = y x in limited
+to -1 .. 1 (gains in dB).
 
 - feedback and gain are the parameters (square roots of the linear gains); dry likewise;
 - mode 0 Default, 1 Classic, 2 PingPong; pan -1 .. 1;
@@ -17,7 +20,7 @@ def matrix(p, g2):
     return g2, -p * g2, 0.0, (1 + p) * g2
 
 
-def run(rate, seconds, fb, gain, dry, mode, pan, n, period):
+def run(rate, seconds, fb, gain, dry, mode, pan, n, period, height):
     if period >= 2:
         length = period // 2
     else:
@@ -27,7 +30,7 @@ def run(rate, seconds, fb, gain, dry, mode, pan, n, period):
     f = fb * fb
     ll, rl, lr, rr = matrix(pan, 2.0 * gain * gain)
     x = np.zeros((2, n))
-    x[:, 0] = 1.0
+    x[:, 0] = height
     line = np.zeros((2, length))
     out = dry * dry * x.copy()
     pos = 0
@@ -60,5 +63,11 @@ for text in sys.stdin:
     mode, n = int(fields[5]), int(fields[7])
     pan = float(fields[6])
     period = int(fields[8]) if len(fields) > 8 else 0
-    for v in run(rate, seconds, fb, gain, dry, mode, pan, n, period):
+    height = float(fields[9]) if len(fields) > 9 else 1.0
+    y = run(rate, seconds, fb, gain, dry, mode, pan, n, period, height)
+    if len(fields) > 12:
+        g_in, g_out, wet = 10 ** (float(fields[10]) / 20), 10 ** (float(fields[11]) / 20), float(fields[12])
+        u = np.clip(y * g_in, -1.0, 1.0)
+        y = wet * np.sin(np.pi / 2 * u) * g_out + (1 - wet) * y
+    for v in y:
         print("%.9g" % v)
