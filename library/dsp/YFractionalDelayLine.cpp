@@ -272,6 +272,19 @@ void YDelayLineArray::SetCount(int32_t n)
     m_Count = count;
 }
 
+void YDelayLineArray::Prepare(int32_t n, int32_t fadeLength, int32_t longest)
+{
+    SetCount(n);
+    const int32_t ring = YFractionalDelayLine::RingSizeFor(std::clamp(longest, int32_t(1), YFractionalDelayLine::kLongestReservable));
+    for (int32_t c = 0; c < m_Count; ++c)
+    {
+        YFractionalDelayLine& line = (*this)[c];
+        if (line.GetCapacity() > ring) line.Release();
+        line.Reserve(longest);
+        line.Restart(fadeLength);
+    }
+}
+
 void ResizeDelayLineArray(YDelayLineArray& array, int32_t capacity)
 {
     capacity = std::max(capacity, int32_t(0));

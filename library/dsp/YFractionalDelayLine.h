@@ -170,6 +170,9 @@ public:
     // Brings the count to n (n <= 0 empties): the capacity follows the rule above; new records are
     // empty, dropped ones release their storage.
     void SetCount(int32_t n);
+    // SetCount(n), then every line emptied with the crossfade length and reserved for `longest`
+    // samples; a line holding more than that ring gives the surplus back (a lower rate).
+    void Prepare(int32_t n, int32_t fadeLength, int32_t longest);
 
     int32_t GetCount() const { return m_Count; }
     int32_t GetCapacity() const { return m_Capacity; }

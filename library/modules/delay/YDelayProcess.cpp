@@ -15,13 +15,13 @@ namespace
 // A change below this gives no ramp.
 constexpr double kDelayRampThreshold = 1e-10;
 // Saturation at or below this, holding still, switches the saturation off.
-constexpr double kSaturationOffLevel = 1e-8;
+constexpr double kDelaySaturationOffLevel = 1e-8;
 // FreezeLevel at or below this ends a fade-out.
-constexpr double kFreezeEndLevel = 1e-10;
+constexpr double kDelayFreezeEndLevel = 1e-10;
 // The Freeze crossfade moves by this many full scales per second (10 ms).
-constexpr double kFreezeRate = 100.0;
+constexpr double kDelayFreezeRate = 100.0;
 // The Silence fade-out of the lines, in seconds.
-constexpr double kSilenceFadeSeconds = 0.01;
+constexpr double kDelaySilenceFadeSeconds = 0.01;
 
 // A parameter's block ramp: its start and per-sample step, and whether it moves in this block
 // (then its previous block value becomes the current one). The squared form ramps the square
@@ -64,12 +64,12 @@ void UpdateDelayFreeze(YDelay::TapEngine::Tap& tap, bool freeze, double sampleRa
             tap.m_FreezeFading = true;
             tap.m_FreezeLevel = 0.0f;
         }
-        tap.m_FreezeStep = float(kFreezeRate / sampleRate);
+        tap.m_FreezeStep = float(kDelayFreezeRate / sampleRate);
         return;
     }
     if (!tap.m_FreezeFading) return;
-    if (double(tap.m_FreezeLevel) - kFreezeEndLevel > 0.0)
-        tap.m_FreezeStep = float(-kFreezeRate / sampleRate);
+    if (double(tap.m_FreezeLevel) - kDelayFreezeEndLevel > 0.0)
+        tap.m_FreezeStep = float(-kDelayFreezeRate / sampleRate);
     else
         tap.m_FreezeFading = false;
 }
@@ -112,7 +112,7 @@ void YDelay::ProcessBlock(float** inputs, float** outputs, int32_t count)
 
     // 2. Saturation, shared by both taps.
     const DelayBlockRamp saturation = TakeBlockRamp(m_Saturation, count, false);
-    const bool saturationOff = saturation.value <= kSaturationOffLevel && !saturation.ramped;
+    const bool saturationOff = saturation.value <= kDelaySaturationOffLevel && !saturation.ramped;
 
     // 3.-4. The taps' input: the input, or its band-passed copy in input-filter mode.
     float* const* tapInput = inputs;
@@ -164,7 +164,7 @@ void YDelay::ProcessBlock(float** inputs, float** outputs, int32_t count)
         const bool silence = p.m_Silence.Get();
         if (silence && !tap.m_SilencePrevious)
         {
-            const double fade = std::nearbyint(fs * kSilenceFadeSeconds);
+            const double fade = std::nearbyint(fs * kDelaySilenceFadeSeconds);
             const int32_t faded = std::min(int32_t(std::clamp(fade, 0.0, 2147483647.0)), count);
             for (int32_t c = 0; c < channels; ++c) tap.m_MainLines[c].FadeOutFromRead(faded);
         }

@@ -8,23 +8,23 @@
 namespace
 {
 // The Shuffle split's polynomial, main-line share = (a1 s + a0) + (a3 s + a2) s^2.
-constexpr double kSplit0 = 0.49810248175;
-constexpr double kSplit1 = 0.184239104497;
-constexpr double kSplit2 = 0.000395986136018;
-constexpr double kSplit3 = -0.0148099425142;
+constexpr double kShuffleSplit0 = 0.49810248175;
+constexpr double kShuffleSplit1 = 0.184239104497;
+constexpr double kShuffleSplit2 = 0.000395986136018;
+constexpr double kShuffleSplit3 = -0.0148099425142;
 // The Shuffle range's ends, where the pair's lines are longest.
-constexpr double kShuffleEnd = 2.0;
+constexpr double kDelayShuffleEnd = 2.0;
 // The saturator: tanh curve, with this even-harmonic weight; the constructed curve before a reset.
-constexpr int32_t kSaturatorCurve = 4;
-constexpr int32_t kConstructedCurve = 0;
-constexpr float kSaturatorEven = 0.7f;
+constexpr int32_t kDelaySaturatorCurve = 4;
+constexpr int32_t kDelayConstructedCurve = 0;
+constexpr float kDelaySaturatorEven = 0.7f;
 // Floats per scratch channel are rounded up to this many (32 bytes), so every channel starts aligned.
-constexpr int32_t kScratchAlign = 8;
+constexpr int32_t kDelayScratchAlign = 8;
 
 // A tap or shuffle line's length: lengths below 2 become 1.
-int32_t TapLineLength(int32_t length) { return length < 2 ? 1 : length; }
+int32_t DelayTapLineLength(int32_t length) { return length < 2 ? 1 : length; }
 
-void SetLineLength(YFractionalDelayLine& line, int32_t length, bool modern)
+void SetDelayLineLength(YFractionalDelayLine& line, int32_t length, bool modern)
 {
     if (modern)
         YCrossfadeDelayLine::SetLength(line, length);
@@ -32,29 +32,16 @@ void SetLineLength(YFractionalDelayLine& line, int32_t length, bool modern)
         line.SetLength(length);
 }
 
-// Brings a line array to n lines, each empty, with the crossfade length and room for `longest`.
-void PrepareLines(YDelayLineArray& lines, int32_t n, int32_t fade, int32_t longest)
+// An offset line emptied and reserved for the longest offset (keeping its crossfade length).
+void PrepareDelayOffsetLine(YFractionalDelayLine& line, int32_t longest)
 {
-    lines.SetCount(n);
-    const int32_t ring = YFractionalDelayLine::RingSizeFor(std::min(longest, YFractionalDelayLine::kLongestReservable));
-    for (int32_t c = 0; c < lines.GetCount(); ++c)
-    {
-        YFractionalDelayLine& line = lines[c];
-        // A lower rate gives back what a higher one took.
-        if (line.GetCapacity() > ring) line.Release();
-        line.Reserve(longest);
-        line.Restart(fade);
-    }
-}
-
-void PrepareOffsetLine(YFractionalDelayLine& line, int32_t longest)
-{
-    line.Release();
+    if (line.GetCapacity() > YFractionalDelayLine::RingSizeFor(longest)) line.Release();
     line.Reserve(longest);
+    line.Restart(line.GetFadeLength());
 }
 
 // Empties a switched-off tap's lines; their rings stay reserved for when it comes back.
-void EmptyLines(YDelayLineArray& lines)
+void EmptyDelayLines(YDelayLineArray& lines)
 {
     for (int32_t c = 0; c < lines.GetCount(); ++c) lines[c].Restart(lines[c].GetFadeLength());
 }
@@ -65,12 +52,12 @@ YDelay::TapEngine::TapEngine()
     m_Saturator.curve.Mix = 1.0f;
     m_Saturator.curve.Knee = 0.0f;
     m_Saturator.curve.Even = 0.0f;
-    m_Saturator.SetCurve(kConstructedCurve, 0.0, true, false);
+    m_Saturator.SetCurve(kDelayConstructedCurve, 0.0, true, false);
 }
 
 YDelay::TapEngine::~TapEngine() = default;
 
-double YDelay::TapEngine::ShuffleSplit(double s) { return (kSplit1 * s + kSplit0) + (kSplit3 * s + kSplit2) * (s * s); }
+double YDelay::TapEngine::ShuffleSplit(double s) { return (kShuffleSplit1 * s + kShuffleSplit0) + (kShuffleSplit3 * s + kShuffleSplit2) * (s * s); }
 
 void YDelay::TapEngine::ShuffleLengths(int32_t length, double shuffle, int32_t& mainLength, int32_t& shuffleLength)
 {
@@ -109,25 +96,25 @@ void YDelay::TapEngine::Reset(const YDelay& module)
     const int32_t longest = YDelay::GetLongestLength(fs);
     // The pair's lines are longest at the Shuffle range's ends (the split rises monotonically).
     int32_t longMain = 0, shortShuffle = 0, shortMain = 0, longShuffle = 0;
-    ShuffleLengths(longest, kShuffleEnd, longMain, shortShuffle);
-    ShuffleLengths(longest, -kShuffleEnd, shortMain, longShuffle);
+    ShuffleLengths(longest, kDelayShuffleEnd, longMain, shortShuffle);
+    ShuffleLengths(longest, -kDelayShuffleEnd, shortMain, longShuffle);
     const int32_t longestLine = std::max({longest, longMain, longShuffle});
     // An offset line is longest with its own offset at the top and the other one at the bottom.
     int32_t longestOffset = 0, otherOffset = 0;
     OffsetLengths(YDelay::kOffsetSeconds, -YDelay::kOffsetSeconds, fs, longestOffset, otherOffset);
     const int32_t fade = (fs > 0.0 && std::isfinite(fs)) ? int32_t(std::nearbyint(kFadeSeconds * fs)) : 1;
 
-    m_Saturator.curve.Even = kSaturatorEven;
-    m_Saturator.SetCurve(kSaturatorCurve, 0.0, true, false);
+    m_Saturator.curve.Even = kDelaySaturatorEven;
+    m_Saturator.SetCurve(kDelaySaturatorCurve, 0.0, true, false);
     m_InputHighPassState.assign(size_t(n), YBiquadState());
     m_InputLowPassState.assign(size_t(n), YBiquadState());
     for (Tap& tap : m_Taps)
     {
         tap.m_TapOn = false;
-        PrepareOffsetLine(tap.m_LeftOffsetLine, std::max(longestOffset, 1));
-        PrepareOffsetLine(tap.m_RightOffsetLine, std::max(longestOffset, 1));
-        PrepareLines(tap.m_MainLines, n, fade, longestLine);
-        PrepareLines(tap.m_ShuffleLines, n, fade, longestLine);
+        PrepareDelayOffsetLine(tap.m_LeftOffsetLine, std::max(longestOffset, 1));
+        PrepareDelayOffsetLine(tap.m_RightOffsetLine, std::max(longestOffset, 1));
+        tap.m_MainLines.Prepare(n, fade, longestLine);
+        tap.m_ShuffleLines.Prepare(n, fade, longestLine);
         tap.m_ShuffleSaturatorState.assign(size_t(n), YShaperChannelState());
         tap.m_SaturatorState.assign(size_t(n), YShaperChannelState());
         tap.m_HighPassState.assign(size_t(n), YBiquadState());
@@ -142,7 +129,7 @@ void YDelay::TapEngine::Reset(const YDelay& module)
     m_PieceInputs.assign(size_t(n), nullptr);
     m_PieceOutputs.assign(size_t(n), nullptr);
     const int32_t block = std::max(module.GetEffectiveMaxBlockSize(), int32_t(1));
-    m_FilterScratchLength = (block + kScratchAlign - 1) / kScratchAlign * kScratchAlign;
+    m_FilterScratchLength = (block + kDelayScratchAlign - 1) / kDelayScratchAlign * kDelayScratchAlign;
     m_FilterScratch.SetCount(std::max(n, int32_t(1)) * m_FilterScratchLength);
 }
 
@@ -159,13 +146,13 @@ void YDelay::TapEngine::SetTapLineLengths(const YDelay& module, int32_t algorith
         ShuffleLengths(length, shuffle, mainLength, shuffleLength);
         for (int32_t c = 0; c < n; ++c)
         {
-            SetLineLength(t.m_MainLines[c], mainLength, modern);
-            SetLineLength(t.m_ShuffleLines[c], shuffleLength, modern);
+            SetDelayLineLength(t.m_MainLines[c], mainLength, modern);
+            SetDelayLineLength(t.m_ShuffleLines[c], shuffleLength, modern);
         }
         return;
     }
     // Without Shuffle the shuffle lines keep their lengths and contents.
-    for (int32_t c = 0; c < n; ++c) SetLineLength(t.m_MainLines[c], TapLineLength(length), modern);
+    for (int32_t c = 0; c < n; ++c) SetDelayLineLength(t.m_MainLines[c], DelayTapLineLength(length), modern);
 }
 
 void YDelay::TapEngine::SetOffsetLineLengths(const YDelay& module)
@@ -179,8 +166,8 @@ void YDelay::TapEngine::SetOffsetLineLengths(const YDelay& module)
         t.m_TapOn = p.m_TapSwitch.Get();
         if (!t.m_TapOn)
         {
-            EmptyLines(t.m_MainLines);
-            EmptyLines(t.m_ShuffleLines);
+            EmptyDelayLines(t.m_MainLines);
+            EmptyDelayLines(t.m_ShuffleLines);
         }
         // Offsets act on stereo signals only.
         if (n != 2) continue;
