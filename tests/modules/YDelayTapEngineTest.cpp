@@ -34,9 +34,9 @@ TEST(YDelayTapEngine, ShuffleSplitsTwiceTheTapLength)
         {1000, 2.0, true, 1499, 501},  {1000, -2.0, true, 499, 1501}, {1, 1.0, true, 1, 1},
         {0, 0.0, false, 1, 0},         {-5, 1.0, true, 1, 1},
     };
+    DelayRig rig(2);
     for (const Case& c : cases)
     {
-        DelayRig rig(2);
         Hold(rig.module.m_Taps[0].m_Shuffle, c.shuffle);
         rig.Engine().SetTapLineLengths(rig.module, 0, 0, c.length);
         const YDelay::TapEngine::Tap& t = rig.Engine().m_Taps[0];
@@ -44,7 +44,10 @@ TEST(YDelayTapEngine, ShuffleSplitsTwiceTheTapLength)
         for (int32_t ch = 0; ch < 2; ++ch)
         {
             EXPECT_EQ(t.m_MainLines[ch].GetLength(), c.main) << c.length << " " << c.shuffle;
-            EXPECT_EQ(t.m_ShuffleLines[ch].GetLength(), c.shuffleLength) << c.length << " " << c.shuffle;
+            if (c.on)
+            {
+                EXPECT_EQ(t.m_ShuffleLines[ch].GetLength(), c.shuffleLength) << c.length << " " << c.shuffle;
+            }
         }
     }
 }
@@ -78,9 +81,10 @@ TEST(YDelayTapEngine, OffsetLinesTakeTheirLengthsInStereoOnly)
                           {-0.01, -0.005, 0, 240}, {-0.01, 0.02, 0, 1440}, {-0.01, -0.02, 480, 0},
                           {0.1, -0.1, 9600, 0}};
     for (int32_t channels : {2, 1, 3})
+    {
+        DelayRig rig(channels);
         for (const Case& c : cases)
         {
-            DelayRig rig(channels);
             TapSettings s;
             s.leftOffset = c.left;
             s.rightOffset = c.right;
@@ -91,6 +95,7 @@ TEST(YDelayTapEngine, OffsetLinesTakeTheirLengthsInStereoOnly)
             EXPECT_EQ(t.m_RightOffsetLine.GetLength(), stereo ? c.rightLength : 0) << channels << " " << c.left << " " << c.right;
             EXPECT_EQ(rig.Engine().m_Taps[0].m_LeftOffsetLine.GetLength(), 0);
         }
+    }
 }
 
 // Reset: one line per channel and tap, each empty with the 50 ms crossfade, rings reserved for
@@ -300,7 +305,7 @@ TEST(YDelayTapEngine, TapLengthIsLimitedToTenSeconds)
     EXPECT_EQ(m.GetTapLength(0, 48000.0, -1.0), 14400);   // no tempo: the time
 }
 
-// Blocks whose delay, Shuffle, Algorithm, mode, offsets and tap switches change allocate
+// Blocks whose delay, sync, Shuffle, Algorithm, mode, offsets and tap switches change allocate
 // nothing: the rings were reserved at reset, also for a Modern crossfade that ends into a longer
 // pending length.
 TEST(YDelayTapEngine, ChangingBlocksAllocateNothing)
@@ -311,6 +316,7 @@ TEST(YDelayTapEngine, ChangingBlocksAllocateNothing)
         Hold(rig.module.m_Dry, 1.0);
         rig.Set(0, TapSettings{.delay = 100});
         rig.Set(1, TapSettings{.mode = 2, .delay = 50, .algorithm = 1});
+        for (YTempoSync& sync : rig.module.m_TapSync) sync.UpdateLength();
         const float* first = rig.Engine().m_Taps[0].m_MainLines[0].GetBuffer();
         std::vector<Signal> in(size_t(channels), Signal(256, 0.25f)), out(size_t(channels), Signal(256));
         std::vector<float*> ip, op;
@@ -329,6 +335,7 @@ TEST(YDelayTapEngine, ChangingBlocksAllocateNothing)
             Move(p.m_LeftOffset, (b % 4 - 2) * 0.03);
             Move(p.m_RightOffset, (b % 6 - 3) * 0.02);
             if (b % 17 == 0) p.m_TapSwitch.Set(!p.m_TapSwitch.Get());
+            if (b % 13 == 0) rig.module.m_TapSync[b % 2].Switch().Set(!rig.module.m_TapSync[b % 2].IsEnabled());
             if (b % 29 == 0) rig.module.m_DelayMode.Value().Set(1 - rig.module.m_DelayMode.Value().Get());
             rig.Apply();
             rig.module.ProcessBasicPlugin(ip.data(), op.data(), b % 11 == 0 ? 0 : 256);

@@ -9,10 +9,14 @@
 #include "dsp/YFractionalDelayLine.h"
 #include "modules/delay/YDelayTapForm.h"
 #include "simd/YBiquadDesign.h"
+#include "support/AubioPitch.h"
+#include "support/Oracle.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <set>
 #include <sstream>
 #include <string>
@@ -266,6 +270,46 @@ TEST(YDelayTapLoop, DelayChangeGlidesOnTapeAndCrossfadesOnModern)
     }
 }
 
+// Heard through aubio: a 300 Hz tone through the tap plays at 600 Hz while a Tape delay halves,
+// and stays at 300 Hz through a Modern change.
+TEST(YDelayTapLoop, TapePitchDoublesWhileTheDelayHalvesAndModernKeepsIt)
+{
+    for (int32_t algorithm : {0, 1})
+    {
+        DelayRig rig(2, kRate);
+        TapSettings t = Tap(1, 24000, 0.0, 0.0, 0.0, 0.707106781186);
+        t.algorithm = algorithm;
+        rig.Set(0, t);
+        const size_t change = 36000, n = 72000;
+        Signal x(n);
+        for (size_t i = 0; i < n; ++i) x[i] = float(0.5 * std::sin(2.0 * M_PI * 300.0 * double(i) / kRate));
+        const Signals first = rig.Run({Signal(x.begin(), x.begin() + change), Signal(x.begin(), x.begin() + change)});
+        t.delay = 12000;
+        rig.Set(0, t);
+        const Signals second = rig.Run({Signal(x.begin() + change, x.end()), Signal(x.begin() + change, x.end())});
+        Signal out = first[0];
+        out.insert(out.end(), second[0].begin(), second[0].end());
+        const std::string path = TempPath("delay_pitch") + ".wav";
+        ASSERT_TRUE(WriteMonoWav16(path, out, int(kRate)));
+        const std::vector<AubioReading> track = AubioPitchTrack(path, 2048, 256);
+        std::remove(path.c_str());
+        ASSERT_FALSE(track.empty()) << "aubiopitch did not run";
+        // The median reading of a window of the output, in seconds.
+        auto median = [&](double from, double to) {
+            std::vector<double> hz;
+            for (const AubioReading& r : track)
+                if (r.time >= from && r.time + 2048.0 / kRate <= to) hz.push_back(r.hz);
+            if (hz.empty()) return 0.0;
+            std::nth_element(hz.begin(), hz.begin() + hz.size() / 2, hz.end());
+            return hz[hz.size() / 2];
+        };
+        const double at = double(change) / kRate;
+        EXPECT_NEAR(median(0.6, at), 300.0, 3.0) << algorithm;
+        EXPECT_NEAR(median(at + 0.06, at + 0.24), algorithm == 0 ? 600.0 : 300.0, 6.0) << algorithm;
+        EXPECT_NEAR(median(at + 0.3, double(n) / kRate), 300.0, 3.0) << algorithm;
+    }
+}
+
 // Ramped forms take start + k x step of each ramp at sample k: the panorama and gain at the
 // output (stereo), the feedback at the line write (mono).
 TEST(YDelayTapLoop, RampedFormsStepEveryRampPerSample)
@@ -315,6 +359,27 @@ TEST(YDelayTapLoop, RampedFormsStepEveryRampPerSample)
         EXPECT_NEAR(o[size_t(k)], w, 1e-6) << k;
         w = float((1.0f + float(w)) * (0.5 + 0.1 * k));
     }
+}
+
+// Between blocks the block process ramps the square of Gain (and Panorama linearly) over the
+// block from its previous value, and holds the new value after it.
+TEST(YDelayTapLoop, BlockProcessRampsChangedParametersOverTheBlock)
+{
+    DelayRig rig(2, kRate);
+    rig.Set(0, Tap(1, 1, 0.0, 0.0, 0.0, 0.5));
+    rig.Run({Signal(64, 1.0f), Signal(64, 1.0f)}, 64);
+    Move(rig.module.m_Taps[0].m_Gain, 0.9);
+    Move(rig.module.m_Taps[0].m_Panorama, 0.4);
+    const Signals out = rig.Run({Signal(128, 1.0f), Signal(128, 1.0f)}, 64);
+    for (int k = 0; k < 128; ++k)
+    {
+        // Lines hold 1: left = (1 - p) g2, right = (1 + p) g2 with g2 = 2 Gain^2.
+        const double t = k < 64 ? k / 64.0 : 1.0;
+        const double g2 = 2.0 * (0.25 + t * (0.81 - 0.25)), p = 0.4 * t;
+        EXPECT_NEAR(out[0][size_t(k)], (1.0 - p) * g2, 1e-5) << k;
+        EXPECT_NEAR(out[1][size_t(k)], (1.0 + p) * g2, 1e-5) << k;
+    }
+    EXPECT_DOUBLE_EQ(rig.module.m_Taps[0].m_Gain.GetPrevious(), 0.9);
 }
 
 // Every variant number reaches a form; the 48 built forms are distinct loops, and a variant with

@@ -113,6 +113,9 @@ public:
     // The form of the tap loop for a variant number v (YDelayTapForm.h); the forms not built yet
     // answer the form without feedback-path options. Any thread.
     static TapLoop GetTapLoop(int32_t v);
+    // Form v of the tap loop (defined in YDelayTapLoop.h, compiled in the form units). Host audio
+    // thread: runs tap `tap` over samples start .. start + count - 1, adding its wet signal to the
+    // outputs (inputs may be the outputs) and advancing its lines; allocates nothing.
     template <int32_t V>
     static void ProcessTap(YDelay& module, const TapRamps& ramps, TapEngine& engine, int32_t tap,
                            float* const* inputs, float* const* outputs, int32_t start, int32_t count);

@@ -6,9 +6,8 @@
 
 YDelay::TapLoop YDelay::GetTapLoop(int32_t v)
 {
-    static const TapLoop* const kUnits[YDelayTapForm::kUnitCount] = {
-        YDelayTapFormUnit<0>(), YDelayTapFormUnit<1>(), YDelayTapFormUnit<2>(),
-        YDelayTapFormUnit<3>(), YDelayTapFormUnit<4>(), YDelayTapFormUnit<5>()};
+    static constinit const YDelayTapFormTable* const kUnits[YDelayTapForm::kUnitCount] = {
+        &kDelayTapForms0, &kDelayTapForms1, &kDelayTapForms2, &kDelayTapForms3, &kDelayTapForms4, &kDelayTapForms5};
     if (v < 0 || v >= YDelayTapForm::kFormCount) return nullptr;
-    return kUnits[v / YDelayTapForm::kFormsPerUnit][v % YDelayTapForm::kFormsPerUnit];
+    return kUnits[v / YDelayTapForm::kFormsPerUnit]->Loops[v % YDelayTapForm::kFormsPerUnit];
 }

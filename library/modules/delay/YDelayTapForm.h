@@ -88,7 +88,17 @@ struct YDelayTapForm
     }
 };
 
-// The loops of one unit's 192 variants, in variant order (defined in YDelayTapFormUnit.h and
-// compiled in YDelayTapForms<unit>.cpp).
-template <int32_t Unit>
-const YDelay::TapLoop* YDelayTapFormUnit();
+// The loops of one form unit's 192 variants, in variant order.
+struct YDelayTapFormTable
+{
+    YDelay::TapLoop Loops[YDelayTapForm::kFormsPerUnit];
+};
+
+// The six units' tables, one per (Ramped, Mode) pair in variant order, each constant-initialised
+// in its unit YDelayTapForms<unit>.cpp (so the dispatch reads them without any start-up guard).
+extern const YDelayTapFormTable kDelayTapForms0;
+extern const YDelayTapFormTable kDelayTapForms1;
+extern const YDelayTapFormTable kDelayTapForms2;
+extern const YDelayTapFormTable kDelayTapForms3;
+extern const YDelayTapFormTable kDelayTapForms4;
+extern const YDelayTapFormTable kDelayTapForms5;

@@ -6,25 +6,23 @@
 
 #include "modules/delay/YDelayTapLoop.h"
 
-#include <array>
 #include <cstddef>
 #include <utility>
 
 namespace YDelayTapLoopDetail
 {
 template <int32_t First, size_t... I>
-constexpr std::array<YDelay::TapLoop, sizeof...(I)> UnitLoops(std::index_sequence<I...>)
+constexpr YDelayTapFormTable UnitLoops(std::index_sequence<I...>)
 {
-    return {&YDelay::ProcessTap<YDelayTapForm::ServingForm(First + int32_t(I))>...};
+    return {{&YDelay::ProcessTap<YDelayTapForm::ServingForm(First + int32_t(I))>...}};
 }
 }  // namespace YDelayTapLoopDetail
 
+// The table of form unit `Unit` (0 .. 5).
 template <int32_t Unit>
-const YDelay::TapLoop* YDelayTapFormUnit()
+constexpr YDelayTapFormTable YDelayTapFormUnit()
 {
     static_assert(Unit >= 0 && Unit < YDelayTapForm::kUnitCount);
-    static constexpr std::array<YDelay::TapLoop, YDelayTapForm::kFormsPerUnit> kLoops =
-        YDelayTapLoopDetail::UnitLoops<Unit * YDelayTapForm::kFormsPerUnit>(
-            std::make_index_sequence<YDelayTapForm::kFormsPerUnit>());
-    return kLoops.data();
+    return YDelayTapLoopDetail::UnitLoops<Unit * YDelayTapForm::kFormsPerUnit>(
+        std::make_index_sequence<YDelayTapForm::kFormsPerUnit>());
 }

@@ -1,4 +1,4 @@
 // The tap loop's forms with constant parameters, Default mode.
 #include "modules/delay/YDelayTapFormUnit.h"
 
-template const YDelay::TapLoop* YDelayTapFormUnit<0>();
+constinit const YDelayTapFormTable kDelayTapForms0 = YDelayTapFormUnit<0>();

@@ -1,4 +1,4 @@
 // The tap loop's forms with constant parameters, Classic mode.
 #include "modules/delay/YDelayTapFormUnit.h"
 
-template const YDelay::TapLoop* YDelayTapFormUnit<1>();
+constinit const YDelayTapFormTable kDelayTapForms1 = YDelayTapFormUnit<1>();

@@ -1,4 +1,4 @@
 // The tap loop's forms with constant parameters, PingPong mode.
 #include "modules/delay/YDelayTapFormUnit.h"
 
-template const YDelay::TapLoop* YDelayTapFormUnit<2>();
+constinit const YDelayTapFormTable kDelayTapForms2 = YDelayTapFormUnit<2>();

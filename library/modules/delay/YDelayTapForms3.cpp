@@ -1,4 +1,4 @@
 // The tap loop's forms with ramped parameters, Default mode.
 #include "modules/delay/YDelayTapFormUnit.h"
 
-template const YDelay::TapLoop* YDelayTapFormUnit<3>();
+constinit const YDelayTapFormTable kDelayTapForms3 = YDelayTapFormUnit<3>();

@@ -1,4 +1,4 @@
 // The tap loop's forms with ramped parameters, Classic mode.
 #include "modules/delay/YDelayTapFormUnit.h"
 
-template const YDelay::TapLoop* YDelayTapFormUnit<4>();
+constinit const YDelayTapFormTable kDelayTapForms4 = YDelayTapFormUnit<4>();

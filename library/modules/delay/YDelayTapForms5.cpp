@@ -1,4 +1,4 @@
 // The tap loop's forms with ramped parameters, PingPong mode.
 #include "modules/delay/YDelayTapFormUnit.h"
 
-template const YDelay::TapLoop* YDelayTapFormUnit<5>();
+constinit const YDelayTapFormTable kDelayTapForms5 = YDelayTapFormUnit<5>();
