@@ -414,6 +414,49 @@ TEST(DelayParameters, StoringWritesNeitherTheOlderKeysNorSetDelayBySync)
     EXPECT_FALSE(other.module.m_Taps[0].m_SetDelayBySyncSwitch.Get());
 }
 
+// Values far outside their ranges load limited, the ones inside are kept, "Set delay by sync"
+// is not read, and the blocks after stay finite.
+TEST(DelayParameters, HostileStoredSettingsLoadLimitedAndTheRestKept)
+{
+    Rig<YDelay> rig(MakeDelay());
+    YDelay& m = rig.module;
+    YDataTreeNode node;
+    LoadXML(node, "<PluginSettings parameterDry=\"1e300\" parameterDelayMode=\"7\" parameterFilterMode=\"-3\" "
+                  "parameterMinFrequency=\"-1e300\" parameterResonance=\"0.25\" parametertap1=\"1\" "
+                  "parameterfeedback1=\"0.3\" parameterdelay=\"1e308\" parameterdelay1=\"-1\" "
+                  "parameterLeftOffset=\"3\" parameterRightOffset1=\"-0.05\" parameterAlgorithm=\"5\" "
+                  "parametermode1=\"-9\" parameterShuffle=\"1e9\" parameterShuffle1=\"-0.5\" parameterX=\"1\" "
+                  "parametersync1=\"1\" parametersynclength__1=\"-99\" parametersynclength__2=\"12\"/>");
+    m.StoreNested(YStoreContext{0, &node});
+    const YDelay::TapParameters &a = m.m_Taps[0], &b = m.m_Taps[1];
+    // Limited.
+    EXPECT_EQ(m.m_Dry.Value().Get(), 1.0);
+    EXPECT_EQ(m.m_DelayMode.Value().Get(), 1);
+    EXPECT_EQ(m.m_FilterMode.Value().Get(), 0);
+    EXPECT_EQ(m.m_MinFrequency.Value().Get(), 20.0);
+    EXPECT_EQ(a.m_Delay.Value().Get(), 10.0);
+    EXPECT_EQ(b.m_Delay.Value().Get(), 0.0);
+    EXPECT_EQ(a.m_LeftOffset.Value().Get(), 0.1);
+    EXPECT_EQ(a.m_Algorithm.Value().Get(), 1);
+    EXPECT_EQ(b.m_Mode.Value().Get(), 0);
+    EXPECT_EQ(a.m_Shuffle.Value().Get(), 2.0);
+    EXPECT_EQ(m.m_TapSync[0].Length().Value().Get(), 0);
+    // Kept.
+    EXPECT_EQ(m.m_Resonance.Value().Get(), 0.25);
+    EXPECT_TRUE(b.m_TapSwitch.Get());
+    EXPECT_EQ(b.m_Feedback.Value().Get(), 0.3);
+    EXPECT_EQ(b.m_RightOffset.Value().Get(), -0.05);
+    EXPECT_EQ(b.m_Shuffle.Value().Get(), -0.5);
+    EXPECT_TRUE(m.m_TapSync[0].IsEnabled());
+    EXPECT_EQ(m.m_TapSync[1].Length().Value().Get(), 12);
+    EXPECT_FALSE(a.m_SetDelayBySyncSwitch.Get());
+    EXPECT_FALSE(b.m_SetDelayBySyncSwitch.Get());
+    const Signals out = rig.Run({Sine(4096, 440.0, 0.5), Sine(4096, 550.0, 0.5)});
+    for (const Signal& channel : out)
+        for (float v : channel) ASSERT_TRUE(std::isfinite(v));
+    EXPECT_TRUE(m.GetEngine().m_Taps[1].m_TapOn);
+}
+
 // ---- real time ------------------------------------------------------------------------------------
 
 TEST(DelayParameters, BlocksAllocateNothingWhileDelayTempoSyncShuffleAndAlgorithmChange)
