@@ -260,8 +260,6 @@ TEST(DelayParameters, WithTheModulationFlagSetDelayBySyncSetsTheLinesItself)
     EXPECT_EQ(m.m_Taps[0].m_Delay.Value().Get(), 0.1);
     m.m_TapSync[0].Switch().SetNormalized(1.0);
     m.m_TapSync[0].UpdateLength();
-    YTransportInfo transport;
-    transport.m_Tempo = 120.0;
     RunBlocks(m, 1, 120.0);
     m.SetDelayBySync(0);
     EXPECT_NEAR(m.m_Taps[0].m_Delay.Value().Get(), 0.25, 0.5 / kRate);
