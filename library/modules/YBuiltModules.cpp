@@ -10,11 +10,15 @@
 #include "modules/YVelmora.h"
 #include "modules/YVibrato.h"
 #include "modules/YVibratoMB.h"
+#include "modules/brisvane/YBrisvane.h"
 #include "modules/delay/YDelay.h"
 #include "modules/delay/YDelayTap.h"
 #include "modules/distortion/YDistortion.h"
 #include "modules/distortion/YDistortionMB.h"
 #include "modules/feedback/YFeedback.h"
+#include "modules/harmonizer/YHarmonizer.h"
+#include "modules/harmonizer/YHarmonizerMB.h"
+#include "modules/mixer/YMixer.h"
 #include "modules/ratio/YRatio.h"
 #include "modules/ratio/YRatioMB.h"
 
@@ -37,4 +41,8 @@ void YRegisterBuiltModules()
     YModuleRegistry::SetBuiltModuleFactory("Saturator", &YSaturator::Create);
     YModuleRegistry::SetBuiltModuleFactory("SatMB", &YSaturatorMB::Create);
     YModuleRegistry::SetBuiltModuleFactory("Feedback", &YFeedback::Create);
+    YModuleRegistry::SetBuiltModuleFactory("Brisvn", &YBrisvane::Create);
+    YModuleRegistry::SetBuiltModuleFactory("Mixer", &YMixer::Create);
+    YModuleRegistry::SetBuiltModuleFactory("Harmoni", &YHarmonizer::Create);
+    YModuleRegistry::SetBuiltModuleFactory("HarmMB", &YHarmonizerMB::Create);
 }

@@ -17,6 +17,7 @@
 #pragma once
 
 #include "dsp/network/YRingDelay.h"
+#include "modules/YModuleParameters.h"
 #include "parameters/YParameterDouble.h"
 #include "parameters/YParameterMenu.h"
 #include "parameters/YParameterSwitch.h"
@@ -26,25 +27,6 @@
 #include <cstdint>
 #include <memory>
 #include <vector>
-
-// A level (square root of a linear gain, shown in decibels of its square) on a square-law
-// curve: value = min + (max - min) x^2.
-class YValueVolumeSquareLaw : public YValueVolume
-{
-public:
-    using YValueVolume::YValueVolume;
-    double Curve(double x) const override { return x * x; }
-    double InverseCurve(double fraction) const override;
-    void CurveArray(double* p, int32_t n) const override;
-    void CurveArrayFloat(float* p, int32_t n) const override;
-};
-
-// A level parameter on that curve whose gain ramps are linear gains (the value squared).
-class YParameterVolumeSquareLaw : public YParameterDouble
-{
-public:
-    YParameterVolumeSquareLaw(double min, double max);
-};
 
 // Seconds on a quartic curve, shown as "10 ms (480 samples)" once a sample rate is known.
 class YValueTimeSamples : public YValueTime
