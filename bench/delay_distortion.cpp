@@ -1,7 +1,7 @@
 // The delay lines while they change length (Tape gliding, Modern crossfading), the tap delay and
 // the distortion with every section on, stereo at 48 kHz in 512-sample blocks, each in seconds of
 // audio per second ("audio_s_per_s") next to a plain copy of the same audio in the same run.
-#include "BenchStereo.h"
+#include "BenchHost.h"
 
 #include "dsp/YCrossfadeDelayLine.h"
 #include "dsp/YFractionalDelayLine.h"
@@ -19,12 +19,41 @@
 
 namespace
 {
-constexpr double kRate = bench::kStereoRate;
-constexpr int32_t kBlock = bench::kStereoBlock;
-constexpr size_t kSecond = bench::kStereoSecond;
-using bench::Noise;
+constexpr double kRate = 48000.0;
+constexpr int32_t kBlock = 512;
+constexpr size_t kSecond = 94 * kBlock;  // about one second at 48 kHz
 
-void BM_PlainCopyStereo(benchmark::State& state) { bench::PlainCopyStereo(state); }
+std::vector<float> Noise(size_t n, unsigned seed, float amplitude)
+{
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<float> d(-amplitude, amplitude);
+    std::vector<float> v(n);
+    for (auto& x : v) x = d(rng);
+    return v;
+}
+
+void Report(benchmark::State& state)
+{
+    state.counters["audio_s_per_s"] =
+        benchmark::Counter(double(kSecond) / kRate * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_PlainCopyStereo(benchmark::State& state)
+{
+    const std::vector<float> l = Noise(kSecond, 1, 0.5f), r = Noise(kSecond, 2, 0.5f);
+    std::vector<float> outL(kSecond), outR(kSecond);
+    for (auto _ : state)
+    {
+        for (size_t at = 0; at < kSecond; at += kBlock)
+        {
+            std::memcpy(outL.data() + at, l.data() + at, kBlock * sizeof(float));
+            std::memcpy(outR.data() + at, r.data() + at, kBlock * sizeof(float));
+        }
+        benchmark::DoNotOptimize(outL.data());
+        benchmark::ClobberMemory();
+    }
+    Report(state);
+}
 BENCHMARK(BM_PlainCopyStereo);
 
 // range(0): 0 Tape (a new length every block: always gliding), 1 Modern (a new length every block:
@@ -62,11 +91,44 @@ void BM_LinesChangingLength(benchmark::State& state)
         benchmark::DoNotOptimize(data[0].data());
         benchmark::ClobberMemory();
     }
-    bench::ReportStereoSecond(state);
+    Report(state);
 }
 BENCHMARK(BM_LinesChangingLength)->Arg(0)->Arg(1)->Arg(2);
 
 using bench::Host;
+
+template <class Module>
+Module& Attach(Host& host)
+{
+    YAudioPluginDescriptor d;
+    d.m_Name = YString("Sirelo");
+    auto made = std::make_unique<Module>(d);
+    Module& module = *made;
+    module.SetSleepOnSilence(false);
+    host.AttachPlugin(std::move(made), YString("Bench"));
+    host.SetSampleRate(kRate);
+    host.SetChannelCounts(2, 2);
+    host.UpdateSetup(false);
+    return module;
+}
+
+void RunHost(benchmark::State& state, Host& host)
+{
+    const std::vector<float> l = Noise(kSecond, 1, 0.5f), r = Noise(kSecond, 2, 0.5f);
+    std::vector<float> outL(kSecond), outR(kSecond);
+    for (auto _ : state)
+    {
+        for (size_t at = 0; at < kSecond; at += kBlock)
+        {
+            float* in[2] = {const_cast<float*>(l.data()) + at, const_cast<float*>(r.data()) + at};
+            float* out[2] = {outL.data() + at, outR.data() + at};
+            host.ProcessAudio(in, out, kBlock);
+        }
+        benchmark::DoNotOptimize(outL.data());
+        benchmark::ClobberMemory();
+    }
+    Report(state);
+}
 
 void Set(YParameterDouble& p, double v)
 {
@@ -79,21 +141,21 @@ void Set(YParameterDouble& p, double v)
 void BM_TapDelay(benchmark::State& state)
 {
     Host host;
-    YDelayTap& tap = bench::AttachStereo<YDelayTap>(host);
+    YDelayTap& tap = Attach<YDelayTap>(host);
     tap.m_Algorithm.Value().Set(int32_t(state.range(0)));
     Set(tap.m_Delay, 0.3);
     Set(tap.m_Volume, 0.8);
     Set(tap.m_Gain, 3.0);
     Set(tap.m_Panorama, 0.3);
     Set(tap.m_PanoramaLaw, 3.0);
-    bench::RunStereoHost(state, host);
+    RunHost(state, host);
 }
 BENCHMARK(BM_TapDelay)->Arg(0)->Arg(1);
 
 void BM_DistortionAllSections(benchmark::State& state)
 {
     Host host;
-    YDistortion& d = bench::AttachStereo<YDistortion>(host);
+    YDistortion& d = Attach<YDistortion>(host);
     d.m_Destroyer.SetNormalized(1.0);
     d.m_Style.Value().Set(4);
     for (YParameterDouble* p : {&d.m_Devastator, &d.m_Fatalizer, &d.m_Annihilator, &d.m_Demolisher})
@@ -104,7 +166,7 @@ void BM_DistortionAllSections(benchmark::State& state)
     Set(d.m_DryWet, 0.8);
     Set(d.m_GateThreshold, -60.0);
     d.ApplyParameterChanges();
-    bench::RunStereoHost(state, host);
+    RunHost(state, host);
 }
 BENCHMARK(BM_DistortionAllSections);
 }  // namespace
