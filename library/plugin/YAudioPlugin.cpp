@@ -191,7 +191,7 @@ void YAudioPlugin::RegisterParameters()
     // "Bypass" is not host-visible on its own (the adapters offer it as their bypass).
     m_Bypass.SetOption(YParameterBase::kOptionAutomatable, false);
     if (m_MaximumChannelCount <= 2) m_FeatureBytes[3] &= uint8_t(~0x02);
-    if (!(m_FeatureBytes[2] & 0x08))
+    if (!OffersOversampling())
     {
         // The oversampling parameters are then not host-visible.
         m_FeatureBytes[1] &= uint8_t(~0x08);

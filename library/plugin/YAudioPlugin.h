@@ -496,6 +496,13 @@ public:
     {
         m_ConfigurationBytes[0] = uint8_t(on ? m_ConfigurationBytes[0] | kTakesMIDIInput : m_ConfigurationBytes[0] & ~kTakesMIDIInput);
     }
+    // Whether the instance offers the oversampling parameters (clear: RegisterParameters hides
+    // them from the host). Constructors set it.
+    bool OffersOversampling() const { return (m_FeatureBytes[2] & kOffersOversampling) != 0; }
+    void SetOversamplingOffered(bool on)
+    {
+        m_FeatureBytes[2] = uint8_t(on ? m_FeatureBytes[2] | kOffersOversampling : m_FeatureBytes[2] & ~kOffersOversampling);
+    }
 
     // ---- side outputs (modules that feed them set a switch bit in their constructor) ------------
     static constexpr uint8_t kSideOutputA = 0x01;
@@ -651,6 +658,8 @@ private:
     // Bits of the first configuration byte.
     static constexpr uint8_t kTakesMIDIInput = 0x02;
     static constexpr uint8_t kSendsMIDIOutput = 0x04;
+    // Bit of the third feature byte.
+    static constexpr uint8_t kOffersOversampling = 0x08;
     uint8_t m_ConfigurationBytes[4] = {0x08, 0x30, 0x30, 0x05};
     uint8_t m_OptionBytes[4] = {0x14, 0x1E, 0x28, 0x15};
     uint8_t m_FeatureBytes[4] = {0x78, 0x9D, 0x0B, 0x37};

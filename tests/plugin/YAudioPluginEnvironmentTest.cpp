@@ -14,7 +14,7 @@ using namespace plugin_test;
 
 TEST(YAudioPluginEnvironment, EqualTemperamentFromA440)
 {
-    const YNoteFrequencyTable& table = YAudioPluginEnvironment::Default.m_NoteFrequencies;
+    const YTuningTable& table = YAudioPluginEnvironment::Default.m_NoteFrequencies;
     EXPECT_FALSE(table.m_CustomTuning);
     // Every A is exact; the other values are 440 * 2^((n - 69) / 12) as Python computes it.
     struct Case
@@ -27,7 +27,7 @@ TEST(YAudioPluginEnvironment, EqualTemperamentFromA440)
         {0, 8.175798915643707}, {60, 261.6255653005986}, {127, 12543.853951415975},
     };
     for (const Case& c : cases) EXPECT_EQ(table.m_Frequencies[c.note], c.hz) << c.note;
-    for (int32_t n = 1; n < YNoteFrequencyTable::kNoteCount; ++n)
+    for (int32_t n = 1; n < YTuningTable::kNoteCount; ++n)
         EXPECT_GT(table.m_Frequencies[n], table.m_Frequencies[n - 1]) << n;
 }
 
