@@ -22,7 +22,6 @@ const char* const kVelmoraPaths[] = {"Automatic tuning - Depth", "Automatic tuni
                                      "F", "F#", "G", "G#", "A", "A#", "B", nullptr};
 const char* const kHarmonizerPaths[] = {"Global pitch - Semitones", "Global pitch - Keep formants",
                                         "Global pitch - Octaves", nullptr};
-const char* const kUnisonPaths[] = {"Harmonizer - Type", "Harmonizer - Scale", "Voicing 1 - Interval 1", nullptr};
 const char* const kMixerPaths[] = {"Input 2 - Volume", nullptr};
 const char* const kNoPaths[] = {nullptr};
 
@@ -58,8 +57,8 @@ const TypeRow kTypes[] = {
     {"Velmora", "", "", "Spectral", 1, 1, kVelmoraPaths, nullptr},
     {"Harmoni", "Harmonizer", "", "Spectral", 1, 1, kHarmonizerPaths, nullptr},
     {"HarmMB", "HarmonizerMB", "", "Spectral", 2, 1, kNoPaths, nullptr},
-    {"Unison", "", "", "Spectral", 1, 1, kUnisonPaths, nullptr},
-    {"UnisonEx", "", "", "Spectral", 1, 1, kUnisonPaths, nullptr},
+    {"Unison", "", "", "Spectral", 1, 1, kNoPaths, nullptr},
+    {"UnisonEx", "", "", "Spectral", 1, 1, kNoPaths, nullptr},
     {"Vibrato", "", "", "Spectral", 1, 1, kNoPaths, nullptr},
     {"VibratoMB", "", "", "Spectral", 2, 1, kNoPaths, nullptr},
     {"Feedback", "", "", "Building blocks", 1, 1, kNoPaths, nullptr},

@@ -16,6 +16,7 @@
 #include "modules/feedback/YFeedback.h"
 #include "modules/ratio/YRatio.h"
 #include "modules/ratio/YRatioMB.h"
+#include "modules/unison/YSpectralUnison.h"
 
 void YRegisterBuiltModules()
 {
@@ -35,4 +36,6 @@ void YRegisterBuiltModules()
     YModuleRegistry::SetBuiltModuleFactory("Saturator", &YSaturator::Create);
     YModuleRegistry::SetBuiltModuleFactory("SatMB", &YSaturatorMB::Create);
     YModuleRegistry::SetBuiltModuleFactory("Feedback", &YFeedback::Create);
+    YModuleRegistry::SetBuiltModuleFactory("Unison", &YSpectralUnison::Create);
+    YModuleRegistry::SetBuiltModuleFactory("UnisonEx", &YSpectralUnison::CreateEx);
 }
