@@ -177,7 +177,12 @@ TEST(ProductHostSwitches, ModuleSwitchesNeitherDropAudioNorClick)
         // crossfade, so the first sample after the switch may step from one waveform to the
         // other; its level must still hold.
         bool changesWaveform = false;
-    } switches[] = {{"Hipass", 2},           {"Second voice ON", 10}, {"Stereo Voice On", 14},
+        // The switch changes the product's latency by this much ("Second voice ON" switches the
+        // second voice's spectral unison and its 2048-sample frame): the output then leaves out
+        // or waits for that many samples once (a quiet stretch no longer than the change, a step
+        // where samples are left out) and holds its level everywhere else.
+        int32_t latencyChange = 0;
+    } switches[] = {{"Hipass", 2},           {"Second voice ON", 10, false, 2048}, {"Stereo Voice On", 14},
                     {"Distorion ON", 15, true}, {"Delay ON", 18},     {"Reverb ON", 23}};
     const size_t n = size_t(kRate), half = n / 2, ms = size_t(kRate / 1000.0);
     std::vector<float> tone(n);
@@ -212,7 +217,22 @@ TEST(ProductHostSwitches, ModuleSwitchesNeitherDropAudioNorClick)
             ASSERT_GT(usual, 0.05) << what;
             double largestStep = 0.0;
             for (size_t i = from + 1; i < half; ++i) largestStep = std::max(largestStep, double(std::fabs(out[i] - out[i - 1])));
-            for (size_t w = from; w + ms <= n; w += ms) ASSERT_GE(Rms(out, w, ms), 0.5 * usual) << what << " at " << w;
+            size_t quiet = 0;
+            for (size_t w = from; w + ms <= n; w += ms)
+            {
+                if (s.latencyChange > 0 && w >= half && Rms(out, w, ms) < 0.5 * usual)
+                {
+                    ++quiet;
+                    continue;
+                }
+                ASSERT_GE(Rms(out, w, ms), 0.5 * usual) << what << " at " << w;
+            }
+            if (s.latencyChange > 0)
+            {
+                EXPECT_EQ(host.Latency(), 1024 + (on ? s.latencyChange : 0)) << what;
+                EXPECT_LE(quiet * ms, size_t(s.latencyChange) + 2 * ms) << what;
+                continue;
+            }
             if (s.changesWaveform) continue;
             for (size_t i = half; i < n; ++i) ASSERT_LE(std::fabs(out[i] - out[i - 1]), 1.05 * largestStep) << what << " at " << i;
         }
