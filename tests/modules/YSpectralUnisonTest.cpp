@@ -153,6 +153,10 @@ TEST(YSpectralUnison, ReportedLatencyIsTheMeasuredDelay)
         EXPECT_EQ(m.GetFrameProcessor().GetHop(), c.hop);
         EXPECT_EQ(m.GetFrameLayout().frameSize, c.latency);
         EXPECT_EQ(m.GetFrameLayout().hop, c.hop);
+        // The latency re-check after the set-up runs on the worker, whose locks let the blocks
+        // meanwhile pass unprocessed: it is over before the measurement.
+        rig.Run({Signal(512), Signal(512)});
+        m.WaitForDeferredWork();
         const size_t at = 3000, n = at + size_t(c.latency) + 3000;
         const Signals out = rig.Run({ImpulseAt(n, at), ImpulseAt(n, at)});
         for (const Signal& s : out)
