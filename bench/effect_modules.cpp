@@ -4,6 +4,8 @@
 // buffers in the same run. Each module runs with a setting that makes it work: panned and
 // widened, a ratio between its inputs, a compressor with RMS detection and look-ahead, a driven
 // curve with harmonics and the compander.
+#include "BenchHost.h"
+
 #include "modules/YDynamics.h"
 #include "modules/YLisquell.h"
 #include "modules/YSaturator.h"
@@ -17,7 +19,6 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
-#include <random>
 #include <vector>
 
 namespace
@@ -27,20 +28,9 @@ constexpr int32_t kBlock = 256;
 constexpr size_t kSamples = 188 * kBlock;  // about one second of whole blocks
 constexpr int32_t kChannels = 2;
 
-std::vector<float> Noise(unsigned seed)
-{
-    std::mt19937 rng(seed);
-    std::normal_distribution<float> d(0.0f, 0.2f);
-    std::vector<float> v(kSamples);
-    for (auto& x : v) x = d(rng);
-    return v;
-}
+std::vector<float> Noise(unsigned seed) { return bench::Noise(kSamples, seed); }
 
-void Report(benchmark::State& state)
-{
-    state.counters["audio_s_per_s"] =
-        benchmark::Counter(double(kSamples) / kRate * double(state.iterations()), benchmark::Counter::kIsRate);
-}
+void Report(benchmark::State& state) { bench::ReportAudioRate(state, kSamples, kRate); }
 
 YAudioPluginDescriptor Descriptor()
 {

@@ -5,6 +5,8 @@
 // the same stereo buffers and the engine with no slot, in the same run. Host blocks of 256
 // samples pass whole; blocks of 1024 are cut by the engine into pieces of at most 480 (the
 // module lowers the block limit to its delay).
+#include "BenchHost.h"
+
 #include "engine/YQuintorPlugin.h"
 #include "modules/YBuiltModules.h"
 #include "modules/feedback/YFeedback.h"
@@ -15,7 +17,6 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
-#include <random>
 #include <vector>
 
 namespace
@@ -24,20 +25,9 @@ constexpr double kRate = 48000.0;
 constexpr size_t kSamples = 48 * 1024;  // about one second of whole blocks of either size
 constexpr int32_t kChannels = 2;
 
-std::vector<float> Noise(unsigned seed)
-{
-    std::mt19937 rng(seed);
-    std::normal_distribution<float> d(0.0f, 0.2f);
-    std::vector<float> v(kSamples);
-    for (auto& x : v) x = d(rng);
-    return v;
-}
+std::vector<float> Noise(unsigned seed) { return bench::Noise(kSamples, seed); }
 
-void Report(benchmark::State& state)
-{
-    state.counters["audio_s_per_s"] =
-        benchmark::Counter(double(kSamples) / kRate * double(state.iterations()), benchmark::Counter::kIsRate);
-}
+void Report(benchmark::State& state) { bench::ReportAudioRate(state, kSamples, kRate); }
 
 std::unique_ptr<YQuintorPlugin> MakeEngine(bool withFeedback)
 {

@@ -10,15 +10,6 @@ namespace
 {
 YString SpectralText(const char* text) { return YString::FromCString(text); }
 
-YString SpectralHelp(const char* name, const char* text)
-{
-    YString help = SpectralText("<name>");
-    help.Append(SpectralText(name));
-    help.Append(SpectralText("</name> "));
-    help.Append(SpectralText(text));
-    return help;
-}
-
 // Caption colour of the panel (ARGB), as the unison's Pitch and Formants panels.
 constexpr uint32_t kSpectralSettingsCaption = 0xFF7F0032u;
 }  // namespace
@@ -49,7 +40,7 @@ void YSpectralUnison::RegisterParameters()
     YS_UnisonPlugin::RegisterParameters();
 
     m_SpectralSettings.Register(this, SpectralText("SpectralSettings"), SpectralText("Spectral settings"),
-        SpectralHelp("Spectral settings", "holds the settings of the frames the voices are made in."), false);
+        YModuleParameter::HelpText("Spectral settings", "holds the settings of the frames the voices are made in."), false);
     m_SpectralSettings.SetPanelOptions(uint8_t(m_SpectralSettings.GetPanelOptions() |
                                                YParameterGroup::kPanelStoreCollapsed |
                                                YParameterGroup::kPanelCollapsedByDefault));
@@ -57,18 +48,18 @@ void YSpectralUnison::RegisterParameters()
     m_SpectralSettings.m_Colour = kSpectralSettingsCaption;
 
     m_BufferSize.Register(this, SpectralText("FFTSize"), SpectralText("Buffer size"),
-        SpectralHelp("Buffer size", "defines the length of the frames in samples at 48 kHz (the same duration at "
+        YModuleParameter::HelpText("Buffer size", "defines the length of the frames in samples at 48 kHz (the same duration at "
                                     "other rates). Longer frames resolve the pitch more finely and add latency."),
         kDefaultExponent);
     m_BufferSize.Value().m_Default = kDefaultExponent;
 
     YModuleParameter::SetRange(m_Resolution, kMinResolution, kMaxResolution, kDefaultResolution);
     m_Resolution.Register(this, SpectralText("Resolution"), SpectralText("Resolution"),
-        SpectralHelp("Resolution", "defines the time between frames. Shorter times follow the voice more closely and "
+        YModuleParameter::HelpText("Resolution", "defines the time between frames. Shorter times follow the voice more closely and "
                                    "cost more."));
 
     m_MidSide.Register(this, SpectralText("MS"), SpectralText("M/S processing"),
-        SpectralHelp("M/S processing", "makes the voices from the sum and the difference of the channels instead of "
+        YModuleParameter::HelpText("M/S processing", "makes the voices from the sum and the difference of the channels instead of "
                                        "from left and right."),
         true, 0, false);
 
