@@ -193,7 +193,7 @@ TEST(YUnisonFrameProcessor, MidSideFramesCarryTheSumAndTheDifference)
     EXPECT_EQ(hook.loudestSecond, 0.0f);
 }
 
-TEST(YUnisonFrameProcessor, OneChannelIgnoresMidSideAndAbsentInputsAreSilence)
+TEST(YUnisonFrameProcessor, OneChannelIgnoresMidSideAndAbsentInputsOrNoSetUpAreSilence)
 {
     PassingHook hook;
     YUnisonFrameProcessor p(hook);
@@ -207,6 +207,15 @@ TEST(YUnisonFrameProcessor, OneChannelIgnoresMidSideAndAbsentInputsAreSilence)
     p.Configure(1, 1, 1, 1, 9, 0.025, 48000.0);
     p.ProcessBlock(nullptr, op, 600, true);
     for (float v : out) ASSERT_EQ(v, 0.0f);
+
+    // Blocks before any set-up are silent too.
+    PassingHook fresh;
+    YUnisonFrameProcessor unset(fresh);
+    std::fill(out.begin(), out.end(), 7.0f);
+    float* ip[] = {const_cast<float*>(x.data())};
+    unset.ProcessBlock(ip, op, 600, false);
+    for (float v : out) ASSERT_EQ(v, 0.0f);
+    EXPECT_EQ(fresh.frames, 0);
 }
 
 TEST(YUnisonFrameProcessor, BlocksAndHopChangesAllocateNothing)

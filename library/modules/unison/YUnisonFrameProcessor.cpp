@@ -83,6 +83,14 @@ void YUnisonFrameProcessor::ProcessSpectra(float* const* inputSpectra, float* co
 void YUnisonFrameProcessor::ProcessBlock(float** inputs, float** outputs, int32_t n, bool midSide)
 {
     if (n <= 0 || outputs == nullptr) return;
+    if (GetFrameSize() <= 0)
+    {
+        // Not configured yet: silence on the channels of the layout.
+        for (int32_t i = 0; i < GetOutputCount(); ++i)
+            for (int32_t c = 0; c < GetChannelCount(); ++c)
+                if (float* out = outputs[i * m_BusStride + c]) std::fill_n(out, n, 0.0f);
+        return;
+    }
     for (int32_t at = 0; at < n; at += kMidSidePiece) ProcessPiece(inputs, outputs, at, std::min(kMidSidePiece, n - at), midSide);
 }
 

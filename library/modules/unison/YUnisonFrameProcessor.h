@@ -63,7 +63,7 @@ public:
     // Audio thread: n samples of every channel (inputs[bus * stride + c]; inputs may be null for
     // silence) into the outputs. With midSide and at least two channels, channels 0 and 1 of every
     // bus are framed as mid = (left + right) / 2 and side = (left - right) / 2 and turned back into
-    // left and right after the frames.
+    // left and right after the frames. Before the first Configure the outputs are silent.
     void ProcessBlock(float** inputs, float** outputs, int32_t n, bool midSide);
 
     // Samples between frames, and frames per second of the current framing.
