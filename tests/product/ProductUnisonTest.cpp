@@ -1,7 +1,7 @@
 // The product's second voice "Unison 1" as a host plays it: a real spectral unison, addressed by
 // exact parameter paths; "Key" moves its harmonizer type and scale as the built-in links say; it
 // stays off until "Second voice ON" (with "Key follow" on, as built in) switches it on, which
-// adds its frame to the product's latency.
+// adds its frame to the product's latency, and a new frame size reaches that latency.
 #include "ProductHost.h"
 #include "ProductTestSupport.h"
 
@@ -76,5 +76,16 @@ TEST(ProductUnison, SecondVoiceOnSwitchesItOnWithItsLatency)
     host.Render(tone, tone);
     EXPECT_TRUE(Slot(host.Product(), "Unison 1").GetEnabled().Get());
     EXPECT_EQ(host.Latency(), 1024 + 2048);
+
+    // A larger frame reaches the host's latency through the engine's re-check.
+    YSpectralUnison* unison = UnisonOne(host.Product());
+    ASSERT_NE(unison, nullptr);
+    unison->m_BufferSize.Value().Set(12);
+    unison->m_BufferSize.NotifyChanged();
+    EXPECT_EQ(unison->GetLatency(), 4096);
+    host.Render(tone, tone);
+    host.Product().WaitForDeferredWork();
+    host.Render(tone, tone);
+    EXPECT_EQ(host.Latency(), 1024 + 4096);
 }
 }  // namespace ProductUnisonTest
