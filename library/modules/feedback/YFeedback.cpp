@@ -22,18 +22,6 @@ int32_t FeedbackAtLeastOne(double samples) { return samples < 2.0 ? 1 : int32_t(
 
 // ---- value classes ------------------------------------------------------------------------------
 
-double YValueVolumeSquareLaw::InverseCurve(double fraction) const { return std::sqrt(std::max(fraction, 0.0)); }
-
-void YValueVolumeSquareLaw::CurveArray(double* p, int32_t n) const
-{
-    for (int32_t i = 0; i < n; ++i) p[i] *= p[i];
-}
-
-void YValueVolumeSquareLaw::CurveArrayFloat(float* p, int32_t n) const
-{
-    for (int32_t i = 0; i < n; ++i) p[i] *= p[i];
-}
-
 YParameterVolumeSquareLaw::YParameterVolumeSquareLaw(double min, double max)
     : YParameterDouble(std::make_unique<YValueVolumeSquareLaw>(BindValue(nullptr, max), min, max, YString4()))
 {

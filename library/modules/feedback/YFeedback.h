@@ -21,6 +21,7 @@
 #include "parameters/YParameterMenu.h"
 #include "parameters/YParameterSwitch.h"
 #include "parameters/YTempoSync.h"
+#include "parameters/YValueSquareLaw.h"
 #include "plugin/YAudioPlugin.h"
 
 #include <cstdint>
@@ -29,15 +30,7 @@
 
 // A level (square root of a linear gain, shown in decibels of its square) on a square-law
 // curve: value = min + (max - min) x^2.
-class YValueVolumeSquareLaw : public YValueVolume
-{
-public:
-    using YValueVolume::YValueVolume;
-    double Curve(double x) const override { return x * x; }
-    double InverseCurve(double fraction) const override;
-    void CurveArray(double* p, int32_t n) const override;
-    void CurveArrayFloat(float* p, int32_t n) const override;
-};
+using YValueVolumeSquareLaw = YSquareLawValue<YValueVolume>;
 
 // A level parameter on that curve whose gain ramps are linear gains (the value squared).
 class YParameterVolumeSquareLaw : public YParameterDouble

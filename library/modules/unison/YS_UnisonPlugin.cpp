@@ -26,8 +26,8 @@ constexpr uint32_t kUnisonDelayCaption = 0xFF727F00u;
 // A panel that folds and starts folded; its folded state is stored with the settings.
 void UnisonMakeCollapsible(YParameterGroup& panel, uint32_t caption)
 {
-    panel.SetPanelOptions(uint8_t(panel.GetPanelOptions() | YParameterGroup::kPanelStoreCollapsed |
-                                  YParameterGroup::kPanelCollapsedByDefault));
+    panel.SetPanelOptions(uint8_t(
+        panel.GetPanelOptions() | YParameterGroup::kPanelStoreCollapsed | YParameterGroup::kPanelCollapsedByDefault));
     panel.SetCollapsed(1);
     panel.m_Colour = caption;
 }
@@ -39,17 +39,8 @@ struct UnisonVariationTexts
     const char* shapeId;
     const char* variateId;
     const char* speedId;
-    const char* what;  // what the panel varies, for the help texts
 };
 
-YString UnisonHelp(const char* name, const char* text)
-{
-    YString help = UnisonText("<name>");
-    help.Append(UnisonText(name));
-    help.Append(UnisonText("</name> "));
-    help.Append(UnisonText(text));
-    return help;
-}
 }  // namespace
 
 YS_UnisonPlugin::YS_UnisonPlugin(const YAudioPluginDescriptor& descriptor)
@@ -82,9 +73,10 @@ void YS_UnisonPlugin::RegisterParameters()
     m_FirstOwnParameter = GetParameterCount();
     RegisterGlobals();
     m_Harmonizer.RegisterParameters(this, UnisonText("Harmonizer"),
-        UnisonHelp("Harmonizer", "moves the voices onto intervals of the chosen scale instead of only detuning them. "
-                               "Notes of the two lowest MIDI octaves edit the custom scale and pick the voicing set; "
-                               "higher notes set the root."),
+        YUnisonHelp("Harmonizer",
+            "moves the voices onto intervals of the chosen scale instead of only detuning them. "
+            "Notes of the two lowest MIDI octaves edit the custom scale and pick the voicing set; "
+            "higher notes set the root."),
         kUnisonDefaultHarmonizerChannel, kUnisonHarmonizerSwitchVersion, kUnisonHarmonizerChannelVersion);
     RegisterVariationPanels();
     m_EndPanel.RegisterHidden(this, YString());
@@ -103,45 +95,44 @@ void YS_UnisonPlugin::RegisterGlobals()
 {
     using YModuleParameter::SetRange;
     m_Globals.Register(this, UnisonText("Globals"), UnisonText("Globals"),
-        UnisonHelp("Globals", "holds the settings that apply to every voice."), false);
+        YUnisonHelp("Globals", "holds the settings that apply to every voice."), false);
     m_KeepBelowPitch.Register(this, UnisonText("KeepBelowPitch"), UnisonText("Keep below pitch"),
-        UnisonHelp("Keep below pitch", "passes the spectrum below the sung fundamental to the voices unshifted."), true,
-        0, false);
+        YUnisonHelp("Keep below pitch", "passes the spectrum below the sung fundamental to the voices unshifted."),
+        true, 0, false);
     m_KillBelowPitch.Register(this, UnisonText("KillBelowPitch"), UnisonText("Kill below pitch"),
-        UnisonHelp("Kill below pitch", "leaves the spectrum below the sung fundamental out of the voices."), false, 0,
+        YUnisonHelp("Kill below pitch", "leaves the spectrum below the sung fundamental out of the voices."), false, 0,
         false);
     m_KeepBelowPitch.m_ValueChangedEvent.Connect(this, &YS_UnisonPlugin::OnKeepBelowPitchChanged);
     m_KillBelowPitch.m_ValueChangedEvent.Connect(this, &YS_UnisonPlugin::OnKillBelowPitchChanged);
     m_ProcessDry.Register(this, UnisonText("ProcessDry"), UnisonText("Process dry"),
-        UnisonHelp("Process dry", "sends the dry signal through the automatic tuning and the formant shift too."),
+        YUnisonHelp("Process dry", "sends the dry signal through the automatic tuning and the formant shift too."),
         false, 0, false);
     SetRange(m_Voices, 0.0, 50.0, 4.0);
     m_Voices.Value().SetFormat(YString4(UnisonText("{0.2}")));
     m_Voices.Register(this, UnisonText("Voices"), UnisonText("Voices"),
-        UnisonHelp("Voices", "defines the number of artificial voices; a fractional count fades the last one in."));
+        YUnisonHelp("Voices", "defines the number of artificial voices; a fractional count fades the last one in."));
     SetRange(m_KeepFormants, 0.0, 1.0, 1.0);
     m_KeepFormants.Register(this, UnisonText("KeepFormants"), UnisonText("Keep formants"),
-        UnisonHelp("Keep formants", "keeps the spectral envelope of the voice while its pitch moves."));
+        YUnisonHelp("Keep formants", "keeps the spectral envelope of the voice while its pitch moves."));
     SetRange(m_FormantShift, -12.0, 12.0, 0.0);
     m_FormantShift.Register(this, UnisonText("FormantShift"), UnisonText("Formant shift"),
-        UnisonHelp("Formant shift", "moves the formants of every voice, in semitones."));
+        YUnisonHelp("Formant shift", "moves the formants of every voice, in semitones."));
     SetRange(m_AutoSpeed, 0.0, 1.0, 0.0);
     m_AutoSpeed.Register(this, UnisonText("AutoSpeed"), UnisonText("Auto speed"),
-        UnisonHelp("Auto speed", "tunes the voices to the nearest note of the scale at this speed; Off leaves them."));
+        YUnisonHelp("Auto speed", "tunes the voices to the nearest note of the scale at this speed; Off leaves them."));
     SetRange(m_FollowVoices, 1.0, 5.0, 2.5);
     m_FollowVoices.Value().SetFormat(YString4(UnisonText("{0.2}x")));
     m_FollowVoices.Register(this, UnisonText("FollowVoices"), UnisonText("Follow voices"),
-        UnisonHelp("Follow voices", "widens the detuning and formant spread as the number of voices grows."));
+        YUnisonHelp("Follow voices", "widens the detuning and formant spread as the number of voices grows."));
     SetRange(m_DryWet, 0.0, 1.0, 0.5);
     m_DryWet.Register(this, UnisonText("DryWet"), UnisonText("Dry/Wet"),
-        UnisonHelp("Dry/Wet", "mixes the dry signal and the voices at equal power."));
+        YUnisonHelp("Dry/Wet", "mixes the dry signal and the voices at equal power."));
     SetRange(m_Threshold, 0.0, 1.0, 0.01);
     m_Threshold.Register(this, UnisonText("Threshold"), UnisonText("Threshold"),
-        UnisonHelp("Threshold", "defines the level below which a frame gets no voices."));
+        YUnisonHelp("Threshold", "defines the level below which a frame gets no voices."));
     m_Threshold.SetTag(kUnisonThresholdVersion);
     SetRange(m_Gain, -24.0, 24.0, 0.0);
-    m_Gain.Register(this, UnisonText("Gain"), UnisonText("Gain"),
-        UnisonHelp("Gain", "defines the output gain."));
+    m_Gain.Register(this, UnisonText("Gain"), UnisonText("Gain"), YUnisonHelp("Gain", "defines the output gain."));
     m_Gain.SetShortName(UnisonText("Output"));
 }
 
@@ -152,46 +143,46 @@ void YS_UnisonPlugin::RegisterVariationPanels()
         SetRange(v.shape, -1.0, 1.0, 0.0);
         if (shapeOrigin) UnisonSetOrigin(v.shape, 0.5);
         v.shape.Register(this, UnisonText(t.shapeId), UnisonText("Shape"),
-            UnisonHelp("Shape", "bends how the spread is shared out between the voices."));
+            YUnisonHelp("Shape", "bends how the spread is shared out between the voices."));
         SetRange(v.variate, 0.0, 1.0, variate);
         v.variate.Register(this, UnisonText(t.variateId), UnisonText("Variate"),
-            UnisonHelp("Variate", "defines how far the random variation moves each voice."));
+            YUnisonHelp("Variate", "defines how far the random variation moves each voice."));
         SetRange(v.speed, 0.0, 1.0, 0.2);
         v.speed.Register(this, UnisonText(t.speedId), UnisonText("Speed"),
-            UnisonHelp("Speed", "defines how quickly the random variation wanders."));
+            YUnisonHelp("Speed", "defines how quickly the random variation wanders."));
     };
 
-    m_PitchPanel.Register(this, UnisonText("Pitch"), UnisonText("Pitch"),
-        UnisonHelp("Pitch", "spreads the voices' pitch."), false);
+    m_PitchPanel.Register(
+        this, UnisonText("Pitch"), UnisonText("Pitch"), YUnisonHelp("Pitch", "spreads the voices' pitch."), false);
     UnisonMakeCollapsible(m_PitchPanel, kUnisonWarmCaption);
     SetRange(m_PitchDepth, 0.0, 1.0, 0.1);
     m_PitchDepth.Value().SetFormat(YString4(UnisonText("{0.2}")));
     m_PitchDepth.Register(this, UnisonText("PitchDepth"), UnisonText("Depth"),
-        UnisonHelp("Depth", "defines the largest detuning of a voice, in semitones."));
+        YUnisonHelp("Depth", "defines the largest detuning of a voice, in semitones."));
     variation(m_Pitch, {"PitchShape", "PitchVariate", "PitchVariateSpeed"}, true, 0.5);
 
     m_StereoPanel.Register(this, UnisonText("Stereo"), UnisonText("Stereo"),
-        UnisonHelp("Stereo", "spreads the voices across the stereo field."), true);
+        YUnisonHelp("Stereo", "spreads the voices across the stereo field."), true);
     UnisonMakeCollapsible(m_StereoPanel, kUnisonStereoCaption);
     SetRange(m_StereoDepth, 0.0, 1.0, 1.0);
     m_StereoDepth.Register(this, UnisonText("StereoDepth"), UnisonText("Depth"),
-        UnisonHelp("Depth", "defines how far apart the voices are placed."));
+        YUnisonHelp("Depth", "defines how far apart the voices are placed."));
     variation(m_Stereo, {"StereoShape", "StereoVariate", "StereoVariateSpeed"}, false, 0.0);
 
     m_FormantsPanel.Register(this, UnisonText("Formants"), UnisonText("Formants"),
-        UnisonHelp("Formants", "spreads the voices' formants."), false);
+        YUnisonHelp("Formants", "spreads the voices' formants."), false);
     UnisonMakeCollapsible(m_FormantsPanel, kUnisonWarmCaption);
     SetRange(m_FormantDepth, 0.0, 1.0, 0.2);
     m_FormantDepth.Register(this, UnisonText("FormantDepth"), UnisonText("Depth"),
-        UnisonHelp("Depth", "defines the largest formant shift of a voice."));
+        YUnisonHelp("Depth", "defines the largest formant shift of a voice."));
     variation(m_Formant, {"FormantShape", "FormantVariate", "FormantVariateSpeed"}, true, 0.5);
 
     m_DelayPanel.Register(this, UnisonText("Delay"), UnisonText("Delay"),
-        UnisonHelp("Delay", "delays the voices against each other."), true);
+        YUnisonHelp("Delay", "delays the voices against each other."), true);
     UnisonMakeCollapsible(m_DelayPanel, kUnisonDelayCaption);
     SetRange(m_DelayTime, 0.0, 1.0, 0.04);
     m_DelayTime.Register(this, UnisonText("DelayTime"), UnisonText("Time"),
-        UnisonHelp("Time", "defines the longest delay of a voice."));
+        YUnisonHelp("Time", "defines the longest delay of a voice."));
     variation(m_Delay, {"DelayShape", "DelayVariate", "DelayVariateSpeed"}, false, 0.0);
 }
 

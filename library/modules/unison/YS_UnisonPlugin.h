@@ -47,13 +47,17 @@ public:
     static constexpr int32_t kVoiceCount = 50;
     // Instance settings: macro controls and LFOs of a top-level instance ("UnisonEx"); an inner
     // instance ("Unison", inside the engine) has none.
-    static constexpr int32_t kMacroControlCount = 4;
     static constexpr int32_t kTopLevelMacroControlCount = 64;
     static constexpr int32_t kLFOCount = 4;
-    // Pitches are searched between these (the detector's top stays at its default).
+    // Pitches are searched from here up (the top stays at the detector's default, 1000 Hz); a
+    // pitch below it harmonizes and tunes nothing.
     static constexpr double kLowestPitch = 20.0;
     // The widest detuning and formant spread of a voice, in semitones (formant: quarter octaves).
     static constexpr double kDetuneLimit = 1.0;
+    // The most memory the voices' delay queues take (sized at reset for the longest "DelayTime";
+    // about 56 MiB for stereo at 48 kHz on the default grid, twice that at twice the rate, touched
+    // only as far as the delays in use reach).
+    static constexpr int64_t kQueueBudgetBytes = int64_t(256) << 20;
 
     explicit YS_UnisonPlugin(const YAudioPluginDescriptor& descriptor);
     ~YS_UnisonPlugin() override;
@@ -74,25 +78,29 @@ public:
     void SetFrameLayout(const YUnisonFrameLayout& layout) { m_Layout = layout; }
     const YUnisonFrameLayout& GetFrameLayout() const { return m_Layout; }
 
-    // The harmonizer takes the notes it controls; the rest go on to the instance.
+    // Host audio thread: the harmonizer takes the notes it controls; the rest go on to the instance.
     void ProcessNote(YMIDINoteEvent& event) override;
+    // Editor thread: the harmonizer's panel bound to the selected voicing set and scale type.
     void SetupGUI() override;
+    // Editor thread: a scale edited over MIDI repaints the editor; exceptions stay inside.
     void ProcessUpdate() override;
-    // The instance's settings (its parameters among them), then the harmonizer's own keys.
+    // Host main thread under the instance's locks: the instance's settings (its parameters among
+    // them), then the harmonizer's own keys.
     void Store(const YStoreContext& context) override;
 
     // Macro controls and LFOs this instance sets up (none when inner).
     int32_t GetMacroControlCount() const { return IsInner() ? 0 : kTopLevelMacroControlCount; }
     int32_t GetLFOCount() const { return IsInner() ? 0 : kLFOCount; }
-    // The module's automation list of a top-level instance: every own parameter that is
-    // automatable, panels excepted.
+    // Host main thread: the module's automation list of a top-level instance, every own parameter
+    // that is automatable, panels excepted.
     void AddAutomationParameters(YParameterAutomationList& list, const YString& group);
 
     YUnisonHarmonizer& GetHarmonizer() { return m_Harmonizer; }
     const YUnisonVoice& GetVoice(int32_t index) const { return m_VoiceStates[index]; }
     const YPitchQuantizer& GetTuner() const { return m_Tuner; }
     int32_t GetFirstOwnParameter() const { return m_FirstOwnParameter; }
-    // Whole hops the voices' queues hold at most (from the last reset).
+    // Spectra the longest voice queue holds (its longest whole-hop delay plus one), from the last
+    // reset.
     int32_t GetQueueCapacity() const { return m_QueueCapacity; }
 
     // ---- parameters, in registration order ----------------------------------------------------

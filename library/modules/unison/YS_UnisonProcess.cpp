@@ -22,18 +22,28 @@ constexpr double kUnisonTiny = 1e-10;
 
 double UnisonClamp(double x, double lo, double hi) { return x < lo ? lo : (x > hi ? hi : x); }
 
-double FiniteOr(double x, double fallback) { return std::isfinite(x) ? x : fallback; }
+double UnisonFiniteOr(double x, double fallback) { return std::isfinite(x) ? x : fallback; }
 
-double NoteOfFrequency(double hertz) { return std::log(hertz * kUnisonInverseA4) * kUnisonSemitonesPerLog + kUnisonA4Note; }
+double UnisonNoteOfFrequency(double hertz)
+{
+    return std::log(hertz * kUnisonInverseA4) * kUnisonSemitonesPerLog + kUnisonA4Note;
+}
+
+// A voice's offset in one family: its fixed share plus the curve's value u (0..1) mapped onto
+// -variation .. +variation, kept within -limit .. limit.
+double UnisonSpread(double fixed, double u, double variation, double limit)
+{
+    return UnisonClamp(fixed + (2.0 * u - 1.0) * variation, -limit, limit);
+}
 
 // The delay of voice w in samples at the voice's position r, before the whole-hop split.
-int32_t VoiceDelaySamples(double r, double exponent, double seconds, double rate)
+int32_t UnisonVoiceDelay(double r, double exponent, double seconds, double rate)
 {
     return int32_t(std::lround(std::pow(r, exponent) * seconds * rate));
 }
 
 // The voice's position along the delay and formant spread (1 for the first voice).
-double VoicePosition(int32_t w, double voices) { return 1.0 - double(w) / std::max(2.0, voices); }
+double UnisonVoicePosition(int32_t w, double voices) { return 1.0 - double(w) / std::max(2.0, voices); }
 }  // namespace
 
 // What one frame reads of the parameters, computed once at its start.
@@ -66,7 +76,7 @@ struct YS_UnisonPlugin::FrameSettings
 YS_UnisonPlugin::FrameSettings YS_UnisonPlugin::ComputeFrameSettings(int32_t N) const
 {
     FrameSettings s;
-    const double V = UnisonClamp(FiniteOr(m_Voices.GetTarget(), 0.0), 0.0, double(kVoiceCount));
+    const double V = UnisonClamp(UnisonFiniteOr(m_Voices.GetTarget(), 0.0), 0.0, double(kVoiceCount));
     s.voices = V;
     s.follow = 1.0 + (m_FollowVoices.GetTarget() - 1.0) * std::log10(std::max(V * 0.25, 1.0));
     const double g = std::exp(m_Gain.GetTarget() * kUnisonDecibelToLog);
@@ -87,7 +97,7 @@ YS_UnisonPlugin::FrameSettings YS_UnisonPlugin::ComputeFrameSettings(int32_t N) 
     s.formantExponent = std::pow(3.0, -m_Formant.shape.GetTarget());
     s.delayExponent = std::pow(3.0, -m_Delay.shape.GetTarget());
     s.delayVariationRange = m_Delay.variate.GetTarget() * N;
-    s.delaySeconds = UnisonClamp(FiniteOr(m_DelayTime.GetTarget(), 0.0), 0.0, m_DelayTime.Value().GetMax());
+    s.delaySeconds = UnisonClamp(UnisonFiniteOr(m_DelayTime.GetTarget(), 0.0), 0.0, m_DelayTime.Value().GetMax());
     const YUnisonVariation* families[YUnisonVoice::kCurveCount] = {&m_Pitch, &m_Stereo, &m_Formant, &m_Delay};
     for (int32_t k = 0; k < YUnisonVoice::kCurveCount; ++k)
     {
@@ -121,12 +131,13 @@ void YS_UnisonPlugin::ProcessFrame(float** analysis, float** synthesis, int32_t 
     {
         // Not the grid of the last reset: pass the spectra through untouched.
         for (int32_t c = 0; c < m_Channels; ++c)
-            if (analysis[c] != synthesis[c]) std::memcpy(synthesis[c], analysis[c], size_t(std::max(N, 0)) * sizeof(float));
+            if (analysis[c] != synthesis[c])
+                std::memcpy(synthesis[c], analysis[c], size_t(std::max(N, 0)) * sizeof(float));
         return;
     }
     const FrameSettings s = ComputeFrameSettings(N);
-    const YTuningTable& tuning = m_Harmonizer.UsesOwnTuning() ? m_Harmonizer.GetTuning()
-                                                               : GetEnvironment().m_NoteFrequencies;
+    const YTuningTable& tuning =
+        m_Harmonizer.UsesOwnTuning() ? m_Harmonizer.GetTuning() : GetEnvironment().m_NoteFrequencies;
     m_FrameTuning = tuning;
     if (!AnalyseChannels(analysis, synthesis, N, s)) return;
     const double tuningRatio = s.autoTuning ? UpdateTuner(s) : 1.0;
@@ -152,8 +163,8 @@ bool YS_UnisonPlugin::AnalyseChannels(float** analysis, float** synthesis, int32
         detector.killBelowPitch = s.killBelow;
         detector.ComputeBinFrequencies(in, 1, half);
         if (detector.detectEnabled) detector.DetectPitch();
-        detector.peakCount = FindSpectralPeaks(detector.magnitudes.GetData(), half, detector.peaks.GetData(),
-                                               detector.regions.GetData(), half);
+        detector.peakCount = FindSpectralPeaks(
+            detector.magnitudes.GetData(), half, detector.peaks.GetData(), detector.regions.GetData(), half);
         SmoothSpectrumExp(detector.magnitudes.GetData(), detector.envelope.GetData(), half, detector.sampleRate);
         const float* m = detector.magnitudes.GetData();
         float peak = 0.0f;
@@ -186,7 +197,7 @@ double YS_UnisonPlugin::UpdateTuner(const FrameSettings& s)
         m_Tuner.noteEnabled[i] = s.harmonizer ? scale[(12 + i - root) % 12] : 1;
     const double pitch = m_Detectors[0].pitch;
     if (!(pitch >= kLowestPitch)) return 1.0;
-    m_Tuner.Process(NoteOfFrequency(pitch), double(m_Layout.hop));
+    m_Tuner.Process(UnisonNoteOfFrequency(pitch), double(m_Layout.hop));
     if (!(m_Tuner.outputNote >= 0.0)) return 1.0;
     return std::exp2((m_Tuner.outputNote - m_Tuner.inputNote) / 12.0);
 }
@@ -199,10 +210,11 @@ void YS_UnisonPlugin::ProcessDryPath(float** synthesis, const FrameSettings& s, 
     {
         YSpectralFrame& detector = m_Detectors[c];
         if (formants)
-            detector.ShiftFrameWithFormants(tuningRatio, s.dryGain, s.keepFormants, formantScale, m_DryStates[c],
-                                            synthesis[c], false);
+            detector.ShiftFrameWithFormants(
+                tuningRatio, s.dryGain, s.keepFormants, formantScale, m_DryStates[c], synthesis[c], false);
         else
-            detector.ShiftFrame(tuningRatio, s.dryGain, s.keepFormants, formantScale, m_DryStates[c], synthesis[c], false);
+            detector.ShiftFrame(
+                tuningRatio, s.dryGain, s.keepFormants, formantScale, m_DryStates[c], synthesis[c], false);
     }
 }
 
@@ -227,15 +239,15 @@ bool YS_UnisonPlugin::Harmonize(int32_t w, double pitch, bool autoTuning, double
         }
     }
     else
-        m = NoteOfFrequency(pitch);
+        m = UnisonNoteOfFrequency(pitch);
     if (!(m >= 0.0)) return false;
     // The tuner's note, or an octave below the sung note.
     int32_t base = autoTuning ? m_Tuner.targetNote : int32_t(std::floor(m - 12.0 + 0.5));
     const YUnisonHarmonizer::VoicingSet& set = m_Harmonizer.GetSelectedSet();
     const int32_t count = std::clamp(set.count, int32_t(1), YUnisonHarmonizer::kEntryCount);
     const int32_t j = w % count;
-    int32_t target =
-        m_Harmonizer.SnapToScale(base + set.intervals[j].Value().Get(), m_Harmonizer.GetRoot(), m_Harmonizer.SelectsLower());
+    int32_t target = m_Harmonizer.SnapToScale(
+        base + set.intervals[j].Value().Get(), m_Harmonizer.GetRoot(), m_Harmonizer.SelectsLower());
     if (target == YUnisonHarmonizer::kNoNote) return false;
     double factor = 1.0;
     if (target < 0)
@@ -263,26 +275,23 @@ void YS_UnisonPlugin::RenderVoice(int32_t w, float** synthesis, int32_t N, const
     }
     const double V = s.voices;
     const double q = 1.0 - double(w / 2) / std::max(V / 2.0, 2.0);
-    const double r = VoicePosition(w, V);
+    const double r = UnisonVoicePosition(w, V);
 
     const double stereoSign = (w % 4 == 0 || w % 4 == 3) ? -1.0 : 1.0;
     const double stereoWeight = w >= s.evenCount ? s.lastWeight : 1.0;
-    const double stereo = UnisonClamp(stereoSign * std::pow(q, s.stereoExponent) * s.stereoDepth * stereoWeight +
-                                          (2.0 * u[YUnisonVoice::kStereo] - 1.0) * s.stereoVariation,
-                                      -1.0, 1.0);
+    const double stereo = UnisonSpread(stereoSign * std::pow(q, s.stereoExponent) * s.stereoDepth * stereoWeight,
+        u[YUnisonVoice::kStereo], s.stereoVariation, 1.0);
     const double pitchSign = (w % 2 == 0) ? -1.0 : 1.0;
-    const double detune = UnisonClamp(pitchSign * std::pow(q, s.pitchExponent) * s.pitchDepth +
-                                          (2.0 * u[YUnisonVoice::kPitch] - 1.0) * s.pitchVariation,
-                                      -kDetuneLimit, kDetuneLimit);
+    const double detune = UnisonSpread(pitchSign * std::pow(q, s.pitchExponent) * s.pitchDepth, u[YUnisonVoice::kPitch],
+        s.pitchVariation, kDetuneLimit);
     const double voiceRatio = std::exp2(detune / 12.0);
-    const double formant = UnisonClamp(pitchSign * std::pow(r, s.formantExponent) * s.formantDepth +
-                                           (2.0 * u[YUnisonVoice::kFormant] - 1.0) * s.formantVariation,
-                                       -1.0, 1.0);
+    const double formant = UnisonSpread(pitchSign * std::pow(r, s.formantExponent) * s.formantDepth,
+        u[YUnisonVoice::kFormant], s.formantVariation, 1.0);
     const double formantScale = std::exp2(formant * 0.25 - s.formantShift / 12.0);
 
     const double rate = GetProcessingSampleRate();
     const int32_t hop = std::max(m_Layout.hop, 1);
-    const int32_t d = VoiceDelaySamples(r, s.delayExponent, s.delaySeconds, rate);
+    const int32_t d = UnisonVoiceDelay(r, s.delayExponent, s.delaySeconds, rate);
     // The queues were sized at reset for the longest delay; a longer one (another rate) stops there.
     const int32_t D = std::min(d / hop, std::max(m_QueueCapacity - 1, 0));
     const int32_t R = d % hop;
@@ -305,8 +314,8 @@ void YS_UnisonPlugin::RenderVoice(int32_t w, float** synthesis, int32_t N, const
             if (s.harmonizer) Harmonize(w, detector.pitch, s.autoTuning, ratio, gain);
             ratio *= tuningRatio;
             if (formants)
-                detector.ShiftFrameWithFormants(ratio, gain, s.keepFormants, formantScale, voice.phaseStates[c], spectrum,
-                                                false);
+                detector.ShiftFrameWithFormants(
+                    ratio, gain, s.keepFormants, formantScale, voice.phaseStates[c], spectrum, false);
             else
                 detector.ShiftFrame(ratio, gain, s.keepFormants, formantScale, voice.phaseStates[c], spectrum, false);
         }
@@ -392,16 +401,28 @@ void YS_UnisonPlugin::ResetProcessing()
     }
 
     // Every voice's queue holds the longest whole-hop delay "DelayTime" can ask of it: its
-    // position is at most 1 - w / 50 (the first voice 1), raised to the smallest exponent.
+    // position is at most 1 - w / 50 (the first voice 1), raised to the smallest exponent. Over
+    // the memory budget (fine frame grids at high rates) every queue shrinks alike, and the
+    // longest delays stop at what the queues hold.
     const int32_t hop = std::max(m_Layout.hop, 1);
     const double longest = m_DelayTime.Value().GetMax();
     const double smallestExponent = 1.0 / 3.0;
-    m_QueueCapacity = 0;
+    int32_t capacities[kVoiceCount];
+    double spectra = 0.0;
     for (int32_t w = 0; w < kVoiceCount; ++w)
     {
         const double r = w == 0 ? 1.0 : 1.0 - double(w) / double(kVoiceCount);
-        const int32_t hops = rate > 0.0 ? VoiceDelaySamples(r, smallestExponent, longest, rate) / hop : 0;
-        const int32_t capacity = hops > 0 ? hops + 1 : 0;
+        const int32_t hops = rate > 0.0 ? UnisonVoiceDelay(r, smallestExponent, longest, rate) / hop : 0;
+        capacities[w] = hops > 0 ? hops + 1 : 0;
+        spectra += capacities[w];
+    }
+    const double bytes = spectra * double(N) * double(std::max(channels, 1)) * sizeof(float);
+    const double share = bytes > double(kQueueBudgetBytes) ? double(kQueueBudgetBytes) / bytes : 1.0;
+    m_QueueCapacity = 0;
+    for (int32_t w = 0; w < kVoiceCount; ++w)
+    {
+        int32_t capacity = capacities[w];
+        if (share < 1.0 && capacity > 0) capacity = std::max(int32_t(capacity * share), 2);
         m_QueueCapacity = std::max(m_QueueCapacity, capacity);
         m_VoiceStates[w].Seed(w);
         m_VoiceStates[w].SetUp(channels, N, capacity);

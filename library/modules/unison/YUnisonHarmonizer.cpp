@@ -1,5 +1,7 @@
 #include "modules/unison/YUnisonHarmonizer.h"
 
+#include "modules/unison/YUnisonValues.h"
+
 #include "core/YVariant.h"
 #include "dsp/YMIDIProcessorBase.h"
 #include "io/YDataTreeNode.h"
@@ -14,15 +16,6 @@ namespace
 {
 YString HarmonizerText(const char* text) { return YString::FromCString(text); }
 
-YString HarmonizerHelp(const char* name, const char* text)
-{
-    YString help = HarmonizerText("<name>");
-    help.Append(HarmonizerText(name));
-    help.Append(HarmonizerText("</name>"));
-    help.Append(HarmonizerText(text));
-    return help;
-}
-
 YString HarmonizerNumbered(const YString& prefix, int32_t number)
 {
     YString text(prefix);
@@ -30,8 +23,8 @@ YString HarmonizerNumbered(const YString& prefix, int32_t number)
     return text;
 }
 
-const char* const kUnisonChannelItems[] = {"None", "1", "2", "3", "4", "5", "6", "7", "8", "9",
-                                     "10", "11", "12", "13", "14", "15", "16", "All Channels"};
+const char* const kUnisonChannelItems[] = {
+    "None", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13", "14", "15", "16", "All Channels"};
 const char* const kUnisonRootItems[] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
 const char* const kUnisonTypeItems[] = {"Chromatic", "Major", "Minor", "Custom"};
 
@@ -48,9 +41,10 @@ struct UnisonSetDefaults
     int32_t count;
     const int32_t* intervals;
 };
-constexpr UnisonSetDefaults kUnisonSetDefaults[YUnisonHarmonizer::kSetCount] = {
-    {1, kUnisonVoicingA}, {2, kUnisonVoicingA}, {3, kUnisonVoicingA}, {4, kUnisonVoicingA}, {5, kUnisonVoicingA}, {6, kUnisonVoicingA},
-    {7, kUnisonVoicingA}, {8, kUnisonVoicingA}, {3, kUnisonVoicingB}, {5, kUnisonVoicingB}, {5, kUnisonVoicingC}, {8, kUnisonVoicingC}};
+constexpr UnisonSetDefaults kUnisonSetDefaults[YUnisonHarmonizer::kSetCount] = {{1, kUnisonVoicingA},
+    {2, kUnisonVoicingA}, {3, kUnisonVoicingA}, {4, kUnisonVoicingA}, {5, kUnisonVoicingA}, {6, kUnisonVoicingA},
+    {7, kUnisonVoicingA}, {8, kUnisonVoicingA}, {3, kUnisonVoicingB}, {5, kUnisonVoicingB}, {5, kUnisonVoicingC},
+    {8, kUnisonVoicingC}};
 
 // MIDI control: notes below these select the custom scale, then the voicing set, then the root.
 constexpr int32_t kUnisonScaleNotesEnd = 12;
@@ -123,7 +117,7 @@ YUnisonHarmonizer::YUnisonHarmonizer()
 YUnisonHarmonizer::~YUnisonHarmonizer() { DisconnectAll(); }
 
 void YUnisonHarmonizer::RegisterParameters(YAudioPlugin* owner, const YString& panelName, const YString& helpText,
-                                           int32_t defaultMIDIChannel, int32_t switchVersion, int32_t channelVersion)
+    int32_t defaultMIDIChannel, int32_t switchVersion, int32_t channelVersion)
 {
     m_Owner = owner;
     std::memcpy(m_ActiveScale, kUnisonMajorScale, sizeof m_ActiveScale);
@@ -139,8 +133,8 @@ void YUnisonHarmonizer::RegisterParameters(YAudioPlugin* owner, const YString& p
     YString enableId(panelName);
     enableId.Append(HarmonizerText("Enable"));
     m_Panel.RegisterWithValue(owner, enableId, panelName, helpText, false, false);
-    m_Panel.SetPanelOptions(uint8_t(m_Panel.GetPanelOptions() | YParameterGroup::kPanelStoreCollapsed |
-                                    YParameterGroup::kPanelCollapsedByDefault));
+    m_Panel.SetPanelOptions(uint8_t(
+        m_Panel.GetPanelOptions() | YParameterGroup::kPanelStoreCollapsed | YParameterGroup::kPanelCollapsedByDefault));
     m_Panel.SetCollapsed(1);
     m_Panel.m_Colour = kUnisonHarmonizerCaption;
 
@@ -149,58 +143,56 @@ void YUnisonHarmonizer::RegisterParameters(YAudioPlugin* owner, const YString& p
         text.Append(HarmonizerText(suffix));
         return text;
     };
-    m_MIDIChannel.Value().SetItems(kUnisonChannelItems, 18);
-    m_MIDIChannel.Register(owner, id("MIDIChannel"), HarmonizerText("MIDI Channel"),
-        HarmonizerHelp("MIDI Channel", " selects the channel used to control the harmonizer features.<value>None</value> "
-                                       "disables the MIDI Control."),
+    auto menu = [&](YParameterMenu& m, const char* const* items, int32_t count, const char* suffix, const char* name,
+                    const char* help, int32_t index) {
+        m.Value().SetItems(items, count);
+        m.Register(owner, id(suffix), HarmonizerText(name), YUnisonHelp(name, help), index);
+        m.m_EditorKind = kUnisonMenuDisplayStyle;
+    };
+    menu(m_MIDIChannel, kUnisonChannelItems, 18, "MIDIChannel", "MIDI Channel",
+        "selects the channel used to control the harmonizer features.<value>None</value> disables the MIDI Control.",
         defaultMIDIChannel);
-    m_MIDIChannel.m_EditorKind = kUnisonMenuDisplayStyle;
     if (channelVersion >= 0) m_MIDIChannel.SetTag(channelVersion);
-    m_Scale.Value().SetItems(kUnisonRootItems, kNoteClassCount);
-    m_Scale.Register(owner, id("Scale"), HarmonizerText("Scale"),
-        HarmonizerHelp("Scale", " defines the root note of the scale."), 0);
-    m_Scale.m_EditorKind = kUnisonMenuDisplayStyle;
-    m_Type.Value().SetItems(kUnisonTypeItems, 4);
-    m_Type.Register(owner, id("ScaleType"), HarmonizerText("Type"),
-        HarmonizerHelp("Type", " defines the scale the voices are snapped to; <value>Custom</value> keeps the scale "
-                               "edited over MIDI."),
-        kMajor);
-    m_Type.m_EditorKind = kUnisonMenuDisplayStyle;
+    menu(m_Scale, kUnisonRootItems, kNoteClassCount, "Scale", "Scale", "defines the root note of the scale.", 0);
+    menu(m_Type, kUnisonTypeItems, 4, "ScaleType", "Type",
+        "defines the scale the voices are snapped to; <value>Custom</value> keeps the scale edited over MIDI.", kMajor);
     m_Type.m_GUIUpdateEvent.Connect(this, &YUnisonHarmonizer::OnScaleTypeChanged);
     m_Voicing.Value().SetRange(1, kSetCount);
     m_Voicing.Value().UpdateSteps();
     m_Voicing.Value().SetFormat(YString4(HarmonizerText("Set {0}")));
     m_Voicing.Register(owner, id("Voicing"), HarmonizerText("Voicing"),
-        HarmonizerHelp("Voicing", " selects the voicing set whose intervals the voices take."), 5);
+        YUnisonHelp("Voicing", "selects the voicing set whose intervals the voices take."), 5);
     m_Voicing.m_EditorKind = kUnisonMenuDisplayStyle;
     m_Voicing.m_GUIUpdateEvent.Connect(this, &YUnisonHarmonizer::OnVoicingChanged);
     m_SelectLower.Register(owner, id("SelectLower"), HarmonizerText("Select lower"),
-        HarmonizerHelp("Select lower", " prefers the lower neighbour when a target note is not in the scale."), false,
-        0, false);
+        YUnisonHelp("Select lower", "prefers the lower neighbour when a target note is not in the scale."), false, 0,
+        false);
     m_ToggleVoices.Register(owner, id("ToggleVoices"), HarmonizerText("Toggle voices"),
-        HarmonizerHelp("Toggle voices", " makes each key of the lowest octave toggle its scale note; off, a note "
-                                        "is in the scale while its key is held."),
+        YUnisonHelp("Toggle voices",
+            "makes each key of the lowest octave toggle its scale note; off, a note "
+            "is in the scale while its key is held."),
         true, 0, false);
     for (YParameterSwitch* s : {&m_SelectLower, &m_ToggleVoices})
     {
         s->SetTag(switchVersion);
         s->SetOption(YParameterBase::kOptionAutomatable, false);
     }
-    for (YParameter* p : {static_cast<YParameter*>(&m_Panel), static_cast<YParameter*>(&m_MIDIChannel),
-                          static_cast<YParameter*>(&m_Scale), static_cast<YParameter*>(&m_Type),
-                          static_cast<YParameter*>(&m_Voicing), static_cast<YParameter*>(&m_SelectLower),
-                          static_cast<YParameter*>(&m_ToggleVoices)})
+    for (YParameter* p :
+        {static_cast<YParameter*>(&m_Panel), static_cast<YParameter*>(&m_MIDIChannel),
+            static_cast<YParameter*>(&m_Scale), static_cast<YParameter*>(&m_Type), static_cast<YParameter*>(&m_Voicing),
+            static_cast<YParameter*>(&m_SelectLower), static_cast<YParameter*>(&m_ToggleVoices)})
         p->SetOption(YParameterBase::kOptionMarksOwner, false);
 }
 
 void YUnisonHarmonizer::RegisterVoicingSets(YAudioPlugin* owner, const YString& levelName, int32_t version)
 {
     for (int32_t s = 0; s < kSetCount; ++s)
-        RegisterVoicingSet(m_Sets[s], owner, s, kUnisonSetDefaults[s].count, kUnisonSetDefaults[s].intervals, levelName, version);
+        RegisterVoicingSet(
+            m_Sets[s], owner, s, kUnisonSetDefaults[s].count, kUnisonSetDefaults[s].intervals, levelName, version);
 }
 
 void YUnisonHarmonizer::RegisterVoicingSet(VoicingSet& set, YAudioPlugin* owner, int32_t index, int32_t count,
-                                           const int32_t* intervals, const YString& levelName, int32_t version)
+    const int32_t* intervals, const YString& levelName, int32_t version)
 {
     const YString label = HarmonizerNumbered(HarmonizerText("Voicing "), index + 1);
     const YString prefix = HarmonizerNumbered(HarmonizerText("V"), index + 1);
@@ -224,8 +216,8 @@ void YUnisonHarmonizer::RegisterVoicingSet(VoicingSet& set, YAudioPlugin* owner,
         level.Value().SetDefault(1.0);
         level.Value().Set(1.0);
         level.ResetTarget();
-        level.Register(owner, HarmonizerNumbered(levelId, n), JoinWithDash(label, HarmonizerNumbered(entryWithBlank, n)),
-            YString());
+        level.Register(owner, HarmonizerNumbered(levelId, n),
+            JoinWithDash(label, HarmonizerNumbered(entryWithBlank, n)), YString());
         for (YParameter* p : {static_cast<YParameter*>(&interval), static_cast<YParameter*>(&level)})
         {
             p->SetOption(YParameterBase::kOptionMarksOwner, false);
@@ -329,10 +321,17 @@ void YUnisonHarmonizer::ApplyScaleType()
 {
     switch (m_Type.Value().Get())
     {
-    case kChromatic: std::memcpy(m_ActiveScale, kUnisonAllNotes, sizeof m_ActiveScale); break;
-    case kMajor: std::memcpy(m_ActiveScale, kUnisonMajorScale, sizeof m_ActiveScale); break;
-    case kMinor: std::memcpy(m_ActiveScale, kUnisonMinorScale, sizeof m_ActiveScale); break;
-    default: break;  // Custom keeps the scale last edited
+    case kChromatic:
+        std::memcpy(m_ActiveScale, kUnisonAllNotes, sizeof m_ActiveScale);
+        break;
+    case kMajor:
+        std::memcpy(m_ActiveScale, kUnisonMajorScale, sizeof m_ActiveScale);
+        break;
+    case kMinor:
+        std::memcpy(m_ActiveScale, kUnisonMinorScale, sizeof m_ActiveScale);
+        break;
+    default:
+        break;  // Custom keeps the scale last edited
     }
     UpdateCustomScaleControl();
 }

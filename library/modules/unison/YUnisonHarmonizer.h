@@ -59,7 +59,7 @@ public:
     // remembered for the editor repaint. useOwnTuning follows the owner's environment (its
     // tuning reference zero: the harmonizer's own table).
     void RegisterParameters(YAudioPlugin* owner, const YString& panelName, const YString& helpText,
-                            int32_t defaultMIDIChannel, int32_t switchVersion, int32_t channelVersion);
+        int32_t defaultMIDIChannel, int32_t switchVersion, int32_t channelVersion);
     // Host main thread, once, after the module's hidden end panel: the 192 entry parameters.
     void RegisterVoicingSets(YAudioPlugin* owner, const YString& levelName, int32_t version);
 
@@ -115,7 +115,7 @@ public:
 
 private:
     void RegisterVoicingSet(VoicingSet& set, YAudioPlugin* owner, int32_t index, int32_t count,
-                            const int32_t* intervals, const YString& levelName, int32_t version);
+        const int32_t* intervals, const YString& levelName, int32_t version);
     void ApplyScaleType();
     void LoadOlderVoicings(const YStoreContext& context);
 

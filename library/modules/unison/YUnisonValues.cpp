@@ -15,7 +15,17 @@ YParameterPercentSquareLaw::YParameterPercentSquareLaw(double min, double max)
     ResetTarget();
 }
 
-YParameterTimeSquareLaw::YParameterTimeSquareLaw(double min, double max) : YParameterTime(min, max)
+YParameterTimeSquareLaw::YParameterTimeSquareLaw(double min, double max)
+    : YParameterTime(min, max)
 {
     Time().SetShape(YValueTime::Shape::kSquare);
+}
+
+YString YUnisonHelp(const char* name, const char* text)
+{
+    YString help = YString::FromCString("<name>");
+    help.Append(YString::FromCString(name));
+    help.Append(YString::FromCString("</name> "));
+    help.Append(YString::FromCString(text));
+    return help;
 }

@@ -1,30 +1,11 @@
 // The value and parameter kinds of the unison module's panels: continuous values on a
-// square-law curve (value = min + (max - min) x^2, finer control low in the range) as plain
-// numbers, percentages and times, and the three variation parameters each panel shares.
+// square-law curve (finer control low in the range) as plain numbers, percentages and times, the
+// three variation parameters each panel shares, and the help texts of the module's parameters.
 #pragma once
 
 #include "parameters/YParameterDouble.h"
 #include "parameters/YValueDouble.h"
-
-#include <cmath>
-#include <cstdint>
-
-template <class Base>
-class YSquareLawValue : public Base
-{
-public:
-    using Base::Base;
-    double Curve(double x) const override { return x * x; }
-    double InverseCurve(double fraction) const override { return std::sqrt(fraction > 0.0 ? fraction : 0.0); }
-    void CurveArray(double* p, int32_t n) const override
-    {
-        for (int32_t i = 0; i < n; ++i) p[i] *= p[i];
-    }
-    void CurveArrayFloat(float* p, int32_t n) const override
-    {
-        for (int32_t i = 0; i < n; ++i) p[i] *= p[i];
-    }
-};
+#include "parameters/YValueSquareLaw.h"
 
 using YValueDoubleSquareLaw = YSquareLawValue<YValueDouble>;
 using YValuePercentSquareLaw = YSquareLawValue<YValuePercent>;
@@ -49,11 +30,16 @@ public:
     YParameterTimeSquareLaw(double min, double max);
 };
 
+// A help text: the parameter's name between "<name>" and "</name>", then the text.
+YString YUnisonHelp(const char* name, const char* text);
+
 // The three parameters after each panel's depth: "Shape" (-1..1), "Variate" (0..1), "Speed"
 // (0..1, the wander speed).
 struct YUnisonVariation
 {
-    YUnisonVariation() : shape(0.0, 1.0) {}
+    YUnisonVariation()
+        : shape(0.0, 1.0)
+    {}
     YParameterPercent shape;
     YParameterPercent variate;
     YParameterPercent speed;

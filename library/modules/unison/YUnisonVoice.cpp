@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <new>
 
 namespace
 {
@@ -14,7 +15,10 @@ constexpr uint64_t kUnisonRandomTop = 4294967295ull;
 constexpr uint32_t kUnisonCurveSeeds[YUnisonVoice::kCurveCount] = {2147483647u, 1431655765u, 1073741823u, 858993459u};
 }  // namespace
 
-uint64_t YRandomCurve::NextState(uint64_t state) { return (state * kUnisonRandomMultiplier + kUnisonRandomIncrement) & kUnisonRandomMask; }
+uint64_t YRandomCurve::NextState(uint64_t state)
+{
+    return (state * kUnisonRandomMultiplier + kUnisonRandomIncrement) & kUnisonRandomMask;
+}
 
 double YRandomCurve::ValueOf(uint64_t state)
 {
@@ -38,8 +42,8 @@ double YRandomCurve::Advance()
 {
     const double p0 = points[0], p1 = points[1], p2 = points[2], p3 = points[3];
     const double t = phase;
-    const double value =
-        p1 + t * (0.5 * (p2 - p0) + t * ((p0 - 2.5 * p1 + 2.0 * p2 - 0.5 * p3) + t * (0.5 * (p3 - p0) + 1.5 * (p1 - p2))));
+    const double value = p1 +
+        t * (0.5 * (p2 - p0) + t * ((p0 - 2.5 * p1 + 2.0 * p2 - 0.5 * p3) + t * (0.5 * (p3 - p0) + 1.5 * (p1 - p2))));
     phase += increment;
     if (phase >= 1.0)
     {
@@ -53,11 +57,21 @@ double YRandomCurve::Advance()
     return value;
 }
 
+void YSpectrumQueue::AlignedFree::operator()(float* p) const { ::operator delete(p, std::align_val_t(32)); }
+
 void YSpectrumQueue::SetUp(int32_t capacity, int32_t n)
 {
-    m_Capacity = capacity > 0 ? capacity : 0;
-    m_Size = n > 0 ? n : 0;
-    m_Buffer.SetCount(m_Capacity * m_Size);
+    const int32_t newCapacity = capacity > 0 ? capacity : 0;
+    const int32_t newSize = n > 0 ? n : 0;
+    if (newCapacity != m_Capacity || newSize != m_Size)
+    {
+        m_Buffer.reset();
+        m_Capacity = newCapacity;
+        m_Size = newSize;
+        const size_t floats = size_t(m_Capacity) * size_t(m_Size);
+        if (floats > 0)
+            m_Buffer.reset(static_cast<float*>(::operator new(floats * sizeof(float), std::align_val_t(32))));
+    }
     Clear();
 }
 

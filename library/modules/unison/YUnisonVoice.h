@@ -11,6 +11,7 @@
 #include "pitch/YSpectralFrame.h"
 
 #include <cstdint>
+#include <memory>
 
 // A Catmull-Rom curve through four random points in [0, 1) whose phase advances by a set
 // increment per frame; each time it passes a point a new one is drawn from the 48-bit linear
@@ -33,13 +34,19 @@ struct YRandomCurve
 };
 
 // The whole-hop delay of one voice in one channel: a ring of spectra of N floats sized at reset
-// for the longest delay, so the frame process exchanges and drops but never allocates.
+// for the longest delay, so the frame process exchanges and drops but never allocates. The ring's
+// memory is not cleared (a slot is read only after a spectrum was written into it): pages the
+// delays never reach are never touched, and the reset stays quick.
 class YSpectrumQueue
 {
 public:
     // Room for `capacity` spectra of n floats, empty. Allocates: set-up only.
     void SetUp(int32_t capacity, int32_t n);
-    void Clear() { m_Head = 0; m_Count = 0; }
+    void Clear()
+    {
+        m_Head = 0;
+        m_Count = 0;
+    }
     int32_t GetCount() const { return m_Count; }
     int32_t GetCapacity() const { return m_Capacity; }
 
@@ -49,9 +56,13 @@ public:
     void Delay(float* spectrum, int32_t hops);
 
 private:
-    float* Slot(int32_t index) { return m_Buffer.GetData() + size_t(index % m_Capacity) * size_t(m_Size); }
+    struct AlignedFree
+    {
+        void operator()(float* p) const;
+    };
+    float* Slot(int32_t index) { return m_Buffer.get() + size_t(index % m_Capacity) * size_t(m_Size); }
 
-    YAlignedArrayT<float> m_Buffer;
+    std::unique_ptr<float[], AlignedFree> m_Buffer;
     int32_t m_Capacity = 0;
     int32_t m_Size = 0;
     int32_t m_Head = 0;
