@@ -189,10 +189,13 @@ TEST(YSpectralUnison, FramingChangesOnTheAudioThreadWaitForTheWorker)
     {
         YRealTimeScope audio;
         AllocationCounter allocations;
+        LockWaitCounter waits;
         SetExponent(m, 12);
         SetValue(m.m_Resolution, 0.01);
+        // The blocks run on while the worker sets the frames up: they neither allocate nor wait.
         player.Play(20);
         EXPECT_EQ(allocations.Count(), 0);
+        EXPECT_EQ(waits.Count(), 0);
     }
     m.WaitForDeferredWork();
     EXPECT_EQ(m.GetLatency(), 4096);
