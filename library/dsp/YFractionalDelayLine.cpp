@@ -72,6 +72,19 @@ int32_t YFractionalDelayLine::GetLongestLength() const
     return int32_t(std::bit_floor(uint32_t(capacity))) - 1;
 }
 
+void YFractionalDelayLine::FadeOutFromRead(int32_t fadeLength)
+{
+    if (m_Size <= 0) return;
+    const int32_t mask = m_Size - 1;
+    const int32_t faded = std::clamp(fadeLength, int32_t(0), m_Size);
+    float* ring = m_Buffer.GetData();
+    // The factor steps down from 1 by repeated subtraction, in double.
+    const double step = faded > 0 ? 1.0 / double(faded) : 0.0;
+    double factor = 1.0;
+    for (int32_t i = 0; i < faded; ++i, factor -= step) ring[(m_ReadPos + i) & mask] *= float(factor);
+    for (int32_t i = faded; i < m_Size; ++i) ring[(m_ReadPos + i) & mask] = 0.0f;
+}
+
 void YFractionalDelayLine::ClearState()
 {
     m_Used = 0;
@@ -257,6 +270,19 @@ void YDelayLineArray::SetCount(int32_t n)
     for (int32_t i = m_Count; i < count; ++i)
         (*this)[i] = YFractionalDelayLine();
     m_Count = count;
+}
+
+void YDelayLineArray::Prepare(int32_t n, int32_t fadeLength, int32_t longest)
+{
+    SetCount(n);
+    const int32_t ring = YFractionalDelayLine::RingSizeFor(std::clamp(longest, int32_t(1), YFractionalDelayLine::kLongestReservable));
+    for (int32_t c = 0; c < m_Count; ++c)
+    {
+        YFractionalDelayLine& line = (*this)[c];
+        if (line.GetCapacity() > ring) line.Release();
+        line.Reserve(longest);
+        line.Restart(fadeLength);
+    }
 }
 
 void ResizeDelayLineArray(YDelayLineArray& array, int32_t capacity)

@@ -95,6 +95,10 @@ public:
         if (m_Remaining > 0)
             --m_Remaining;
     }
+    // Fades the ring out from the next read: the `fadeLength` samples read next (at most Size)
+    // fall linearly from 1 to 1 / m, m the faded count, and every other sample becomes 0; a
+    // length of 0 or less clears the whole ring. Nothing on an empty line.
+    void FadeOutFromRead(int32_t fadeLength);
     // The fixed delay of exactly Length samples (no glide); nothing on an empty line.
     void ProcessFixed(float* samples, int32_t count);
     // Rotates the ring so that the sample at `position` comes to index 0 and the live samples up
@@ -166,6 +170,9 @@ public:
     // Brings the count to n (n <= 0 empties): the capacity follows the rule above; new records are
     // empty, dropped ones release their storage.
     void SetCount(int32_t n);
+    // SetCount(n), then every line emptied with the crossfade length and reserved for `longest`
+    // samples; a line holding more than that ring gives the surplus back (a lower rate).
+    void Prepare(int32_t n, int32_t fadeLength, int32_t longest);
 
     int32_t GetCount() const { return m_Count; }
     int32_t GetCapacity() const { return m_Capacity; }

@@ -625,4 +625,37 @@ TEST(YDelayLineArray, TwoRecordsLiveInsideTheArrayMoreMoveToAPowerOfTwoBlock)
     EXPECT_EQ(lines.GetCount(), 0);
     EXPECT_EQ(lines.GetCapacity(), 0);
 }
+// Fading out from the next read: the faded samples fall from 1 to 1 / m, the rest of the ring is
+// cleared; a fade as long as the ring or longer fades all of it, a fade of 0 clears it.
+TEST(YFractionalDelayLine, FadeOutFromReadFadesThenClears)
+{
+    struct Case
+    {
+        int32_t fade;
+        float expected[8];
+    };
+    const Case cases[] = {
+        {4, {1.0f, 0.75f, 0.5f, 0.25f, 0, 0, 0, 0}},
+        {20, {1.0f, 0.875f, 0.75f, 0.625f, 0.5f, 0.375f, 0.25f, 0.125f}},
+        {0, {0, 0, 0, 0, 0, 0, 0, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        YFractionalDelayLine line;
+        line.Reserve(5);
+        line.SetLength(5);  // ring of 8
+        for (int32_t i = 0; i < 11; ++i)
+        {
+            line.Read();
+            line.Write(2.0f);
+        }
+        const int32_t read = line.GetReadPos();
+        line.FadeOutFromRead(c.fade);
+        for (int32_t i = 0; i < 8; ++i)
+            EXPECT_FLOAT_EQ(line.GetBuffer()[(read + i) & 7], 2.0f * c.expected[i]) << c.fade << " " << i;
+    }
+    YFractionalDelayLine empty;
+    empty.FadeOutFromRead(4);  // nothing to fade
+    EXPECT_EQ(empty.GetSize(), 0);
+}
 }  // namespace fractional_delay_line_test

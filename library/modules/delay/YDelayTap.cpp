@@ -61,18 +61,7 @@ const char* const* YDelaySyncItems() { return kTapSyncItems; }
 
 void YDelayTap::LineState::Prepare(int32_t channels, double sampleRate, int32_t longest)
 {
-    m_Lines.SetCount(channels);
-    const int32_t fade = int32_t(TapNearest(kFadeSeconds * sampleRate));
-    const int32_t ring = YFractionalDelayLine::RingSizeFor(longest);
-    for (int32_t c = 0; c < m_Lines.GetCount(); ++c)
-    {
-        YFractionalDelayLine& line = m_Lines[c];
-        // A lower rate gives back what a higher one took.
-        if (line.GetCapacity() > ring)
-            line.Release();
-        line.Reserve(longest);
-        line.Restart(fade);
-    }
+    m_Lines.Prepare(channels, int32_t(TapNearest(kFadeSeconds * sampleRate)), longest);
 }
 
 void YDelayTap::LineState::Process(float** channels, int32_t channelCount, int32_t count, int32_t length, bool modern)
