@@ -33,15 +33,6 @@ void YModuleParameter::SetRange(YParameterDouble& parameter, double min, double 
     parameter.ResetTarget();
 }
 
-YString YModuleParameter::HelpText(const char* name, const char* text)
-{
-    YString help = YString::FromCString("<name>");
-    help.Append(YString::FromCString(name));
-    help.Append(YString::FromCString("</name> "));
-    help.Append(YString::FromCString(text));
-    return help;
-}
-
 void YModuleParameter::EnableModulation(YAudioPlugin& instance, std::initializer_list<YParameterDouble*> parameters)
 {
     for (YParameterDouble* parameter : parameters) parameter->EnableModulation(&instance.GetModulationHost());

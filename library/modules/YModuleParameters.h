@@ -46,9 +46,6 @@ void HoldRamps(std::initializer_list<YParameterDouble*> parameters);
 // that serve several products choose their variant by it.
 bool IsInnerOf(const YAudioPlugin& instance, const char* identifier);
 
-// A parameter's help text: its name between "<name>" and "</name>", a blank, then the text.
-YString HelpText(const char* name, const char* text);
-
 // Gives each parameter its modulation block from the instance's modulation host.
 void EnableModulation(YAudioPlugin& instance, std::initializer_list<YParameterDouble*> parameters);
 }  // namespace YModuleParameter

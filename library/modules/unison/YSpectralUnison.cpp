@@ -1,6 +1,7 @@
 #include "modules/unison/YSpectralUnison.h"
 
 #include "modules/YModuleParameters.h"
+#include "modules/unison/YUnisonValues.h"
 #include "plugin/YAudioPluginDescriptor.h"
 
 #include <algorithm>
@@ -40,7 +41,7 @@ void YSpectralUnison::RegisterParameters()
     YS_UnisonPlugin::RegisterParameters();
 
     m_SpectralSettings.Register(this, SpectralText("SpectralSettings"), SpectralText("Spectral settings"),
-        YModuleParameter::HelpText("Spectral settings", "holds the settings of the frames the voices are made in."), false);
+        YUnisonHelp("Spectral settings", "holds the settings of the frames the voices are made in."), false);
     m_SpectralSettings.SetPanelOptions(uint8_t(m_SpectralSettings.GetPanelOptions() |
                                                YParameterGroup::kPanelStoreCollapsed |
                                                YParameterGroup::kPanelCollapsedByDefault));
@@ -48,18 +49,18 @@ void YSpectralUnison::RegisterParameters()
     m_SpectralSettings.m_Colour = kSpectralSettingsCaption;
 
     m_BufferSize.Register(this, SpectralText("FFTSize"), SpectralText("Buffer size"),
-        YModuleParameter::HelpText("Buffer size", "defines the length of the frames in samples at 48 kHz (the same duration at "
+        YUnisonHelp("Buffer size", "defines the length of the frames in samples at 48 kHz (the same duration at "
                                     "other rates). Longer frames resolve the pitch more finely and add latency."),
         kDefaultExponent);
     m_BufferSize.Value().m_Default = kDefaultExponent;
 
     YModuleParameter::SetRange(m_Resolution, kMinResolution, kMaxResolution, kDefaultResolution);
     m_Resolution.Register(this, SpectralText("Resolution"), SpectralText("Resolution"),
-        YModuleParameter::HelpText("Resolution", "defines the time between frames. Shorter times follow the voice more closely and "
+        YUnisonHelp("Resolution", "defines the time between frames. Shorter times follow the voice more closely and "
                                    "cost more."));
 
     m_MidSide.Register(this, SpectralText("MS"), SpectralText("M/S processing"),
-        YModuleParameter::HelpText("M/S processing", "makes the voices from the sum and the difference of the channels instead of "
+        YUnisonHelp("M/S processing", "makes the voices from the sum and the difference of the channels instead of "
                                        "from left and right."),
         true, 0, false);
 
