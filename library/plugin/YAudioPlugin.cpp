@@ -749,8 +749,14 @@ void YAudioPlugin::RequestSetup()
         if (RequestDeferredWork(kDeferredInstanceSetup)) return;
         m_SetupAsked.store(false);
     }
+    RunRequestedSetup();
+}
+
+void YAudioPlugin::RunRequestedSetup()
+{
+    const int32_t latency = GetLatency();
     Setup();
-    m_Events[kEventLatencyChanged].ExecuteImmediately(YEventValue());
+    if (GetLatency() != latency) m_Events[kEventLatencyChanged].ExecuteImmediately(YEventValue());
 }
 
 void YAudioPlugin::RunDeferredWork(uint32_t bits)
@@ -760,11 +766,7 @@ void YAudioPlugin::RunDeferredWork(uint32_t bits)
             std::vector<YAudioPlugin*> instances;
             CollectInstances(instances);
             for (YAudioPlugin* instance : instances)
-                if (instance->m_SetupAsked.exchange(false))
-                {
-                    instance->Setup();
-                    instance->m_Events[kEventLatencyChanged].ExecuteImmediately(YEventValue());
-                }
+                if (instance->m_SetupAsked.exchange(false)) instance->RunRequestedSetup();
         });
     if (bits & kDeferredLatencyUpdate) YCatchConvention("YAudioPlugin::RunDeferredWork", [&] { ApplyLatencyChange(); });
     if (!(bits & (kDeferredCommands | kDeferredReports))) return;

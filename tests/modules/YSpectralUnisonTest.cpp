@@ -284,3 +284,35 @@ TEST(YSpectralUnison, HostileFrameSettingsLoadClamped)
     }
 }
 }  // namespace YSpectralUnisonTest
+
+namespace YSpectralUnisonTest
+{
+// Silence stops every frame at the gate, so a sleep through it changes nothing: woken on the
+// frame grid (whole hops), the instance goes on exactly as one that processed the silence.
+TEST(YSpectralUnison, SleepingThroughSilenceKeepsTheFrameGrid)
+{
+    const size_t tone = 24000, silence = 3 * 48000 + 77;
+    Signal left(2 * tone + silence, 0.0f), right = left;
+    const Signal a = Sine(tone, 220.0, 0.3), b = Sine(tone, 330.0, 0.3);
+    std::copy(a.begin(), a.end(), left.begin());
+    std::copy(b.begin(), b.end(), right.begin());
+    std::copy(b.begin(), b.end(), left.begin() + long(tone + silence));
+    std::copy(a.begin(), a.end(), right.begin() + long(tone + silence));
+    Signals outputs[2];
+    for (bool sleep : {false, true})
+    {
+        Rig<YSpectralUnison> rig(Made());
+        SetValue(rig.module.m_Resolution, 0.0075);  // a hop of 360, which no block size divides
+        rig.module.SetSleepOnSilence(sleep);
+        rig.module.Setup();
+        outputs[sleep] = rig.Run({left, right}, {}, 500);
+    }
+    for (size_t c = 0; c < 2; ++c)
+    {
+        double worst = 0.0;
+        for (size_t i = 0; i < left.size(); ++i) worst = std::max(worst, double(std::fabs(outputs[0][c][i] - outputs[1][c][i])));
+        EXPECT_LT(worst, 1e-6) << c;
+        EXPECT_GT(Rms(outputs[1][c], tone + silence + 4096), 0.05) << c;
+    }
+}
+}  // namespace YSpectralUnisonTest

@@ -263,7 +263,7 @@ TEST_F(PluginFixture, AnAskedSetUpLeavesTheAudioThread)
     Block b(480);
     Run(b);
     const int32_t before = plugin->resetCount;
-    plugin->latency = 128;
+    plugin->latencyAfterReset = 128;
     {
         YRealTimeScope audio;
         LockWaitCounter waits;
@@ -281,8 +281,11 @@ TEST_F(PluginFixture, AnAskedSetUpLeavesTheAudioThread)
     plugin->WaitForDeferredWork();
     EXPECT_EQ(plugin->GetStoredLatency(), 128);
 
+    EXPECT_LT(plugin->GetLatencyCheckCountdown(), 0);
+    // At once off the audio thread; the latency stayed, so no re-check is armed.
     plugin->RequestSetup();
     EXPECT_EQ(plugin->resetCount, before + 2);
+    EXPECT_LT(plugin->GetLatencyCheckCountdown(), 0);
 }
 
 // Without an open editor nothing ticks on the host's UI thread: the worker tells the host itself,
