@@ -1,6 +1,6 @@
 // What several benchmarks share: a host interface that answers nothing, one second of a sung
-// "ah" 30 cents above A3 at 48 kHz, so that a pitch corrector corrects all the time, noise, and
-// the seconds-of-audio-per-second counter.
+// "ah" 30 cents above A3 at 48 kHz, so that a pitch corrector corrects all the time, and the
+// seconds-of-audio-per-second counter.
 #pragma once
 
 #include "plugin/YAudioPluginInterface.h"
@@ -9,7 +9,6 @@
 
 #include <cmath>
 #include <numbers>
-#include <random>
 #include <vector>
 
 namespace bench
@@ -43,16 +42,6 @@ inline std::vector<float> Voice()
     }
     return v;
 }
-// n samples of Gaussian noise at 0.2 RMS, the same for the same seed.
-inline std::vector<float> Noise(size_t n, unsigned seed)
-{
-    std::mt19937 rng(seed);
-    std::normal_distribution<float> d(0.0f, 0.2f);
-    std::vector<float> v(n);
-    for (auto& x : v) x = d(rng);
-    return v;
-}
-
 // The "audio_s_per_s" counter: `samples` at `rate` processed once per iteration.
 inline void ReportAudioRate(benchmark::State& state, size_t samples, double rate)
 {

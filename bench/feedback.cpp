@@ -3,9 +3,9 @@
 // the amplitude), adds its input at full level and sends its output back into bus 0, so every
 // block returns what the last ones sent. In seconds of audio per second, next to a plain copy of
 // the same stereo buffers and the engine with no slot, in the same run. Host blocks of 256
-// samples pass whole; blocks of 1024 are cut by the engine into pieces of at most 480 (the
+// samples pass whole; blocks of 512 are cut by the engine into pieces of at most 480 (the
 // module lowers the block limit to its delay).
-#include "BenchHost.h"
+#include "ModuleBench.h"
 
 #include "engine/YQuintorPlugin.h"
 #include "modules/YBuiltModules.h"
@@ -21,13 +21,8 @@
 
 namespace
 {
-constexpr double kRate = 48000.0;
-constexpr size_t kSamples = 48 * 1024;  // about one second of whole blocks of either size
-constexpr int32_t kChannels = 2;
-
-std::vector<float> Noise(unsigned seed) { return bench::Noise(kSamples, seed); }
-
-void Report(benchmark::State& state) { bench::ReportAudioRate(state, kSamples, kRate); }
+using namespace module_bench;
+static_assert(kSamples % 512 == 0, "whole blocks of either size");
 
 std::unique_ptr<YQuintorPlugin> MakeEngine(bool withFeedback)
 {
@@ -91,28 +86,12 @@ void RunEngine(benchmark::State& state, bool withFeedback)
     state.counters["out_over_in_rms"] = std::sqrt(out2 / in2);
 }
 
-void BM_PlainCopyStereo(benchmark::State& state)
-{
-    const int32_t block = int32_t(state.range(0));
-    const std::vector<float> l = Noise(1), r = Noise(2);
-    std::vector<float> outL(kSamples), outR(kSamples);
-    for (auto _ : state)
-    {
-        for (size_t at = 0; at < kSamples; at += size_t(block))
-        {
-            std::memcpy(outL.data() + at, l.data() + at, size_t(block) * sizeof(float));
-            std::memcpy(outR.data() + at, r.data() + at, size_t(block) * sizeof(float));
-        }
-        benchmark::DoNotOptimize(outL.data());
-        benchmark::ClobberMemory();
-    }
-    Report(state);
-}
-BENCHMARK(BM_PlainCopyStereo)->Arg(256)->Arg(1024)->ArgName("block");
+void BM_PlainCopyStereo(benchmark::State& state) { PlainCopyStereo(state); }
+BENCHMARK(BM_PlainCopyStereo);
 
 void BM_EmptyEngine(benchmark::State& state) { RunEngine(state, false); }
-BENCHMARK(BM_EmptyEngine)->Arg(256)->Arg(1024)->ArgName("block");
+BENCHMARK(BM_EmptyEngine)->Arg(256)->Arg(512)->ArgName("block");
 
 void BM_FeedbackLoop480(benchmark::State& state) { RunEngine(state, true); }
-BENCHMARK(BM_FeedbackLoop480)->Arg(256)->Arg(1024)->ArgName("block");
+BENCHMARK(BM_FeedbackLoop480)->Arg(256)->Arg(512)->ArgName("block");
 }  // namespace

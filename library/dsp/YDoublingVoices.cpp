@@ -41,6 +41,13 @@ void YBrisvaneCore::Setup(double rate, int32_t voices)
     m_Depth.assign(size_t(m_VoiceCount), 0.0);
     m_CrossfadeStep = float(kCrossfadePerSecond / rate);
     UpdateVoices();
+    // The split's filter records are sized once here, so that switching it on later (on the
+    // audio thread) allocates nothing.
+    if (!m_SplitOn)
+    {
+        const double anywhere = 1000.0;
+        m_Split.Design(2, &anywhere, rate, splitKind);
+    }
 }
 
 void YBrisvaneCore::UpdateVoices()

@@ -4,9 +4,9 @@
 // zero crossing with a 10 ms crossfade, so the voices never click. Optionally only the band
 // above a split frequency is doubled and the rest passes dry.
 //
-// Threads: Setup, UpdateVoices and PrepareVoices are set-up (they may allocate); Process runs on
-// the audio thread and never allocates, also when the quality changes (the voices' rings are
-// sized for the longer interpolator from the start).
+// Threads: Setup and PrepareVoices are set-up (they may allocate); UpdateVoices and Process run
+// on the audio thread after a Setup and never allocate, also when the quality changes (the
+// voices' rings are sized for the longer interpolator from the start).
 #pragma once
 
 #include "dsp/YCrossoverDesign.h"
@@ -49,7 +49,8 @@ public:
     int32_t splitKind = 2;         // the crossover's slope index
     bool quality = false;          // 39-point sinc reads instead of 4-point cubic
 
-    // Stores the rate and the voice count, Dmax = ceil(0.2 rate), then UpdateVoices.
+    // Stores the rate and the voice count, Dmax = ceil(0.2 rate), then UpdateVoices; sizes the
+    // split's design whether it is on or not.
     void Setup(double rate, int32_t voices);
     // The per-voice targets from the settings, and the split.
     void UpdateVoices();

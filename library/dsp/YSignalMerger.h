@@ -47,6 +47,9 @@ public:
 
     // maxDelay D in samples (the mixer passes ceil(rate / 100), 10 ms).
     void Setup(int32_t channels, double rate, int32_t mode, int32_t maxDelay, bool highQuality);
+    // Setup with the settings kept and another mode: the mode's state is cleared, nothing is
+    // allocated (audio thread).
+    void SetMode(int32_t mode) { Setup(m_Channels, m_Rate, mode, m_MaxDelay, m_Quality); }
 
     // Combines the inputs with the carriers and mixes the result into the carriers in place.
     // Amount and depth advance by their steps per sample when ramped.

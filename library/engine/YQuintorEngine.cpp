@@ -20,9 +20,6 @@ const char* const kDistortionPaths[] = {"Amp simulator - Drive", "Output gain", 
 const char* const kVelmoraPaths[] = {"Automatic tuning - Depth", "Automatic tuning - Speed", "Effects - Keep formants",
                                      "Effects - Formant shift", "Detector - Stabilization", "C", "C#", "D", "D#", "E",
                                      "F", "F#", "G", "G#", "A", "A#", "B", nullptr};
-const char* const kHarmonizerPaths[] = {"Global pitch - Semitones", "Global pitch - Keep formants",
-                                        "Global pitch - Octaves", nullptr};
-const char* const kMixerPaths[] = {"Input 2 - Volume", nullptr};
 const char* const kNoPaths[] = {nullptr};
 
 struct TypeRow
@@ -55,14 +52,14 @@ const TypeRow kTypes[] = {
     {"SatMB", "SaturatorMB", "", "Distortion", 2, 1, kNoPaths, nullptr},
     {"Brisvn", "Brisvane", "", "Stereo", 1, 1, kNoPaths, nullptr},
     {"Velmora", "", "", "Spectral", 1, 1, kVelmoraPaths, nullptr},
-    {"Harmoni", "Harmonizer", "", "Spectral", 1, 1, kHarmonizerPaths, nullptr},
+    {"Harmoni", "Harmonizer", "", "Spectral", 1, 1, kNoPaths, nullptr},
     {"HarmMB", "HarmonizerMB", "", "Spectral", 2, 1, kNoPaths, nullptr},
     {"Unison", "", "", "Spectral", 1, 1, kNoPaths, nullptr},
     {"UnisonEx", "", "", "Spectral", 1, 1, kNoPaths, nullptr},
     {"Vibrato", "", "", "Spectral", 1, 1, kNoPaths, nullptr},
     {"VibratoMB", "", "", "Spectral", 2, 1, kNoPaths, nullptr},
     {"Feedback", "", "", "Building blocks", 1, 1, kNoPaths, nullptr},
-    {"Mixer", "", "", "Building blocks", -1, 1, kMixerPaths, nullptr},
+    {"Mixer", "", "", "Building blocks", -1, 1, kNoPaths, nullptr},
     {"Ratio", "", "", "Building blocks", 2, 1, kNoPaths, nullptr},
     {"RatioMB", "", "", "Building blocks", 2, 1, kNoPaths, nullptr},
     {"Modular", "", "", "Modular", 2, 1, nullptr, &YQuintorPlugin::CreateModularModule},

@@ -10,10 +10,14 @@
 #include "modules/YVelmora.h"
 #include "modules/YVibrato.h"
 #include "modules/YVibratoMB.h"
+#include "modules/brisvane/YBrisvane.h"
 #include "modules/delay/YDelayTap.h"
 #include "modules/distortion/YDistortion.h"
 #include "modules/distortion/YDistortionMB.h"
 #include "modules/feedback/YFeedback.h"
+#include "modules/harmonizer/YHarmonizer.h"
+#include "modules/harmonizer/YHarmonizerMB.h"
+#include "modules/mixer/YMixer.h"
 #include "modules/ratio/YRatio.h"
 #include "modules/ratio/YRatioMB.h"
 #include "modules/unison/YSpectralUnison.h"
@@ -38,4 +42,8 @@ void YRegisterBuiltModules()
     YModuleRegistry::SetBuiltModuleFactory("Feedback", &YFeedback::Create);
     YModuleRegistry::SetBuiltModuleFactory("Unison", &YSpectralUnison::Create);
     YModuleRegistry::SetBuiltModuleFactory("UnisonEx", &YSpectralUnison::CreateEx);
+    YModuleRegistry::SetBuiltModuleFactory("Brisvn", &YBrisvane::Create);
+    YModuleRegistry::SetBuiltModuleFactory("Mixer", &YMixer::Create);
+    YModuleRegistry::SetBuiltModuleFactory("Harmoni", &YHarmonizer::Create);
+    YModuleRegistry::SetBuiltModuleFactory("HarmMB", &YHarmonizerMB::Create);
 }

@@ -1,11 +1,13 @@
 // Parameter pieces the processor modules of this area share: the panorama value and parameter
-// (the stereo position of VolPan and Ratio), the final range of a continuous parameter as a
+// (the stereo position of VolPan, Ratio and the mixer's inputs), the square-law level (Feedback,
+// the mixer's volumes), the bipolar percent (the doubler's widths), the final range of a continuous parameter as a
 // module's registration gives it, the switch-on of per-sample modulation, and the outer-instance
 // test by which a module picks its variant.
 #pragma once
 
 #include "parameters/YParameterDouble.h"
 #include "parameters/YValueDouble.h"
+#include "parameters/YValueSquareLaw.h"
 
 #include <initializer_list>
 
@@ -28,6 +30,36 @@ public:
     YParameterPanorama();
 };
 
+// A level (square root of a linear gain, shown in decibels of its square) on a square-law
+// curve: value = min + (max - min) x^2.
+using YValueVolumeSquareLaw = YSquareLawValue<YValueVolume>;
+
+// A level parameter on that curve whose gain ramps are linear gains (the value squared).
+class YParameterVolumeSquareLaw : public YParameterDouble
+{
+public:
+    YParameterVolumeSquareLaw(double min, double max);
+};
+
+// A fraction -1..1 shown in percent whose control is finer near 0: the normalized position x
+// gives u |u| with u = 2x - 1, so the middle of the control is 0.
+class YValuePercentBipolar : public YValuePercent
+{
+public:
+    using YValuePercent::YValuePercent;
+    double Curve(double x) const override;
+    double InverseCurve(double fraction) const override;
+    void CurveArray(double* p, int32_t n) const override;
+    void CurveArrayFloat(float* p, int32_t n) const override;
+};
+
+class YParameterPercentBipolar : public YParameterDouble
+{
+public:
+    // Range -1..1 at 0.
+    YParameterPercentBipolar();
+};
+
 namespace YModuleParameter
 {
 // Fine steps of a continuous value per unit of its range (the coarse step is ten of them).
@@ -45,6 +77,9 @@ void HoldRamps(std::initializer_list<YParameterDouble*> parameters);
 // accented letters taken as their base letters. False without an outer instance. The modules
 // that serve several products choose their variant by it.
 bool IsInnerOf(const YAudioPlugin& instance, const char* identifier);
+
+// Whether the outermost instance's "Sinc" option (windowed-sinc instead of cubic reads) is on.
+bool UsesSinc(YAudioPlugin& instance);
 
 // Gives each parameter its modulation block from the instance's modulation host.
 void EnableModulation(YAudioPlugin& instance, std::initializer_list<YParameterDouble*> parameters);

@@ -1,7 +1,7 @@
 #include "modules/YVibrato.h"
 
+#include "modules/YModuleParameters.h"
 #include "plugin/YAudioPluginDescriptor.h"
-#include "plugin/YPluginGlobalOptions.h"
 
 #include <algorithm>
 #include <cmath>
@@ -91,8 +91,7 @@ std::unique_ptr<YAudioPlugin> YVibrato::Create(const YAudioPluginDescriptor& des
 bool YVibrato::IsHighQuality()
 {
     // The option lives in the settings of the outermost instance (the product's "Sinc").
-    const YPluginGlobalOptions* options = GetOutermost()->GetProcessingOptions();
-    return options && options->m_Sinc != 0;
+    return YModuleParameter::UsesSinc(*this);
 }
 
 void YVibrato::RegisterParameters()

@@ -181,6 +181,27 @@ TEST(YBrisvaneCore, NoAllocationWhileProcessingAndWhenQualityChanges)
     EXPECT_EQ(counter.Count(), 0);
 }
 
+TEST(YBrisvaneCore, SwitchingTheSplitOnAfterSetupAllocatesNothing)
+{
+    for (int32_t slope = 0; slope < YCrossoverDesign::kSlopeCount; ++slope)
+    {
+        YBrisvaneCore core;
+        core.splitKind = slope;
+        core.Setup(kRate, 2);
+        ASSERT_FALSE(core.IsSplitOn());
+        std::vector<YBrisvaneVoice> voices;
+        core.PrepareVoices(voices);
+        std::vector<float> l(512, 0.25f), r(512, -0.25f);
+        float* io[2] = {l.data(), r.data()};
+        AllocationCounter counter;
+        core.splitFrequency = 300.0;
+        core.UpdateVoices();
+        core.Process(voices, io, io, 512);
+        EXPECT_TRUE(core.IsSplitOn());
+        EXPECT_EQ(counter.Count(), 0) << "slope " << slope;
+    }
+}
+
 TEST(YBrisvaneCore, QualityChangeClearsTheDelaysAndReleaseIsHarmlessTwice)
 {
     YBrisvaneCore core;

@@ -196,12 +196,12 @@ TEST_F(Slots, SwitchedOffSlotsAreInactive)
 
 TEST_F(Slots, StandInModulePassesItsInputAndKeepsItsSettings)
 {
-    auto& slot = Make({0, 0}, "Harmoni");
+    auto& slot = Make({0, 0}, "Eq");
     auto* module = dynamic_cast<YPassThroughModule*>(slot.GetPlugin());
     ASSERT_NE(module, nullptr);
     EXPECT_NE(Utf8(module->GetIdentityText(1)).find("does not process yet"), std::string::npos);
     EXPECT_EQ(module->GetLatency(), 0);
-    for (const char* path : {"Global pitch - Semitones", "Global pitch - Keep formants", "Global pitch - Octaves"})
+    for (const char* path : {"EQ 1 - Enable 1", "Shift"})
     {
         YParameterDouble* p = module->FindParameter(YString::FromCString(path));
         ASSERT_NE(p, nullptr) << path;
@@ -221,12 +221,12 @@ TEST_F(Slots, StandInModulePassesItsInputAndKeepsItsSettings)
         for (int i = 0; i < 8; ++i) EXPECT_EQ(out[c][i], in[c][i]);
 
     // Settings come back as they were stored.
-    YDataTreeNode stored(YString("Harmonizer 1"));
+    YDataTreeNode stored(YString("Equalizer 1"));
     stored.SetAttribute(YHashedKey::FromLiteral("AutoTuneSpeed"), TextVariant("0.496"));
     stored.SetAttribute(YHashedKey::FromLiteral("Scale"), TextVariant("111111111111"));
     stored.AddSubItem(YString("Inner"))->SetAttribute(YHashedKey::FromLiteral("x"), TextVariant("1"));
     module->StoreSettings(YStoreContext{0, &stored});
-    YDataTreeNode saved(YString("Harmonizer 1"));
+    YDataTreeNode saved(YString("Equalizer 1"));
     module->StoreSettings(YStoreContext{YStoreContext::kStore, &saved});
     EXPECT_EQ(saved.Compare(stored), 0);
 }

@@ -253,7 +253,8 @@ TEST(ProductAutomation, ModuleSwitchesNeitherAllocateNorWaitOnTheAudioThread)
             EXPECT_EQ(slot.IsActiveInPlan(), last == 1.0) << c.name;
             if (c.id == 3)
             {
-                EXPECT_EQ(driver.adapter->getLatencySamples(), last == 1.0 ? 1024u : 0u) << c.name;
+                // The corrector's frame and the first harmonizer's "Vocoder" frame.
+                EXPECT_EQ(driver.adapter->getLatencySamples(), last == 1.0 ? 1024u + 2048u : 0u) << c.name;
             }
         }
     }

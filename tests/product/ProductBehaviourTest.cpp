@@ -145,6 +145,7 @@ TEST(ProductState, HostStateRoundTripsByteForByteIntoAFreshInstance)
 TEST(ProductAudio, ClicksComeOutOnceAtTheReportedLatency)
 {
     auto p = MakeProduct();
+    TransposeByNothing(*p);
     auto& velmora = dynamic_cast<YVelmora&>(*Slot(*p, "Velmora 1").GetPlugin());
     velmora.m_DryWet.Value().Set(0.0);
     velmora.m_DryWet.ResetTarget();
@@ -221,6 +222,7 @@ TEST(ProductAudio, SteadyBlocksAllocateNothing)
 TEST(ProductAudio, ASharpSungVowelComesOutOnTheNote)
 {
     auto p = MakeProduct();
+    TransposeByNothing(*p);
     const double fs = 48000.0;
     const int n = int(fs * 3.0);
     const double note = 57.0;  // A3
@@ -268,6 +270,7 @@ TEST(ProductAudio, TheCorrectorFollowsNotesDownToTheStatedLowest)
         for (const int note : {r.lowest + 3, r.lowest + 1, r.lowest, kUncorrected})
         {
             auto p = MakeProduct(r.fs);
+            TransposeByNothing(*p);
             const std::vector<float> sharp = SungVowel(NoteHz(note + 0.4), r.fs, n, kVowels[0]);
             const auto out = product_test::Run(*p, sharp, sharp, std::vector<int32_t>(size_t(n / 256 + 1), 256));
             const double reference = track(SungVowel(NoteHz(note), r.fs, n, kVowels[0]));

@@ -20,6 +20,8 @@ using namespace product_test;
 namespace
 {
 constexpr Steinberg::Vst::ParamID kDistortionOn = 15, kDrive = 16, kDryWet = 17;
+// "Transpose" at its bank "0" bypasses the first harmonizer (the built-in value transposes by +2).
+constexpr Steinberg::Vst::ParamID kTranspose = 6;
 constexpr double kRate = 48000.0;
 constexpr double kTone = 987.7666;  // B5: a note the corrector leaves where it is
 
@@ -34,6 +36,7 @@ std::vector<float> Tone(size_t n)
 // The steady last half second of the left output.
 std::vector<float> Render(ProductHost& host)
 {
+    host.Set(kTranspose, 0.5);
     const std::vector<float> tone = Tone(size_t(1.5 * kRate));
     const std::vector<float> left = host.Render(tone, tone, {512})[0];
     return std::vector<float>(left.end() - long(kRate / 2), left.end());

@@ -160,7 +160,8 @@ TEST(ProductHostTiming, EveryBlockSizeGivesTheSameOutput)
                 }
             EXPECT_LE(worst, 1e-6) << "mode " << mode << ", blocks of " << block << ", first at sample " << at;
         }
-        EXPECT_EQ(latency, 1024) << "mode " << mode;
+        // The corrector's frame and the first harmonizer's "Vocoder" frame.
+        EXPECT_EQ(latency, 1024 + 2048) << "mode " << mode;
     }
 }
 
@@ -173,16 +174,14 @@ TEST(ProductHostSwitches, ModuleSwitchesNeitherDropAudioNorClick)
     {
         const char* name;
         Steinberg::Vst::ParamID id;
-        // The module changes the waveform (the distortion): the engine switches slots without a
-        // crossfade, so the first sample after the switch may step from one waveform to the
-        // other; its level must still hold.
+        // The module changes the waveform (the distortion, the mixer that adds the second voice):
+        // the engine switches slots without a crossfade, so the first sample after the switch may
+        // step from one waveform to the other; its level must still hold.
         bool changesWaveform = false;
-        // The switch changes the product's latency by this much ("Second voice ON" switches the
-        // second voice's spectral unison and its 2048-sample frame): the output then leaves out
-        // or waits for that many samples once (a quiet stretch no longer than the change, a step
-        // where samples are left out) and holds its level everywhere else.
-        int32_t latencyChange = 0;
-    } switches[] = {{"Hipass", 2},           {"Second voice ON", 10, false, 2048}, {"Stereo Voice On", 14},
+        // Switched on, the module sounds only after this many seconds: the doubler's voices are
+        // read from delays of 15 to 50 ms, so its lines must fill with the tone first.
+        double settles = 0.0;
+    } switches[] = {{"Hipass", 2},           {"Second voice ON", 10, true}, {"Stereo Voice On", 14, true, 0.25},
                     {"Distorion ON", 15, true}, {"Delay ON", 18},     {"Reverb ON", 23}};
     const size_t n = size_t(kRate), half = n / 2, ms = size_t(kRate / 1000.0);
     std::vector<float> tone(n);
@@ -204,12 +203,14 @@ TEST(ProductHostSwitches, ModuleSwitchesNeitherDropAudioNorClick)
             if (!on) host.Set(s.id, 1.0);
             const std::vector<float> first(tone.begin(), tone.begin() + long(half)), second(tone.begin() + long(half), tone.end());
             std::vector<float> out = host.Render(first, first)[0];
+            const int32_t latencyBefore = host.Latency();
             host.Set(s.id, on ? 1.0 : 0.0);
             const std::vector<float> rest = host.Render(second, second)[0];
             out.insert(out.end(), rest.begin(), rest.end());
             const std::string what = std::string(s.name) + (on ? " on" : " off");
-            // The steady part before the switch sets the measures.
-            const size_t from = size_t(host.Latency()) + size_t(0.1 * kRate);
+            // The steady part before the switch sets the measures (after the module switched on
+            // at the start has settled).
+            const size_t from = size_t(host.Latency()) + size_t((0.1 + (on ? 0.0 : s.settles)) * kRate);
             std::vector<double> levels;
             for (size_t w = from; w + ms <= half; w += ms) levels.push_back(Rms(out, w, ms));
             std::sort(levels.begin(), levels.end());
@@ -217,23 +218,16 @@ TEST(ProductHostSwitches, ModuleSwitchesNeitherDropAudioNorClick)
             ASSERT_GT(usual, 0.05) << what;
             double largestStep = 0.0;
             for (size_t i = from + 1; i < half; ++i) largestStep = std::max(largestStep, double(std::fabs(out[i] - out[i - 1])));
-            size_t quiet = 0;
-            for (size_t w = from; w + ms <= n; w += ms)
-            {
-                if (s.latencyChange > 0 && w >= half && Rms(out, w, ms) < 0.5 * usual)
-                {
-                    ++quiet;
-                    continue;
-                }
-                ASSERT_GE(Rms(out, w, ms), 0.5 * usual) << what << " at " << w;
-            }
-            if (s.latencyChange > 0)
-            {
-                EXPECT_EQ(host.Latency(), 1024 + (on ? s.latencyChange : 0)) << what;
-                EXPECT_LE(quiet * ms, size_t(s.latencyChange) + 2 * ms) << what;
-                continue;
-            }
-            if (s.changesWaveform) continue;
+            // A switch that changes the reported latency (the second voice's harmonizer adds its
+            // frame) moves the output in time: the host realigns it, and the level must be back
+            // once the new latency has passed. A module that sounds only after it settled (the
+            // doubler) is heard again after that.
+            const bool latencyMoved = host.Latency() != latencyBefore;
+            for (size_t w = from; w + ms <= half; w += ms) ASSERT_GE(Rms(out, w, ms), 0.5 * usual) << what << " at " << w;
+            const size_t quiet = on ? size_t(s.settles * kRate) : 0;
+            const size_t resume = (latencyMoved ? half + size_t(std::max(host.Latency(), latencyBefore)) + size_t(0.1 * kRate) : half) + quiet;
+            for (size_t w = resume; w + ms <= n; w += ms) ASSERT_GE(Rms(out, w, ms), 0.5 * usual) << what << " at " << w;
+            if (s.changesWaveform || latencyMoved) continue;
             for (size_t i = half; i < n; ++i) ASSERT_LE(std::fabs(out[i] - out[i - 1]), 1.05 * largestStep) << what << " at " << i;
         }
 }

@@ -92,4 +92,14 @@ inline void Settle(CustomPlugin& p, int32_t n = 48000)
     for (int32_t i = 0; i < n; ++i) silence[size_t(i)] = float(1e-3 * std::sin(0.01 * i));
     Run(p, silence, silence, std::vector<int32_t>(size_t(n / 512 + 1), 512));
 }
+
+// The "Transpose" macro (control 7) at its bank "0", which bypasses the first harmonizer: the
+// corrected voice then comes out untransposed (the built-in value selects the bank "+2").
+inline void TransposeByNothing(CustomPlugin& p)
+{
+    p.QueueHostAutomation(0, 6, 0.5);
+    Settle(p, 24000);
+    // A fresh start, so that the quiet tone of the settling leaves nothing in the modules.
+    p.Setup();
+}
 }  // namespace product_test

@@ -22,13 +22,6 @@ int32_t FeedbackAtLeastOne(double samples) { return samples < 2.0 ? 1 : int32_t(
 
 // ---- value classes ------------------------------------------------------------------------------
 
-YParameterVolumeSquareLaw::YParameterVolumeSquareLaw(double min, double max)
-    : YParameterDouble(std::make_unique<YValueVolumeSquareLaw>(BindValue(nullptr, max), min, max, YString4()))
-{
-    m_GainKind = GainKind::kLevel;
-    ResetTarget();
-}
-
 YString YValueTimeSamples::WithSamples(YString text, double seconds) const
 {
     if (!m_SampleRate || !(*m_SampleRate > 0.0)) return text;

@@ -17,27 +17,16 @@
 #pragma once
 
 #include "dsp/network/YRingDelay.h"
+#include "modules/YModuleParameters.h"
 #include "parameters/YParameterDouble.h"
 #include "parameters/YParameterMenu.h"
 #include "parameters/YParameterSwitch.h"
 #include "parameters/YTempoSync.h"
-#include "parameters/YValueSquareLaw.h"
 #include "plugin/YAudioPlugin.h"
 
 #include <cstdint>
 #include <memory>
 #include <vector>
-
-// A level (square root of a linear gain, shown in decibels of its square) on a square-law
-// curve: value = min + (max - min) x^2.
-using YValueVolumeSquareLaw = YSquareLawValue<YValueVolume>;
-
-// A level parameter on that curve whose gain ramps are linear gains (the value squared).
-class YParameterVolumeSquareLaw : public YParameterDouble
-{
-public:
-    YParameterVolumeSquareLaw(double min, double max);
-};
 
 // Seconds on a quartic curve, shown as "10 ms (480 samples)" once a sample rate is known.
 class YValueTimeSamples : public YValueTime
