@@ -220,6 +220,26 @@ TEST(YHarmonizerKeys, KeepAndKillBelowPitchExcludeEachOther)
     EXPECT_FALSE(keep.Get());
 }
 
+// Each change of "Mode" tells an outer instance at once that the latency may have moved.
+TEST(YHarmonizerKeys, AModeChangeAnnouncesTheLatencyOnce)
+{
+    struct Listener : YEventListener
+    {
+        int32_t calls = 0;
+        void On(const YEventValue&) { ++calls; }
+    } listener;
+    Harm h;
+    h.module.GetInstanceEvent(YAudioPlugin::kEventLatencyChanged).Connect(&listener, &Listener::On);
+    // As a host's automation sets it: the value, then the announcement.
+    for (const double x : {1.0 / 9.0, 5.0 / 9.0})
+    {
+        h.module.m_Mode.SetNormalized(x);
+        h.module.m_Mode.SetTargetNormalized(x);
+    }
+    EXPECT_EQ(listener.calls, 2);
+    EXPECT_EQ(h.module.m_Mode.Value().Get(), 5);
+}
+
 // ---- ratios -----------------------------------------------------------------------------------------
 
 TEST(YHarmonizerRatios, GlobalPitchAndWidthGiveEachChannelsRatio)
@@ -582,10 +602,71 @@ TEST(YHarmonizerGranular, AdaptiveUnisonKeepsTheLevelOfASteadyTone)
     EXPECT_NEAR(Rms(y, size_t(0.5 * kRate)), Rms(x, size_t(0.5 * kRate)), 0.05 * Rms(x));
 }
 
+// Mode 1's ring stretched to a new grain length keeps its ends and the write position's place.
+TEST(YHarmonizerGrains, ANewGrainLengthStretchesTheRing)
+{
+    YHarmonizerGrainRing ring;
+    ring.Allocate(100);
+    ring.SetGrainLength(4);
+    for (float v : {1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f}) ring.Write(v);
+    ASSERT_EQ(ring.GetWritePosition(), 2);
+    ring.SetGrainLength(8);
+    EXPECT_TRUE(ring.IsResized());
+    EXPECT_EQ(ring.GetLength(), 8);
+    EXPECT_EQ(ring.GetHalf(), 4);
+    EXPECT_EQ(ring.GetWritePosition(), 4);
+    EXPECT_EQ(ring.GetSamples()[0], 5.0f);
+    EXPECT_EQ(ring.GetSamples()[7], 4.0f);
+    ring.SetGrainLength(8);
+    EXPECT_FALSE(ring.IsResized());
+    // An odd length is made even; lengths beyond the room are limited to it.
+    ring.SetGrainLength(9);
+    EXPECT_EQ(ring.GetLength(), 8);
+    ring.SetGrainLength(1000);
+    EXPECT_LE(ring.GetLength(), ring.GetCapacity());
+}
+
+// While the voices hold every pooled grain, the capture keeps its newest grain unpublished; a
+// grain given back lets the next one through.
+TEST(YHarmonizerGrains, ACaptureWithEveryGrainHeldPublishesNothingNew)
+{
+    YHarmonizerGrainCapture capture;
+    capture.Allocate(2048);
+    capture.SetNextLength(4);
+    auto grain = [&](float v) {
+        const int32_t length = capture.GetGrainLength(capture.GetWriting());
+        bool switched = false;
+        for (int32_t i = 0; i < length; ++i)
+        {
+            capture.Write(v);
+            switched = switched || capture.IsSwitched();
+        }
+        return switched;
+    };
+    std::vector<int32_t> held;
+    for (int32_t g = 0; g < YHarmonizerGrainCapture::kSlotCount - 2; ++g)
+    {
+        ASSERT_TRUE(grain(float(g + 1))) << g;
+        held.push_back(capture.TakeCompleted());
+        EXPECT_EQ(capture.GetGrain(held.back())[0], float(g + 1));
+    }
+    // The capture's own last grain, the one being written, and six held: nothing free.
+    ASSERT_TRUE(grain(10.0f));
+    const int32_t last = capture.GetCompleted();
+    EXPECT_FALSE(grain(11.0f));
+    EXPECT_EQ(capture.GetCompleted(), last);
+    EXPECT_EQ(capture.GetGrain(last)[0], 10.0f);
+    capture.Release(held.front());
+    EXPECT_TRUE(grain(12.0f));
+    EXPECT_EQ(capture.GetGrain(capture.GetCompleted())[0], 12.0f);
+    for (int32_t slot : held) EXPECT_GE(capture.GetReferences(slot), 0);
+}
+
 // ---- key envelopes ----------------------------------------------------------------------------------------
 
 // With "ADSREnabled" and a stored "ADSR", a played note's voice follows the envelope from its note
-// on through its release (windowed RMS against a numpy ADSR model).
+// on through its release (windowed RMS against a numpy ADSR model): sample by sample in
+// "Granular", frame by frame in "Vocoder" (where the voice comes a frame later).
 TEST(YHarmonizerEnvelope, ANotesVoiceFollowsTheStoredEnvelope)
 {
     YDataTreeNode node(Text("Harmonizer"));
@@ -602,41 +683,66 @@ TEST(YHarmonizerEnvelope, ANotesVoiceFollowsTheStoredEnvelope)
         StoreInto(source.module, node, true);
     }
     EXPECT_EQ(StoredText(node, "Harmony"), std::string(60, '0'));
-    Harm h(1);
-    StoreInto(h.module, node, false);
-    h.SetMode(YHarmonizer::kGranular);
-    h.Reset();
-    ASSERT_TRUE(h.module.IsEnvelopeEnabled());
-
-    const size_t n = size_t(1.5 * kRate), on = 4864, off = 24064;
-    const Signal x = Sine(n, 440.0, 0.5);
-    Signal out;
-    auto run = [&](size_t from, size_t to) {
-        const Signal piece(x.begin() + long(from), x.begin() + long(to));
-        const Signal y = h.Run({piece})[0];
-        out.insert(out.end(), y.begin(), y.end());
-    };
-    run(0, on);
-    Note(h.module, 60, true, 1);
-    run(on, off);
-
-    Note(h.module, 60, false, 0);
-    run(off, n);
-
-    const std::string in = FloatFile(x, "harm_adsr");
-    const auto rows = Oracle("harmonizer.py", "",
-                             "adsr '" + in + "' 48000 1201 0.1 0.1 0.5 0.2 " + std::to_string(on + 1) + " " +
-                                 std::to_string(off + 1) + " 480");
-    std::remove(in.c_str());
-    ASSERT_EQ(rows.size(), n / 480);
-    double worst = 0.0;
-    for (size_t w = 0; w < rows.size(); ++w)
+    struct Case
     {
-        const double measured = Rms(Signal(out.begin() + long(w * 480), out.begin() + long(w * 480 + 480)));
-        worst = std::max(worst, std::fabs(measured - rows[w][0]));
+        int32_t mode;
+        int32_t delay;  // samples from the input to the voice
+        double tolerance;  // of a window's RMS (the input's is 0.354)
+    } cases[] = {{YHarmonizer::kGranular, 1201, 1e-3}, {YHarmonizer::kVocoder, 2048, 0.02}};
+    for (const Case& c : cases)
+    {
+        Harm h(1);
+        StoreInto(h.module, node, false);
+        h.SetMode(c.mode);
+        h.Reset();
+        ASSERT_TRUE(h.module.IsEnvelopeEnabled());
+
+        const size_t n = size_t(1.5 * kRate), on = 4864, off = 24064;
+        const Signal x = Sine(n, 440.0, 0.5);
+        Signal out;
+        auto run = [&](size_t from, size_t to) {
+            const Signal piece(x.begin() + long(from), x.begin() + long(to));
+            const Signal y = h.Run({piece})[0];
+            out.insert(out.end(), y.begin(), y.end());
+        };
+        run(0, on);
+        Note(h.module, 60, true, 1);
+        run(on, off);
+        Note(h.module, 60, false, 0);
+        run(off, n);
+
+        // The granular voice's level applies one sample before its strum delay. A spectral frame
+        // takes the level its envelope had when the frame began its hop (the voice advances a hop
+        // per frame), and the frame's middle is heard half a frame after it was taken: the
+        // envelope comes half a frame and half a hop (512 samples) after the note.
+        const size_t shift = c.mode == YHarmonizer::kGranular ? 1 : size_t(c.delay / 2 + 256);
+        const std::string in = FloatFile(x, "harm_adsr");
+        const auto rows = Oracle("harmonizer.py", "",
+                                 "adsr '" + in + "' 48000 " + std::to_string(c.delay) + " 0.1 0.1 0.5 0.2 " +
+                                     std::to_string(on + shift) + " " + std::to_string(off + shift) + " 480");
+        std::remove(in.c_str());
+        ASSERT_EQ(rows.size(), n / 480);
+        double worst = 0.0;
+        for (size_t w = 0; w < rows.size(); ++w)
+        {
+            const double measured = Rms(Signal(out.begin() + long(w * 480), out.begin() + long(w * 480 + 480)));
+            worst = std::max(worst, std::fabs(measured - rows[w][0]));
+        }
+        RecordProperty("envelope_worst_window_rms_error_mode_" + std::to_string(c.mode), std::to_string(worst));
+        EXPECT_LT(worst, c.tolerance) << "mode " << c.mode;
     }
-    RecordProperty("envelope_worst_window_rms_error", std::to_string(worst));
-    EXPECT_LT(worst, 1e-3);
+}
+
+// The drum variant adds its dry input undelayed to frames that carry no dry part.
+TEST(YHarmonizerEnvelope, TheDrumVariantsDryInputIsNotDelayed)
+{
+    Harm h(1, kRate, "YPallowin");
+    h.Keys({});
+    SetValue(h.module.m_DryWet, 1.0);
+    h.Reset();
+    const Signal x = SungVowel(200.0, kRate, 9600, kVowels[0]);
+    const Signal y = h.Run({x})[0];
+    for (size_t i = 0; i < x.size(); ++i) ASSERT_NEAR(y[i], x[i], 1e-6) << i;
 }
 
 // ---- real time ----------------------------------------------------------------------------------------------

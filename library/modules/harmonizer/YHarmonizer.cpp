@@ -79,6 +79,8 @@ YHarmonizer::YHarmonizer(const YAudioPluginDescriptor& descriptor)
 
 YHarmonizer::~YHarmonizer()
 {
+    // A top-level instance's worker may still ask for the latency: it stops before the members go.
+    StopDeferredWorker();
 }
 
 std::unique_ptr<YAudioPlugin> YHarmonizer::Create(const YAudioPluginDescriptor& descriptor)
@@ -302,11 +304,6 @@ void YHarmonizer::OnModeChanged(const YEventValue&)
     GetInstanceEvent(kEventLatencyChanged).ExecuteImmediately(YEventValue());
 }
 
-int32_t YHarmonizer::GetLatency()
-{
-    if (m_SetupMode < kVocoderMinLatency || m_SpectralChannels <= 0 || m_ConfigCount <= 0) return 0;
-    return ActiveProcessor(0)->GetBlockSize();
-}
 
 // ---- stored settings -------------------------------------------------------------------------------
 
@@ -428,11 +425,10 @@ void YHarmonizer::ResetProcessing()
             // The capture starts over, holding no references: the heads let theirs go.
             for (YHarmonizerAdaptiveHead& h : g->adaptiveHeads) h.Reset(nullptr);
         }
+        m_Latency = 0;
         BuildSpectralSets(channels, rated ? fs : 0.0);
         for (std::vector<double>& ratios : m_Ratios) ratios.assign(n, 1.0);
-        m_SpectralWork.SetCount(5 * kSpectralPiece);
-        m_FrameLevels.assign(size_t(kFrameLevelRing * kKeyCount), 0.0);
-        m_FrameCounters.assign(n, 0);
+        m_SpectralWork.SetCount(3 * kSpectralPiece);
     }
     UpdateSpectralFrames();
 

@@ -98,8 +98,9 @@ public:
     void ApplyParameterChanges() override;
     // Host audio thread.
     void ProcessBasicPlugin(float** inputs, float** outputs, int32_t count) override;
-    // The spectral frame size in the spectral modes, else 0.
-    int32_t GetLatency() override;
+    // The spectral frame size in the spectral modes, else 0. Any thread (the instance's worker asks
+    // without the instance's locks): a number kept by the parameter pass, no state read.
+    int32_t GetLatency() override { return m_Latency.load(std::memory_order_relaxed); }
     int32_t GetTailLength() override { return kTailLength; }
     // Set-up thread under the instance's locks.
     void ResetProcessing() override;
@@ -235,14 +236,14 @@ private:
     // Set-up thread: the processor sets for the rate and the channels.
     void BuildSpectralSets(int32_t channels, double sampleRate);
     std::vector<std::unique_ptr<std::array<YSpectrumBuffer, kKeyCount>>> m_PhaseStates;
-    // Work buffers of the spectral path: the input copy, mid and side, and their outputs.
+    // Work buffers of the spectral path: the input copy, mid and side.
     YAlignedArrayT<float> m_SpectralWork;
     double m_SpectralDryGain = 0.0;
     double m_SpectralWetGain = 1.0;
-    // Envelope levels of the frames in flight: [frame % kFrameLevelRing][key].
-    static constexpr int32_t kFrameLevelRing = 64;
+    // Envelope levels of the frames in flight, [frame % m_FrameLevelRing][key]: the first channel's
+    // processor runs a whole piece before the next channel's, so the ring holds a piece's frames.
+    int32_t m_FrameLevelRing = 1;
     std::vector<double> m_FrameLevels;
-    std::vector<int32_t> m_FrameCounters;
 
     // ---- envelopes ----
     std::unique_ptr<YADSR> m_Envelope;
@@ -278,5 +279,6 @@ private:
     double m_PitchBendOffset = 0.0;
     bool m_DrumVariant = false;
     std::atomic<int32_t> m_BelowPitchGuard{0};
+    std::atomic<int32_t> m_Latency{0};
     int32_t m_FirstOwnParameter = 0;
 };

@@ -14,6 +14,7 @@
 
 #include "dsp/YAlignedArrayT.h"
 
+#include <algorithm>
 #include <cstdint>
 
 // Mode 1's ring of the last L input samples.
@@ -173,7 +174,7 @@ public:
     // Audio thread: adds a voice's sample, heard `delay` samples later (1 .. the room).
     void Add(float y, int32_t delay)
     {
-        int32_t at = m_Position + delay;
+        int32_t at = m_Position + std::min(delay, m_Length - 1);
         if (at >= m_Length) at -= m_Length;
         m_Ring[at] += y;
     }

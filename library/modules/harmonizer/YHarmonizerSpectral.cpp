@@ -102,7 +102,7 @@ void YHarmonizer::SpectralProcessor::ShiftSpectrum(float* spectrum)
 
 double YHarmonizer::FrameEnvelopeLevel(int32_t channel, int32_t frame, int32_t key, int32_t hop)
 {
-    double& slot = m_FrameLevels[size_t((frame % kFrameLevelRing) * kKeyCount + key)];
+    double& slot = m_FrameLevels[size_t((frame % m_FrameLevelRing) * kKeyCount + key)];
     // The first channel's frame advances the envelope; the others take its level.
     if (channel == 0)
     {
@@ -142,11 +142,12 @@ void YHarmonizer::BuildSpectralSets(int32_t channels, double sampleRate)
     m_Spectral.clear();
     m_SpectralChannels = channels;
     m_ConfigCount = channels > 0 ? count : 0;
-    int32_t largest = 0;
+    int32_t largest = 0, shortestHop = kSpectralPiece;
     for (int32_t s = 0; s < m_ConfigCount; ++s)
     {
         const Setting& setting = settings[size_t(s)];
         largest = std::max(largest, setting.size);
+        shortestHop = std::min(shortestHop, setting.size - YOverlapCount(setting.overlap, setting.size));
         for (int32_t c = 0; c < channels; ++c)
         {
             auto p = std::make_unique<SpectralProcessor>(*this, c);
@@ -158,6 +159,8 @@ void YHarmonizer::BuildSpectralSets(int32_t channels, double sampleRate)
         }
     }
     m_ActiveConfig = 0;
+    m_FrameLevelRing = kSpectralPiece / std::max(shortestHop, int32_t(1)) + 2;
+    m_FrameLevels.assign(size_t(m_FrameLevelRing) * kKeyCount, 0.0);
     // Phase states with room for the largest frame of any mode.
     m_PhaseStates.resize(size_t(channels));
     for (auto& block : m_PhaseStates)

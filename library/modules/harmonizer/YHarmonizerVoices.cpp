@@ -154,6 +154,8 @@ void YHarmonizer::ApplyParameterChanges()
         if (n > 0 && mode >= kVocoderMinLatency) SetupSpectralMode(mode);
         UpdateSpectralFrames();
         m_SetupMode = mode;
+        const bool spectral = mode >= kVocoderMinLatency && m_ConfigCount > 0 && m_SpectralChannels > 0;
+        m_Latency = spectral ? ActiveProcessor(0)->GetBlockSize() : 0;
     }
     if (mode <= kGranular) SetupGrains(mode);
 
