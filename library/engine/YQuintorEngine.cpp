@@ -12,8 +12,6 @@ namespace
 // Parameter ids that the built-in settings address in the types without their module yet.
 const char* const kEqualizerPaths[] = {"EQ 1 - Enable 1", "Shift", nullptr};
 const char* const kConvolutionPaths[] = {"Dry/Wet", nullptr};
-const char* const kDelayPaths[] = {"Synchronization 1 - Length", "Synchronization 1 - Type", "Synchronization 1 - Count",
-                                   nullptr};
 const char* const kHalvernPaths[] = {"Param 3", "Param 41", "Equalizer M/S - EQ 2 - Enable 2",
                                      "Equalizer M/S - EQ 4 - Enable 4", nullptr};
 const char* const kDistortionPaths[] = {"Amp simulator - Drive", "Output gain", "Dry/Wet", nullptr};
@@ -42,7 +40,7 @@ const TypeRow kTypes[] = {
     {"BandPass", "", "", "EQ & filters", 1, 1, kNoPaths, nullptr},
     {"Eq", "Equalizer", "", "EQ & filters", 2, 1, kEqualizerPaths, nullptr},
     {"Convo", "Convolution", "", "Reverb & delay", 1, 1, kConvolutionPaths, nullptr},
-    {"Delay", "", "", "Reverb & delay", 1, 1, kDelayPaths, nullptr},
+    {"Delay", "", "", "Reverb & delay", 1, 1, kNoPaths, nullptr},
     {"DelayMB", "", "", "Reverb & delay", 2, 1, kNoPaths, nullptr},
     {"DelayTap", "", "", "Reverb & delay", 1, 1, kNoPaths, nullptr},
     {"Halvn", "Halvern", "", "Reverb & delay", 2, 1, kHalvernPaths, nullptr},

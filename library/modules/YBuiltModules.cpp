@@ -11,6 +11,7 @@
 #include "modules/YVibrato.h"
 #include "modules/YVibratoMB.h"
 #include "modules/brisvane/YBrisvane.h"
+#include "modules/delay/YDelay.h"
 #include "modules/delay/YDelayTap.h"
 #include "modules/distortion/YDistortion.h"
 #include "modules/distortion/YDistortionMB.h"
@@ -28,6 +29,7 @@ void YRegisterBuiltModules()
     YModuleRegistry::SetBuiltModuleFactory("BandPass", &YBandPass::Create);
     YModuleRegistry::SetBuiltModuleFactory("Vibrato", &YVibrato::Create);
     YModuleRegistry::SetBuiltModuleFactory("VibratoMB", &YVibratoMB::Create);
+    YModuleRegistry::SetBuiltModuleFactory("Delay", &YDelay::Create);
     YModuleRegistry::SetBuiltModuleFactory("DelayTap", &YDelayTap::Create);
     YModuleRegistry::SetBuiltModuleFactory("Distortion", &YDistortion::Create);
     YModuleRegistry::SetBuiltModuleFactory("DistoMB", &YDistortionMB::Create);

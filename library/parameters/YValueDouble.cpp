@@ -309,12 +309,14 @@ bool YValueTime::SetFromDuration(double seconds)
 
 double YValueTime::Curve(double x) const
 {
+    if (m_Shape == Shape::kLinear) return x;
     return m_Shape == Shape::kSquare ? x * x : (x * x) * (x * x);
 }
 
 double YValueTime::InverseCurve(double fraction) const
 {
     const double f = std::max(fraction, 0.0);
+    if (m_Shape == Shape::kLinear) return f;
     return m_Shape == Shape::kSquare ? std::sqrt(f) : std::sqrt(std::sqrt(f));
 }
 
@@ -327,7 +329,7 @@ void YValueTime::CurveArrayFloat(float* p, int32_t n) const
 {
     if (m_Shape == Shape::kQuartic)
         YSimdKernelTable::VecPow4(p, p, n);
-    else
+    else if (m_Shape == Shape::kSquare)
         for (int32_t i = 0; i < n; ++i) p[i] *= p[i];
 }
 

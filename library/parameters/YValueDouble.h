@@ -92,12 +92,12 @@ public:
     double TextToNormalized(const YString& text) const override;
 };
 
-// Seconds shown in milliseconds; x^4 curve (x^2 for the square form). Below the minimum plus
-// 1e-10 the minimum text shows when the value has one.
+// Seconds shown in milliseconds; x^4 curve (x^2 for the square form, x for the linear form of
+// signed offsets). Below the minimum plus 1e-10 the minimum text shows when the value has one.
 class YValueTime : public YValueDouble
 {
 public:
-    enum class Shape { kQuartic, kSquare };
+    enum class Shape { kQuartic, kSquare, kLinear };
     YValueTime() = default;
     YValueTime(const YValueBinding& binding, double min, double max, Shape shape = Shape::kQuartic);
 

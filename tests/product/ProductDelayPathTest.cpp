@@ -1,14 +1,23 @@
-// The delay path's band-pass and vibrato slots are the real modules: with "Delay ON" the path
-// bends a tone's pitch at the vibrato's built-in rate (aubio's yinfft as the tracker), and the
-// band-pass at its defaults passes the signal unchanged.
+// The delay path's delay, band-pass and vibrato slots are the real modules: with "Delay ON" the
+// path bends a tone's pitch at the vibrato's built-in rate (aubio's yinfft as the tracker), the
+// band-pass at its defaults passes the signal unchanged, the impulse response of "Delay 1" at its
+// defaults through the slots after it equals a plain model of the two-tap delay (numpy,
+// tests/modules/oracles/delay_path.py), and with its sync panel on the "Length" and "Type" banks
+// set its delay to half the synchronised period.
 #include "ProductTestSupport.h"
 
 #include "engine/YAudioPluginModular.h"
 #include "modules/YBandPass.h"
+#include "modules/YSaturator.h"
 #include "modules/YVibrato.h"
+#include "modules/delay/YDelay.h"
 #include "modules/feedback/YFeedback.h"
+#include "plugin/YTransportInfo.h"
 #include "support/AubioPitch.h"
 #include "support/Oracle.h"
+#include "support/TestPaths.h"
+
+#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -125,6 +134,197 @@ TEST(ProductDelayPath, TheDelayPathCarriesTheVibratosPitchModulation)
     for (size_t i = 1; i < cents.size(); ++i) crossings += cents[i - 1] < middle && cents[i] >= middle;
     const double seconds = double(cents.size()) * 256.0 / kRate;
     EXPECT_NEAR(crossings / seconds, 4.0, 0.8);
+}
+
+// ---- the delay ------------------------------------------------------------------------------
+
+// The path's own left output for a stereo impulse of `height` at sample 0, n samples in blocks
+// as its outer hands them, at a host tempo.
+inline std::vector<float> PathImpulse(YAudioPluginModular& path, int n, float height, double tempo)
+{
+    const int block = std::min(512, path.GetEffectiveMaxBlockSize());
+    EXPECT_GT(block, 0);
+    const size_t stride = size_t(std::max(path.GetChannelStride(), 2));
+    const size_t inputs = stride * size_t(std::max(path.GetInputBusCount(), 1));
+    const size_t outputs = stride * size_t(std::max(path.GetOutputBusCount(), 1));
+    std::vector<std::vector<float>> in(inputs, std::vector<float>(size_t(block))), o(outputs, std::vector<float>(size_t(block)));
+    std::vector<float*> ins(inputs), outs(outputs);
+    std::vector<float> out;
+    YTransportInfo transport;
+    transport.m_Tempo = tempo;
+    for (int at = 0; at < n; at += block)
+    {
+        for (size_t c = 0; c < inputs; ++c)
+        {
+            std::fill(in[c].begin(), in[c].end(), 0.0f);
+            if (at == 0 && c < 2) in[c][0] = height;
+            ins[c] = in[c].data();
+        }
+        for (size_t c = 0; c < outputs; ++c) outs[c] = o[c].data();
+        path.ProcessAudio_Gate(ins.data(), outs.data(), block, &transport);
+        out.insert(out.end(), o[0].begin(), o[0].end());
+    }
+    out.resize(size_t(n));
+    return out;
+}
+
+// The product with "Delay ON" and the delay group's "Dry/Wet" at 100 %, and "Feedback 1" letting
+// the delay's output through (its built-in input volume 0 passes none of it) without returning
+// its bus, so that the path is the delay and the slots after it. The vibrato, whose swinging
+// delay moves every echo by up to a millisecond, is switched off.
+std::unique_ptr<CustomPlugin> DelayPathProduct()
+{
+    auto p = MakeProduct();
+    SetMacro(*p, 18, 1.0);  // "Delay ON"
+    SetMacro(*p, 19, 1.0);  // "Dry/Wet" of the delay group
+    Settle(*p);
+    YAudioPluginModular& path = DelayPath(*p);
+    auto* feedback = dynamic_cast<YFeedback*>(Slot(path, "Feedback 1").GetPlugin());
+    EXPECT_NE(feedback, nullptr);
+    if (!feedback) return p;
+    for (auto [parameter, value] : {std::pair{&feedback->m_InputVolume, 1.0}, {&feedback->m_Volume, 0.0}})
+    {
+        parameter->Value().Set(value);
+        parameter->ResetTarget();
+        parameter->ResetRamp();
+    }
+    YParameterSwitch& vibrato = Slot(path, "Vibrato 1").GetEnabled();
+    if (vibrato.SetNormalized(0.0)) vibrato.SetTargetNormalized(0.0);
+    p->WaitForDeferredWork();
+    return p;
+}
+
+YDelay* DelayOne(YAudioPluginModular& path) { return dynamic_cast<YDelay*>(Slot(path, "Delay 1").GetPlugin()); }
+
+TEST(ProductDelayPath, DelayOneIsTheRealDelayAtItsDefaults)
+{
+    auto p = MakeProduct();
+    YDelay* delay = DelayOne(DelayPath(*p));
+    ASSERT_NE(delay, nullptr);
+    EXPECT_TRUE(delay->m_Taps[0].m_TapSwitch.Get());
+    EXPECT_FALSE(delay->m_Taps[1].m_TapSwitch.Get());
+    EXPECT_EQ(delay->m_Taps[0].m_Mode.Value().Get(), 1);  // "Classic"
+    EXPECT_EQ(delay->m_Taps[0].m_Delay.Value().Get(), 0.1);
+    EXPECT_FALSE(delay->m_TapSync[0].IsEnabled());
+}
+
+// The echoes of a model's impulse response (samples above `floor`): where, and how loud.
+std::vector<std::pair<size_t, double>> Echoes(const std::vector<double>& response, double floor)
+{
+    std::vector<std::pair<size_t, double>> echoes;
+    for (size_t i = 0; i < response.size(); ++i)
+        if (std::fabs(response[i]) > floor) echoes.push_back({i, response[i]});
+    return echoes;
+}
+
+std::vector<double> ModelResponse(const std::string& line)
+{
+    const std::string script = PathFromEnvironment("SIRELO_SOURCE_DIR") + "/tests/modules/oracles/delay_path.py";
+    const OracleResult r = RunOracle("/usr/bin/python3 '" + script + "'", line);
+    std::vector<double> response;
+    std::istringstream in(r.out);
+    for (double v; in >> v;) response.push_back(v);
+    return response;
+}
+
+TEST(ProductDelayPath, TheImpulseResponseOfTheDelayPathEqualsTheModel)
+{
+    auto p = DelayPathProduct();
+    YAudioPluginModular& path = DelayPath(*p);
+    YDelay* delay = DelayOne(path);
+    ASSERT_NE(delay, nullptr);
+    auto* saturator = dynamic_cast<YSaturator*>(Slot(path, "Saturator 1").GetPlugin());
+    ASSERT_NE(saturator, nullptr);
+    // The saturator at its defaults: the curve "Soft 1" without a threshold, no compander, no
+    // added harmonics (what the model knows of it).
+    EXPECT_EQ(Utf8Of(U16(saturator->m_Mode.GetValueText())), "Soft 1");
+    EXPECT_EQ(saturator->m_Threshold.GetTarget(), saturator->m_Threshold.Value().GetDefault());
+    EXPECT_FALSE(saturator->m_Compander.Get());
+    EXPECT_FALSE(saturator->m_Harmonics.Get());
+    // Two seconds of silence first: what the path heard while the macros settled dies away.
+    PathImpulse(path, 96000, 0.0f, 120.0);
+    constexpr int n = 16800;  // 350 ms: the dry impulse and three echoes
+    constexpr float height = 0.1f;
+    const std::vector<float> out = PathImpulse(path, n, height, 120.0);
+    // Delay 1 at its defaults (100 ms, "Classic", feedback 0.4, gain 0.707, centred, dry 1), then
+    // the slots after it: "Feedback 1" passing its input, the band-pass and volume and panorama at
+    // their defaults (unity), the convolution's stand-in (a copy), the saturator.
+    std::ostringstream line;
+    line.precision(17);
+    line << "48000 " << delay->m_Taps[0].m_Delay.GetTarget() << " " << delay->m_Taps[0].m_Feedback.GetTarget() << " "
+         << delay->m_Taps[0].m_Gain.GetTarget() << " " << delay->m_Dry.GetTarget() << " "
+         << delay->m_Taps[0].m_Mode.Value().Get() << " " << delay->m_Taps[0].m_Panorama.GetTarget() << " " << n
+         << " 0 " << height << " " << saturator->m_InputGain.GetTarget() << " " << saturator->m_OutputGain.GetTarget()
+         << " " << saturator->m_DryWet.GetTarget() << "\n";
+    const std::vector<double> model = ModelResponse(line.str());
+    ASSERT_EQ(model.size(), size_t(n)) << "python3 with numpy did not answer";
+    const auto echoes = Echoes(model, 1e-4);
+    ASSERT_EQ(echoes.size(), 4u);
+    EXPECT_EQ(echoes[1].first, 4800u);
+    std::vector<bool> near(out.size(), false);
+    for (const auto& [at, level] : echoes)
+    {
+        SCOPED_TRACE("echo at " + std::to_string(at));
+        // The loudest sample within one sample of the model's echo, at the model's level.
+        size_t loudest = at;
+        for (size_t i = at > 0 ? at - 1 : 0; i <= std::min(at + 1, out.size() - 1); ++i)
+        {
+            near[i] = true;
+            if (std::fabs(out[i]) > std::fabs(out[loudest])) loudest = i;
+        }
+        const double ours = std::fabs(double(out[loudest]));
+        ASSERT_GT(ours, 0.0);
+        EXPECT_NEAR(20.0 * std::log10(ours / std::fabs(level)), 0.0, 0.5);
+    }
+    // Nothing else comes out.
+    double elsewhere = 0.0;
+    for (size_t i = 0; i < out.size(); ++i)
+        if (!near[i]) elsewhere = std::max(elsewhere, double(std::fabs(out[i])));
+    EXPECT_LT(elsewhere / height, 1e-4);
+}
+
+// The macro "Length" picks the sync panel's length, "Type" its note type; with the panel on, the
+// first echo comes at half the synchronised period of the delay's own sync member.
+TEST(ProductDelayPath, TheLengthAndTypeBanksSetHalfTheSyncPeriod)
+{
+    auto p = DelayPathProduct();
+    YAudioPluginModular& path = DelayPath(*p);
+    YDelay* delay = DelayOne(path);
+    ASSERT_NE(delay, nullptr);
+    YParameterGroup& sync = delay->m_TapSync[0].Switch();
+    sync.SetNormalized(1.0);
+    sync.NotifyChanged();
+    constexpr double kTempo = 120.0;
+    const double typeFactors[] = {1.0, 1.5, 4.0 / 3.0, 1.25};
+    for (const auto& [length, type] : {std::pair{3, 0}, {0, 0}, {2, 1}, {5, 2}, {6, 0}, {4, 1}})
+    {
+        YMultiParameter& lengthMacro = p->GetMultiParameterAt(21);
+        YMultiParameter& typeMacro = p->GetMultiParameterAt(22);
+        for (auto [macro, bank, banks] : {std::tuple{&lengthMacro, length, 7}, {&typeMacro, type, 3}})
+        {
+            const double x = double(bank) / double(banks - 1);
+            macro->m_Value.SetNormalized(x);
+            macro->m_Value.SetTargetNormalized(x);
+        }
+        Settle(*p, 24000);
+        const int32_t index = delay->m_TapSync[0].Length().Value().Get();
+        const int32_t noteType = delay->m_TapSync[0].Type().Value().Get();
+        SCOPED_TRACE("Length bank " + std::to_string(length) + " (" + Utf8Of(U16(delay->m_TapSync[0].Length().GetValueText())) +
+                     "), Type bank " + std::to_string(type) + " (" + Utf8Of(U16(delay->m_TapSync[0].Type().GetValueText())) + ")");
+        ASSERT_GE(noteType, 0);
+        ASSERT_LT(noteType, 4);
+        // Periods per whole note; a whole note lasts 240 / tempo seconds.
+        const double perWholeNote = std::ldexp(1.0, index - 7) * typeFactors[noteType];
+        const int32_t period = int32_t(48000.0 * 240.0 / (kTempo * perWholeNote));
+        const int32_t expected = std::min(period / 2, 480000);
+        // Silence first, so the lines hold nothing of the previous length.
+        PathImpulse(path, 2 * 480000 / 512 * 512, 0.0f, kTempo);
+        const std::vector<float> out = PathImpulse(path, expected + 2048, 0.1f, kTempo);
+        size_t first = 0;
+        for (size_t i = 8; i < out.size() && first == 0; ++i)
+            if (std::fabs(out[i]) > 0.05f) first = i;
+        EXPECT_NEAR(double(first), double(expected), 1.0);
+    }
 }
 }  // namespace
 }  // namespace product_delay_path_test

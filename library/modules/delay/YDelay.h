@@ -88,8 +88,13 @@ public:
     // Host audio thread: offset-line lengths, tap switches and band-pass designs.
     void ApplyParameterChanges() override;
     void Store(const YStoreContext& context) override;
-    // The action of tap t's "Set delay by sync": copies the tap's line length into its "delay".
+    // The action of tap t's "Set delay by sync": copies the tap's line length into its "delay"
+    // (a shuffled tap: half its pair of lines), limited to 0 .. kLongestSeconds. Runs on the thread
+    // that runs the switch's queued GUI update (the editor's), under the processing lock.
     void SetDelayBySync(int32_t tap);
+    // Before initialisation: whether the parameters get modulation blocks (then the modulated
+    // process, not the parameter application, sets the offset lines and band-pass sections).
+    void SetParameterModulation(bool on) { m_ParameterModulation = on; }
 
     // ---- processing (YDelay.cpp, YDelayProcess.cpp) -------------------------------------------------
     // Host audio thread: the block process. Inputs and outputs are different buffers.
@@ -133,6 +138,13 @@ private:
     // One block of at most the scratch length prepared at reset (any length when it is 0 or less).
     void ProcessBlock(float** inputs, float** outputs, int32_t count);
 
+    // Registration of one tap's parameters and of its synchronisation panel.
+    void RegisterTap(int32_t tap);
+    void RegisterTapSync(int32_t tap);
+    // The GUI update of a "Set delay by sync" switch: runs the action while the switch is on.
+    void OnSetDelayBySyncUpdate(const YEventValue& args);
+
     std::unique_ptr<TapEngine> m_Engine;
     int32_t m_FirstOwnParameter = 0;
+    bool m_ParameterModulation = false;
 };
