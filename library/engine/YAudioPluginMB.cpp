@@ -144,6 +144,9 @@ YAudioPluginMB::YAudioPluginMB(const YAudioPluginDescriptor& descriptor)
 
 YAudioPluginMB::~YAudioPluginMB()
 {
+    // A top-level container's worker asks for the latency, which reads the bands: it stops
+    // before they go.
+    StopDeferredWorker();
     // The inner instances go first: they may still reach the container through their outer
     // pointer while they stop.
     YCatchConvention("YAudioPluginMB::~YAudioPluginMB", [&] {

@@ -69,7 +69,11 @@ YDynamics::YDynamics(const YAudioPluginDescriptor& descriptor)
     SetBusCounts(m_InputBusesAvailable, GetOutputBusCount());
 }
 
-YDynamics::~YDynamics() = default;
+YDynamics::~YDynamics()
+{
+    // A top-level instance's worker asks for the latency, which reads the members: it stops first.
+    StopDeferredWorker();
+}
 
 std::unique_ptr<YAudioPlugin> YDynamics::Create(const YAudioPluginDescriptor& descriptor)
 {

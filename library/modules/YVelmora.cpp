@@ -37,7 +37,11 @@ YVelmora::YVelmora(const YAudioPluginDescriptor& descriptor)
     m_Core.variantFlag = m_VariantFlag;
 }
 
-YVelmora::~YVelmora() = default;
+YVelmora::~YVelmora()
+{
+    // A top-level instance's worker asks for the latency, which reads the members: it stops first.
+    StopDeferredWorker();
+}
 
 std::unique_ptr<YAudioPlugin> YVelmora::Create(const YAudioPluginDescriptor& descriptor)
 {

@@ -156,7 +156,8 @@ public:
     // does its own bits and hands the rest on. Waits for the instance's locks; may allocate.
     virtual void RunDeferredWork(uint32_t bits);
     // Host main: stops the worker (a running handler finishes first). Uninitialize does it; a class
-    // that overrides RunDeferredWork does it first in its destructor.
+    // that overrides RunDeferredWork, or whose GetLatency reads its own members (the worker asks
+    // for it), does it first in its destructor, before those members go.
     void StopDeferredWorker();
     // Whether an editor exists (the editor classes override it).
     virtual bool HasEditor() const { return m_Editor != nullptr; }

@@ -52,6 +52,13 @@ struct Rig
         module.SetSleepOnSilence(false);
         if (prepare) SetUp(rate);
     }
+    // As a host does before it deletes an instance: the worker that the set-up started stops
+    // while the whole module still exists.
+    ~Rig()
+    {
+        if (owner) owner->StopDeferredWorker();
+    }
+    Rig(Rig&&) = default;
     void SetUp(double rate)
     {
         module.Initialize();

@@ -24,7 +24,11 @@ YSpectralUnison::YSpectralUnison(const YAudioPluginDescriptor& descriptor)
     m_Resolution.Time().SetShape(YValueTime::Shape::kSquare);
 }
 
-YSpectralUnison::~YSpectralUnison() = default;
+YSpectralUnison::~YSpectralUnison()
+{
+    // A top-level instance's worker asks for the latency, which reads the members: it stops first.
+    StopDeferredWorker();
+}
 
 std::unique_ptr<YAudioPlugin> YSpectralUnison::Create(const YAudioPluginDescriptor& descriptor)
 {
