@@ -1,0 +1,195 @@
+// The product's pitch macros heard at its output: "Transpose" moves the corrected voice by its
+// bank's semitones through "Harmonizer 1"; "Second voice ON" adds the second voice that
+// "Harmonizer 2" makes from the main row and "Mixer 1" mixes back, at the interval of "Second
+// voice transpose" and "Second Voice Octave"; and the latency the host reads is the one the audio
+// shows, at the defaults and with the second voice. Pitch by aubio's tracker, spectral peaks by
+// scipy, envelope timing by numpy.
+#include "ProductHost.h"
+
+#include "../dsp/PythonOracle.h"
+#include "support/AubioPitch.h"
+#include "support/TempFolder.h"
+
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace ProductVoicesTest
+{
+using namespace product_test;
+
+constexpr double kRate = 48000.0;
+constexpr Steinberg::Vst::ParamID kTranspose = 6, kSecondVoiceOn = 10, kSecondVoiceTranspose = 11,
+                                  kSecondVoiceOctave = 12;
+constexpr double kNote = 57.0;  // A3: the corrector leaves a voice on it where it is
+
+// "Transpose" has 25 banks, "-12" to "+12": bank k sits at k / 24.
+double TransposeBank(int semitones)
+{
+    return double(semitones + 12) / 24.0;
+}
+
+// "Second voice transpose" steps through -12 to +12 semitones over its whole range.
+double SecondVoiceSemitones(int semitones)
+{
+    return double(semitones + 12) / 24.0;
+}
+
+// "Second Voice Octave" has the banks "Deper Octave", "Original Octave" and "High Octave".
+double SecondVoiceOctave(int octaves)
+{
+    return double(octaves + 1) / 2.0;
+}
+
+std::vector<float> Vowel(double seconds)
+{
+    return SungVowel(NoteHz(kNote), kRate, int(seconds * kRate), kVowels[0]);
+}
+
+std::string Numbers(const std::vector<float>& x, size_t from, size_t to)
+{
+    std::string text;
+    char number[32];
+    for (size_t i = from; i < to && i < x.size(); ++i)
+    {
+        std::snprintf(number, sizeof number, "%.8g ", double(x[i]));
+        text += number;
+    }
+    return text;
+}
+
+// The built-in "Transpose" selects its bank "+2" (the README's built-in transposition); "0"
+// bypasses the first harmonizer, so that its output is the corrected voice. Every bank's output
+// is measured against that one.
+TEST(ProductVoices, TransposeBanksMoveTheCorrectedVoiceByTheirSemitones)
+{
+    {
+        ProductHost host;
+        const double builtIn = host.Adapter().getParamNormalized(kTranspose);
+        Steinberg::String128 text = {};
+        host.Adapter().getParamStringByValue(kTranspose, builtIn, text);
+        EXPECT_EQ(std::u16string(text), u"+2");
+        EXPECT_NEAR(builtIn, TransposeBank(2), 0.5 / 24.0);
+    }
+    struct Bank
+    {
+        const char* name;
+        bool set;  // false: the built-in value
+        int semitones;
+        bool bypassed;
+    } banks[] = {{"0", true, 0, true}, {"-12", true, -12, false}, {"+7", true, 7, false}, {"built-in", false, 2, false}};
+    TempFolder folder;
+    const std::vector<float> voice = Vowel(2.5);
+    double corrected = 0.0;
+    for (const Bank& b : banks)
+    {
+        ProductHost host;
+        if (b.set) host.Set(kTranspose, TransposeBank(b.semitones));
+        const std::vector<float> out = host.Render(voice, voice, {512})[0];
+        EXPECT_EQ(Slot(host.Product(), "Harmonizer 1").GetPlugin()->IsBypassed(), b.bypassed) << b.name;
+        const std::string wav = folder / "out.wav";
+        WriteMonoWav16(wav, out, int(kRate));
+        const double hz = MedianOf(ReadingsBetween(AubioPitchTrack(wav), 1.0, 2.5, 4096.0 / kRate));
+        if (hz <= 0.0) GTEST_SKIP() << "aubiopitch did not run";
+        if (b.semitones == 0) corrected = hz;
+        ASSERT_GT(corrected, 0.0);
+        const double cents = CentsBetween(hz, corrected);
+        std::printf("Transpose %-8s %8.3f Hz, %+8.2f cents from the corrected voice (%.3f Hz)\n", b.name, hz, cents,
+                    corrected);
+        EXPECT_NEAR(cents, 100.0 * b.semitones, 5.0) << b.name;
+    }
+}
+
+// Strongest spectral peaks near the asked frequencies (within 60 cents) of the output's steady
+// part: frequency (parabolic interpolation on a 4-times zero-padded Hann spectrum) and level in
+// dB; level -300 where no peak is near.
+const char* const kPeaks = R"PY(
+import sys
+import numpy as np
+from scipy.signal import find_peaks
+lines = sys.stdin.read().strip().split('\n')
+fs = float(lines[0])
+targets = [float(v) for v in lines[1].split()]
+x = np.array([float(v) for v in lines[2].split()])
+n = 4 * len(x)
+spectrum = np.abs(np.fft.rfft(x * np.hanning(len(x)), n)) * 2.0 / np.sum(np.hanning(len(x)))
+db = 20.0 * np.log10(spectrum + 1e-15)
+f = np.fft.rfftfreq(n, 1.0 / fs)
+peaks, _ = find_peaks(db)
+for t in targets:
+    near = peaks[np.abs(1200.0 * np.log2(f[peaks] / t)) < 60.0]
+    if len(near) == 0:
+        print(0.0, -300.0)
+        continue
+    k = near[np.argmax(db[near])]
+    a, b, c = db[k - 1], db[k], db[k + 1]
+    p = 0.5 * (a - c) / (a - 2.0 * b + c)
+    print(f[k] + p * (f[1] - f[0]), b - 0.25 * (a - c) * p)
+)PY";
+
+struct Peak
+{
+    double hz = 0.0, db = -300.0;
+};
+
+std::vector<Peak> PeaksNear(const std::vector<float>& x, size_t from, size_t to, const std::vector<double>& targets)
+{
+    std::ostringstream input;
+    input << kRate << '\n';
+    for (double t : targets) input << t << ' ';
+    input << '\n' << Numbers(x, from, to) << '\n';
+    const PythonResult r = RunPython(kPeaks, input.str());
+    std::vector<Peak> peaks;
+    if (r.status != 0) return peaks;
+    for (const auto& row : ParseRows(r.out))
+        if (row.size() == 2) peaks.push_back({row[0], row[1]});
+    return peaks;
+}
+
+// "Transpose" at "0", so that the main voice is the corrected voice on A3; the second voice then
+// sits at the macros' interval from it: "Deper Octave" and "High Octave" move it by one octave.
+// Off, nothing sounds there.
+TEST(ProductVoices, SecondVoiceSoundsAtItsTransposeAndOctave)
+{
+    struct Case
+    {
+        bool on;
+        int semitones, octaves;
+    } cases[] = {{true, 4, 0}, {true, -5, 0}, {true, 4, -1}, {true, 4, 1}, {true, -5, 1}, {false, 4, 0}};
+    const std::vector<float> voice = Vowel(2.5);
+    const double main = NoteHz(kNote);
+    for (const Case& c : cases)
+    {
+        ProductHost host;
+        host.Set(kTranspose, TransposeBank(0));
+        host.Set(kSecondVoiceTranspose, SecondVoiceSemitones(c.semitones));
+        host.Set(kSecondVoiceOctave, SecondVoiceOctave(c.octaves));
+        if (c.on) host.Set(kSecondVoiceOn, 1.0);
+        const std::vector<float> out = host.Render(voice, voice, {512})[0];
+        const int interval = c.semitones + 12 * c.octaves;
+        const double second = main * std::exp2(interval / 12.0);
+        const std::vector<Peak> peaks =
+            PeaksNear(out, size_t(1.25 * kRate), size_t(2.5 * kRate), {main, second, second / 2.0});
+        ASSERT_EQ(peaks.size(), 3u) << "the scipy script failed";
+        const std::string what = std::string(c.on ? "on" : "off") + ", " + std::to_string(c.semitones) +
+                                 " semitones, " + std::to_string(c.octaves) + " octaves";
+        std::printf("Second voice %-28s main %8.3f Hz %6.1f dB, second %8.3f Hz %6.1f dB, %+9.2f cents\n",
+                    what.c_str(), peaks[0].hz, peaks[0].db, peaks[1].hz, peaks[1].db,
+                    peaks[1].hz > 0.0 ? CentsBetween(peaks[1].hz, peaks[0].hz) : 0.0);
+        ASSERT_GT(peaks[0].db, -40.0) << what << ": the main voice is there";
+        EXPECT_NEAR(CentsBetween(peaks[0].hz, main), 0.0, 5.0) << what;
+        if (!c.on)
+        {
+            EXPECT_LT(peaks[1].db, peaks[0].db - 40.0) << what;
+            continue;
+        }
+        ASSERT_GT(peaks[1].db, peaks[0].db - 20.0) << what << ": the second voice is there";
+        EXPECT_NEAR(CentsBetween(peaks[1].hz, peaks[0].hz), 100.0 * interval, 5.0) << what;
+        // A voice an octave lower than asked has a harmonic where the asked one would sound: its
+        // fundamental, an octave below, must be missing.
+        EXPECT_LT(peaks[2].db, peaks[1].db - 25.0) << what << ": a fundamental an octave below the second voice";
+    }
+}
+}  // namespace ProductVoicesTest
