@@ -168,6 +168,11 @@ TEST(ProductVoices, SecondVoiceSoundsAtItsTransposeAndOctave)
         host.Set(kSecondVoiceOctave, SecondVoiceOctave(c.octaves));
         if (c.on) host.Set(kSecondVoiceOn, 1.0);
         const std::vector<float> out = host.Render(voice, voice, {512})[0];
+        // The second voice's path: "Harmonizer 2" into the second row, "Unison 1" on it (switched
+        // with the second voice while "Key follow" is on, as built in), "Mixer 1" back into the
+        // first row.
+        for (const char* slot : {"Harmonizer 2", "Unison 1", "Mixer 1"})
+            EXPECT_EQ(Slot(host.Product(), slot).GetEnabled().Get(), c.on) << slot << ", " << c.semitones;
         const int interval = c.semitones + 12 * c.octaves;
         const double second = main * std::exp2(interval / 12.0);
         const std::vector<Peak> peaks =
@@ -190,6 +195,99 @@ TEST(ProductVoices, SecondVoiceSoundsAtItsTransposeAndOctave)
         // A voice an octave lower than asked has a harmonic where the asked one would sound: its
         // fundamental, an octave below, must be missing.
         EXPECT_LT(peaks[2].db, peaks[1].db - 25.0) << what << ": a fundamental an octave below the second voice";
+    }
+}
+
+// The delay of the output's loudness against the input's: both envelopes (Hilbert magnitude,
+// zero-phase low-pass at 40 Hz) are cross-correlated from 0.5 s on, and the peak lag is refined
+// by a parabola. A pitch shift moves the carrier but not the envelope, and the frames' symmetric
+// smearing does not move the peak.
+const char* const kEnvelopeDelay = R"PY(
+import sys
+import numpy as np
+from scipy.signal import hilbert, butter, sosfiltfilt
+lines = sys.stdin.read().strip().split('\n')
+fs = float(lines[0])
+x, y = (np.array([float(v) for v in line.split()]) for line in lines[1:3])
+sos = butter(4, 40.0, fs=fs, output='sos')
+def envelope(s):
+    e = sosfiltfilt(sos, np.abs(hilbert(s)))[int(0.5 * fs):]
+    return e - np.mean(e)
+ex, ey = envelope(x), envelope(y)
+n = len(ex)
+c = np.fft.irfft(np.fft.rfft(ey, 2 * n) * np.conj(np.fft.rfft(ex, 2 * n)), 2 * n)
+top = int(0.25 * fs)
+k = int(np.argmax(c[:top]))
+a, b, d = c[k - 1], c[k], c[k + 1]
+print(k + 0.5 * (a - d) / (a - 2.0 * b + d), b / np.sqrt(np.sum(ex * ex) * np.sum(ey * ey)))
+)PY";
+
+// The vowel under a loudness that wanders at a few hertz: exp of a sum of slow sines, a pattern
+// that does not repeat within the lags searched.
+std::vector<float> WanderingVowel(double seconds)
+{
+    std::vector<float> v = Vowel(seconds);
+    const double hz[] = {2.3, 3.7, 5.9, 8.3, 12.1}, phase[] = {0.4, 2.1, 4.0, 1.3, 5.2};
+    for (size_t i = 0; i < v.size(); ++i)
+    {
+        double sum = 0.0;
+        for (int k = 0; k < 5; ++k) sum += std::sin(2.0 * M_PI * hz[k] * double(i) / kRate + phase[k]);
+        v[i] = float(v[i] * std::exp(0.45 * sum) / 3.0);
+    }
+    return v;
+}
+
+// The latency the host reads is the delay the output shows: at the defaults (the first harmonizer
+// transposing by +2), at the ends of "Transpose", and with the second voice mixed in (its
+// harmonizer adds a frame, the main row waits for it). Two voices at different pitches beat in the
+// envelope of their sum, so each row of the mixer is also measured alone (its input soloed). The
+// bank "0" bypasses the first harmonizer, whose exact latency clicks show elsewhere: that row shows
+// how close the measure comes (within a few samples; a frame's hop is 512).
+TEST(ProductVoices, ReportedLatencyIsTheMeasuredDelay)
+{
+    struct Setting
+    {
+        const char* name;
+        std::vector<std::pair<Steinberg::Vst::ParamID, double>> changes;
+        const char* solo;  // a mixer input heard alone, or none
+    } settings[] = {
+        {"defaults", {}, nullptr},
+        {"transpose 0", {{kTranspose, TransposeBank(0)}}, nullptr},
+        {"transpose -12", {{kTranspose, TransposeBank(-12)}}, nullptr},
+        {"transpose +12", {{kTranspose, TransposeBank(12)}}, nullptr},
+        {"second voice on", {{kSecondVoiceOn, 1.0}}, nullptr},
+        {"second voice +4, main row", {{kSecondVoiceOn, 1.0}, {kSecondVoiceTranspose, SecondVoiceSemitones(4)}},
+         "Mixer 1 - Input 1 - Solo"},
+        {"second voice +4, second row", {{kSecondVoiceOn, 1.0}, {kSecondVoiceTranspose, SecondVoiceSemitones(4)}},
+         "Mixer 1 - Input 2 - Solo"},
+        {"transpose -12, second voice -5, second row",
+         {{kSecondVoiceOn, 1.0}, {kTranspose, TransposeBank(-12)}, {kSecondVoiceTranspose, SecondVoiceSemitones(-5)}},
+         "Mixer 1 - Input 2 - Solo"},
+    };
+    const std::vector<float> voice = WanderingVowel(3.0);
+    for (const Setting& s : settings)
+    {
+        ProductHost host;
+        for (const auto& [id, value] : s.changes) host.Set(id, value);
+        if (s.solo)
+        {
+            YParameterBase* solo = Row(host.Product(), s.solo);
+            ASSERT_NE(solo, nullptr) << s.solo;
+            solo->SetNormalized(1.0);
+        }
+        const std::vector<float> out = host.Render(voice, voice, {512})[0];
+        const int32_t reported = host.Latency();
+        std::ostringstream input;
+        input << kRate << '\n' << Numbers(voice, 0, voice.size()) << '\n' << Numbers(out, 0, out.size()) << '\n';
+        const PythonResult r = RunPython(kEnvelopeDelay, input.str());
+        ASSERT_EQ(r.status, 0) << r.out;
+        const std::vector<std::vector<double>> rows = ParseRows(r.out);
+        ASSERT_EQ(rows.size(), 1u);
+        ASSERT_EQ(rows[0].size(), 2u);
+        std::printf("Latency, %-44s reported %5d, measured %8.1f samples (envelope correlation %.3f)\n", s.name,
+                    reported, rows[0][0], rows[0][1]);
+        EXPECT_GT(rows[0][1], 0.9) << s.name;
+        EXPECT_NEAR(rows[0][0], double(reported), 16.0) << s.name;
     }
 }
 }  // namespace ProductVoicesTest
