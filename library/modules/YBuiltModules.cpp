@@ -12,6 +12,7 @@
 #include "modules/YVibratoMB.h"
 #include "modules/brisvane/YBrisvane.h"
 #include "modules/delay/YDelay.h"
+#include "modules/delay/YDelayMB.h"
 #include "modules/delay/YDelayTap.h"
 #include "modules/distortion/YDistortion.h"
 #include "modules/distortion/YDistortionMB.h"
@@ -21,6 +22,7 @@
 #include "modules/mixer/YMixer.h"
 #include "modules/ratio/YRatio.h"
 #include "modules/ratio/YRatioMB.h"
+#include "modules/unison/YSpectralUnison.h"
 
 void YRegisterBuiltModules()
 {
@@ -29,6 +31,7 @@ void YRegisterBuiltModules()
     YModuleRegistry::SetBuiltModuleFactory("Vibrato", &YVibrato::Create);
     YModuleRegistry::SetBuiltModuleFactory("VibratoMB", &YVibratoMB::Create);
     YModuleRegistry::SetBuiltModuleFactory("Delay", &YDelay::Create);
+    YModuleRegistry::SetBuiltModuleFactory("DelayMB", &YDelayMB::Create);
     YModuleRegistry::SetBuiltModuleFactory("DelayTap", &YDelayTap::Create);
     YModuleRegistry::SetBuiltModuleFactory("Distortion", &YDistortion::Create);
     YModuleRegistry::SetBuiltModuleFactory("DistoMB", &YDistortionMB::Create);
@@ -41,6 +44,8 @@ void YRegisterBuiltModules()
     YModuleRegistry::SetBuiltModuleFactory("Saturator", &YSaturator::Create);
     YModuleRegistry::SetBuiltModuleFactory("SatMB", &YSaturatorMB::Create);
     YModuleRegistry::SetBuiltModuleFactory("Feedback", &YFeedback::Create);
+    YModuleRegistry::SetBuiltModuleFactory("Unison", &YSpectralUnison::Create);
+    YModuleRegistry::SetBuiltModuleFactory("UnisonEx", &YSpectralUnison::CreateEx);
     YModuleRegistry::SetBuiltModuleFactory("Brisvn", &YBrisvane::Create);
     YModuleRegistry::SetBuiltModuleFactory("Mixer", &YMixer::Create);
     YModuleRegistry::SetBuiltModuleFactory("Harmoni", &YHarmonizer::Create);

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfenv>
 #include <cmath>
 #include <vector>
@@ -175,7 +176,8 @@ TEST(YDelayTapEngine, ATapSwitchedOffRestartsEmpty)
 
 // Freeze's crossfade state at the start of a block: a new Freeze rises from 0; switched off it
 // falls until a block finds the level at 1e-10 or below; switched on again while falling it
-// rises again from the level reached.
+// rises again from the level reached. The Freeze form of the block then moves the level by its
+// step per sample.
 TEST(YDelayTapEngine, FreezeStateRestartsTheRiseFromTheLevelReached)
 {
     struct Case
@@ -184,7 +186,7 @@ TEST(YDelayTapEngine, FreezeStateRestartsTheRiseFromTheLevelReached)
         float level;
         bool freeze;
         bool fadingAfter;
-        float levelAfter;
+        float levelAtStart;  // the level the block's loop starts from
         double stepSign;  // 0: step unchanged
     };
     const Case cases[] = {
@@ -205,8 +207,9 @@ TEST(YDelayTapEngine, FreezeStateRestartsTheRiseFromTheLevelReached)
         rig.module.m_Taps[0].m_Freeze.Set(c.freeze);
         rig.Run({Signal(64, 0.0f), Signal(64, 0.0f)});
         EXPECT_EQ(t.m_FreezeFading, c.fadingAfter) << c.level << " " << c.freeze;
-        EXPECT_FLOAT_EQ(t.m_FreezeLevel, c.levelAfter) << c.level << " " << c.freeze;
         const float step = c.stepSign == 0 ? 0.5f : float(c.stepSign * 100.0 / 48000.0);
+        const float moved = c.fadingAfter ? c.levelAtStart + 64.0f * step : c.levelAtStart;
+        EXPECT_NEAR(t.m_FreezeLevel, std::clamp(moved, 0.0f, 1.0f), 1e-5) << c.level << " " << c.freeze;
         EXPECT_FLOAT_EQ(t.m_FreezeStep, step) << c.level << " " << c.freeze;
     }
 }

@@ -382,22 +382,10 @@ TEST(YDelayTapLoop, BlockProcessRampsChangedParametersOverTheBlock)
     EXPECT_DOUBLE_EQ(rig.module.m_Taps[0].m_Gain.GetPrevious(), 0.9);
 }
 
-// Every variant number reaches a form; the 48 built forms are distinct loops, and a variant with
-// a feedback-path option runs its form without it until those options are built.
-TEST(YDelayTapLoop, TheTableServesEveryVariant)
+// The worked example of the variant number: Classic, right offset, low-pass section,
+// saturation, Normal, Modern.
+TEST(YDelayTapLoop, TheVariantNumberOrdersTheSwitches)
 {
-    std::set<YDelay::TapLoop> loops;
-    for (int32_t v = 0; v < YDelayTapForm::kFormCount; ++v)
-    {
-        const YDelay::TapLoop loop = YDelay::GetTapLoop(v);
-        ASSERT_NE(loop, nullptr) << v;
-        loops.insert(loop);
-        EXPECT_EQ(loop, YDelay::GetTapLoop(YDelayTapForm::ServingForm(v))) << v;
-    }
-    EXPECT_EQ(loops.size(), 48u);
-    EXPECT_EQ(YDelay::GetTapLoop(-1), nullptr);
-    EXPECT_EQ(YDelay::GetTapLoop(YDelayTapForm::kFormCount), nullptr);
-    // The worked example: Classic, right offset, low-pass section, saturation, Normal, Modern.
     YDelayTapForm f = YDelayTapForm::Of(259);
     EXPECT_EQ(f.TapMode, YDelayTapForm::Mode::kClassic);
     EXPECT_TRUE(f.RightOffset && !f.LeftOffset && f.LowPass && !f.HighPass && f.Saturation && !f.Ramped);

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <random>
 #include <vector>
 
 namespace delay_test_rig
@@ -108,6 +109,17 @@ struct DelayRig
     int32_t channels = 2;
     double rate = 48000.0;
 };
+
+// Uniform noise in -0.5 .. 0.5 on every channel, n samples, from a seed.
+inline Signals Noise(int32_t channels, size_t n, uint32_t seed)
+{
+    std::mt19937 gen(seed);
+    std::uniform_real_distribution<float> u(-0.5f, 0.5f);
+    Signals s(size_t(channels), Signal(n, 0.0f));
+    for (Signal& c : s)
+        for (float& x : c) x = u(gen);
+    return s;
+}
 
 // Impulses of the given heights at sample 0, n samples long.
 inline Signals Impulses(const std::vector<float>& heights, size_t n)

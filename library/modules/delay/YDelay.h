@@ -110,8 +110,8 @@ public:
     // kLongestSeconds at the rate, in samples (at least 1).
     static int32_t GetLongestLength(double sampleRate);
 
-    // The form of the tap loop for a variant number v (YDelayTapForm.h); the forms not built yet
-    // answer the form without feedback-path options. Any thread.
+    // The form of the tap loop for a variant number v (YDelayTapForm.h; the eight shared Classic
+    // variants answer their Default twin), null outside 0 .. 1151. Any thread.
     static TapLoop GetTapLoop(int32_t v);
     // Form v of the tap loop (defined in YDelayTapLoop.h, compiled in the form units). Host audio
     // thread: runs tap `tap` over samples start .. start + count - 1, adding its wet signal to the

@@ -2,6 +2,8 @@
 // lengths, ramps, Freeze and Silence state and one form of the tap loop.
 #include "modules/delay/YDelay.h"
 
+#include "modules/delay/YDelayFeedback.h"
+#include "modules/delay/YDelayTapChoice.h"
 #include "modules/delay/YDelayTapEngine.h"
 #include "modules/delay/YDelayTapForm.h"
 #include "plugin/YChannelHelpers.h"
@@ -14,15 +16,6 @@ namespace
 {
 // A change below this gives no ramp.
 constexpr double kDelayRampThreshold = 1e-10;
-// Saturation at or below this, holding still, switches the saturation off.
-constexpr double kDelaySaturationOffLevel = 1e-8;
-// FreezeLevel at or below this ends a fade-out.
-constexpr double kDelayFreezeEndLevel = 1e-10;
-// The Freeze crossfade moves by this many full scales per second (10 ms).
-constexpr double kDelayFreezeRate = 100.0;
-// The Silence fade-out of the lines, in seconds.
-constexpr double kDelaySilenceFadeSeconds = 0.01;
-
 // A parameter's block ramp: its start and per-sample step, and whether it moves in this block
 // (then its previous block value becomes the current one). The squared form ramps the square
 // linearly. A block of no samples takes the new value with no step.
@@ -53,26 +46,6 @@ DelayBlockRamp TakeBlockRamp(YParameterDouble& parameter, int32_t count, bool sq
     return r;
 }
 
-// The Freeze crossfade's state at the start of a tap's block.
-void UpdateDelayFreeze(YDelay::TapEngine::Tap& tap, bool freeze, double sampleRate)
-{
-    // Switched on again while fading out, the rise restarts from the level reached.
-    if (freeze)
-    {
-        if (!tap.m_FreezeFading)
-        {
-            tap.m_FreezeFading = true;
-            tap.m_FreezeLevel = 0.0f;
-        }
-        tap.m_FreezeStep = float(kDelayFreezeRate / sampleRate);
-        return;
-    }
-    if (!tap.m_FreezeFading) return;
-    if (double(tap.m_FreezeLevel) - kDelayFreezeEndLevel > 0.0)
-        tap.m_FreezeStep = float(-kDelayFreezeRate / sampleRate);
-    else
-        tap.m_FreezeFading = false;
-}
 }  // namespace
 
 void YDelay::ProcessBasicPlugin(float** inputs, float** outputs, int32_t count)
@@ -112,7 +85,7 @@ void YDelay::ProcessBlock(float** inputs, float** outputs, int32_t count)
 
     // 2. Saturation, shared by both taps.
     const DelayBlockRamp saturation = TakeBlockRamp(m_Saturation, count, false);
-    const bool saturationOff = saturation.value <= kDelaySaturationOffLevel && !saturation.ramped;
+    const bool saturationRuns = YDelayFeedback::SaturationStageRuns(saturation.value, saturation.ramped);
 
     // 3.-4. The taps' input: the input, or its band-passed copy in input-filter mode.
     float* const* tapInput = inputs;
@@ -160,33 +133,48 @@ void YDelay::ProcessBlock(float** inputs, float** outputs, int32_t count)
         // In serial order a later tap reads the dry signal plus the earlier tap's echoes.
         float* const* input = (processed > 0 && m_DelayMode.Value().Get() == kSerial) ? outputs : tapInput;
 
-        UpdateDelayFreeze(tap, p.m_Freeze.Get(), fs);
+        YDelayFeedback::UpdateFreezeState(p.m_Freeze.Get(), fs, tap.m_FreezeFading, tap.m_FreezeLevel,
+                                          tap.m_FreezeStep);
         const bool silence = p.m_Silence.Get();
         if (silence && !tap.m_SilencePrevious)
         {
-            const double fade = std::nearbyint(fs * kDelaySilenceFadeSeconds);
-            const int32_t faded = std::min(int32_t(std::clamp(fade, 0.0, 2147483647.0)), count);
+            const int32_t faded = YDelayFeedback::SilenceFadeLength(fs, count);
             for (int32_t c = 0; c < channels; ++c) tap.m_MainLines[c].FadeOutFromRead(faded);
         }
         tap.m_SilencePrevious = silence;
 
-        const int32_t mode = p.m_Mode.Value().Get();
-        if (mode >= 0 && mode <= int32_t(YDelayTapForm::Mode::kPingPong))
-        {
-            YDelayTapForm form;
-            form.Ramped = feedback.ramped || panorama.ramped || gain.ramped;
-            form.TapMode = YDelayTapForm::Mode(mode);
-            form.LeftOffset = tap.m_LeftOffsetLine.GetLength() > 0;
-            form.RightOffset = tap.m_RightOffsetLine.GetLength() > 0;
-            form.HighPass = engine.m_FeedbackFilter && engine.m_HighPassOn;
-            form.LowPass = engine.m_FeedbackFilter && engine.m_LowPassOn;
-            form.Saturation = !saturationOff;
-            form.Buffer = silence              ? YDelayTapForm::BufferState::kSilence
-                          : tap.m_FreezeFading ? YDelayTapForm::BufferState::kFreeze
-                                               : YDelayTapForm::BufferState::kNormal;
-            form.LineAlgorithm = algorithm != 0 ? YDelayTapForm::Algorithm::kModern : YDelayTapForm::Algorithm::kTape;
-            GetTapLoop(form.Variant())(*this, ramps, engine, t, input, outputs, 0, count);
-        }
+        YDelayTapChoice choice;
+        choice.Ramped = feedback.ramped || panorama.ramped || gain.ramped;
+        choice.Mode = p.m_Mode.Value().Get();
+        choice.LeftOffsetLength = tap.m_LeftOffsetLine.GetLength();
+        choice.RightOffsetLength = tap.m_RightOffsetLine.GetLength();
+        choice.FeedbackFilter = engine.m_FeedbackFilter;
+        choice.HighPassOn = engine.m_HighPassOn;
+        choice.LowPassOn = engine.m_LowPassOn;
+        choice.SaturationRuns = saturationRuns;
+        choice.Silence = silence;
+        choice.FreezeFading = tap.m_FreezeFading;
+        choice.Algorithm = algorithm;
+        const int32_t variant = choice.Variant();
+        if (variant != YDelayTapChoice::kNoForm) GetTapLoop(variant)(*this, ramps, engine, t, input, outputs, 0, count);
         ++processed;
     }
+}
+
+int32_t YDelayTapChoice::Variant() const
+{
+    if (Mode < 0 || Mode > int32_t(YDelayTapForm::Mode::kPingPong)) return kNoForm;
+    YDelayTapForm form;
+    form.Ramped = Ramped;
+    form.TapMode = YDelayTapForm::Mode(Mode);
+    form.LeftOffset = LeftOffsetLength > 0;
+    form.RightOffset = RightOffsetLength > 0;
+    form.HighPass = FeedbackFilter && HighPassOn;
+    form.LowPass = FeedbackFilter && LowPassOn;
+    form.Saturation = SaturationRuns;
+    form.Buffer = Silence        ? YDelayTapForm::BufferState::kSilence
+                  : FreezeFading ? YDelayTapForm::BufferState::kFreeze
+                                 : YDelayTapForm::BufferState::kNormal;
+    form.LineAlgorithm = Algorithm != 0 ? YDelayTapForm::Algorithm::kModern : YDelayTapForm::Algorithm::kTape;
+    return form.Variant();
 }

@@ -1,11 +1,12 @@
 // The nine compile-time switches of the delay's tap loop and the variant number v that orders
 // its forms: v = 576 Ramped + 192 Mode + 96 LeftOffset + 48 RightOffset + 24 HighPass
 // + 12 LowPass + 6 Saturation + 2 BufferState + Algorithm (0 .. 1151). The forms are compiled in
-// six units, one per (Ramped, Mode) pair, each holding 192 consecutive variants.
+// 24 units, one per block b = v / 48 (a Ramped, Mode and offset-lines combination), each holding
+// 48 consecutive variants, so that no unit takes long to compile.
 //
-// HighPass, LowPass, Saturation and the Silence and Freeze buffer states make up the feedback
-// path's options; their forms are not built yet: IsBuiltForm says which are, and the table
-// answers the form without feedback-path options for the others.
+// Shared twins: a Classic form with no section, no saturation, Silence and Modern writes nothing
+// but zeros through the Modern access, exactly as its Default form does, so the eight such
+// variants run the Default loop (v - 192) and 1144 distinct loops serve the 1152 variants.
 #pragma once
 
 #include "modules/delay/YDelay.h"
@@ -28,8 +29,8 @@ struct YDelayTapForm
     static constexpr int32_t kSaturationWeight = 6;
     static constexpr int32_t kBufferStateWeight = 2;
     static constexpr int32_t kFormCount = 1152;
-    // A form unit holds the variants of one (Ramped, Mode) pair.
-    static constexpr int32_t kFormsPerUnit = kModeWeight;
+    // A form unit holds the variants of one block: one (Ramped, Mode, LeftOffset, RightOffset).
+    static constexpr int32_t kFormsPerUnit = kRightOffsetWeight;
     static constexpr int32_t kUnitCount = kFormCount / kFormsPerUnit;
 
     bool Ramped = false;
@@ -65,40 +66,50 @@ struct YDelayTapForm
         return f;
     }
 
-    // Whether the form uses an option of the feedback path (sections, saturation, Silence, Freeze).
-    constexpr bool HasFeedbackPathOption() const
+    // Whether variant v runs the loop of its Default twin: Classic, no section, no saturation,
+    // Silence, Modern (whatever Ramped and the offset lines).
+    constexpr bool IsSharedTwin() const
     {
-        return HighPass || LowPass || Saturation || Buffer != BufferState::kNormal;
+        return TapMode == Mode::kClassic && !HighPass && !LowPass && !Saturation && Buffer == BufferState::kSilence &&
+               LineAlgorithm == Algorithm::kModern;
     }
-    // The same form without the feedback path's options.
-    constexpr YDelayTapForm WithoutFeedbackPathOptions() const
-    {
-        YDelayTapForm f = *this;
-        f.HighPass = f.LowPass = f.Saturation = false;
-        f.Buffer = BufferState::kNormal;
-        return f;
-    }
-
-    // The forms compiled so far: those without feedback-path options.
-    static constexpr bool IsBuiltForm(int32_t v) { return !Of(v).HasFeedbackPathOption(); }
-    // The compiled form that serves variant v.
-    static constexpr int32_t ServingForm(int32_t v)
-    {
-        return IsBuiltForm(v) ? v : Of(v).WithoutFeedbackPathOptions().Variant();
-    }
+    // The variant whose loop serves variant v: the Default twin for the eight shared ones, else v.
+    static constexpr int32_t ServingForm(int32_t v) { return Of(v).IsSharedTwin() ? v - kModeWeight : v; }
+    // The position within its unit of the variant a shared twin stands for (Silence, Modern, no
+    // section, no saturation).
+    static constexpr int32_t kSharedTwinPosition = kBufferStateWeight * int32_t(BufferState::kSilence) +
+                                                   int32_t(Algorithm::kModern);
 };
 
-// The loops of one form unit's 192 variants, in variant order.
+// The loops of one form unit's 48 variants, in variant order.
 struct YDelayTapFormTable
 {
     YDelay::TapLoop Loops[YDelayTapForm::kFormsPerUnit];
 };
 
-// The six units' tables, one per (Ramped, Mode) pair in variant order, each constant-initialised
-// in its unit YDelayTapForms<unit>.cpp (so the dispatch reads them without any start-up guard).
+// The 24 units' tables, one per block in variant order, each constant-initialised in its unit
+// YDelayTapForms<block>.cpp (so the dispatch reads them without any start-up guard).
 extern const YDelayTapFormTable kDelayTapForms0;
 extern const YDelayTapFormTable kDelayTapForms1;
 extern const YDelayTapFormTable kDelayTapForms2;
 extern const YDelayTapFormTable kDelayTapForms3;
 extern const YDelayTapFormTable kDelayTapForms4;
 extern const YDelayTapFormTable kDelayTapForms5;
+extern const YDelayTapFormTable kDelayTapForms6;
+extern const YDelayTapFormTable kDelayTapForms7;
+extern const YDelayTapFormTable kDelayTapForms8;
+extern const YDelayTapFormTable kDelayTapForms9;
+extern const YDelayTapFormTable kDelayTapForms10;
+extern const YDelayTapFormTable kDelayTapForms11;
+extern const YDelayTapFormTable kDelayTapForms12;
+extern const YDelayTapFormTable kDelayTapForms13;
+extern const YDelayTapFormTable kDelayTapForms14;
+extern const YDelayTapFormTable kDelayTapForms15;
+extern const YDelayTapFormTable kDelayTapForms16;
+extern const YDelayTapFormTable kDelayTapForms17;
+extern const YDelayTapFormTable kDelayTapForms18;
+extern const YDelayTapFormTable kDelayTapForms19;
+extern const YDelayTapFormTable kDelayTapForms20;
+extern const YDelayTapFormTable kDelayTapForms21;
+extern const YDelayTapFormTable kDelayTapForms22;
+extern const YDelayTapFormTable kDelayTapForms23;

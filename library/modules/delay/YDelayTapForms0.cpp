@@ -1,4 +1,8 @@
-// The tap loop's forms with constant parameters, Default mode.
+// The tap loop's forms with constant parameters, Default mode, no offset line.
 #include "modules/delay/YDelayTapFormUnit.h"
+
+// The loop the Classic twin block shares.
+template void YDelay::ProcessTap<YDelayTapSharedLoop(0)>(
+    YDelay&, const YDelay::TapRamps&, YDelay::TapEngine&, int32_t, float* const*, float* const*, int32_t, int32_t);
 
 constinit const YDelayTapFormTable kDelayTapForms0 = YDelayTapFormUnit<0>();

@@ -1,4 +1,8 @@
-// The tap loop's forms with constant parameters, Classic mode.
+// The tap loop's forms with constant parameters, Default mode, the right offset line.
 #include "modules/delay/YDelayTapFormUnit.h"
+
+// The loop the Classic twin block shares.
+template void YDelay::ProcessTap<YDelayTapSharedLoop(1)>(
+    YDelay&, const YDelay::TapRamps&, YDelay::TapEngine&, int32_t, float* const*, float* const*, int32_t, int32_t);
 
 constinit const YDelayTapFormTable kDelayTapForms1 = YDelayTapFormUnit<1>();

@@ -13,6 +13,7 @@
 
 #include "dsp/YCrossfadeDelayLine.h"
 #include "modules/delay/YDelay.h"
+#include "modules/delay/YDelayFeedback.h"
 #include "modules/delay/YDelayTapEngine.h"
 #include "modules/delay/YDelayTapForm.h"
 
@@ -104,15 +105,44 @@ inline double MainLineInput(float input, float fedBack, double feedback)
         return double(input) + double(fedBack) * feedback;
 }
 
-// The feedback path's stage between the line input and the write. The forms built so far have
-// none of its options; the band-pass sections (HighPass, LowPass), the saturation shaper
-// (Saturation) and the Silence and Freeze buffer states act here, per line, with the line's own
-// read (`ownRead`) for the Freeze blend.
+// The feedback path of form F between a line's input and its write: sections, saturation and
+// the buffer state's write rule (YDelayFeedback.h). One per pass over the samples.
 template <Form F>
-inline float FeedbackPathStage(double lineInput, float /*ownRead*/)
+using FeedbackStage = YDelayFeedback::Stage<F.HighPass, F.LowPass, F.Saturation, int32_t(F.Buffer)>;
+
+// Made from the engine's section designs and saturator, the block's saturation ramp and the tap's
+// Freeze step, starting from Freeze level `freezeLevel`.
+template <Form F>
+FeedbackStage<F> MakeFeedbackStage(YDelay::TapEngine& engine, const YDelay::TapRamps& ramps,
+                                   const YDelay::TapEngine::Tap& tap, float freezeLevel)
 {
-    static_assert(!F.HasFeedbackPathOption(), "the feedback path's options have no stage yet");
-    return float(lineInput);
+    return FeedbackStage<F>(engine.m_HighPass, engine.m_LowPass, engine.m_Saturator, ramps.SaturationValue,
+                            ramps.SaturationStep, freezeLevel, tap.m_FreezeStep);
+}
+
+// The per-channel states of one line of the tap: the main line's or the shuffle line's.
+struct LineStates
+{
+    YBiquadState& highPass;
+    YBiquadState& lowPass;
+    YShaperChannelState& shaper;
+
+    static LineStates Main(YDelay::TapEngine::Tap& tap, int32_t c)
+    {
+        return {tap.m_HighPassState[size_t(c)], tap.m_LowPassState[size_t(c)], tap.m_SaturatorState[size_t(c)]};
+    }
+    static LineStates Shuffle(YDelay::TapEngine::Tap& tap, int32_t c)
+    {
+        return {tap.m_ShuffleHighPassState[size_t(c)], tap.m_ShuffleLowPassState[size_t(c)],
+                tap.m_ShuffleSaturatorState[size_t(c)]};
+    }
+};
+
+// The value line `states` receives for its input v; `ownRead` is what the line delivered this sample.
+template <Form F>
+inline float Feed(FeedbackStage<F>& stage, const LineStates& states, double v, float ownRead)
+{
+    return stage.Write(v, ownRead, states.highPass, states.lowPass, states.shaper);
 }
 
 // The offset line's per-sample step (the Tape read in every algorithm): the delayed input.
@@ -131,10 +161,16 @@ struct Kernel
 
     // Exactly two channels: panorama, ping-pong crossing and the offset lines.
     template <bool Shuffle>
-    static void Stereo(const YDelay::TapRamps& ramps, YDelay::TapEngine::Tap& tap, float* const* inputs,
-                       float* const* outputs, int32_t start, int32_t count)
+    static void Stereo(const YDelay::TapRamps& ramps, YDelay::TapEngine& engine, YDelay::TapEngine::Tap& tap,
+                       float* const* inputs, float* const* outputs, int32_t start, int32_t count)
     {
         Values<F.Ramped> v(ramps);
+        FeedbackStage<F> stage = MakeFeedbackStage<F>(engine, ramps, tap, tap.m_FreezeLevel);
+        const LineStates lineML = LineStates::Main(tap, 0);
+        const LineStates lineMR = LineStates::Main(tap, 1);
+        // The shuffle states are only touched while the shuffle lines run.
+        const LineStates lineSL = LineStates::Shuffle(tap, 0);
+        const LineStates lineSR = LineStates::Shuffle(tap, 1);
         Matrix m = Matrix::For(v.panorama, v.gainSquared);
         YFractionalDelayLine& mainL = tap.m_MainLines[0];
         YFractionalDelayLine& mainR = tap.m_MainLines[1];
@@ -162,19 +198,19 @@ struct Kernel
                 if constexpr (kPingPong)
                 {
                     // Every hop crosses to the other channel; panorama and gain act on the input.
-                    Access::Write(mainL, FeedbackPathStage<F>(MainLineInput<F.TapMode>(m.Left(xL, xR), sR, fb), mL));
-                    Access::Write(mainR, FeedbackPathStage<F>(MainLineInput<F.TapMode>(m.Right(xL, xR), sL, fb), mR));
-                    Access::Write(*shuffleL, FeedbackPathStage<F>(double(mR) * fb, sL));
-                    Access::Write(*shuffleR, FeedbackPathStage<F>(double(mL) * fb, sR));
+                    Access::Write(mainL, Feed<F>(stage, lineML, MainLineInput<F.TapMode>(m.Left(xL, xR), sR, fb), mL));
+                    Access::Write(mainR, Feed<F>(stage, lineMR, MainLineInput<F.TapMode>(m.Right(xL, xR), sL, fb), mR));
+                    Access::Write(*shuffleL, Feed<F>(stage, lineSL, double(mR) * fb, sL));
+                    Access::Write(*shuffleR, Feed<F>(stage, lineSR, double(mL) * fb, sR));
                     outL[i] += mL + sL;
                     outR[i] += mR + sR;
                 }
                 else
                 {
-                    Access::Write(mainL, FeedbackPathStage<F>(MainLineInput<F.TapMode>(xL, sL, fb), mL));
-                    Access::Write(mainR, FeedbackPathStage<F>(MainLineInput<F.TapMode>(xR, sR, fb), mR));
-                    Access::Write(*shuffleL, FeedbackPathStage<F>(double(mL) * fb, sL));
-                    Access::Write(*shuffleR, FeedbackPathStage<F>(double(mR) * fb, sR));
+                    Access::Write(mainL, Feed<F>(stage, lineML, MainLineInput<F.TapMode>(xL, sL, fb), mL));
+                    Access::Write(mainR, Feed<F>(stage, lineMR, MainLineInput<F.TapMode>(xR, sR, fb), mR));
+                    Access::Write(*shuffleL, Feed<F>(stage, lineSL, double(mL) * fb, sL));
+                    Access::Write(*shuffleR, Feed<F>(stage, lineSR, double(mR) * fb, sR));
                     const float a = sL + mL;
                     const float b = sR + mR;
                     outL[i] += m.Left(a, b);
@@ -183,31 +219,38 @@ struct Kernel
             }
             else if constexpr (kPingPong)
             {
-                Access::Write(mainL, FeedbackPathStage<F>(MainLineInput<F.TapMode>(m.Left(xL, xR), mR, fb), mL));
-                Access::Write(mainR, FeedbackPathStage<F>(MainLineInput<F.TapMode>(m.Right(xL, xR), mL, fb), mR));
+                Access::Write(mainL, Feed<F>(stage, lineML, MainLineInput<F.TapMode>(m.Left(xL, xR), mR, fb), mL));
+                Access::Write(mainR, Feed<F>(stage, lineMR, MainLineInput<F.TapMode>(m.Right(xL, xR), mL, fb), mR));
                 outL[i] += mL;
                 outR[i] += mR;
             }
             else
             {
-                Access::Write(mainL, FeedbackPathStage<F>(MainLineInput<F.TapMode>(xL, mL, fb), mL));
-                Access::Write(mainR, FeedbackPathStage<F>(MainLineInput<F.TapMode>(xR, mR, fb), mR));
+                Access::Write(mainL, Feed<F>(stage, lineML, MainLineInput<F.TapMode>(xL, mL, fb), mL));
+                Access::Write(mainR, Feed<F>(stage, lineMR, MainLineInput<F.TapMode>(xR, mR, fb), mR));
                 outL[i] += m.Left(mL, mR);
                 outR[i] += m.Right(mL, mR);
             }
+            stage.EndSample();
             v.Advance();
         }
+        tap.m_FreezeLevel = stage.FreezeLevel();
     }
 
     // One channel of any other channel count: no panorama, no factor 2, no crossing (PingPong
-    // writes as Classic), no offset lines. Every channel starts the ramps afresh.
+    // writes as Classic), no offset lines. Every channel starts the ramps, the saturation amount
+    // and the Freeze level afresh from the values at entry; the level stored is the last
+    // channel's.
     template <bool Shuffle>
-    static void Channel(const YDelay::TapRamps& ramps, YDelay::TapEngine::Tap& tap, int32_t c, const float* in,
-                        float* out, int32_t start, int32_t count)
+    static void Channel(const YDelay::TapRamps& ramps, YDelay::TapEngine& engine, YDelay::TapEngine::Tap& tap,
+                        float entryFreezeLevel, int32_t c, const float* in, float* out, int32_t start, int32_t count)
     {
         // PingPong's line input is Classic's when nothing crosses.
         constexpr Form::Mode kLineMode = kPingPong ? Form::Mode::kClassic : F.TapMode;
         Values<F.Ramped> v(ramps);
+        FeedbackStage<F> stage = MakeFeedbackStage<F>(engine, ramps, tap, entryFreezeLevel);
+        const LineStates lineM = LineStates::Main(tap, c);
+        const LineStates lineS = LineStates::Shuffle(tap, c);
         YFractionalDelayLine& main = tap.m_MainLines[c];
         YFractionalDelayLine* shuffle = Shuffle ? &tap.m_ShuffleLines[c] : nullptr;
         const int32_t end = start + count;
@@ -219,17 +262,19 @@ struct Kernel
             if constexpr (Shuffle)
             {
                 const float s = Access::Read(*shuffle);
-                Access::Write(main, FeedbackPathStage<F>(MainLineInput<kLineMode>(x, s, fb), d));
-                Access::Write(*shuffle, FeedbackPathStage<F>(double(d) * fb, s));
+                Access::Write(main, Feed<F>(stage, lineM, MainLineInput<kLineMode>(x, s, fb), d));
+                Access::Write(*shuffle, Feed<F>(stage, lineS, double(d) * fb, s));
                 out[i] += float(double(s + d) * v.gainSquared);
             }
             else
             {
-                Access::Write(main, FeedbackPathStage<F>(MainLineInput<kLineMode>(x, d, fb), d));
+                Access::Write(main, Feed<F>(stage, lineM, MainLineInput<kLineMode>(x, d, fb), d));
                 out[i] += float(double(d) * v.gainSquared);
             }
+            stage.EndSample();
             v.Advance();
         }
+        tap.m_FreezeLevel = stage.FreezeLevel();
     }
 
     static void Run(YDelay& module, const YDelay::TapRamps& ramps, YDelay::TapEngine& engine, int32_t tapIndex,
@@ -242,17 +287,18 @@ struct Kernel
         if (channels == 2)
         {
             if (shuffle)
-                Stereo<true>(ramps, tap, inputs, outputs, start, count);
+                Stereo<true>(ramps, engine, tap, inputs, outputs, start, count);
             else
-                Stereo<false>(ramps, tap, inputs, outputs, start, count);
+                Stereo<false>(ramps, engine, tap, inputs, outputs, start, count);
             return;
         }
+        const float entryFreezeLevel = tap.m_FreezeLevel;
         for (int32_t c = 0; c < channels; ++c)
         {
             if (shuffle)
-                Channel<true>(ramps, tap, c, inputs[c], outputs[c], start, count);
+                Channel<true>(ramps, engine, tap, entryFreezeLevel, c, inputs[c], outputs[c], start, count);
             else
-                Channel<false>(ramps, tap, c, inputs[c], outputs[c], start, count);
+                Channel<false>(ramps, engine, tap, entryFreezeLevel, c, inputs[c], outputs[c], start, count);
         }
     }
 };

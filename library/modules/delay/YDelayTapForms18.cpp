@@ -1,0 +1,8 @@
+// The tap loop's forms with ramped parameters, Classic mode, the left offset line.
+#include "modules/delay/YDelayTapFormUnit.h"
+
+// Compiled with the Default twin block.
+extern template void YDelay::ProcessTap<YDelayTapSharedLoop(14)>(
+    YDelay&, const YDelay::TapRamps&, YDelay::TapEngine&, int32_t, float* const*, float* const*, int32_t, int32_t);
+
+constinit const YDelayTapFormTable kDelayTapForms18 = YDelayTapFormUnit<18>();
