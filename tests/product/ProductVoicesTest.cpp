@@ -104,7 +104,8 @@ TEST(ProductVoices, TransposeBanksMoveTheCorrectedVoiceByTheirSemitones)
 
 // Strongest spectral peaks near the asked frequencies (within 60 cents) of the output's steady
 // part: frequency (parabolic interpolation on a 4-times zero-padded Hann spectrum) and level in
-// dB; level -300 where no peak is near.
+// dB, level -300 where no peak is near; then the power-weighted centre of the peaks there within
+// 30 dB of the strongest (an ensemble of detuned voices).
 const char* const kPeaks = R"PY(
 import sys
 import numpy as np
@@ -121,17 +122,22 @@ peaks, _ = find_peaks(db)
 for t in targets:
     near = peaks[np.abs(1200.0 * np.log2(f[peaks] / t)) < 60.0]
     if len(near) == 0:
-        print(0.0, -300.0)
+        print(0.0, -300.0, 0.0)
         continue
-    k = near[np.argmax(db[near])]
-    a, b, c = db[k - 1], db[k], db[k + 1]
-    p = 0.5 * (a - c) / (a - 2.0 * b + c)
-    print(f[k] + p * (f[1] - f[0]), b - 0.25 * (a - c) * p)
+    def refined(k):
+        a, b, c = db[k - 1], db[k], db[k + 1]
+        p = 0.5 * (a - c) / (a - 2.0 * b + c)
+        return f[k] + p * (f[1] - f[0]), b - 0.25 * (a - c) * p
+    hz, level = refined(near[np.argmax(db[near])])
+    ensemble = [refined(k) for k in near if db[k] > level - 30.0]
+    power = np.array([10.0 ** (l / 10.0) for _, l in ensemble])
+    centre = np.exp2(np.sum(power * np.log2([h for h, _ in ensemble])) / np.sum(power))
+    print(hz, level, centre)
 )PY";
 
 struct Peak
 {
-    double hz = 0.0, db = -300.0;
+    double hz = 0.0, db = -300.0, centre = 0.0;
 };
 
 std::vector<Peak> PeaksNear(const std::vector<float>& x, size_t from, size_t to, const std::vector<double>& targets)
@@ -144,20 +150,29 @@ std::vector<Peak> PeaksNear(const std::vector<float>& x, size_t from, size_t to,
     std::vector<Peak> peaks;
     if (r.status != 0) return peaks;
     for (const auto& row : ParseRows(r.out))
-        if (row.size() == 2) peaks.push_back({row[0], row[1]});
+        if (row.size() == 3) peaks.push_back({row[0], row[1], row[2]});
     return peaks;
 }
 
 // "Transpose" at "0", so that the main voice is the corrected voice on A3; the second voice then
 // sits at the macros' interval from it: "Deper Octave" and "High Octave" move it by one octave.
-// Off, nothing sounds there.
+// Off, nothing sounds there. The second voice's path is "Harmonizer 2" into the second row, then
+// "Unison 1" on that row, switched with the second voice while "Key follow" is on (as built in),
+// and "Mixer 1" back into the first row. With "Key follow" off the second voice is the
+// harmonizer's alone, at the interval within 5 cents; with it on, the unison makes it an ensemble
+// of voices detuned around the interval (the unison's own pitch variation), whose centre is
+// checked.
+constexpr Steinberg::Vst::ParamID kKeyFollow = 31;
+
 TEST(ProductVoices, SecondVoiceSoundsAtItsTransposeAndOctave)
 {
     struct Case
     {
-        bool on;
+        bool on, keyFollow;
         int semitones, octaves;
-    } cases[] = {{true, 4, 0}, {true, -5, 0}, {true, 4, -1}, {true, 4, 1}, {true, -5, 1}, {false, 4, 0}};
+    } cases[] = {{true, false, 4, 0},  {true, false, -5, 0}, {true, false, 4, -1}, {true, false, 4, 1},
+                 {true, false, -5, 1}, {false, false, 4, 0}, {true, true, 4, 0},   {true, true, -5, 0},
+                 {false, true, 4, 0}};
     const std::vector<float> voice = Vowel(2.5);
     const double main = NoteHz(kNote);
     for (const Case& c : cases)
@@ -166,23 +181,24 @@ TEST(ProductVoices, SecondVoiceSoundsAtItsTransposeAndOctave)
         host.Set(kTranspose, TransposeBank(0));
         host.Set(kSecondVoiceTranspose, SecondVoiceSemitones(c.semitones));
         host.Set(kSecondVoiceOctave, SecondVoiceOctave(c.octaves));
+        if (!c.keyFollow) host.Set(kKeyFollow, 0.0);
         if (c.on) host.Set(kSecondVoiceOn, 1.0);
         const std::vector<float> out = host.Render(voice, voice, {512})[0];
-        // The second voice's path: "Harmonizer 2" into the second row, "Unison 1" on it (switched
-        // with the second voice while "Key follow" is on, as built in), "Mixer 1" back into the
-        // first row.
-        for (const char* slot : {"Harmonizer 2", "Unison 1", "Mixer 1"})
-            EXPECT_EQ(Slot(host.Product(), slot).GetEnabled().Get(), c.on) << slot << ", " << c.semitones;
+        const std::string what = std::string(c.on ? "on" : "off") + (c.keyFollow ? ", key follow, " : ", ") +
+                                 std::to_string(c.semitones) + " semitones, " + std::to_string(c.octaves) + " octaves";
+        for (const char* slot : {"Harmonizer 2", "Mixer 1"})
+            EXPECT_EQ(Slot(host.Product(), slot).GetEnabled().Get(), c.on) << slot << ", " << what;
+        EXPECT_EQ(Slot(host.Product(), "Unison 1").GetEnabled().Get(), c.on && c.keyFollow) << what;
         const int interval = c.semitones + 12 * c.octaves;
         const double second = main * std::exp2(interval / 12.0);
         const std::vector<Peak> peaks =
             PeaksNear(out, size_t(1.25 * kRate), size_t(2.5 * kRate), {main, second, second / 2.0});
         ASSERT_EQ(peaks.size(), 3u) << "the scipy script failed";
-        const std::string what = std::string(c.on ? "on" : "off") + ", " + std::to_string(c.semitones) +
-                                 " semitones, " + std::to_string(c.octaves) + " octaves";
-        std::printf("Second voice %-28s main %8.3f Hz %6.1f dB, second %8.3f Hz %6.1f dB, %+9.2f cents\n",
+        std::printf("Second voice %-40s main %8.3f Hz %6.1f dB, second %8.3f Hz %6.1f dB, %+9.2f cents, centre "
+                    "%+9.2f cents\n",
                     what.c_str(), peaks[0].hz, peaks[0].db, peaks[1].hz, peaks[1].db,
-                    peaks[1].hz > 0.0 ? CentsBetween(peaks[1].hz, peaks[0].hz) : 0.0);
+                    peaks[1].hz > 0.0 ? CentsBetween(peaks[1].hz, peaks[0].hz) : 0.0,
+                    peaks[1].centre > 0.0 ? CentsBetween(peaks[1].centre, peaks[0].hz) : 0.0);
         ASSERT_GT(peaks[0].db, -40.0) << what << ": the main voice is there";
         EXPECT_NEAR(CentsBetween(peaks[0].hz, main), 0.0, 5.0) << what;
         if (!c.on)
@@ -191,7 +207,10 @@ TEST(ProductVoices, SecondVoiceSoundsAtItsTransposeAndOctave)
             continue;
         }
         ASSERT_GT(peaks[1].db, peaks[0].db - 20.0) << what << ": the second voice is there";
-        EXPECT_NEAR(CentsBetween(peaks[1].hz, peaks[0].hz), 100.0 * interval, 5.0) << what;
+        if (c.keyFollow)
+            EXPECT_NEAR(CentsBetween(peaks[1].centre, peaks[0].hz), 100.0 * interval, 10.0) << what;
+        else
+            EXPECT_NEAR(CentsBetween(peaks[1].hz, peaks[0].hz), 100.0 * interval, 5.0) << what;
         // A voice an octave lower than asked has a harmonic where the asked one would sound: its
         // fundamental, an octave below, must be missing.
         EXPECT_LT(peaks[2].db, peaks[1].db - 25.0) << what << ": a fundamental an octave below the second voice";
@@ -239,10 +258,12 @@ std::vector<float> WanderingVowel(double seconds)
 
 // The latency the host reads is the delay the output shows: at the defaults (the first harmonizer
 // transposing by +2), at the ends of "Transpose", and with the second voice mixed in (its
-// harmonizer adds a frame, the main row waits for it). Two voices at different pitches beat in the
-// envelope of their sum, so each row of the mixer is also measured alone (its input soloed). The
-// bank "0" bypasses the first harmonizer, whose exact latency clicks show elsewhere: that row shows
-// how close the measure comes (within a few samples; a frame's hop is 512).
+// harmonizer and, with "Key follow" on, the unison add their frames; the main row waits for
+// them). Two voices at different pitches beat in the envelope of their sum, so each row of the
+// mixer is also measured alone (its input soloed). The unison's voices are delayed against each
+// other on purpose (its "Delay" panel), so its row is measured with "Key follow" off. The bank "0"
+// bypasses the first harmonizer, whose exact latency clicks show elsewhere: that row shows how
+// close the measure comes (within a few samples; a frame's hop is 512).
 TEST(ProductVoices, ReportedLatencyIsTheMeasuredDelay)
 {
     struct Setting
@@ -255,13 +276,19 @@ TEST(ProductVoices, ReportedLatencyIsTheMeasuredDelay)
         {"transpose 0", {{kTranspose, TransposeBank(0)}}, nullptr},
         {"transpose -12", {{kTranspose, TransposeBank(-12)}}, nullptr},
         {"transpose +12", {{kTranspose, TransposeBank(12)}}, nullptr},
-        {"second voice on", {{kSecondVoiceOn, 1.0}}, nullptr},
-        {"second voice +4, main row", {{kSecondVoiceOn, 1.0}, {kSecondVoiceTranspose, SecondVoiceSemitones(4)}},
+        {"second voice on, main row", {{kSecondVoiceOn, 1.0}}, "Mixer 1 - Input 1 - Solo"},
+        {"second voice on, key follow off", {{kKeyFollow, 0.0}, {kSecondVoiceOn, 1.0}}, nullptr},
+        {"second voice +4, key follow off, main row",
+         {{kKeyFollow, 0.0}, {kSecondVoiceOn, 1.0}, {kSecondVoiceTranspose, SecondVoiceSemitones(4)}},
          "Mixer 1 - Input 1 - Solo"},
-        {"second voice +4, second row", {{kSecondVoiceOn, 1.0}, {kSecondVoiceTranspose, SecondVoiceSemitones(4)}},
+        {"second voice +4, key follow off, second row",
+         {{kKeyFollow, 0.0}, {kSecondVoiceOn, 1.0}, {kSecondVoiceTranspose, SecondVoiceSemitones(4)}},
          "Mixer 1 - Input 2 - Solo"},
-        {"transpose -12, second voice -5, second row",
-         {{kSecondVoiceOn, 1.0}, {kTranspose, TransposeBank(-12)}, {kSecondVoiceTranspose, SecondVoiceSemitones(-5)}},
+        {"transpose -12, second voice -5, key follow off, second row",
+         {{kKeyFollow, 0.0},
+          {kSecondVoiceOn, 1.0},
+          {kTranspose, TransposeBank(-12)},
+          {kSecondVoiceTranspose, SecondVoiceSemitones(-5)}},
          "Mixer 1 - Input 2 - Solo"},
     };
     const std::vector<float> voice = WanderingVowel(3.0);
@@ -284,7 +311,7 @@ TEST(ProductVoices, ReportedLatencyIsTheMeasuredDelay)
         const std::vector<std::vector<double>> rows = ParseRows(r.out);
         ASSERT_EQ(rows.size(), 1u);
         ASSERT_EQ(rows[0].size(), 2u);
-        std::printf("Latency, %-44s reported %5d, measured %8.1f samples (envelope correlation %.3f)\n", s.name,
+        std::printf("Latency, %-58s reported %5d, measured %8.1f samples (envelope correlation %.3f)\n", s.name,
                     reported, rows[0][0], rows[0][1]);
         EXPECT_GT(rows[0][1], 0.9) << s.name;
         EXPECT_NEAR(rows[0][0], double(reported), 16.0) << s.name;
