@@ -1,8 +1,8 @@
 // The product's pitch macros heard at its output: "Transpose" moves the corrected voice by its
 // bank's semitones through "Harmonizer 1"; "Second voice ON" adds the second voice that
 // "Harmonizer 2" makes from the main row and "Mixer 1" mixes back, at the interval of "Second
-// voice transpose" and "Second Voice Octave"; and the latency the host reads is the one the audio
-// shows, at the defaults and with the second voice. Pitch by aubio's tracker, spectral peaks by
+// voice transpose" and "Second Voice Octave" (through "Unison 1" while "Key follow" is on); and the
+// latency the host reads is the one the audio shows, at the defaults and with the second voice. Pitch by aubio's tracker, spectral peaks by
 // scipy, envelope timing by numpy.
 #include "ProductHost.h"
 
@@ -22,17 +22,12 @@ using namespace product_test;
 
 constexpr double kRate = 48000.0;
 constexpr Steinberg::Vst::ParamID kTranspose = 6, kSecondVoiceOn = 10, kSecondVoiceTranspose = 11,
-                                  kSecondVoiceOctave = 12;
+                                  kSecondVoiceOctave = 12, kKeyFollow = 31;
 constexpr double kNote = 57.0;  // A3: the corrector leaves a voice on it where it is
 
-// "Transpose" has 25 banks, "-12" to "+12": bank k sits at k / 24.
-double TransposeBank(int semitones)
-{
-    return double(semitones + 12) / 24.0;
-}
-
-// "Second voice transpose" steps through -12 to +12 semitones over its whole range.
-double SecondVoiceSemitones(int semitones)
+// Both "Transpose" (25 banks, "-12" to "+12") and "Second voice transpose" (25 steps) span -12 to
+// +12 semitones over their whole range.
+double Semitones(int semitones)
 {
     return double(semitones + 12) / 24.0;
 }
@@ -71,7 +66,7 @@ TEST(ProductVoices, TransposeBanksMoveTheCorrectedVoiceByTheirSemitones)
         Steinberg::String128 text = {};
         host.Adapter().getParamStringByValue(kTranspose, builtIn, text);
         EXPECT_EQ(std::u16string(text), u"+2");
-        EXPECT_NEAR(builtIn, TransposeBank(2), 0.5 / 24.0);
+        EXPECT_NEAR(builtIn, Semitones(2), 0.5 / 24.0);
     }
     struct Bank
     {
@@ -86,7 +81,7 @@ TEST(ProductVoices, TransposeBanksMoveTheCorrectedVoiceByTheirSemitones)
     for (const Bank& b : banks)
     {
         ProductHost host;
-        if (b.set) host.Set(kTranspose, TransposeBank(b.semitones));
+        if (b.set) host.Set(kTranspose, Semitones(b.semitones));
         const std::vector<float> out = host.Render(voice, voice, {512})[0];
         EXPECT_EQ(Slot(host.Product(), "Harmonizer 1").GetPlugin()->IsBypassed(), b.bypassed) << b.name;
         const std::string wav = folder / "out.wav";
@@ -162,8 +157,6 @@ std::vector<Peak> PeaksNear(const std::vector<float>& x, size_t from, size_t to,
 // harmonizer's alone, at the interval within 5 cents; with it on, the unison makes it an ensemble
 // of voices detuned around the interval (the unison's own pitch variation), whose centre is
 // checked.
-constexpr Steinberg::Vst::ParamID kKeyFollow = 31;
-
 TEST(ProductVoices, SecondVoiceSoundsAtItsTransposeAndOctave)
 {
     struct Case
@@ -178,8 +171,8 @@ TEST(ProductVoices, SecondVoiceSoundsAtItsTransposeAndOctave)
     for (const Case& c : cases)
     {
         ProductHost host;
-        host.Set(kTranspose, TransposeBank(0));
-        host.Set(kSecondVoiceTranspose, SecondVoiceSemitones(c.semitones));
+        host.Set(kTranspose, Semitones(0));
+        host.Set(kSecondVoiceTranspose, Semitones(c.semitones));
         host.Set(kSecondVoiceOctave, SecondVoiceOctave(c.octaves));
         if (!c.keyFollow) host.Set(kKeyFollow, 0.0);
         if (c.on) host.Set(kSecondVoiceOn, 1.0);
@@ -273,22 +266,22 @@ TEST(ProductVoices, ReportedLatencyIsTheMeasuredDelay)
         const char* solo;  // a mixer input heard alone, or none
     } settings[] = {
         {"defaults", {}, nullptr},
-        {"transpose 0", {{kTranspose, TransposeBank(0)}}, nullptr},
-        {"transpose -12", {{kTranspose, TransposeBank(-12)}}, nullptr},
-        {"transpose +12", {{kTranspose, TransposeBank(12)}}, nullptr},
+        {"transpose 0", {{kTranspose, Semitones(0)}}, nullptr},
+        {"transpose -12", {{kTranspose, Semitones(-12)}}, nullptr},
+        {"transpose +12", {{kTranspose, Semitones(12)}}, nullptr},
         {"second voice on, main row", {{kSecondVoiceOn, 1.0}}, "Mixer 1 - Input 1 - Solo"},
         {"second voice on, key follow off", {{kKeyFollow, 0.0}, {kSecondVoiceOn, 1.0}}, nullptr},
         {"second voice +4, key follow off, main row",
-         {{kKeyFollow, 0.0}, {kSecondVoiceOn, 1.0}, {kSecondVoiceTranspose, SecondVoiceSemitones(4)}},
+         {{kKeyFollow, 0.0}, {kSecondVoiceOn, 1.0}, {kSecondVoiceTranspose, Semitones(4)}},
          "Mixer 1 - Input 1 - Solo"},
         {"second voice +4, key follow off, second row",
-         {{kKeyFollow, 0.0}, {kSecondVoiceOn, 1.0}, {kSecondVoiceTranspose, SecondVoiceSemitones(4)}},
+         {{kKeyFollow, 0.0}, {kSecondVoiceOn, 1.0}, {kSecondVoiceTranspose, Semitones(4)}},
          "Mixer 1 - Input 2 - Solo"},
         {"transpose -12, second voice -5, key follow off, second row",
          {{kKeyFollow, 0.0},
           {kSecondVoiceOn, 1.0},
-          {kTranspose, TransposeBank(-12)},
-          {kSecondVoiceTranspose, SecondVoiceSemitones(-5)}},
+          {kTranspose, Semitones(-12)},
+          {kSecondVoiceTranspose, Semitones(-5)}},
          "Mixer 1 - Input 2 - Solo"},
     };
     const std::vector<float> voice = WanderingVowel(3.0);
