@@ -1,8 +1,11 @@
-// What several benchmarks share: a host interface that answers nothing, and one second of a sung
-// "ah" 30 cents above A3 at 48 kHz, so that a pitch corrector corrects all the time.
+// What several benchmarks share: a host interface that answers nothing, one second of a sung
+// "ah" 30 cents above A3 at 48 kHz, so that a pitch corrector corrects all the time, and the
+// seconds-of-audio-per-second counter.
 #pragma once
 
 #include "plugin/YAudioPluginInterface.h"
+
+#include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <numbers>
@@ -38,5 +41,11 @@ inline std::vector<float> Voice()
         v[i] = float(0.1 * s);
     }
     return v;
+}
+// The "audio_s_per_s" counter: `samples` at `rate` processed once per iteration.
+inline void ReportAudioRate(benchmark::State& state, size_t samples, double rate)
+{
+    state.counters["audio_s_per_s"] =
+        benchmark::Counter(double(samples) / rate * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 }  // namespace bench

@@ -18,7 +18,6 @@ const char* const kDistortionPaths[] = {"Amp simulator - Drive", "Output gain", 
 const char* const kVelmoraPaths[] = {"Automatic tuning - Depth", "Automatic tuning - Speed", "Effects - Keep formants",
                                      "Effects - Formant shift", "Detector - Stabilization", "C", "C#", "D", "D#", "E",
                                      "F", "F#", "G", "G#", "A", "A#", "B", nullptr};
-const char* const kUnisonPaths[] = {"Harmonizer - Type", "Harmonizer - Scale", "Voicing 1 - Interval 1", nullptr};
 const char* const kNoPaths[] = {nullptr};
 
 struct TypeRow
@@ -53,8 +52,8 @@ const TypeRow kTypes[] = {
     {"Velmora", "", "", "Spectral", 1, 1, kVelmoraPaths, nullptr},
     {"Harmoni", "Harmonizer", "", "Spectral", 1, 1, kNoPaths, nullptr},
     {"HarmMB", "HarmonizerMB", "", "Spectral", 2, 1, kNoPaths, nullptr},
-    {"Unison", "", "", "Spectral", 1, 1, kUnisonPaths, nullptr},
-    {"UnisonEx", "", "", "Spectral", 1, 1, kUnisonPaths, nullptr},
+    {"Unison", "", "", "Spectral", 1, 1, kNoPaths, nullptr},
+    {"UnisonEx", "", "", "Spectral", 1, 1, kNoPaths, nullptr},
     {"Vibrato", "", "", "Spectral", 1, 1, kNoPaths, nullptr},
     {"VibratoMB", "", "", "Spectral", 2, 1, kNoPaths, nullptr},
     {"Feedback", "", "", "Building blocks", 1, 1, kNoPaths, nullptr},

@@ -22,6 +22,7 @@
 #include "modules/mixer/YMixer.h"
 #include "modules/ratio/YRatio.h"
 #include "modules/ratio/YRatioMB.h"
+#include "modules/unison/YSpectralUnison.h"
 
 void YRegisterBuiltModules()
 {
@@ -43,6 +44,8 @@ void YRegisterBuiltModules()
     YModuleRegistry::SetBuiltModuleFactory("Saturator", &YSaturator::Create);
     YModuleRegistry::SetBuiltModuleFactory("SatMB", &YSaturatorMB::Create);
     YModuleRegistry::SetBuiltModuleFactory("Feedback", &YFeedback::Create);
+    YModuleRegistry::SetBuiltModuleFactory("Unison", &YSpectralUnison::Create);
+    YModuleRegistry::SetBuiltModuleFactory("UnisonEx", &YSpectralUnison::CreateEx);
     YModuleRegistry::SetBuiltModuleFactory("Brisvn", &YBrisvane::Create);
     YModuleRegistry::SetBuiltModuleFactory("Mixer", &YMixer::Create);
     YModuleRegistry::SetBuiltModuleFactory("Harmoni", &YHarmonizer::Create);

@@ -741,8 +741,33 @@ bool YAudioPlugin::IsDeferredWorkPending()
 
 void YAudioPlugin::StopDeferredWorker() { m_Worker.reset(); }
 
+void YAudioPlugin::RequestSetup()
+{
+    if (YRealTimeScope::IsCurrentThread())
+    {
+        m_SetupAsked.store(true);
+        if (RequestDeferredWork(kDeferredInstanceSetup)) return;
+        m_SetupAsked.store(false);
+    }
+    RunRequestedSetup();
+}
+
+void YAudioPlugin::RunRequestedSetup()
+{
+    const int32_t latency = GetLatency();
+    Setup();
+    if (GetLatency() != latency) m_Events[kEventLatencyChanged].ExecuteImmediately(YEventValue());
+}
+
 void YAudioPlugin::RunDeferredWork(uint32_t bits)
 {
+    if (bits & kDeferredInstanceSetup)
+        YCatchConvention("YAudioPlugin::RunDeferredWork", [&] {
+            std::vector<YAudioPlugin*> instances;
+            CollectInstances(instances);
+            for (YAudioPlugin* instance : instances)
+                if (instance->m_SetupAsked.exchange(false)) instance->RunRequestedSetup();
+        });
     if (bits & kDeferredLatencyUpdate) YCatchConvention("YAudioPlugin::RunDeferredWork", [&] { ApplyLatencyChange(); });
     if (!(bits & (kDeferredCommands | kDeferredReports))) return;
     // Both concern every instance inside this one: each has its own queues.

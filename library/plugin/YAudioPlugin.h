@@ -242,6 +242,7 @@ public:
     static constexpr uint32_t kDeferredLatencyUpdate = 0x02; // the latency changed
     static constexpr uint32_t kDeferredCommands = 0x04;      // program changes for the editor's queue
     static constexpr uint32_t kDeferredReports = 0x08;       // a full queue refused entries
+    static constexpr uint32_t kDeferredInstanceSetup = 0x10; // instances asked for their set-up
     // Any thread (on the host's audio thread it neither waits nor allocates): hands the work to
     // the outermost instance's worker. False when that instance has no worker (before its first
     // set-up, offline, or after Uninitialize): the caller then does the work itself.
@@ -259,6 +260,12 @@ public:
     bool RequestCommandDelivery() override { return RequestDeferredWork(kDeferredCommands); }
     // Host audio thread: the worker logs what the full queue refused (ReportRefusedEntries).
     bool RequestRefusalReport() override { return RequestDeferredWork(kDeferredReports); }
+    // Any thread: runs this instance's Setup (for a setting that resizes its buffers or frames)
+    // and, when that changed its latency, its latency-changed event. On the host's audio thread,
+    // where Setup would allocate and wait for locks, the outermost instance's worker does both
+    // later, while the blocks run on with the old set-up; elsewhere, and without a worker, they
+    // run at once.
+    void RequestSetup();
     // Host main or editor thread (the editor's tick, the adapter's timer), never the audio thread:
     // hands to the host and the undo history what this instance and every instance inside it
     // left for this thread (the MIDI hook's values, YInstanceMIDIHook::DeliverReports; program
@@ -725,6 +732,10 @@ private:
     std::vector<LatencyLine> m_AuditionLines;
     int32_t m_ReportedLatency = 0;
     std::atomic<int32_t> m_LatencyCheckCountdown{-1};
+    // Setup, then the latency-changed event when the latency moved (RequestSetup's work).
+    void RunRequestedSetup();
+    // Set by RequestSetup on the audio thread until the worker has run the set-up.
+    std::atomic<bool> m_SetupAsked{false};
     // The outermost instance's worker thread, started by its first set-up on a thread that is not
     // the host's audio thread.
     std::unique_ptr<YInstanceWorker> m_Worker;

@@ -128,7 +128,14 @@ public:
         ++rebuildCount;
         notifiedRebuildCount += notify ? 1 : 0;
     }
-    void ResetBasic() override { ++resetCount; }
+    // The latency a reset gives the instance (-1: it keeps its own), as a module whose frames
+    // follow a setting.
+    int32_t latencyAfterReset = -1;
+    void ResetBasic() override
+    {
+        ++resetCount;
+        if (latencyAfterReset >= 0) latency = latencyAfterReset;
+    }
     void OnInstanceCommand(int32_t low, int32_t high) override { commands.emplace_back(low, high); }
     void RelayoutEditor() override { ++relayoutCount; }
     void UpdateEditorContents() override { ++refreshCount; }

@@ -1,5 +1,6 @@
 #include "PluginTestFixtures.h"
 
+#include "core/YLockWait.h"
 #include "plugin/YPluginClock.h"
 #include "support/AllocationCounter.h"
 #include "support/LockWaitCounter.h"
@@ -251,6 +252,40 @@ TEST_F(PluginFixture, DeferredLatencyCheckReachesTheHost)
     EXPECT_EQ(adapter.latencies.back(), 256);
     EXPECT_EQ(adapter.latencyThreads.back(), std::this_thread::get_id());
     EXPECT_FALSE(adapter.IsLatencyPending());
+}
+
+// A set-up asked for on the audio thread waits for the worker, which runs it with the latency
+// re-check; asked for elsewhere it runs at once.
+TEST_F(PluginFixture, AnAskedSetUpLeavesTheAudioThread)
+{
+    plugin->SetSleepOnSilence(false);
+    Start();
+    Block b(480);
+    Run(b);
+    const int32_t before = plugin->resetCount;
+    plugin->latencyAfterReset = 128;
+    {
+        YRealTimeScope audio;
+        LockWaitCounter waits;
+        AllocationCounter allocations;
+        plugin->RequestSetup();
+        EXPECT_EQ(waits.Count(), 0);
+        EXPECT_EQ(allocations.Count(), 0);
+        EXPECT_EQ(plugin->resetCount, before);
+    }
+    plugin->WaitForDeferredWork();
+    EXPECT_EQ(plugin->resetCount, before + 1);
+    // The latency-changed event armed the re-check, which the next block hands on.
+    EXPECT_EQ(plugin->GetLatencyCheckCountdown(), 0);
+    Run(b);
+    plugin->WaitForDeferredWork();
+    EXPECT_EQ(plugin->GetStoredLatency(), 128);
+
+    EXPECT_LT(plugin->GetLatencyCheckCountdown(), 0);
+    // At once off the audio thread; the latency stayed, so no re-check is armed.
+    plugin->RequestSetup();
+    EXPECT_EQ(plugin->resetCount, before + 2);
+    EXPECT_LT(plugin->GetLatencyCheckCountdown(), 0);
 }
 
 // Without an open editor nothing ticks on the host's UI thread: the worker tells the host itself,

@@ -181,7 +181,11 @@ TEST(ProductHostSwitches, ModuleSwitchesNeitherDropAudioNorClick)
         // Switched on, the module sounds only after this many seconds: the doubler's voices are
         // read from delays of 15 to 50 ms, so its lines must fill with the tone first.
         double settles = 0.0;
-    } switches[] = {{"Hipass", 2},           {"Second voice ON", 10, true}, {"Stereo Voice On", 14, true, 0.25},
+        // Switched on, the module adds detuned copies of the tone (the second voice's unison
+        // voices), which beat against it: while it is on the level holds over 50 ms windows, in
+        // which a beat no longer reads as a gap.
+        bool beats = false;
+    } switches[] = {{"Hipass", 2},           {"Second voice ON", 10, true, 0.0, true}, {"Stereo Voice On", 14, true, 0.25},
                     {"Distorion ON", 15, true}, {"Delay ON", 18},     {"Reverb ON", 23}};
     const size_t n = size_t(kRate), half = n / 2, ms = size_t(kRate / 1000.0);
     std::vector<float> tone(n);
@@ -223,10 +227,14 @@ TEST(ProductHostSwitches, ModuleSwitchesNeitherDropAudioNorClick)
             // once the new latency has passed. A module that sounds only after it settled (the
             // doubler) is heard again after that.
             const bool latencyMoved = host.Latency() != latencyBefore;
-            for (size_t w = from; w + ms <= half; w += ms) ASSERT_GE(Rms(out, w, ms), 0.5 * usual) << what << " at " << w;
+            const size_t before = !on && s.beats ? 50 * ms : ms;
+            for (size_t w = from; w + before <= half; w += before)
+                ASSERT_GE(Rms(out, w, before), 0.5 * usual) << what << " at " << w;
             const size_t quiet = on ? size_t(s.settles * kRate) : 0;
             const size_t resume = (latencyMoved ? half + size_t(std::max(host.Latency(), latencyBefore)) + size_t(0.1 * kRate) : half) + quiet;
-            for (size_t w = resume; w + ms <= n; w += ms) ASSERT_GE(Rms(out, w, ms), 0.5 * usual) << what << " at " << w;
+            const size_t after = on && s.beats ? 50 * ms : ms;
+            for (size_t w = resume; w + after <= n; w += after)
+                ASSERT_GE(Rms(out, w, after), 0.5 * usual) << what << " at " << w;
             if (s.changesWaveform || latencyMoved) continue;
             for (size_t i = half; i < n; ++i) ASSERT_LE(std::fabs(out[i] - out[i - 1]), 1.05 * largestStep) << what << " at " << i;
         }
