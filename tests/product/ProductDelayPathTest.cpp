@@ -3,7 +3,8 @@
 // band-pass at its defaults passes the signal unchanged, the impulse response of "Delay 1" at its
 // defaults through the slots after it equals a plain model of the two-tap delay (numpy,
 // tests/modules/oracles/delay_path.py), and with its sync panel on the "Length" and "Type" banks
-// set its delay to half the synchronised period.
+// set its delay to half the synchronised period. With "Delay 1"'s low-pass section in its feedback
+// path the echoes lose high end repeat by repeat (scipy), and Freeze holds them at a constant level.
 #include "ProductTestSupport.h"
 
 #include "engine/YAudioPluginModular.h"
@@ -11,6 +12,8 @@
 #include "modules/YSaturator.h"
 #include "modules/YVibrato.h"
 #include "modules/delay/YDelay.h"
+#include "modules/delay/YDelayFeedback.h"
+#include "modules/delay/YDelayTapEngine.h"
 #include "modules/feedback/YFeedback.h"
 #include "plugin/YTransportInfo.h"
 #include "support/AubioPitch.h"
@@ -21,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -217,10 +221,11 @@ std::vector<std::pair<size_t, double>> Echoes(const std::vector<double>& respons
     return echoes;
 }
 
-std::vector<double> ModelResponse(const std::string& line)
+// The numbers an oracle script of tests/modules/oracles prints for `input`.
+std::vector<double> OracleNumbers(const std::string& name, const std::string& input)
 {
-    const std::string script = PathFromEnvironment("SIRELO_SOURCE_DIR") + "/tests/modules/oracles/delay_path.py";
-    const OracleResult r = RunOracle("/usr/bin/python3 '" + script + "'", line);
+    const std::string script = PathFromEnvironment("SIRELO_SOURCE_DIR") + "/tests/modules/oracles/" + name;
+    const OracleResult r = RunOracle("/usr/bin/python3 '" + script + "'", input);
     std::vector<double> response;
     std::istringstream in(r.out);
     for (double v; in >> v;) response.push_back(v);
@@ -256,7 +261,7 @@ TEST(ProductDelayPath, TheImpulseResponseOfTheDelayPathEqualsTheModel)
          << delay->m_Taps[0].m_Mode.Value().Get() << " " << delay->m_Taps[0].m_Panorama.GetTarget() << " " << n
          << " 0 " << height << " " << saturator->m_InputGain.GetTarget() << " " << saturator->m_OutputGain.GetTarget()
          << " " << saturator->m_DryWet.GetTarget() << "\n";
-    const std::vector<double> model = ModelResponse(line.str());
+    const std::vector<double> model = OracleNumbers("delay_path.py", line.str());
     ASSERT_EQ(model.size(), size_t(n)) << "python3 with numpy did not answer";
     const auto echoes = Echoes(model, 1e-4);
     ASSERT_EQ(echoes.size(), 4u);
@@ -325,6 +330,108 @@ TEST(ProductDelayPath, TheLengthAndTypeBanksSetHalfTheSyncPeriod)
             if (std::fabs(out[i]) > 0.05f) first = i;
         EXPECT_NEAR(double(first), double(expected), 1.0);
     }
+}
+
+// ---- the feedback path --------------------------------------------------------------------------
+
+// The delay path product (see DelayPathProduct: "Feedback 1" at input volume 1 and volume 0, the
+// vibrato slot off, since at its built-in input volume 0 the path is silent) with "Delay 1"'s
+// "Filter mode" on "Feedback filter" and its low-pass section at kCorner Hz; the high-pass stays
+// "Off". At defaults the section filters the input only, which the impulse test above covers.
+constexpr double kCorner = 2000.0;
+
+void SetDelayValue(YParameterDouble& parameter, double value)
+{
+    parameter.Value().Set(value);
+    parameter.SetTarget(value);
+    parameter.SetPrevious(value);
+    parameter.NotifyChanged();
+}
+
+std::unique_ptr<CustomPlugin> FeedbackFilterProduct()
+{
+    auto p = DelayPathProduct();
+    YDelay* delay = DelayOne(DelayPath(*p));
+    EXPECT_NE(delay, nullptr);
+    if (!delay) return p;
+    EXPECT_NE(delay->m_FilterMode.Value().Get(), int32_t(YDelay::kFeedbackFilter));
+    delay->m_FilterMode.Value().Set(YDelay::kFeedbackFilter);
+    delay->m_FilterMode.NotifyChanged();
+    SetDelayValue(delay->m_MaxFrequency, kCorner);
+    delay->RequestParameterUpdate();
+    // Two seconds of silence: the macros' settling dies away and the new settings apply.
+    PathImpulse(DelayPath(*p), 96000, 0.0f, 120.0);
+    return p;
+}
+
+// An impulse's echoes come every 100 ms, each through one more pass of the 2 kHz low-pass: the
+// share of an echo's energy above 2 kHz falls from echo to echo, as k passes of the section
+// predict (scipy).
+TEST(ProductDelayPath, AFeedbackFilterTakesHighEndFromEveryEcho)
+{
+    auto p = FeedbackFilterProduct();
+    YAudioPluginModular& path = DelayPath(*p);
+    YDelay* delay = DelayOne(path);
+    ASSERT_NE(delay, nullptr);
+    const YDelay::TapEngine& engine = delay->GetEngine();
+    EXPECT_TRUE(engine.m_FeedbackFilter);
+    EXPECT_TRUE(engine.m_LowPassOn);
+    EXPECT_FALSE(engine.m_HighPassOn);
+
+    constexpr int kSpacing = 4800, kEchoes = 4, kLead = 32;
+    const std::vector<float> out = PathImpulse(path, (kEchoes + 1) * kSpacing, 0.1f, 120.0);
+    std::ostringstream input;
+    input.precision(9);
+    input << kRate << " " << kSpacing << " " << kCorner << " " << YDelayFeedback::SectionQuality(delay->m_Resonance.GetTarget())
+          << " " << kEchoes << " " << kLead << "\n";
+    for (float v : out) input << v << "\n";
+    // Per echo: the measured share above the corner and the one k passes predict, in dB.
+    const std::vector<double> shares = OracleNumbers("delay_echo_spectra.py", input.str());
+    ASSERT_EQ(shares.size(), size_t(2 * kEchoes)) << "python3 with numpy and scipy did not answer";
+    for (size_t k = 0; k < size_t(kEchoes); ++k)
+    {
+        SCOPED_TRACE("echo " + std::to_string(k + 1));
+        EXPECT_NEAR(shares[2 * k], shares[2 * k + 1], 0.1);
+        if (k > 0)
+        {
+            EXPECT_LT(shares[2 * k], shares[2 * k - 2] - 2.0);
+        }
+    }
+}
+
+// Freeze on "Delay 1" after the first echo: after its 10 ms crossfade the line repeats what it
+// holds, so the path's output keeps its level (RMS per second within 0.01 dB) where the echoes
+// would otherwise fall by some 16 dB per repeat.
+TEST(ProductDelayPath, FreezeHoldsTheFilteredEchoes)
+{
+    auto p = FeedbackFilterProduct();
+    YAudioPluginModular& path = DelayPath(*p);
+    YDelay* delay = DelayOne(path);
+    ASSERT_NE(delay, nullptr);
+    // The impulse and 150 ms: the first echo has come out, the second is on its way round.
+    constexpr int kSpacing = 4800;
+    const std::vector<float> before = PathImpulse(path, 7168, 0.1f, 120.0);
+    double first = 0.0;
+    for (size_t i = kSpacing - 32; i < before.size(); ++i) first += double(before[i]) * before[i];
+    delay->m_Taps[0].m_Freeze.Set(true);
+    delay->m_Taps[0].m_Freeze.NotifyChanged();
+    constexpr int kSeconds = 4;
+    const std::vector<float> out = PathImpulse(path, (kSeconds + 1) * int(kRate), 0.0f, 120.0);
+    EXPECT_NEAR(delay->GetEngine().m_Taps[0].m_FreezeLevel, 1.0f, 1e-6f);
+    // Whole seconds after the first, each ten repeats of the 100 ms line: energy per repeat.
+    std::vector<double> levels;
+    for (int second = 1; second <= kSeconds; ++second)
+    {
+        double sum = 0.0;
+        for (int i = second * int(kRate); i < (second + 1) * int(kRate); ++i) sum += double(out[size_t(i)]) * out[size_t(i)];
+        levels.push_back(10.0 * std::log10(sum / (kRate / kSpacing)));
+    }
+    // Held, not faded: the frozen repeat is the second echo, one feedback (0.16, -16 dB) and one
+    // low-pass pass below the first; unfrozen, ten more repeats would have taken 160 dB off.
+    const double firstDb = 10.0 * std::log10(first);
+    EXPECT_LT(levels.front(), firstDb - 16.0);
+    EXPECT_GT(levels.front(), firstDb - 22.0);
+    for (double level : levels) EXPECT_NEAR(level, levels.front(), 0.01);
 }
 }  // namespace
 }  // namespace product_delay_path_test

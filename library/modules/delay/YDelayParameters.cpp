@@ -5,6 +5,7 @@
 
 #include "core/YCriticalSection.h"
 #include "modules/YModuleParameters.h"
+#include "modules/delay/YDelayFeedback.h"
 #include "modules/delay/YDelayTapEngine.h"
 #include "parameters/YStoreAttributes.h"
 
@@ -28,10 +29,6 @@ constexpr double kDelayDefaultGain = 0.707106781186;
 constexpr double kDelayDefaultSeconds = 0.1;
 constexpr double kDelayShuffleRange = 2.0;
 constexpr double kDelayLowestFrequency = 20.0, kDelayHighestFrequency = 20000.0;
-// The band-pass's quality: 0.1 + 0.8 x Resonance, rounded to single precision.
-constexpr double kDelayLowestQ = 0.1, kDelayQSpan = 0.8;
-// A section is on inside (21 Hz .. 19999 Hz) and below 0.499 of the rate.
-constexpr double kDelayHighPassFrom = 21.0, kDelayLowPassUpTo = 19999.0, kDelayNyquistShare = 0.499;
 
 // Colours of the controls (ARGB).
 constexpr uint32_t kDelayFilterColour = 0xff007f1bu;
@@ -272,20 +269,14 @@ void YDelay::ApplyParameterChanges()
     TapEngine& engine = *m_Engine;
     engine.SetOffsetLineLengths(*this);
 
-    const double fs = GetProcessingSampleRate();
-    const double low = m_MinFrequency.GetTarget(), high = m_MaxFrequency.GetTarget();
-    engine.m_HighPassOn = fs > 0.0 && low <= kDelayNyquistShare * fs && low >= kDelayHighPassFrom;
-    engine.m_LowPassOn = fs > 0.0 && high <= kDelayNyquistShare * fs && high <= kDelayLowPassUpTo;
-    engine.m_FeedbackFilter = m_FilterMode.Value().Get() == kFeedbackFilter;
-    if (!engine.m_HighPassOn && !engine.m_LowPassOn)
-    {
-        engine.m_FeedbackFilter = false;
-        return;
-    }
-    const double resonance = std::clamp(m_Resonance.GetTarget(), 0.0, 1.0);
-    const double q = double(float(kDelayLowestQ + kDelayQSpan * resonance));
-    if (engine.m_LowPassOn) engine.m_LowPass.SetFilter(YBiquadDesign::kLowPass, 0.0, high, fs, q);
-    if (engine.m_HighPassOn) engine.m_HighPass.SetFilter(YBiquadDesign::kHighPass, 0.0, low, fs, q);
+    // The feedback path's design rules decide which sections are on and design them; an unknown
+    // rate (0) leaves both off.
+    const YDelayFeedback::SectionSwitches on = YDelayFeedback::DesignSections(
+        engine.m_HighPass, engine.m_LowPass, m_MinFrequency.GetTarget(), m_MaxFrequency.GetTarget(),
+        m_Resonance.GetTarget(), GetProcessingSampleRate(), m_FilterMode.Value().Get() == kFeedbackFilter);
+    engine.m_HighPassOn = on.HighPassOn;
+    engine.m_LowPassOn = on.LowPassOn;
+    engine.m_FeedbackFilter = on.FeedbackFilter;
 }
 
 // ---- "Set delay by sync" -------------------------------------------------------------------------
