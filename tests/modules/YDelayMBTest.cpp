@@ -44,4 +44,19 @@ TEST(YDelayMB, TheEngineCreatesItUnderItsTypeName)
 {
     EXPECT_NE(dynamic_cast<YDelayMB*>(MakeFromRegistry("DelayMB").module.get()), nullptr);
 }
+
+// The bands start without dry signal whatever the container is called (the engine names it after
+// its product), while a single delay keeps its dry signal: the container's own "Dry" carries it.
+TEST(YDelayMB, ItsBandsStartWithoutDrySignal)
+{
+    for (const char* name : {"YDelayMB", "Sirelo"})
+    {
+        SCOPED_TRACE(name);
+        ModuleInstance<YDelayMB> k(48000.0, 2, name);
+        for (int32_t b = 0; b < k.module->GetBandProcessorCount(); ++b)
+            EXPECT_EQ(static_cast<YDelay&>(k.module->GetBandProcessor(b)).m_Dry.Value().Get(), 0.0) << b;
+    }
+    ModuleInstance<YDelay> single(48000.0, 2, "Sirelo");
+    EXPECT_EQ(single.module->m_Dry.Value().Get(), 1.0);
+}
 }  // namespace YDelayMBTest

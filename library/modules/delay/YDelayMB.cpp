@@ -23,5 +23,9 @@ std::unique_ptr<YAudioPlugin> YDelayMB::Create(const YAudioPluginDescriptor& des
 
 void YDelayMB::AddBandProcessors(int32_t count, const YAudioPluginDescriptor& descriptor)
 {
-    for (int32_t i = 0; i < count; ++i) AddBandProcessor(std::make_unique<YDelay>(descriptor));
+    // A delay made under the container's identifier starts without dry signal: the container's own
+    // "Dry" carries it once, whatever name the engine gave the container.
+    YAudioPluginDescriptor band = descriptor;
+    band.m_Name = YString("YDelayMB");
+    for (int32_t i = 0; i < count; ++i) AddBandProcessor(std::make_unique<YDelay>(band));
 }
