@@ -243,6 +243,9 @@ TEST(YSaturator, BlocksWithEveryParameterAutomatedAllocateNothingAndNeverWait)
         float* ip[2] = {in[0].data(), in[1].data()};
         float* op[2] = {out[0].data(), out[1].data()};
         m.ProcessAudio_Gate(ip, op, 256, nullptr);
+        // Steady blocks: the worker's latency pass after the set-up holds the instance's locks, and
+        // under the sanitizers on two cores it can still be running when the blocks start.
+        m.WaitForDeferredWork();
         int32_t companded = 0;
         AllocationCounter allocations;
         LockWaitCounter waits;
