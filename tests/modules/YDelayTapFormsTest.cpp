@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <set>
 #include <string>
@@ -26,8 +27,10 @@ using namespace delay_test_rig;
 using Form = YDelayTapForm;
 using Tap = YDelay::TapEngine::Tap;
 
-// A low rate keeps the reserved rings of the ~9000 delays this file makes small.
-constexpr double kRate = 8000.0;
+// A low rate keeps the reserved rings of the ~9000 delays this file makes small (each reserves
+// 10 s of every line; making and clearing them was most of this file's time, far more under the
+// address sanitizer).
+constexpr double kRate = 2000.0;
 
 // ---- the reference loop ------------------------------------------------------------------------
 float RefRead(YFractionalDelayLine& line, bool modern)
@@ -213,8 +216,8 @@ void Prepare(DelayRig& rig, const Form& f, bool shuffle)
     rig.Set(0, SettingsFor(f, shuffle, 150));
     rig.Run(Noise(rig.channels, 8, 9), 8);
     YDelay::TapEngine& e = rig.Engine();
-    e.m_HighPass.SetFilter(YBiquadDesign::kHighPass, 0.0, 400.0, kRate, 0.7);
-    e.m_LowPass.SetFilter(YBiquadDesign::kLowPass, 0.0, 3000.0, kRate, 0.9);
+    e.m_HighPass.SetFilter(YBiquadDesign::kHighPass, 0.0, 0.05 * kRate, kRate, 0.7);
+    e.m_LowPass.SetFilter(YBiquadDesign::kLowPass, 0.0, 0.375 * kRate, kRate, 0.9);
     Tap& tap = e.m_Taps[0];
     for (int32_t c = 0; c < rig.channels; ++c)
     {
@@ -253,7 +256,10 @@ std::string CompareLines(const YFractionalDelayLine& a, const YFractionalDelayLi
 {
     if (a.GetCapacity() != b.GetCapacity() || a.GetWritePos() != b.GetWritePos() || a.GetReadPos() != b.GetReadPos())
         return std::string(name) + ": positions differ; ";
-    if (a.GetCapacity() > 0 && Worst(a.GetBuffer(), b.GetBuffer(), a.GetCapacity()) > 1e-6)
+    // Most of a ring is the same bits in both; only rings that differ are compared sample by sample.
+    const size_t bytes = size_t(a.GetCapacity()) * sizeof(float);
+    if (bytes > 0 && std::memcmp(a.GetBuffer(), b.GetBuffer(), bytes) != 0 &&
+        Worst(a.GetBuffer(), b.GetBuffer(), a.GetCapacity()) > 1e-6)
         return std::string(name) + ": ring differs; ";
     return {};
 }
