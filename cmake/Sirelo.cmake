@@ -95,13 +95,18 @@ endfunction()
 # CTest, run from the source root with SIRELO_SOURCE_DIR set. Paths a test needs (modules it loads,
 # files it reads) go in here as environment variables, never as compile definitions, so that the
 # objects do not depend on where the tree is and a clone anywhere hits the compiler cache.
-# With SIRELO_TEST_PER_CASE every test case is a CTest test of its own, in a process of its own (the
-# plain build: cases cannot lean on each other's state); without it the binary runs all its cases in
-# one process (the sanitized build, where starting a process costs more than most cases) and writes
-# their results to test-results/<name>.xml in the build folder.
+# Each binary is one CTest test that writes its cases' results to test-results/ in the build folder.
+# With SIRELO_TEST_FORK_CASES (the plain build) the binary runs every case in a child forked before
+# any case ran (tests/support/TestMain.cpp): cases cannot lean on each other's state, and no case pays
+# a process start of its own, which had cost more CPU time than the plain cases themselves. Without
+# it the cases share one process (the sanitized build). With SIRELO_TEST_PER_CASE every case is a
+# CTest test of its own instead, in a process of its own (`ctest -R` per case, at that cost).
 function(sirelo_add_test_binary name)
   cmake_parse_arguments(A "" "" "ENVIRONMENT" ${ARGN})
   set(environment "SIRELO_SOURCE_DIR=${PROJECT_SOURCE_DIR}" ${A_ENVIRONMENT})
+  if(SIRELO_TEST_FORK_CASES)
+    list(APPEND environment SIRELO_TEST_FORK_CASES=1)
+  endif()
   if(NOT SIRELO_TEST_PER_CASE)
     add_test(NAME ${name} COMMAND ${name} --gtest_output=xml:${PROJECT_BINARY_DIR}/test-results/${name}.xml
              WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
@@ -128,7 +133,7 @@ function(sirelo_area_test name)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${name} ${sources})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-  target_link_libraries(${name} PRIVATE ${A_DEPS} YTestSupport GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
+  target_link_libraries(${name} PRIVATE ${A_DEPS} YTestSupport GTest::gtest GTest::gmock Threads::Threads)
   # Parsing GoogleTest and the standard headers took most of each test file's compile time: one
   # precompiled header, made once with the support tests (tests/support), serves every test binary.
   target_precompile_headers(${name} REUSE_FROM support_tests)

@@ -1,6 +1,7 @@
 #include "core/YRandom48.h"
 
 #include "platform/win32/Win32Time.h"
+#include "support/TestProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -118,11 +119,12 @@ TEST(YRandom48, NextInRange)
 
 namespace
 {
-// The process's start time in milliseconds since boot, from /proc/self/stat (field 22, in clock
-// ticks); -1 when it cannot be read.
+// The start time, in milliseconds since boot, of the process that loaded the library (the case may
+// run in a child forked later), from its /proc stat (field 22, in clock ticks); -1 when it cannot
+// be read.
 int64_t ProcessStartMilliseconds()
 {
-    std::ifstream in("/proc/self/stat");
+    std::ifstream in(LoadingProcessFolder() + "/stat");
     std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const size_t close = stat.rfind(')');
     if (close == std::string::npos) return -1;
