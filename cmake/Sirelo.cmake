@@ -103,7 +103,11 @@ endfunction()
 # CTest test of its own instead, in a process of its own (`ctest -R` per case, at that cost).
 function(sirelo_add_test_binary name)
   cmake_parse_arguments(A "" "" "ENVIRONMENT" ${ARGN})
-  set(environment "SIRELO_SOURCE_DIR=${PROJECT_SOURCE_DIR}" ${A_ENVIRONMENT})
+  # glibc's malloc asks for transparent huge pages where the kernel gives them on request: the
+  # cases make hundreds of instances whose reserved delay rings and queues (some 100 MB each) are
+  # cleared at set-up, and their page faults had been a third of the plain tests' CPU time. The
+  # sanitizers' allocator does not read it.
+  set(environment "SIRELO_SOURCE_DIR=${PROJECT_SOURCE_DIR}" ${A_ENVIRONMENT} GLIBC_TUNABLES=glibc.malloc.hugetlb=1)
   if(SIRELO_TEST_FORK_CASES)
     list(APPEND environment SIRELO_TEST_FORK_CASES=1)
   endif()
