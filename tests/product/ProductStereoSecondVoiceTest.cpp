@@ -58,16 +58,8 @@ TEST(ProductStereoSecondVoice, TheDoublerAndTheMixerSlotsAreTheRealModules)
 
 TEST(ProductStereoSecondVoice, StereoVoiceOnDecorrelatesTheChannelsAndOffLeavesThemIdentical)
 {
-    const char* const correlation = R"PY(
-import sys
-import numpy as np
-for pair in sys.stdin.read().strip().split('\n\n'):
-    l, r = (np.array([float(v) for v in line.split()]) for line in pair.split('\n'))
-    print(np.corrcoef(l, r)[0, 1])
-)PY";
-    std::ostringstream input;
-    char number[32];
     std::vector<double> identical;
+    std::vector<std::vector<std::vector<float>>> outputs;
     for (const bool on : {false, true})
     {
         ProductHost host;
@@ -76,22 +68,10 @@ for pair in sys.stdin.read().strip().split('\n\n'):
         double largest = 0.0;
         for (size_t i = 0; i < out[0].size(); ++i) largest = std::max(largest, double(std::fabs(out[0][i] - out[1][i])));
         identical.push_back(largest);
-        for (const auto& channel : out)
-        {
-            for (float v : channel)
-            {
-                std::snprintf(number, sizeof number, "%.9g ", double(v));
-                input << number;
-            }
-            input << '\n';
-        }
-        input << '\n';
+        outputs.push_back(out);
     }
     EXPECT_EQ(identical[0], 0.0) << "off: identical channels";
-    const PythonResult r = RunPython(correlation, input.str());
-    ASSERT_EQ(r.status, 0) << r.out;
-    std::vector<double> figures;
-    for (const auto& row : ParseRows(r.out)) figures.insert(figures.end(), row.begin(), row.end());
+    const std::vector<double> figures = ChannelCorrelations(outputs);
     ASSERT_EQ(figures.size(), 2u);
     std::printf("Correlation of the channels, stereo voice off %.4f, on %.4f\n", figures[0], figures[1]);
     EXPECT_GT(figures[0], 0.9999);

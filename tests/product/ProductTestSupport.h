@@ -10,11 +10,14 @@
 #include "runtime/YModule.h"
 
 #include "TestText.h"
+#include "../dsp/PythonOracle.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -102,4 +105,42 @@ inline void TransposeByNothing(CustomPlugin& p)
     // A fresh start, so that the quiet tone of the settling leaves nothing in the modules.
     p.Setup();
 }
+// numpy's correlation of the two channels of each stereo signal, from sample `from` on; empty
+// (with a failure added) when the script fails.
+inline std::vector<double> ChannelCorrelations(const std::vector<std::vector<std::vector<float>>>& signals,
+                                               size_t from = 0)
+{
+    const char* const script = R"PY(
+import sys
+import numpy as np
+for pair in sys.stdin.read().strip().split('\n\n'):
+    l, r = (np.array([float(v) for v in line.split()]) for line in pair.split('\n'))
+    print(np.corrcoef(l, r)[0, 1])
+)PY";
+    std::ostringstream input;
+    char number[32];
+    for (const auto& signal : signals)
+    {
+        for (const auto& channel : signal)
+        {
+            for (size_t i = from; i < channel.size(); ++i)
+            {
+                std::snprintf(number, sizeof number, "%.9g ", double(channel[i]));
+                input << number;
+            }
+            input << '\n';
+        }
+        input << '\n';
+    }
+    const PythonResult r = RunPython(script, input.str());
+    std::vector<double> figures;
+    if (r.status != 0)
+    {
+        ADD_FAILURE() << r.out;
+        return figures;
+    }
+    for (const auto& row : ParseRows(r.out)) figures.insert(figures.end(), row.begin(), row.end());
+    return figures;
+}
+
 }  // namespace product_test

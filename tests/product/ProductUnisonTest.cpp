@@ -170,17 +170,9 @@ TEST(ProductUnison, SecondVoiceOnSwitchesItOnWithItsLatency)
 // printed too.
 TEST(ProductUnison, RunningUnisonWidensTheSecondVoicesBus)
 {
-    const char* const correlation = R"PY(
-import sys
-import numpy as np
-for pair in sys.stdin.read().strip().split('\n\n'):
-    l, r = (np.array([float(v) for v in line.split()]) for line in pair.split('\n'))
-    print(np.corrcoef(l, r)[0, 1])
-)PY";
     constexpr double kRate = 48000.0;
     const std::vector<float> tone = SungTone(kRate, 2.5);
-    std::ostringstream input;
-    char number[32];
+    std::vector<std::vector<std::vector<float>>> outputs;
     for (const bool keyFollow : {false, true})
         for (const bool solo : {true, false})
         {
@@ -201,22 +193,10 @@ for pair in sys.stdin.read().strip().split('\n\n'):
                 ASSERT_NE(unison, nullptr);
                 EXPECT_NEAR(unison->m_Voices.Value().Get(), 4.0, 1e-9);
             }
-            // From 1 s on: the unison's frame and the switched slots have settled.
-            for (const auto& channel : out)
-            {
-                for (size_t i = size_t(kRate); i < channel.size(); ++i)
-                {
-                    std::snprintf(number, sizeof number, "%.9g ", double(channel[i]));
-                    input << number;
-                }
-                input << '\n';
-            }
-            input << '\n';
+            outputs.push_back(out);
         }
-    const PythonResult r = RunPython(correlation, input.str());
-    ASSERT_EQ(r.status, 0) << r.out;
-    std::vector<double> figures;
-    for (const auto& row : ParseRows(r.out)) figures.insert(figures.end(), row.begin(), row.end());
+    // From 1 s on: the unison's frame and the switched slots have settled.
+    const std::vector<double> figures = ChannelCorrelations(outputs, size_t(kRate));
     ASSERT_EQ(figures.size(), 4u);
     std::printf("Correlation of the channels: key follow off, second voice's bus %.4f, output %.4f; key follow on, "
                 "second voice's bus %.4f, output %.4f\n",
