@@ -104,7 +104,7 @@ endfunction()
 function(sirelo_add_test_binary name)
   cmake_parse_arguments(A "" "" "ENVIRONMENT" ${ARGN})
   # glibc's malloc asks for transparent huge pages where the kernel gives them on request: the
-  # cases make hundreds of instances whose reserved delay rings and queues (some 100 MB each) are
+  # cases make hundreds of instances whose reserved delay rings (tens of megabytes each) are
   # cleared at set-up, and their page faults had been a third of the plain tests' CPU time. The
   # sanitizers' allocator does not read it.
   set(environment "SIRELO_SOURCE_DIR=${PROJECT_SOURCE_DIR}" ${A_ENVIRONMENT} GLIBC_TUNABLES=glibc.malloc.hugetlb=1)
