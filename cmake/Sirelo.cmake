@@ -88,6 +88,9 @@ function(sirelo_test_compile_options name)
     if(CCACHE_PROGRAM)
       target_compile_options(${name} PRIVATE -fpch-preprocess)
     endif()
+  elseif(CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND CCACHE_PROGRAM)
+    # A clang precompiled header records its time of making, which ccache cannot hash.
+    target_compile_options(${name} PRIVATE -Xclang -fno-pch-timestamp)
   endif()
 endfunction()
 

@@ -6,6 +6,9 @@
 
 #include "core/YPowerOfTwo.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -34,13 +37,14 @@ public:
         const int wanted = YPowerOfTwoCapacity(n);
         if (wanted != m_Capacity)
         {
-            // Through the aligned operator new, so that allocation counters see it.
-            Block block(static_cast<T*>(::operator new(RoundedBytes(wanted), std::align_val_t(32))));
+            Block block(AllocateZeroed(wanted));
             const int keep = m_Count < n ? m_Count : n;
             if (keep > 0)
                 std::memcpy(block.get(), m_Data.get(), size_t(keep) * sizeof(T));
             m_Data = std::move(block);
             m_Capacity = wanted;
+            m_Count = n;  // the new block is zero beyond the kept elements
+            return;
         }
         if (n > m_Count)
             std::memset(static_cast<void*>(m_Data.get() + m_Count), 0, size_t(n - m_Count) * sizeof(T));
@@ -91,13 +95,30 @@ public:
     const T& operator[](int i) const { return m_Data[i]; }
 
 private:
-    struct AlignedFree
-    {
-        void operator()(T* p) const { ::operator delete(p, std::align_val_t(32)); }
-    };
+    static constexpr size_t kAlignment = 32;
+    // calloc's blocks are aligned for any fundamental type, so rounding up to kAlignment leaves
+    // room below the data for the block's own address.
+    static_assert(alignof(std::max_align_t) >= sizeof(void*));
+
     // Whole 32-byte units.
-    static size_t RoundedBytes(int n) { return (size_t(n) * sizeof(T) + 31) & ~size_t(31); }
-    using Block = std::unique_ptr<T[], AlignedFree>;
+    static size_t RoundedBytes(int n) { return (size_t(n) * sizeof(T) + kAlignment - 1) & ~(kAlignment - 1); }
+    // Zeroed storage for `capacity` elements from calloc (which allocation counters see). A large
+    // block comes as fresh pages that stay untouched until used: reserving a ring of seconds costs
+    // neither time nor memory until it fills, where clearing it here faulted every page in.
+    static T* AllocateZeroed(int capacity)
+    {
+        void* raw = std::calloc(1, RoundedBytes(capacity) + kAlignment);
+        if (raw == nullptr)
+            throw std::bad_alloc();
+        const uintptr_t data = (reinterpret_cast<uintptr_t>(raw) + kAlignment) & ~uintptr_t(kAlignment - 1);
+        reinterpret_cast<void**>(data)[-1] = raw;
+        return reinterpret_cast<T*>(data);
+    }
+    struct ZeroedFree
+    {
+        void operator()(T* p) const { std::free(reinterpret_cast<void**>(reinterpret_cast<uintptr_t>(p))[-1]); }
+    };
+    using Block = std::unique_ptr<T[], ZeroedFree>;
 
     Block m_Data;
     int m_Capacity = 0;

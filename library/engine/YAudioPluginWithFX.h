@@ -141,7 +141,7 @@ public:
     // samples) goes to its slot's "Meters - Level detector". Audio thread; no allocation.
     void ReportLevelDetector(YAudioPlugin* reporter, float** channels, int32_t count, int32_t channelCount) override;
     // Appends this instance, then the hosted instance of every slot (one level).
-    void CollectInstances(std::vector<YAudioPlugin*>& list);
+    void CollectInstances(std::vector<YAudioPlugin*>& list) override;
     // Each slot's meters under its full name.
     void BuildEffectAutomation(YAutomationList& list);
     // The slot that hosts the instance, or null.

@@ -4,7 +4,7 @@
 #include <bit>
 
 YHostAutomationQueue::YHostAutomationQueue(uint32_t capacity)
-    : m_Capacity(std::bit_ceil(std::clamp(capacity, 1u, 1u << 30))), m_Points(std::make_unique<Point[]>(m_Capacity))
+    : m_Capacity(std::bit_ceil(std::clamp(capacity, 1u, 1u << 30))), m_Points(std::make_unique_for_overwrite<Point[]>(m_Capacity))
 {
 }
 

@@ -19,12 +19,14 @@
 class YHostAutomationQueue
 {
 public:
+    // Trivial, so that the ring is made without writing it: every instance and every module in
+    // it keeps rings of hundreds of kilobytes, and a slot is only read after Push wrote it.
     struct Point
     {
-        int32_t m_Offset = 0;  // samples into the block of the call that pushed it
-        int32_t m_Row = 0;     // row of the host parameter table
-        double m_Value = 0.0;  // normalized 0..1
-        uint32_t m_Block = 0;  // the pushing call's block number
+        int32_t m_Offset;  // samples into the block of the call that pushed it
+        int32_t m_Row;     // row of the host parameter table
+        double m_Value;    // normalized 0..1
+        uint32_t m_Block;  // the pushing call's block number
     };
     // Room for many blocks' worth of dense automation; a full ring refuses new points.
     static constexpr uint32_t kCapacity = 8192;

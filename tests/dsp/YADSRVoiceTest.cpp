@@ -19,6 +19,7 @@
 
 #include <array>
 #include <cmath>
+#include <limits>
 #include <sstream>
 #include <vector>
 
@@ -213,6 +214,27 @@ TEST(YADSRVoice, TremoloPhaseStaysInOneCycleOverLongRuns)
         ASSERT_NEAR(got, want, 1e-4) << k;
         ASSERT_GE(p.voice.TremoloPhase, 0.0);
         ASSERT_LT(p.voice.TremoloPhase, 1.0);
+    }
+}
+
+TEST(YADSRVoice, ATremoloRateBeyondEveryNumberStandsStill)
+{
+    // log10 of hertz as a damaged state may hold them: 10^1e9 Hz is infinite, NaN no rate.
+    for (const double rate : {1e9, std::numeric_limits<double>::infinity(), std::nan("")})
+    {
+        Prepared p;
+        p.Set([](YADSRSettings& s) { s.Tremolo = 0.5; });
+        p.adsr.ActiveSettings.TremoloRate = rate;
+        p.adsr.Update();
+        p.adsr.NotifyChanged(p.adsr.TemplateVoice, 120.0);
+        p.adsr.StartVoice(p.voice, 0.0, nullptr);
+        EXPECT_EQ(p.voice.TremoloIncrement, 0.0) << rate;
+        for (int k = 0; k < 2000; ++k)
+        {
+            const double got = p.Step();
+            ASSERT_TRUE(std::isfinite(got)) << rate << " at " << k;
+        }
+        EXPECT_EQ(p.voice.TremoloPhase, 0.0) << rate;
     }
 }
 

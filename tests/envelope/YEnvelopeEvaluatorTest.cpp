@@ -36,7 +36,8 @@ std::string Describe(const YEnvelopeEvaluator& ev, double x)
 {
     int32_t k = 0;
     while (k + 1 < ev.GetSegmentCount() && x >= ev.GetSegment(k).GetEndX()) ++k;
-    std::string s = std::string(" segment ") + typeid(ev.GetSegment(k)).name();
+    const auto& segment = ev.GetSegment(k);
+    std::string s = std::string(" segment ") + typeid(segment).name();
     char buf[64];
     for (int i = 0; i < 14; ++i) { snprintf(buf, sizeof buf, " %.17g", ev.GetSegment(k).GetParameter(i)); s += buf; }
     return s;

@@ -166,7 +166,8 @@ TEST_F(TextItems, CopyOnWriteAndTheLastHandleFreesTheItemOnce)
     EXPECT_EQ(Narrow(GetItemText(first)), "No");
     EXPECT_EQ(Narrow(GetItemText(second)), "Yes");
     EXPECT_EQ(second.Get()->textAlignment, 24);
-    second = second;  // self-assignment changes nothing
+    YImageRef& same = second;
+    second = same;  // self-assignment changes nothing
     EXPECT_EQ(Narrow(GetItemText(second)), "Yes");
 
     Counts counts;

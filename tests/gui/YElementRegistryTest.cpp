@@ -183,7 +183,9 @@ TEST(ElementRegistry, ValueTypesBuildTheirValueClassFromTheNode)
     LoadXML(int32Node, R"(<value type="INT32" min="0" max="10" value="7"/>)");
     std::unique_ptr<YValue> b = registry.CreateValueFromNode(int32Node);
     ASSERT_TRUE(a && b);
-    EXPECT_EQ(typeid(*a), typeid(*b));
+    const YValue& first = *a;
+    const YValue& second = *b;
+    EXPECT_EQ(typeid(first), typeid(second));
     EXPECT_EQ(a->GetKind(), &YValue::kIntKind);
     EXPECT_EQ(a->ToText().CompareNoCase(YString("7")), 0);
     EXPECT_EQ(a->ToText().CompareNoCase(b->ToText()), 0);
@@ -201,7 +203,8 @@ TEST(ElementRegistry, ValueTypesBuildTheirValueClassFromTheNode)
         LoadXML(node, std::string("<value type=\"") + c.type + "\"/>");
         std::unique_ptr<YValue> v = registry.CreateValueFromNode(node);
         ASSERT_NE(v, nullptr) << c.type;
-        EXPECT_EQ(typeid(*v), c.kind) << c.type;
+        const YValue& value = *v;
+        EXPECT_EQ(typeid(value), c.kind) << c.type;
     }
 }
 

@@ -64,7 +64,7 @@ struct FakeHost
             auto* events = static_cast<VstEvents*>(ptr);
             for (int32_t i = 0; i < events->numEvents; ++i)
             {
-                auto* e = reinterpret_cast<VstMidiEvent*>(events->events[i]);
+                auto* e = reinterpret_cast<VstMidiEvent*>(VstEventList(events)[i]);
                 if (h.sentEvents.size() < h.sentEvents.capacity())
                 {
                     h.sentEvents.push_back({e->midiData[0], e->midiData[1], e->midiData[2], e->midiData[3]});
@@ -289,7 +289,7 @@ TEST_F(VSTAdapterTest, MIDIQueuesKeepTheirRoomAndCountWhatOverflows)
     std::vector<uint8_t> block(offsetof(VstEvents, events) + sizeof(VstEvent*) * size_t(n));
     auto* list = reinterpret_cast<VstEvents*>(block.data());
     list->numEvents = n;
-    for (int32_t i = 0; i < n; ++i) list->events[i] = reinterpret_cast<VstEvent*>(&notes[size_t(i)]);
+    for (int32_t i = 0; i < n; ++i) VstEventList(list)[i] = reinterpret_cast<VstEvent*>(&notes[size_t(i)]);
     Call(effProcessEvents, 0, 0, list);
     const uint8_t bytes[4] = {0x90, 64, 1, 0};
     for (int32_t i = 0; i < n; ++i) adapter->GenerateMIDIEvent(i, bytes);

@@ -353,9 +353,11 @@ TEST(IppCore, DenormalSwitchesFlushTinyResultsAndInputs)
         ippSetFlushToZero(1, &mask);
         EXPECT_EQ(mask, 1u);  // the underflow exception was masked already
         EXPECT_EQ(small * 1e-9f, 0.0f);  // a denormal result flushes
-        EXPECT_NE(tiny * 1.0f, 0.0f);    // a denormal input still counts
+        // A denormal input with a normal result still counts (tiny * 1 would be a denormal
+        // result, flushed; GCC folds that product away, clang does not).
+        EXPECT_NE(tiny * 1e30f, 0.0f);
         ippSetDenormAreZeros(1);
-        EXPECT_EQ(tiny * 1.0f, 0.0f);
+        EXPECT_EQ(tiny * 1e30f, 0.0f);
         ippSetDenormAreZeros(0);
         ippSetFlushToZero(0, &mask);
         EXPECT_NE(small * 1e-9f, 0.0f);

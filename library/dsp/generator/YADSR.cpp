@@ -198,6 +198,9 @@ void YADSR::NotifyChanged(YADSRVoice& voice, double bpm)
         voice.TremoloIncrement = SyncedTremoloRate(TempoSync, bpm) / fs;
     else
         voice.TremoloIncrement = std::exp(rate * kLnOfTen) / fs;
+    // A stored rate far out of its range overflows to infinity (or is no number), and the phase
+    // would become no number, an index outside the wave's table: such a tremolo stands still.
+    if (!std::isfinite(voice.TremoloIncrement)) voice.TremoloIncrement = 0.0;
     voice.TremoloAmount = amount * (TremoloBySustain ? sustain : 1.0);
     if (TremoloRandomPhase) fadeIn = std::max(fadeIn, kRandomPhaseFadeIn);
     voice.FadeInStep = 1.0 / std::max(fadeIn * fs, 1.0);

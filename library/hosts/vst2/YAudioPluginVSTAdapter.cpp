@@ -404,8 +404,9 @@ void YAudioPluginVSTAdapter::SendOutgoingMIDI()
     auto* block = reinterpret_cast<VstEvents*>(m_OutBlock.get());
     block->numEvents = m_OutSend.m_Count;
     block->reserved = 0;
+    VstEvent** list = VstEventList(block);
     for (int32_t i = 0; i < m_OutSend.m_Count; ++i)
-        block->events[i] = reinterpret_cast<VstEvent*>(&m_OutSend.m_Events[size_t(i)]);
+        list[i] = reinterpret_cast<VstEvent*>(&m_OutSend.m_Events[size_t(i)]);
     if (HasHostCallback()) sendVstEventsToHost(block);
     m_OutSend.m_Count = 0;
 }
@@ -460,9 +461,10 @@ int32_t YAudioPluginVSTAdapter::processEvents(VstEvents* events)
     YCatchConvention("YAudioPluginVSTAdapter::processEvents", [&] {
         if (!events || events->numEvents <= 0) return;
         YLock guard(m_InLock);
+        VstEvent* const* list = VstEventList(events);
         for (int32_t i = 0; i < events->numEvents; ++i)
         {
-            const VstEvent* e = events->events[i];
+            const VstEvent* e = list[i];
             if (!e || e->type != kVstMidiType) continue;
             if (m_InFill.m_Count >= kMIDIQueueRoom)
             {

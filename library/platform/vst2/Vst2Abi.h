@@ -221,6 +221,16 @@ struct VstEvents
     VstEvent* events[2];
 };
 static_assert(offsetof(VstEvents, events) == 16, "the event pointers follow the count and the reserved word");
+// The block's numEvents pointers, reached from the block's bytes: indexing the declared array
+// beyond two would leave it.
+inline VstEvent** VstEventList(VstEvents* block)
+{
+    return reinterpret_cast<VstEvent**>(reinterpret_cast<char*>(block) + offsetof(VstEvents, events));
+}
+inline VstEvent* const* VstEventList(const VstEvents* block)
+{
+    return reinterpret_cast<VstEvent* const*>(reinterpret_cast<const char*>(block) + offsetof(VstEvents, events));
+}
 
 // Pins.
 constexpr int32_t kVstPinIsActive = 1;
