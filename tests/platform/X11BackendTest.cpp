@@ -236,6 +236,35 @@ TEST_F(X11Test, AButtonPressBecomesLButtonDownAtThePointAndWakesTheEventDescript
     EXPECT_EQ(down.wparam & MK_LBUTTON, MK_LBUTTON);
 }
 
+// A host takes the descriptor once and keeps it. A back-end chosen again afterwards (here the
+// headless one first, then X) comes with a new connection, which the descriptor must wake for
+// too, not only for posted messages and timers.
+TEST_F(X11Test, TheEventDescriptorWakesForABackEndChosenAfterItWasTaken)
+{
+    ASSERT_TRUE(ResetBackend());
+    setenv("SIRELO_HEADLESS", "1", 1);
+    ASSERT_FALSE(PlatformHasDisplay());
+    const int fd = PlatformEventFd();
+    unsetenv("SIRELO_HEADLESS");
+    ASSERT_TRUE(ResetBackend());
+    ASSERT_TRUE(PlatformHasDisplay());
+    HWND w = ShownWindow(0, 0, 200, 100);
+    const unsigned long xid = X11WindowFromHwnd(w);
+    EXPECT_EQ(PlatformEventFd(), fd);
+    // Handle whatever is pending until the descriptor stays quiet: then only the press can wake it.
+    for (int i = 0; i < 100; ++i)
+    {
+        pollfd idle{fd, POLLIN, 0};
+        if (poll(&idle, 1, 100) == 0) break;
+        PlatformPumpMessages(0);
+    }
+    ClearLog();
+    SendButton(xid, ButtonPress, Button1, 5, 6, 1000, 0);
+    pollfd p{fd, POLLIN, 0};
+    EXPECT_EQ(poll(&p, 1, int(std::chrono::milliseconds(kPatience).count())), 1);
+    ASSERT_TRUE(PumpUntil([] { return !LogOf(WM_LBUTTONDOWN).empty(); }));
+}
+
 TEST_F(X11Test, TwoPresses200MsApartBecomeADoubleClick)
 {
     HWND w = ShownWindow(0, 0, 200, 100);

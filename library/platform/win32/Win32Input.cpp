@@ -15,6 +15,7 @@ struct BackendHolder
 {
     std::mutex lock;
     std::unique_ptr<WindowBackend> backend;
+    uint64_t generation = 0;  // back-ends chosen so far
 };
 
 BackendHolder& Holder()
@@ -85,8 +86,19 @@ WindowBackend& Backend()
 {
     BackendHolder& h = Holder();
     std::lock_guard<std::mutex> g(h.lock);
-    if (!h.backend) h.backend = ChooseBackend();
+    if (!h.backend)
+    {
+        h.backend = ChooseBackend();
+        ++h.generation;
+    }
     return *h.backend;
+}
+
+uint64_t BackendGeneration()
+{
+    BackendHolder& h = Holder();
+    std::lock_guard<std::mutex> g(h.lock);
+    return h.generation;
 }
 
 bool ResetBackend()

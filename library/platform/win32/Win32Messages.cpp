@@ -69,6 +69,9 @@ struct ThreadQueue
     // The descriptor a host's run loop watches (PlatformEventFd) and its timer.
     int epollFd = -1;
     int timerFd = -1;
+    // The back-end connection in that set, and the back-end it belongs to (BackendGeneration).
+    int watchedFd = -1;
+    uint64_t watchedBackend = 0;
 
     ~ThreadQueue()
     {
@@ -306,6 +309,29 @@ bool WaitForWork(DWORD milliseconds)
     const int n = poll(fds, 2, int(std::min<int64_t>(timeout, INT_MAX)));
     if (fds[0].revents & POLLIN) DrainWake();
     return n > 0;
+}
+
+// Keeps the thread's descriptor set on the present back-end's connection: a back-end chosen
+// again comes with a new connection, often under the old one's number, which a set made before
+// does not hold (closing the old connection took it out), so a host's loop would wake only for
+// posted messages and timers.
+void WatchBackend(ThreadQueue& q)
+{
+    if (q.epollFd < 0) return;
+    WindowBackend& backend = Backend();
+    const uint64_t generation = BackendGeneration();
+    if (generation == q.watchedBackend) return;
+    // Fails harmlessly when the old connection is closed already.
+    if (q.watchedFd >= 0) epoll_ctl(q.epollFd, EPOLL_CTL_DEL, q.watchedFd, nullptr);
+    q.watchedFd = backend.PumpThread() == q.thread ? backend.EventFd() : -1;
+    if (q.watchedFd >= 0)
+    {
+        epoll_event event{};
+        event.events = EPOLLIN;
+        event.data.fd = q.watchedFd;
+        epoll_ctl(q.epollFd, EPOLL_CTL_ADD, q.watchedFd, &event);
+    }
+    q.watchedBackend = generation;
 }
 
 void ArmEventTimer(ThreadQueue& q)
@@ -783,6 +809,7 @@ BOOL RedrawWindow(HWND hwnd, const RECT* rect, void*, UINT flags)
 int PlatformPumpMessages(DWORD budgetMs)
 {
     ThreadQueue& q = Current();
+    WatchBackend(q);
     DrainWake();
     if (q.timerFd >= 0)
     {
@@ -817,8 +844,7 @@ int PlatformEventFd()
     {
         q.epollFd = epoll_create1(EPOLL_CLOEXEC);
         q.timerFd = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
-        const int fds[3] = {q.wakeFd, q.timerFd, Backend().PumpThread() == q.thread ? Backend().EventFd() : -1};
-        for (int fd : fds)
+        for (int fd : {q.wakeFd, q.timerFd})
         {
             if (fd < 0) continue;
             epoll_event event{};
@@ -828,6 +854,7 @@ int PlatformEventFd()
         }
         ArmEventTimer(q);
     }
+    WatchBackend(q);
     return q.epollFd;
 }
 }  // namespace Win32

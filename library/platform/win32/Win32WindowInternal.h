@@ -221,6 +221,8 @@ WindowBackend& Backend();
 // Chooses the back-end again (tests); only while no window of ours exists. Returns false when
 // windows exist.
 bool ResetBackend();
+// Counts the back-ends chosen: changes whenever Backend() made a new one after ResetBackend.
+uint64_t BackendGeneration();
 std::unique_ptr<WindowBackend> MakeX11Backend();
 std::unique_ptr<WindowBackend> MakeHeadlessBackend();
 }  // namespace Win32
