@@ -133,6 +133,16 @@ protected:
         XFlush(m_Host);
     }
 
+    // With an empty log, presses button 1 at (x, y) and waits for the event descriptor: poll's
+    // result (1 when it woke, 0 when the patience ran out).
+    int PressAndPoll(int fd, unsigned long xid, int x, int y)
+    {
+        ClearLog();
+        SendButton(xid, ButtonPress, Button1, x, y, 1000, 0);
+        pollfd p{fd, POLLIN, 0};
+        return poll(&p, 1, int(std::chrono::milliseconds(kPatience).count()));
+    }
+
     Display* m_Host = nullptr;
 };
 
@@ -225,10 +235,7 @@ TEST_F(X11Test, AButtonPressBecomesLButtonDownAtThePointAndWakesTheEventDescript
     const unsigned long xid = X11WindowFromHwnd(w);
     const int fd = PlatformEventFd();
     PlatformPumpMessages(0);
-    ClearLog();
-    SendButton(xid, ButtonPress, Button1, 12, 34, 1000, 0);
-    pollfd p{fd, POLLIN, 0};
-    EXPECT_EQ(poll(&p, 1, int(std::chrono::milliseconds(kPatience).count())), 1);
+    EXPECT_EQ(PressAndPoll(fd, xid, 12, 34), 1);
     ASSERT_TRUE(PumpUntil([] { return !LogOf(WM_LBUTTONDOWN).empty(); }));
     const Received down = LogOf(WM_LBUTTONDOWN)[0];
     EXPECT_EQ(down.hwnd, w);
@@ -258,10 +265,7 @@ TEST_F(X11Test, TheEventDescriptorWakesForABackEndChosenAfterItWasTaken)
         if (poll(&idle, 1, 100) == 0) break;
         PlatformPumpMessages(0);
     }
-    ClearLog();
-    SendButton(xid, ButtonPress, Button1, 5, 6, 1000, 0);
-    pollfd p{fd, POLLIN, 0};
-    EXPECT_EQ(poll(&p, 1, int(std::chrono::milliseconds(kPatience).count())), 1);
+    EXPECT_EQ(PressAndPoll(fd, xid, 5, 6), 1);
     ASSERT_TRUE(PumpUntil([] { return !LogOf(WM_LBUTTONDOWN).empty(); }));
 }
 
